@@ -1,0 +1,52 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing, configure and build first.
+
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+XVFB = xvfb-run -a -s "-screen 0 1440x900x24"
+
+.PHONY: all deps configure build run test bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+		$(BUILD)/bin/hoardex; \
+	else \
+		echo "No display found: running Hoardex under xvfb-run (nothing will be visible)."; \
+		$(XVFB) $(BUILD)/bin/hoardex; \
+	fi
+
+test: build
+	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
+
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
+	$(BUILD)/bin/hx_bench
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHX_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target hx_fuzz_targets
+	@for f in build-fuzz/bin/fuzz_*; do \
+		[ -x "$$f" ] || continue; \
+		name=$$(basename $$f); \
+		echo "== $$name ($(FUZZ_SECONDS) s)"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) tests/fuzz/corpus/$${name#fuzz_} || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,20 @@
+// Entry point of hx_bench: an application object for benchmarks that need
+// fonts, images or widgets, then Google Benchmark's own runner.
+#include <QApplication>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+# hx_add_library(<folder> [PUBLIC <targets>...] [PRIVATE <targets>...])
+# Builds every .cpp/.h of the calling folder into the static library
+# hx_<folder> (alias hx::<folder>).
+function(hx_add_library name)
+    cmake_parse_arguments(A "" "" "PUBLIC;PRIVATE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(hx_${name} STATIC ${sources})
+    add_library(hx::${name} ALIAS hx_${name})
+    target_include_directories(hx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(hx_${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
+    target_precompile_headers(hx_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+endfunction()
+
+# hx_add_test(<library> [WEB] [LIBS <targets>...])
+# One Qt Test executable per library: every .cpp in tests/<library>/ plus the
+# shared harness. WEB runs it on the xcb platform (the web engine needs
+# OpenGL); all others run offscreen.
+function(hx_add_test name)
+    cmake_parse_arguments(A "WEB" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(test_${name} ${sources})
+    target_link_libraries(test_${name} PRIVATE hx_testharness ${A_LIBS})
+    target_precompile_headers(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    target_compile_definitions(test_${name} PRIVATE
+        HX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        HX_TEST_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${name} COMMAND test_${name})
+    if(A_WEB)
+        set(platform "QT_QPA_PLATFORM=xcb;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
+    else()
+        set(platform "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "${platform};HX_RESOURCES_DIR=${HX_RESOURCES_DIR}/")
+    add_dependencies(test_${name} hx_resources)
+endfunction()

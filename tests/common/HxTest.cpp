@@ -1,0 +1,146 @@
+#include "tests/common/HxTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace hxtest {
+namespace {
+
+struct Entry {
+    QString name;
+    Factory factory;
+};
+
+std::vector<Entry>& registry() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+WarningCounter* g_counter = nullptr;
+QMutex g_counterMutex;
+
+} // namespace
+
+int registerTest(const char* name, Factory factory) {
+    registry().push_back({QString::fromLatin1(name), std::move(factory)});
+    return int(registry().size());
+}
+
+QString resourcesFolder() {
+    const QByteArray env = qgetenv("HX_RESOURCES_DIR");
+    if (!env.isEmpty()) {
+        QString dir = QString::fromLocal8Bit(env);
+        return dir.endsWith('/') ? dir : dir + '/';
+    }
+    return QCoreApplication::applicationDirPath() + "/../Resources/hxdata/";
+}
+
+int runPythonAt(const QString& scriptPath, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs) {
+    QProcess process;
+    QStringList all{scriptPath};
+    all += args;
+    process.start(QStringLiteral("python3"), all);
+    if (!process.waitForStarted(10000)) {
+        return -1;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (out) {
+        *out = process.readAllStandardOutput();
+    }
+    if (err) {
+        *err = process.readAllStandardError();
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+WarningCounter::WarningCounter(QString needle) : m_needle(std::move(needle)) {
+    QMutexLocker lock(&g_counterMutex);
+    m_outer = g_counter;
+    g_counter = this;
+    m_previous = qInstallMessageHandler(&WarningCounter::handler);
+}
+
+WarningCounter::~WarningCounter() {
+    QMutexLocker lock(&g_counterMutex);
+    g_counter = m_outer;
+    qInstallMessageHandler(m_previous);
+}
+
+int WarningCounter::count() const {
+    QMutexLocker lock(&g_counterMutex);
+    return m_messages.size();
+}
+
+QStringList WarningCounter::messages() const {
+    QMutexLocker lock(&g_counterMutex);
+    return m_messages;
+}
+
+void WarningCounter::handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    QtMessageHandler previous = nullptr;
+    {
+        QMutexLocker lock(&g_counterMutex);
+        for (WarningCounter* c = g_counter; c; c = c->m_outer) {
+            if (type != QtDebugMsg && type != QtInfoMsg && message.contains(c->m_needle)) {
+                c->m_messages << message;
+            }
+        }
+        previous = g_counter ? g_counter->m_previous : nullptr;
+    }
+    if (previous) {
+        previous(type, context, message);
+    }
+}
+
+int runAll(int argc, char** argv) {
+    QStringList only;
+    std::vector<char*> qtestArgs{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        bool isClass = false;
+        for (const Entry& e : registry()) {
+            if (e.name == arg) {
+                isClass = true;
+            }
+        }
+        if (isClass) {
+            only << arg;
+        } else {
+            qtestArgs.push_back(argv[i]);
+        }
+    }
+    int failed = 0;
+    for (const Entry& e : registry()) {
+        if (!only.isEmpty() && !only.contains(e.name)) {
+            continue;
+        }
+        std::unique_ptr<QObject> test(e.factory());
+        if (QTest::qExec(test.get(), int(qtestArgs.size()), qtestArgs.data()) != 0) {
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+} // namespace hxtest
+
+int main(int argc, char** argv) {
+    // The web engine shares one OpenGL context; it must be set before the
+    // application object exists. It is harmless for tests without web views.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("HoardexTests"));
+    return hxtest::runAll(argc, argv) == 0 ? 0 : 1;
+}
