@@ -2,6 +2,7 @@
 # Both install what is missing, configure and build first.
 
 SHELL := /bin/bash
+export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
