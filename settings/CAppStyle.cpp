@@ -19,8 +19,8 @@ struct ThemeSeed {
 
 // The six themes derived from "Silver", in index order after it.
 const ThemeSeed kDerivedThemes[] = {
-    {"Blue", QColor(200, 220, 255)},     {"Blue Sky", QColor(99, 188, 249)}, {"Lavender", QColor(204, 185, 240)},
-    {"Rose", QColor(255, 213, 236)},     {"Moss", QColor(204, 237, 224)},    {"Beige", QColor(233, 213, 192)},
+    {"Blue", QColor(200, 220, 255)}, {"Blue Sky", QColor(99, 188, 249)}, {"Lavender", QColor(204, 185, 240)},
+    {"Rose", QColor(255, 213, 236)}, {"Moss", QColor(204, 237, 224)},    {"Beige", QColor(233, 213, 192)},
 };
 
 // Mean of the red, green and blue bytes of 0xRRGGBB, in integer division.
@@ -183,7 +183,8 @@ QString CAppStyle::buttonRule() const {
     const QColor pressed = generateStyleColor(QStringLiteral("666666"), 0);
     return QStringLiteral(" QPushButton { color: white; background: ") + colorRgbStr(normal) +
            QStringLiteral(";  border-radius: 2px; }             QPushButton:hover { background: ") +
-           colorRgbStr(hover) + QStringLiteral("; border-radius: 2px; }              QPushButton:pressed { background: ") +
+           colorRgbStr(hover) +
+           QStringLiteral("; border-radius: 2px; }              QPushButton:pressed { background: ") +
            colorRgbStr(pressed) + QStringLiteral(";  }");
 }
 
@@ -372,9 +373,9 @@ bool CAppStyle::loadImage(const QString& file, QImage& image) {
 
 void CAppStyle::loadImages() {
     const QString folder = resourcesFolder + QStringLiteral("images/");
-    static const char* const iconFiles[] = {"shon.png",        "shoff.png",       "rszbut.png",     "tagson.png",
-                                            "tags.png",        "text-bold.png",   "text-italic.png", "text-under.png",
-                                            "text-left.png",   "text-right.png",  "text-center.png"};
+    static const char* const iconFiles[] = {"shon.png",      "shoff.png",      "rszbut.png",      "tagson.png",
+                                            "tags.png",      "text-bold.png",  "text-italic.png", "text-under.png",
+                                            "text-left.png", "text-right.png", "text-center.png"};
     static_assert(std::size(iconFiles) == std::tuple_size<decltype(icons)>::value, "one file per icon");
     for (size_t i = 0; i < icons.size(); ++i) {
         const QString path = folder + QLatin1String(iconFiles[i]);
@@ -392,7 +393,7 @@ void CAppStyle::loadImages() {
     for (int i = 0; i < 8; ++i) {
         statIcons.append(composite);
     }
-    static const char* const statFiles[] = {"pchart32.png",    "lchart32.png",  "cchart32.png", "sum32.png",
+    static const char* const statFiles[] = {"pchart32.png",  "lchart32.png",  "cchart32.png", "sum32.png",
                                             "average32.png", "formula32.png", "script32.png"};
     for (const char* file : statFiles) {
         statIcons.append(QPixmap::fromImage(QImage(folder + QLatin1String(file))));
@@ -420,8 +421,8 @@ void CAppStyle::loadPageImages() {
     pageCornerColors[3] = sample(pageFrameImages[7], w - 1, h - 1);
     pageCornerColors[4] = QColor(255, 255, 255);
 
-    static const char* const handleFiles[] = {"scale-s.png",      "rotate-s.png",         "move-s.png",
-                                              "scale-i.png",      "scale-res-i.png",      "datafield-i.png",
+    static const char* const handleFiles[] = {"scale-s.png",          "rotate-s.png",    "move-s.png",
+                                              "scale-i.png",          "scale-res-i.png", "datafield-i.png",
                                               "datafieldtitle-i.png", "repimage.png"};
     for (size_t i = 0; i < handleImages.size(); ++i) {
         handleImages[i] = QImage(folder + QLatin1String(handleFiles[i]));

@@ -25,7 +25,7 @@ class QWidget;
 // The kind of window that asks for styling. setWidgetStyle(), setTitleStyle()
 // and setTextStyle() do not vary with it; drawMainDlg() tells DLG_MAIN from
 // the rest.
-enum DialogsID {
+enum DialogsID : int {
     DLG_MAIN = 0,         // the main window's content and its parts
     DLG_EDITOR = 1,       // editing windows (entry form, template editor, reports...)
     DLG_PROMPT = 2,       // message boxes and small prompts
@@ -36,7 +36,7 @@ enum DialogsID {
 
 // The kind of widget; selects which of the current sheets setWidgetStyle()
 // applies (named after each value). Values outside 0..30 take generalSheet.
-enum WidgetType {
+enum WidgetType : int {
     WT_DIALOG = 0,         // dialogSheet: a dialog's content widget
     WT_BUTTON = 1,         // generalSheet
     WT_TOOL_BUTTON = 2,    // generalSheet

@@ -14,9 +14,8 @@ QString url(const QString& img, const char* file) {
 }
 
 const QString& upperCaseRules() {
-    static const QString text = QStringLiteral(
-        "QPushButton[theUpperCase2=true] { text-transform: uppercase; }  "
-        "QPushButton[capitalizeBtnText=true] { text-transform: capitalize; }");
+    static const QString text = QStringLiteral("QPushButton[theUpperCase2=true] { text-transform: uppercase; }  "
+                                               "QPushButton[capitalizeBtnText=true] { text-transform: capitalize; }");
     return text;
 }
 
@@ -33,15 +32,14 @@ const QString& managerRule() {
 }
 
 const QString& comboPopupRules() {
-    static const QString text = QStringLiteral(
-        "QComboBox QAbstractItemView {  border-radius: 0px; border-width: 0px; padding-right: 0px; }  "
-        "QComboBox > QWidget { background: white; border: 1px solid #77b4de; }");
+    static const QString text =
+        QStringLiteral("QComboBox QAbstractItemView {  border-radius: 0px; border-width: 0px; padding-right: 0px; }  "
+                       "QComboBox > QWidget { background: white; border: 1px solid #77b4de; }");
     return text;
 }
 
 const QString& labelHeadRule() {
-    static const QString text =
-        QStringLiteral("QWidget { background: transparent; border: none; font-size: 12px; }");
+    static const QString text = QStringLiteral("QWidget { background: transparent; border: none; font-size: 12px; }");
     return text;
 }
 
@@ -52,38 +50,37 @@ const QString& checkListHeadRule() {
 }
 
 const QString& panelTitleRule() {
-    static const QString text = QStringLiteral(
-        "QLabel {color: white; font-weight:bold; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-        "stop: 0 #c5c5c5, stop: 1.0 #b0b2b2); border: 0px;border-bottom-right-radius: 5px;  "
-        "border-bottom-left-radius: 5px; /*STYLE_MOD*/}");
+    static const QString text =
+        QStringLiteral("QLabel {color: white; font-weight:bold; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop: 0 #c5c5c5, stop: 1.0 #b0b2b2); border: 0px;border-bottom-right-radius: 5px;  "
+                       "border-bottom-left-radius: 5px; /*STYLE_MOD*/}");
     return text;
 }
 
 const QString& flatButtonHeadRule() {
-    static const QString text = QStringLiteral(
-        "QPushButton,QToolButton { color: black; font-size: 12px; background: transparent; "
-        "border: 0px solid #aaaaaa; border-radius: 2px; }  ");
+    static const QString text =
+        QStringLiteral("QPushButton,QToolButton { color: black; font-size: 12px; background: transparent; "
+                       "border: 0px solid #aaaaaa; border-radius: 2px; }  ");
     return text;
 }
 
 const QString& okButtonHeadRule() {
-    static const QString text = QStringLiteral(
-        "QPushButton { background: #808080; border: none; text-align: center; padding: 0px 0px 0px 0px; "
-        "font-size: 12px; margin: 0px 0px 0px 0px; color: #c0f731; border-radius: 2px; }  ");
+    static const QString text =
+        QStringLiteral("QPushButton { background: #808080; border: none; text-align: center; padding: 0px 0px 0px 0px; "
+                       "font-size: 12px; margin: 0px 0px 0px 0px; color: #c0f731; border-radius: 2px; }  ");
     return text;
 }
 
 const QString& cancelButtonHeadRule() {
-    static const QString text = QStringLiteral(
-        "QPushButton { background: #808080; border: none; color: #fbc270; text-align: center; "
-        "padding: 0px 0px 0px 0px; font-size: 12px; margin: 0px 0px 0px 0px; border-radius: 2px; }  ");
+    static const QString text =
+        QStringLiteral("QPushButton { background: #808080; border: none; color: #fbc270; text-align: center; "
+                       "padding: 0px 0px 0px 0px; font-size: 12px; margin: 0px 0px 0px 0px; border-radius: 2px; }  ");
     return text;
 }
 
 const QString& accentHoverRules() {
-    static const QString text = QStringLiteral(
-        "\t\t\t   QPushButton:hover { background: #aaaaaa; }"
-        "\t\t\t   QPushButton:pressed { background: #777777; }");
+    static const QString text = QStringLiteral("\t\t\t   QPushButton:hover { background: #aaaaaa; }"
+                                               "\t\t\t   QPushButton:pressed { background: #777777; }");
     return text;
 }
 
@@ -280,43 +277,43 @@ const QString& generalHeadRules() {
 }
 
 const QString& generalButtonRules() {
-    static const QString text = QStringLiteral(
-        " QToolButton:hover[isRectButton=\"true\"], QPushButton:hover[isRectButton=\"true\"] { "
-        "background: #888888; border-radius: 2px; } "
-        "QToolButton:pressed[isRectButton=\"true\"], QPushButton:pressed[isRectButton=\"true\"] { "
-        "background: #bbbbbb; } "
-        "QToolButton:disabled[isRectButton=\"true\"], QPushButton:disabled[isRectButton=\"true\"] { "
-        "color: #dddddd; background: #cccccc; border-radius: 2px; } "
-        "QPushButton,QToolButton { color: #111111; font-size: 12px; background: #AAAAAA; "
-        "border: 0px solid #888888; border-radius: 2px; } "
-        "QPushButton:hover, QToolButton:hover { background: #888888; border: 0px solid #888888; "
-        "border-radius: 2px; } "
-        "QPushButton:pressed, QToolButton:pressed { background: #bbbbbb; border: 0px solid #888888; "
-        "border-radius: 2px; } "
-        "QPushButton:disabled, QToolButton:disabled { color: #ffffff; background: #cccccc; "
-        "border: 0px solid #888888; border-radius: 2px; } ");
+    static const QString text =
+        QStringLiteral(" QToolButton:hover[isRectButton=\"true\"], QPushButton:hover[isRectButton=\"true\"] { "
+                       "background: #888888; border-radius: 2px; } "
+                       "QToolButton:pressed[isRectButton=\"true\"], QPushButton:pressed[isRectButton=\"true\"] { "
+                       "background: #bbbbbb; } "
+                       "QToolButton:disabled[isRectButton=\"true\"], QPushButton:disabled[isRectButton=\"true\"] { "
+                       "color: #dddddd; background: #cccccc; border-radius: 2px; } "
+                       "QPushButton,QToolButton { color: #111111; font-size: 12px; background: #AAAAAA; "
+                       "border: 0px solid #888888; border-radius: 2px; } "
+                       "QPushButton:hover, QToolButton:hover { background: #888888; border: 0px solid #888888; "
+                       "border-radius: 2px; } "
+                       "QPushButton:pressed, QToolButton:pressed { background: #bbbbbb; border: 0px solid #888888; "
+                       "border-radius: 2px; } "
+                       "QPushButton:disabled, QToolButton:disabled { color: #ffffff; background: #cccccc; "
+                       "border: 0px solid #888888; border-radius: 2px; } ");
     return text;
 }
 
 const QString& categoryListButtonRules() {
-    static const QString text = QStringLiteral(
-        " CCategoryList QToolButton[disableGradientBackground=\"true\"], "
-        "CCategoryList QPushButton[disableGradientBackground=\"true\"] { background: #dddddd; } "
-        "CCategoryList QToolButton:hover[disableGradientBackground=\"true\"], "
-        "CCategoryList QPushButton:hover[disableGradientBackground=\"true\"] { background: #eeeeee; } "
-        "CCategoryList QToolButton:pressed[disableGradientBackground=\"true\"], "
-        "CCategoryList QPushButton:pressed[disableGradientBackground=\"true\"] { background: #bbbbbb; } "
-        "CCategoryList QPushButton[m_pSortButton=true] { color: black; } ");
+    static const QString text =
+        QStringLiteral(" CCategoryList QToolButton[disableGradientBackground=\"true\"], "
+                       "CCategoryList QPushButton[disableGradientBackground=\"true\"] { background: #dddddd; } "
+                       "CCategoryList QToolButton:hover[disableGradientBackground=\"true\"], "
+                       "CCategoryList QPushButton:hover[disableGradientBackground=\"true\"] { background: #eeeeee; } "
+                       "CCategoryList QToolButton:pressed[disableGradientBackground=\"true\"], "
+                       "CCategoryList QPushButton:pressed[disableGradientBackground=\"true\"] { background: #bbbbbb; } "
+                       "CCategoryList QPushButton[m_pSortButton=true] { color: black; } ");
     return text;
 }
 
 const QString& dialogHeadRules() {
-    static const QString text = QStringLiteral(
-        "QWidget { color:black; background: white; border: 0px solid #777777; } "
-        "QLabel, QScrollArea { background: transparent; border: none; font-size: 10px; } "
-        "QMenu { border: 1px solid #bebebe; margin: 0px; padding-left: -1px; /*FONT_SCALE_12PX*/ } "
-        "QMenu::item:selected { background: #bebebe; } "
-        "QMenu::item:disabled { color: #808080; } ");
+    static const QString text =
+        QStringLiteral("QWidget { color:black; background: white; border: 0px solid #777777; } "
+                       "QLabel, QScrollArea { background: transparent; border: none; font-size: 10px; } "
+                       "QMenu { border: 1px solid #bebebe; margin: 0px; padding-left: -1px; /*FONT_SCALE_12PX*/ } "
+                       "QMenu::item:selected { background: #bebebe; } "
+                       "QMenu::item:disabled { color: #808080; } ");
     return text;
 }
 
@@ -329,32 +326,32 @@ const QString& tileHeadRules() {
 }
 
 const QString& mainPanelHeadRules() {
-    static const QString text = QStringLiteral(
-        " QWidget { color: white; font-size: 12px; background: transparent; border: none; } "
-        "QSplitter::handle { background: transparent; } "
-        "QTreeWidget, QListWidget, QListView { outline: 0; color: black; background: #ffffff; "
-        "border: 1px solid #ababab; border-radius: 0px; /*STYLE_MOD*/ } "
-        "QListWidget::corner, QTreeWidget::corner { background: none; border: none; } "
-        "QWebView, QGraphicsView { color:black; background: #ffffff; border: 0px solid #99C701; "
-        "border-radius: 0px; } ");
+    static const QString text =
+        QStringLiteral(" QWidget { color: white; font-size: 12px; background: transparent; border: none; } "
+                       "QSplitter::handle { background: transparent; } "
+                       "QTreeWidget, QListWidget, QListView { outline: 0; color: black; background: #ffffff; "
+                       "border: 1px solid #ababab; border-radius: 0px; /*STYLE_MOD*/ } "
+                       "QListWidget::corner, QTreeWidget::corner { background: none; border: none; } "
+                       "QWebView, QGraphicsView { color:black; background: #ffffff; border: 0px solid #99C701; "
+                       "border-radius: 0px; } ");
     return text;
 }
 
 const QString& flatButtonStateRules() {
-    static const QString text = QStringLiteral(
-        " QPushButton:hover, QToolButton:hover { color: white; background: #aaaaaa; border: 0px; "
-        "border-radius: 2px; } "
-        "QPushButton:pressed, QToolButton:pressed { color: white; background: #444444; border: 0px; "
-        "border-radius: 2px; } "
-        "QPushButton:disabled, QToolButton:disabled { color:black; background: #444444; "
-        "border: 0px solid #545454; border-radius: 2px; } ");
+    static const QString text =
+        QStringLiteral(" QPushButton:hover, QToolButton:hover { color: white; background: #aaaaaa; border: 0px; "
+                       "border-radius: 2px; } "
+                       "QPushButton:pressed, QToolButton:pressed { color: white; background: #444444; border: 0px; "
+                       "border-radius: 2px; } "
+                       "QPushButton:disabled, QToolButton:disabled { color:black; background: #444444; "
+                       "border: 0px solid #545454; border-radius: 2px; } ");
     return text;
 }
 
 const QString& plainButtonStateRules() {
-    static const QString text = QStringLiteral(
-        " QPushButton:hover { background: #aaaaaa; border-radius: 2px; } "
-        "QPushButton:pressed, QToolButton:pressed { background: #888888; border-radius: 2px; } ");
+    static const QString text =
+        QStringLiteral(" QPushButton:hover { background: #aaaaaa; border-radius: 2px; } "
+                       "QPushButton:pressed, QToolButton:pressed { background: #888888; border-radius: 2px; } ");
     return text;
 }
 

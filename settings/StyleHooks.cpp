@@ -1,8 +1,8 @@
 #include "settings/StyleHooks.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 
 void ASCheckScreenBoundary(QWidget* widget) {

@@ -110,7 +110,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         m_style.drawMainDlg(painter, this, m_dialog, m_grip);
+        penAfter = painter.pen().color();
+        antialiasedAfter = painter.testRenderHint(QPainter::Antialiasing);
     }
+
+public:
+    QColor penAfter;
+    bool antialiasedAfter = false;
 
 private:
     const CAppStyle& m_style;
@@ -118,7 +124,9 @@ private:
     bool m_grip;
 };
 
-QRgb rgbOf(const QColor& color) { return color.rgba(); }
+QRgb rgbOf(const QColor& color) {
+    return color.rgba();
+}
 
 const QColor kBlue(200, 220, 255);
 
@@ -174,6 +182,7 @@ private slots:
     // The parse check above must be able to fail.
     void brokenSheetIsCounted() {
         hxtest::WarningCounter warnings;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not parse stylesheet")));
         QWidget window;
         window.setStyleSheet(QStringLiteral("QWidget { color: red; } }"));
         window.ensurePolished();
@@ -298,7 +307,8 @@ private slots:
         QTest::addColumn<int>("percent");
         QTest::addColumn<QColor>("expected");
         // updateColor(QColor): the mean of red, green and blue as lightness.
-        QTest::addRow("Blue: red") << 1 << "update" << QColor(255, 0, 0) << "" << 0 << QColor::fromHsl(218, 55, 85, 255);
+        QTest::addRow("Blue: red") << 1 << "update" << QColor(255, 0, 0) << "" << 0
+                                   << QColor::fromHsl(218, 55, 85, 255);
         QTest::addRow("Blue: alpha dropped")
             << 1 << "update" << QColor(30, 60, 90, 40) << "" << 0 << QColor::fromHsl(218, 55, 60, 255);
         QTest::addRow("Rose: grey") << 4 << "update" << QColor(128, 128, 128) << "" << 0
@@ -308,17 +318,20 @@ private slots:
         QTest::addRow("Silver: unchanged, alpha too")
             << 0 << "update" << QColor(10, 20, 30, 40) << "" << 0 << QColor(10, 20, 30, 40);
         // generateStyleColor(base, hex, percent)
-        QTest::addRow("HSL with percent 0") << 0 << "base" << kBlue << "AAAAAA" << 0 << QColor::fromHsl(218, 55, 170, 255);
-        QTest::addRow("HSV with percent 50") << 0 << "base" << kBlue << "AAAAAA" << 50 << QColor::fromHsv(218, 55, 85, 255);
+        QTest::addRow("HSL with percent 0")
+            << 0 << "base" << kBlue << "AAAAAA" << 0 << QColor::fromHsl(218, 55, 170, 255);
+        QTest::addRow("HSV with percent 50")
+            << 0 << "base" << kBlue << "AAAAAA" << 50 << QColor::fromHsv(218, 55, 85, 255);
         QTest::addRow("mean in integer division")
             << 0 << "base" << kBlue << "6086C5" << 0 << QColor::fromHsl(218, 55, 142, 255);
         QTest::addRow("lowercase hex") << 0 << "base" << kBlue << "aaaaaa" << 0 << QColor::fromHsl(218, 55, 170, 255);
-        QTest::addRow("not a number is black") << 0 << "base" << kBlue << "zzzzzz" << 0 << QColor::fromHsl(218, 55, 0, 255);
+        QTest::addRow("not a number is black")
+            << 0 << "base" << kBlue << "zzzzzz" << 0 << QColor::fromHsl(218, 55, 0, 255);
         QTest::addRow("invalid base gives grey") << 0 << "base" << QColor() << "AAAAAA" << 0 << QColor(170, 170, 170);
         // generateStyleColor(hex, percent) takes the current theme colour.
         QTest::addRow("Silver current: grey") << 0 << "current" << QColor() << "AAAAAA" << 0 << QColor(170, 170, 170);
-        QTest::addRow("Lavender current") << 3 << "current" << QColor() << "888888" << 0
-                                          << QColor::fromHsl(260, 58, 136, 255);
+        QTest::addRow("Lavender current")
+            << 3 << "current" << QColor() << "888888" << 0 << QColor::fromHsl(260, 58, 136, 255);
     }
     void derivedColours() {
         QFETCH(int, theme);
@@ -348,15 +361,20 @@ private slots:
         const QString grey170 = QColor::fromHsl(218, 55, 170).name();
         QTest::addRow("no colour") << kBlue << 0 << "QWidget { color: white; background: transparent; }"
                                    << "QWidget { color: white; background: transparent; }";
-        QTest::addRow("white") << kBlue << 0 << "a { color: #FFFFFF; }" << "a { color: #ffffff; }";
-        QTest::addRow("black") << kBlue << 0 << "a { color: #000000; }" << "a { color: #000000; }";
-        QTest::addRow("grey takes the hue") << kBlue << 0 << "a { color: #AAAAAA; }"
-                                            << QStringLiteral("a { color: %1; }").arg(grey170);
+        QTest::addRow("white") << kBlue << 0 << "a { color: #FFFFFF; }"
+                               << "a { color: #ffffff; }";
+        QTest::addRow("black") << kBlue << 0 << "a { color: #000000; }"
+                               << "a { color: #000000; }";
+        QTest::addRow("grey takes the hue")
+            << kBlue << 0 << "a { color: #AAAAAA; }" << QStringLiteral("a { color: %1; }").arg(grey170);
         QTest::addRow("same colour twice") << kBlue << 0 << "#AAAAAA #aaaaaa" << grey170 + ' ' + grey170;
         QTest::addRow("percent 50") << kBlue << 50 << "#AAAAAA" << QColor::fromHsv(218, 55, 85).name();
-        QTest::addRow("invalid base gives grey") << QColor() << 0 << "b: #6086C5;" << "b: #8e8e8e;";
-        QTest::addRow("not hex still eats six") << kBlue << 0 << "#zzzzzzX" << "#000000X";
-        QTest::addRow("short at the end") << kBlue << 0 << "x #1; }" << "x #000000";
+        QTest::addRow("invalid base gives grey") << QColor() << 0 << "b: #6086C5;"
+                                                 << "b: #8e8e8e;";
+        QTest::addRow("not hex still eats six") << kBlue << 0 << "#zzzzzzX"
+                                                << "#000000X";
+        QTest::addRow("short at the end") << kBlue << 0 << "x #1; }"
+                                          << "x #000000";
         QTest::addRow("gradient stops") << QColor() << 0 << "stop:0 #EEEEEE, stop:0.5 #FFFFFF stop:1 #F2F2F2"
                                         << "stop:0 #eeeeee, stop:0.5 #ffffff stop:1 #f2f2f2";
     }
@@ -382,7 +400,9 @@ private slots:
         QTest::addColumn<QString>("normal");
         QTest::addColumn<QString>("hover");
         QTest::addColumn<QString>("pressed");
-        QTest::addRow("Silver") << 0 << "rgb(170, 170, 170)" << "rgb(136, 136, 136)" << "rgb(102, 102, 102)";
+        QTest::addRow("Silver") << 0 << "rgb(170, 170, 170)"
+                                << "rgb(136, 136, 136)"
+                                << "rgb(102, 102, 102)";
         QTest::addRow("Blue") << 1 << colorRgbStr(QColor::fromHsl(218, 55, 170))
                               << colorRgbStr(QColor::fromHsl(218, 55, 136))
                               << colorRgbStr(QColor::fromHsl(218, 55, 102));
@@ -395,8 +415,8 @@ private slots:
         m_style->setGlobalStyle(theme);
         const QString expected = " QPushButton { color: white; background: " + normal +
                                  ";  border-radius: 2px; }             QPushButton:hover { background: " + hover +
-                                 "; border-radius: 2px; }              QPushButton:pressed { background: " +
-                                 pressed + ";  }";
+                                 "; border-radius: 2px; }              QPushButton:pressed { background: " + pressed +
+                                 ";  }";
         QCOMPARE(m_style->buttonRule(), expected);
     }
 
@@ -456,8 +476,8 @@ private slots:
         const QString own = QStringLiteral("QWidget { color: red; }");
         for (int theme : {0, 4}) {
             m_style->setGlobalStyle(theme);
-            const QString expected = sheet.isEmpty() ? own : m_style->themes.at(theme).*sheetNamed(sheet) +
-                                                                 m_style->buttonRule();
+            const QString expected =
+                sheet.isEmpty() ? own : m_style->themes.at(theme).*sheetNamed(sheet) + m_style->buttonRule();
             for (int dialog = DLG_MAIN; dialog <= DLG_TOOL; ++dialog) {
                 QWidget widget;
                 widget.setStyleSheet(own);
@@ -555,12 +575,18 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("caption");
         QTest::addColumn<int>("expected");
-        QTest::addRow("caption left") << "Title/Align" << "left" << true << int(Qt::AlignLeft);
-        QTest::addRow("caption right") << "Title/Align" << "right" << true << int(Qt::AlignRight);
-        QTest::addRow("editor center") << "Edit/Align" << "center" << false << int(Qt::AlignHCenter);
-        QTest::addRow("capital letter") << "Edit/Align" << "Center" << false << 0;
-        QTest::addRow("empty") << "Edit/Align" << "" << false << 0;
-        QTest::addRow("other key") << "Edit/Align" << "right" << true << 0;
+        QTest::addRow("caption left") << "Title/Align"
+                                      << "left" << true << int(Qt::AlignLeft);
+        QTest::addRow("caption right") << "Title/Align"
+                                       << "right" << true << int(Qt::AlignRight);
+        QTest::addRow("editor center") << "Edit/Align"
+                                       << "center" << false << int(Qt::AlignHCenter);
+        QTest::addRow("capital letter") << "Edit/Align"
+                                        << "Center" << false << 0;
+        QTest::addRow("empty") << "Edit/Align"
+                               << "" << false << 0;
+        QTest::addRow("other key") << "Edit/Align"
+                                   << "right" << true << 0;
     }
     void getAlignment() {
         QFETCH(QString, key);
@@ -622,8 +648,7 @@ private slots:
         const QImage image = widget.grab().toImage();
         const int w = widget.width();
         const int h = widget.height();
-        const QColor background =
-            dialog == DLG_MAIN ? m_style->updateColor(QColor(128, 128, 128)) : QColor(255, 0, 0);
+        const QColor background = dialog == DLG_MAIN ? m_style->updateColor(QColor(128, 128, 128)) : QColor(255, 0, 0);
         QCOMPARE(image.pixelColor(5, 5).rgb(), background.rgb());
         QCOMPARE(image.pixelColor(w - 1, h - 1).rgb(), background.rgb());
         QCOMPARE(image.pixelColor(w - 14, h - 14).rgb(), background.rgb());
@@ -643,10 +668,14 @@ private slots:
             }
         }
         QCOMPARE(lighter > 0, gripShown && rim.lightness() > background.lightness());
+        if (gripShown) {
+            QCOMPARE(widget.penAfter, rim);
+            QVERIFY(widget.antialiasedAfter);
+        }
     }
 
     void checkScreenBoundary_data() {
-        QTest::addColumn<int>("x"); // relative to the available area's left
+        QTest::addColumn<int>("x");          // relative to the available area's left
         QTest::addColumn<int>("widthDelta"); // width relative to the area's width
         QTest::addColumn<int>("expectedX");
         // The area here is whatever the platform gives; the cases are the
@@ -748,6 +777,30 @@ private slots:
             QVERIFY2(file.startsWith(m_style->resourcesFolder + QStringLiteral("images/")), qPrintable(file));
             QVERIFY2(QImage(file).width() > 0, qPrintable(file));
         }
+    }
+
+    // The sheets name the chevrons by unquoted urls, blanks included; Qt
+    // must still find the files, and the combo box shows the arrow.
+    void sheetUrlsReachTheirImages_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("plain") << "ont-awesome_4-7-0_chevron-down_400_0_4fadd8_none.png";
+        QTest::addRow("with blanks") << "font-awesome_4-7-0_chevron-down_400_0_4fadd8_none - Copy.png";
+    }
+    void sheetUrlsReachTheirImages() {
+        QFETCH(QString, file);
+        QLabel label;
+        label.resize(20, 20);
+        label.setStyleSheet(QStringLiteral("QLabel { background: white; image: url(%1images/%2); }")
+                                .arg(m_style->resourcesFolder, file));
+        const QImage image = label.grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += c.blue() > c.red() + 40;
+            }
+        }
+        QVERIFY(coloured > 5);
     }
 
     void emptyResourcesFolder() {

@@ -19,8 +19,8 @@
 namespace {
 
 // Colours of the base theme the images sit in.
-const QColor kAccent(0x4f, 0xad, 0xd8);      // the chevrons' and active icons' blue
-const QColor kAccentDark(0x2b, 0x7f, 0xa8);  // the same when hovered
+const QColor kAccent(0x4f, 0xad, 0xd8);     // the chevrons' and active icons' blue
+const QColor kAccentDark(0x2b, 0x7f, 0xa8); // the same when hovered
 const QColor kDarkGlyph(0x55, 0x55, 0x55);
 const QColor kMidGlyph(0x80, 0x80, 0x80);
 const QColor kLightGlyph(0xaa, 0xaa, 0xaa);
@@ -258,10 +258,12 @@ std::vector<ImageFile> imageFiles() {
         {"darrowh.png", [] { return glyphImage(12, AngleDown, kDarkGlyph, 1.0); }},
         // Chevrons of the entry form's combo and date boxes, in both
         // spellings the sheets use.
-        {"font-awesome_4-7-0_chevron-down_400_0_4fadd8_none.png", [] { return glyphImage(20, ChevronDown, kAccent, 0.7); }},
+        {"font-awesome_4-7-0_chevron-down_400_0_4fadd8_none.png",
+         [] { return glyphImage(20, ChevronDown, kAccent, 0.7); }},
         {"font-awesome_4-7-0_chevron-down_400_0_4fadd8_none - Copy.png",
          [] { return glyphImage(20, ChevronDown, kAccentDark, 0.7); }},
-        {"ont-awesome_4-7-0_chevron-down_400_0_4fadd8_none.png", [] { return glyphImage(20, ChevronDown, kAccent, 0.7); }},
+        {"ont-awesome_4-7-0_chevron-down_400_0_4fadd8_none.png",
+         [] { return glyphImage(20, ChevronDown, kAccent, 0.7); }},
         {"ont-awesome_4-7-0_chevron-down_400_0_4fadd8_none - Copy.png",
          [] { return glyphImage(20, ChevronDown, kAccentDark, 0.7); }},
         // The list indicator: deliberately empty, so list rows show no check box.
