@@ -1,0 +1,579 @@
+#pragma once
+
+// The open collection database: header, field definitions, records with their
+// typed value holders, and the per-database settings. Every window reads and
+// changes the database through the members below.
+//
+// The class is spread over several sources by topic:
+//   CDataFile.cpp           construction, clearing, run-time data, record ids
+//   CDataFile_records.cpp   records and value holders, building and copying records
+//   CDataFile_text.cpp      field lookup, values as text, dates, BB codes
+// and further files for the file format, filters, formulas, persons,
+// password, layouts and HTML styling (each has its own block below).
+
+#include "database/IdNameImg.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QJSEngine>
+#include <QList>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class CAppSettings;
+class CProgressDialog;
+class IImageStore;
+class QDataStream;
+class QWidget;
+
+class CDataFile {
+public:
+    // Field types; the codes are stored in the database file.
+    enum EntryTypes : int {
+        etNumber = 0,
+        etInteger = 1,
+        etDate = 2,     // packed year * 65536 + month * 256 + day
+        etString = 3,
+        etText = 4,
+        etNone = 5,     // no holder, nothing stored
+        etImageList = 6,
+        etCategory = 7,
+        etFixedCategory = 8,
+        etTags = 9,
+        etRating = 10,
+        etIcon = 11,
+        etType12 = 12,  // no display name; holds an int (default -1)
+        etAuthors = 13,
+        etFormula = 14,
+        etLocation = 15,
+        etTime = 16,    // packed hour * 65536 + minute * 256 + second
+    };
+
+    // Comparison of a filter condition (record value on the left). Values
+    // read from a file may lie outside 1..10.
+    enum FILTERS_OP : int {
+        foEqual = 1,
+        foNotEqual = 2,
+        foContains = 3,
+        foNotContains = 4,
+        foGreater = 5,
+        foGreaterEqual = 6,
+        foLess = 7,
+        foLessEqual = 8,
+        foStartsWith = 9,
+        foEndsWith = 10,
+    };
+
+    // ------------------------------------------------------------------
+    // Value holders: plain classes without virtual operations. Code that
+    // copies, compares or releases a holder switches on `type`.
+    // ------------------------------------------------------------------
+    class SDT_ClassName {
+    public:
+        SDT_ClassName(int type, const QString& fieldName) : type(type), fieldName(fieldName) {}
+
+        void setFieldName(const QString& name) { fieldName = name; }
+        QString getFieldName() const { return fieldName; }
+
+        int type = -1;
+        QString fieldName; // the field id of the definition the holder belongs to
+    };
+
+    class SDTNumber : public SDT_ClassName {
+    public:
+        explicit SDTNumber(const QString& fieldName = QString()) : SDT_ClassName(etNumber, fieldName) {}
+        double value = 0.0;
+    };
+
+    class SDTInteger : public SDT_ClassName {
+    public:
+        explicit SDTInteger(const QString& fieldName = QString()) : SDT_ClassName(etInteger, fieldName) {}
+        int value = 0;
+
+    protected:
+        SDTInteger(int type, int value, const QString& fieldName) : SDT_ClassName(type, fieldName), value(value) {}
+    };
+
+    class SDTDate : public SDTInteger {
+    public:
+        // 131072257 is 2000-01-01 packed.
+        explicit SDTDate(const QString& fieldName = QString()) : SDTInteger(etDate, 131072257, fieldName) {}
+    };
+
+    class SDTRating : public SDTInteger {
+    public:
+        explicit SDTRating(const QString& fieldName = QString()) : SDTInteger(etRating, 1, fieldName) {}
+    };
+
+    class SDTType12 : public SDTInteger {
+    public:
+        explicit SDTType12(const QString& fieldName = QString()) : SDTInteger(etType12, -1, fieldName) {}
+    };
+
+    class SDTTime : public SDTInteger {
+    public:
+        explicit SDTTime(const QString& fieldName = QString()) : SDTInteger(etTime, 0, fieldName) {}
+    };
+
+    class SDTIcon : public SDTInteger {
+    public:
+        explicit SDTIcon(const QString& fieldName = QString()) : SDTInteger(etIcon, 0, fieldName) {}
+        // The uid comes in as an int and is widened with its sign.
+        SDTIcon(int value, int uid, QList<QImage> images, const QString& fieldName)
+            : SDTInteger(etIcon, value, fieldName), uid(uid), listImages(std::move(images)) {}
+
+        qint64 uid = 0;             // key of the record's thumbnail in the thumbnail cache
+        QList<QImage> listImages;   // loaded thumbnails; run time only, never stored
+    };
+
+    class SDTStringBase : public SDT_ClassName {
+    public:
+        QString value;
+
+    protected:
+        SDTStringBase(int type, const QString& fieldName) : SDT_ClassName(type, fieldName) {}
+    };
+
+    class SDTString : public SDTStringBase {
+    public:
+        explicit SDTString(const QString& fieldName = QString()) : SDTStringBase(etString, fieldName) {}
+        // Folded search copy of `value`; set explicitly by whoever sets the text.
+        QString valueNoModified;
+
+    protected:
+        SDTString(int type, const QString& fieldName) : SDTStringBase(type, fieldName) {}
+    };
+
+    class SDTText : public SDTString {
+    public:
+        explicit SDTText(const QString& fieldName = QString()) : SDTString(etText, fieldName) {}
+    };
+
+    class SDTCategory : public SDTStringBase {
+    public:
+        explicit SDTCategory(const QString& fieldName = QString()) : SDTStringBase(etCategory, fieldName) {}
+    };
+
+    class SDTFixedCategory : public SDTStringBase {
+    public:
+        explicit SDTFixedCategory(const QString& fieldName = QString())
+            : SDTStringBase(etFixedCategory, fieldName) {}
+    };
+
+    class SDTImageList : public SDT_ClassName {
+    public:
+        explicit SDTImageList(const QString& fieldName = QString()) : SDT_ClassName(etImageList, fieldName) {}
+        QList<idNameImg> listIdNameImg;
+    };
+
+    class SDTCategorySet : public SDT_ClassName {
+    public:
+        explicit SDTCategorySet(const QString& fieldName = QString()) : SDT_ClassName(etTags, fieldName) {}
+        QList<int> listInt; // ids of the chosen tags: positions in the definition's `values`
+    };
+
+    class SDTAuthors : public SDT_ClassName {
+    public:
+        explicit SDTAuthors(const QString& fieldName = QString()) : SDT_ClassName(etAuthors, fieldName) {}
+        QStringList listString;
+    };
+
+    class SDTFormula : public SDT_ClassName {
+    public:
+        explicit SDTFormula(const QString& fieldName = QString()) : SDT_ClassName(etFormula, fieldName) {}
+        SDTFormula(double value, const QString& stringValue, const QString& textValue, const QString& formula,
+                   int spareInt, const QString& spareText, const QString& fieldName)
+            : SDT_ClassName(etFormula, fieldName), value(value), stringValue(stringValue), textValue(textValue),
+              formula(formula), spareInt(spareInt), spareText(spareText) {}
+
+        double value = 0.0;   // numeric result
+        QString stringValue;  // result as text when it is not a number; run time only
+        QString textValue;    // result of a formula whose definition is marked as text
+        QString formula;      // the script; empty means the definition's default script
+        int spareInt = 0;     // carried, stored and copied only
+        QString spareText;    // carried, stored and copied only
+    };
+
+    class SDTLocation : public SDT_ClassName {
+    public:
+        explicit SDTLocation(const QString& fieldName = QString()) : SDT_ClassName(etLocation, fieldName) {}
+        SDTLocation(const QString& fieldName, double latitude, double longitude)
+            : SDT_ClassName(etLocation, fieldName), latitude(latitude), longitude(longitude) {}
+
+        double latitude = 0.0;
+        double longitude = 0.0;
+    };
+
+    // ------------------------------------------------------------------
+    // Field definitions, persons, filters, layouts and the smaller records
+    // ------------------------------------------------------------------
+
+    // One field definition.
+    struct sdtype {
+        int type = -1;            // EntryTypes; -1 in an empty definition
+        QString caption;          // shown name
+        QString spareText1;       // stored and copied only
+        QString fieldId;          // key of every lookup by id and field name of every holder
+        QStringList values;       // list values (Category, Fixed Category, Tags); a Formula's first entry is its script
+        int listPos = 100;        // grid column position; 0 hides the column
+        int spareInt1 = 0;
+        int page = 0;             // entry-form page from 1; 0 = on no page
+        int captionPos = 0;       // x/8 in bits 0-7, y/8 in bits 8-15
+        int editPos = 0;
+        int spareInt2 = 0;
+        int spareInt3 = 0;
+        int captionSize = 0;      // width/8 in bits 0-7, height/8 in bits 8-15
+        int editSize = 0;
+        int spareInt4 = 0;
+        int spareInt5 = 0;
+        int colWidth = 80;        // grid column width in pixels
+        int inList = 0;           // 1 = offered as a grid column
+        int prevParam = 100;      // old per-field preview settings, seed layout entries
+        int prevSection = 0;
+        int prevStyle = 0;
+        int flags = 0;            // bit 0: shows the currency; bit 1: the formula gives text
+        QString spareText2;
+        signed char colAlign = 0; // grid column alignment
+        bool catFilterOn = false; // run time: the category-tree filter of this field is active
+        QStringList catFilter;    // run time: the values chosen in that filter
+        QMap<QString, QString> properties;
+    };
+
+    // One person of the persons list (books databases).
+    struct sPersonInfo {
+        QString firstName;
+        QString lastName;
+        QString pseudonym;
+        QString links;
+        QString bio;
+        QString additionalInfo;
+        int born = 0;   // packed date; a part not given is 0
+        int died = 0;
+        int gender = -1; // -1 not given, 0 female, 1 male
+        QString spareText1;
+        SDTImageList photos;
+        QString spareText2;
+        QString country;
+        bool spareFlag = false; // not stored
+    };
+
+    // One filter condition; a condition with sub-conditions in `group` is a group.
+    struct sFormulaElement {
+        int flop = 0;                     // link to the conditions before: 1 OR, 2 OR NOT, 3 AND, 4 AND NOT
+        FILTERS_OP op = FILTERS_OP(0);
+        int fieldIndex = -1;              // position of the field definition
+        QString value;                    // comparison value as entered
+        QString valueNoModified;          // the value folded when searches ignore accents, else the value
+        bool caseSensitive = false;
+        QStringList fieldIds;             // the fields a quick search runs over
+        QVector<sFormulaElement> group;
+        bool result = false;              // working value of the current evaluation
+    };
+
+    struct sFilter {
+        QVector<sFormulaElement> elements;
+        QString name;
+    };
+
+    // The settings of one field in one preview layout.
+    struct sLayoutField {
+        int section = 0;           // 0 centre, 1 right, 2 bottom, 3 left, 4 header, 5 right-hand header
+        QString fieldId;
+        QColor titleColor;
+        QColor valueColor;
+        int fieldParam = 0;        // carried unchanged
+        QFont titleFont;
+        QFont valueFont;
+        bool titleVisible = true;
+        bool valueVisible = true;
+        QString titlePos = QStringLiteral("none");       // "none", "above", "below"
+        QString align = QStringLiteral("none");          // "none", "left", "center", "right"
+        QString imageNamePos = QStringLiteral("hide");   // "hide", "top", "bottom"
+    };
+
+    // One preview layout of the database.
+    struct layoutType {
+        QString name;
+        QList<sLayoutField> fields;
+        QString templ = QStringLiteral("default"); // "default" = the page built into the preview
+    };
+
+    // One page of the entry form.
+    struct sForm {
+        QString name;
+        QIcon icon;
+    };
+
+    // One column of the item grid, copied from its field definition.
+    struct snames {
+        QString caption;
+        QString fieldId;
+        QString spareText1;
+        QStringList values;
+        int index = 0; // position of the definition
+        int width = 0;
+        int type = 0;
+        int inList = 0;
+        int listPos = 0;
+    };
+
+    // Currency and date settings of the database.
+    struct sCurSettings {
+        int curPosition = 0;   // 0 symbol hidden, 1 before the number, 2 after
+        QString curSymbol;     // at most 16 characters
+        int numFormat = 0;     // 0 general, 1 fixed with two decimals
+        QString dateFormat = QStringLiteral("MM/dd/yyyy");
+    };
+
+    // ------------------------------------------------------------------
+    // One record: a time stamp, a persistent id, a run-time key and one value
+    // holder per field definition, in definition order (a position may be
+    // empty). The record owns its holders; deleting a record releases the
+    // holders it still holds, so detach borrowed ones with clearFields() first.
+    //
+    // Accessors take the definition's position as a hint and the field id;
+    // a missing holder makes getters return the zero value of their kind and
+    // setters do nothing. Nothing here marks the database as changed.
+    // ------------------------------------------------------------------
+    class slinedata {
+    public:
+        slinedata() = default;
+        ~slinedata();
+        slinedata(const slinedata&) = delete;
+        slinedata& operator=(const slinedata&) = delete;
+
+        QDateTime time;              // UTC
+        qint64 staticID = 0;         // persistent id; 0 until one is given
+        int key = 0;                 // run-time key, unique within the open database
+        bool isDefaultValues = false;
+        QVector<SDT_ClassName*> fields;
+
+        // Positions
+        int fieldsSize() const { return fields.size(); }
+        bool checkIndex(int n) const { return n >= 0 && n < fields.size(); }
+        bool checkIndexNULL(int n) const { return checkIndex(n) && fields.at(n) != nullptr; }
+        bool isFieldNull(int n) const { return !checkIndexNULL(n); }
+        SDT_ClassName* getField(int n) const { return checkIndex(n) ? fields.at(n) : nullptr; }
+        // The holder of that type (and field id, unless empty) found from the
+        // hint n onwards, then from 0 up to n - 1; null when n is out of range
+        // or nothing matches.
+        SDT_ClassName* getFieldExt(int n, EntryTypes type, const QString& fieldName) const;
+        QString getFieldName(int n) const;
+        QStringList getFieldNames() const;
+        int getEntryType(int n) const;
+        QVector<int> getEntryTypes() const;
+        void setFieldName(int n, const QString& fieldName);
+        // The record takes ownership of `holder` (which may be null).
+        void appendField(SDT_ClassName* holder, const QString& fieldName);
+        // Replaces an existing holder; the one that was there is not released.
+        void setField(int n, SDT_ClassName* holder, const QString& fieldName);
+        // Replaces the vector; the holders that were there are not released.
+        void setFields(const QVector<SDT_ClassName*>& newFields) { fields = newFields; }
+        // Empties the vector without releasing the holders.
+        void clearFields() { fields.clear(); }
+        // Releases the holder at n and leaves the position empty.
+        void deleteField(int n);
+        // Releases the holder at n when it matches the type and the field id
+        // (unless empty); true when released or already empty.
+        bool deleteField(int n, CDataFile* file, EntryTypes type, const QString& fieldName);
+        void deleteFields(EntryTypes type, CDataFile* file, const QString& fieldName);
+        // Plain text of the holder at n; "NO_VALUE" when none applies.
+        QString getStringValueAnyType(int n, CDataFile* file, bool wrap) const;
+
+        // Getters
+        QString getStringValue(int n, EntryTypes type, const QString& fieldId) const;
+        QString getStringValueNoModified(int n, EntryTypes type, const QString& fieldId) const;
+        double getDoubleValue(int n, EntryTypes type, const QString& fieldId) const;
+        int getIntValue(int n, EntryTypes type, const QString& fieldId) const;
+        QList<int> getListIntValue(int n, EntryTypes type, const QString& fieldId) const;
+        QList<idNameImg> getListIdNameImg(int n, const QString& fieldId) const;
+        int getListIdNameImgSize(int n, const QString& fieldId) const;
+        idNameImg getListIdNameImgAt(int n, int i, const QString& fieldId) const;
+        QStringList getStringList(int n, const QString& fieldId) const;
+        QString getStringListValue(int n, int i, const QString& fieldId) const;
+        QList<QImage> getListImages(int n, EntryTypes type, const QString& fieldId) const;
+        void getListImages(int n, EntryTypes type, const QString& fieldId, QList<QImage>* out) const;
+        QString getFormulaValue(int n, const QString& fieldId) const;
+        QString getFormulaStringValue(int n, const QString& fieldId) const;
+        SDTString getSdtString(int n, const QString& fieldId) const;
+        SDTText getSdtText(int n, const QString& fieldId) const;
+        SDTNumber getSdtNumber(int n, const QString& fieldId) const;
+        SDTDate getSdtDate(int n, const QString& fieldId) const;
+        SDTTime getSdtTime(int n, const QString& fieldId) const;
+        SDTCategorySet getSdtCategorySet(int n, const QString& fieldId) const;
+        SDTIcon getSdtIcon(int n, const QString& fieldId) const;
+        SDTLocation getStdLocation(int n, const QString& fieldId) const;
+        // `found` (when given) tells whether position n holds any holder at all.
+        SDTFormula getSdtFormula(int n, const QString& fieldId, bool* found = nullptr) const;
+
+        // Setters
+        void setStringValue(int n, const QString& text, EntryTypes type, const QString& fieldId);
+        void setTextValueNoModified(int n, const QString& text, EntryTypes type, const QString& fieldId);
+        void setStringValueNoModified(int n, const QString& copy, EntryTypes type, const QString& fieldId);
+        void setCategoryStringValue(int n, const QString& text, const QString& fieldId);
+        void setFixedCategoryStringValue(int n, const QString& text, const QString& fieldId);
+        void setDoubleValue(int n, double v, const QString& fieldId);
+        void setIntValue(int n, int v, EntryTypes type, const QString& fieldId);
+        void setDateIntValue(int n, int packed, const QString& fieldId);
+        void setTimeIntValue(int n, int packed, const QString& fieldId);
+        void setRatingIntValue(int n, int v, const QString& fieldId);
+        void setListIntValue(int n, const QList<int>& ids, const QString& fieldId);
+        void setListIntValueAt(int n, int i, int id, const QString& fieldId);
+        void appendListIntValue(int n, int id, const QString& fieldId);
+        void clearListIntValue(int n, const QString& fieldId);
+        void setListStringValue(int n, const QStringList& names, const QString& fieldId);
+        void appendStringListValue(int n, const QString& name, const QString& fieldId);
+        void setListIdNameImg(int n, const QList<idNameImg>& list, const QString& fieldId);
+        void setListIdNameImgAt(int n, int i, const idNameImg& entry, const QString& fieldId);
+        void appendListIdNameImg(int n, const idNameImg& entry, const QString& fieldId);
+        void clearListIdNameImg(int n, const QString& fieldId);
+        void setIconUid(int n, qint64 uid, const QString& fieldId);
+        void setSdtIconUid(int n, qint64 uid, const QString& fieldId);
+        void setSdtIcon(int n, const SDTIcon& icon, const QString& fieldId);
+        void setListImages(int n, const QList<QImage>& images, const QString& fieldId);
+        void clearListImages(int n, const QString& fieldId);
+        void setFormulaValue(int n, const QString& script, const QString& fieldId);
+        void setSdtFormula(int n, const SDTFormula& f, const QString& fieldId);
+        void setSdtLocation(int n, double latitude, double longitude, const QString& fieldId);
+        void setSdtLocation(int n, const SDTLocation& loc, const QString& fieldId);
+        void setStdLocation(int n, const SDTLocation& loc, const QString& fieldId);
+    };
+
+    // The database header.
+    struct sdoc {
+        int accessMode = 0;                 // 1 when a password is set
+        QString password;                   // scrambled
+        QString cfuid;                      // database id; part of the thumbnail-cache folder name
+        QString docName;
+        int docType = 0;                    // 0 custom, 1..44 built-in kinds, 23 stamps, 100 books
+        QImage icon;
+        QVector<sdtype> docHeader;          // field definitions, in order
+        QVector<slinedata*> records;        // owned by the database
+        slinedata* defaultLine = nullptr;   // default-values record, owned by the database
+        QVector<sForm> forms;
+        QVector<sFilter> filters;
+        QVector<sPersonInfo> persons;
+        int viewScale = 0;
+        QString curTempl;
+        int sortState = 0;                  // column in the low 16 bits, bit 16 = descending
+        int catFieldIndex = 0;
+        sCurSettings curSettings;
+        QString statVersion;
+        QStringList statDiagrams;
+        QStringList viewSettings;
+        QList<QByteArray> cardSettings;
+        QMap<QString, QString> docProperties;
+        QStringList laySet;                 // stored preview layouts
+        int curLaySet = 0;
+        int nextLineKey = 0;                // next run-time record key
+        QString fileName;                   // base name of the database file
+        bool tagFilterOn = false;
+        bool dataChanged = false;
+        unsigned char thumbCount = 1;
+        unsigned char previewQuality = 2;
+        int titleField = 0;
+        QSize maxImageSize = QSize(-1, -1);
+
+        // The field id of definition n; empty outside the definitions.
+        QString getFieldName(int n) const;
+    };
+
+    // Run-time data, never stored.
+    struct sLocalData {
+        QImage icon16;
+        QString docFolder;      // with a trailing "/"
+        int curItem = -1;
+        bool modified = false;
+        sFilter searchFilter;   // the quick search
+        int filterId = 0;       // 0 none, 1 quick search, n >= 2 named filter n - 2
+        int lastFilterId = 0;
+        QVector<snames> gridColumns;
+    };
+
+    // ------------------------------------------------------------------
+    // Members
+    // ------------------------------------------------------------------
+    bool hideEmptyFields = false;
+    QList<layoutType> layTemplList;     // parsed from doc.laySet
+    sdoc doc;
+    sLocalData localData;
+    QImage noImage;
+    IImageStore* storage = nullptr;     // not owned; null in a header-only instance
+    CAppSettings* settings = nullptr;   // not owned; null in a header-only instance
+    bool saveAfterClosing = false;
+    QJSEngine jsEngine;
+    bool oldVersionBD = false;
+    bool headerOnly = false;
+    QString cFileName;                  // file name of the open database
+    QString cFilePath;                  // folder of the open database, no trailing "/"
+
+    // ---- lifecycle, run-time data, record ids (CDataFile.cpp) ----
+    CDataFile(IImageStore* storage, CAppSettings* settings, bool headerOnly);
+    ~CDataFile();
+    CDataFile(const CDataFile&) = delete;
+    CDataFile& operator=(const CDataFile&) = delete;
+
+    void clearDoc();
+    bool isDocEmpty() const;
+    bool isOldVersionBD() const { return oldVersionBD; }
+    void genLocalData();
+    static qint64 OnGenerateStaticID(int factor);
+    // Gives every record whose id is 0 a new id that no record carries.
+    void OnChectDBToUStaticID();
+
+    // ---- records and value holders (CDataFile_records.cpp) ----
+    // A new holder for the type with its defaults, owned by the caller; null
+    // for code 5 and codes outside 0..16.
+    static SDT_ClassName* newField(EntryTypes type, const QString& fieldName);
+    // Releases a matching holder; false (holder kept) on a mismatch.
+    static bool deleteField(SDT_ClassName* holder, EntryTypes type, const QString& fieldName);
+    static QString dtypeName(EntryTypes type);
+    int getIndex(int key) const;
+    bool isNewDoc() const { return doc.records.isEmpty(); }
+    // Appends one new holder per field definition and gives a key and a time.
+    void construcDataLine(slinedata* record);
+    // Builds a record from the default-values record and stores the image
+    // files into its Image List fields. Returns the files that could not be
+    // stored (they are skipped); `flag` has no effect.
+    QStringList construcDataLine(slinedata* record, const QStringList& imageFiles, bool flag);
+    // Copies every field value of `from` into the holders of `to`; image
+    // files are stored again, so the copy owns its own. `progress` may be null.
+    void copyDataLine(slinedata* from, slinedata* to, CProgressDialog* progress);
+    void freeDataLine(slinedata* record);
+
+    // ---- field lookup and values as text (CDataFile_text.cpp) ----
+    int indexByFieldID(const QString& id) const;
+    static int indexByFieldID(const QVector<sdtype>* fields, const QString& id);
+    int indexByFieldType(EntryTypes type) const;
+    // The display text of field n of the record. Reads the record only.
+    QString fieldToText(slinedata* record, int n, bool currency, bool search) const;
+    static QString dateToString(int year, int month, int day, const QString& format);
+    static QString utf16ToString(QString text);
+    static QString replaceBBcodesByTags(const QString& text);
+    static QString replaceBBcodesByTags(const QString& text, bool& found);
+    QString getCFilePath() const { return cFilePath; }
+    void setCFilePath(const QString& path) { cFilePath = path; }
+    QString getCFileName() const { return cFileName; }
+    void setCFileName(const QString& name) { cFileName = name; }
+    QString getParserTypeExt() const;
+    static QString convertToHX7File(IImageStore* storage, CAppSettings* settings, const QString& path,
+                                    QWidget* parent, bool, bool);
+
+    // ---- file format: load, save, filters section, record serial form ----
+
+    // ---- filters and search conditions ----
+
+    // ---- formulas ----
+
+    // ---- persons and database password ----
+
+    // ---- preview layout list ----
+
+    // ---- preview section settings and HTML styling ----
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/IdNameImg.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+class CProgressDialog;
+
+// What the database needs of the image store of the open database. The store
+// itself (CStorage) lives in a higher library and implements this interface;
+// the database never owns it.
+class IImageStore {
+public:
+    virtual ~IImageStore() = default;
+
+    // Image folder and thumbnail-cache folder of the open database, each with
+    // a trailing "/" (kept in the store's settings record).
+    virtual void setDocFolder(const QString& folder) = 0;
+    virtual QString getDocFolder() const = 0;
+    virtual void setCacheFolder(const QString& folder) = 0;
+    virtual QString getCacheFolder() const = 0;
+
+    // Settings the database hands over after it has read or built a database.
+    virtual void setThumbsPerRecord(int count) = 0;     // images per record that get thumbnails
+    virtual void setPreviewQuality(int step) = 0;       // thumbnail size step, 1 to 3
+    virtual void setTitleField(int titleField) = 0;
+    virtual void setMaxImageSize(const QSize& size) = 0; // (-1, -1) when not set
+
+    // Prepares the store for another database: the next image id is sought from 1 again.
+    virtual void Clear() = 0;
+    // Drops every thumbnail held in memory.
+    virtual void clearThumbImage() = 0;
+    // Removes the cache files that no longer belong to an image file; may advance the dialog (null allowed).
+    virtual void syncThumbsFolderImage(CProgressDialog* progress) = 0;
+    // Makes sure the thumbnails of the record at `recordIndex` are in the cache.
+    virtual void loadThumbIcon(int recordIndex, QList<QImage> thumbs, qint64 iconUid, QList<idNameImg> images,
+                               bool dropCached, bool checkOnly, int taskIndex) = 0;
+    // Path of the file of image `id`; with `folderOnly` the image folder alone.
+    virtual QString getNamebyID(int id, bool folderOnly) = 0;
+    // Stores a copy of the image file at `path` under a new id; id -1 when the
+    // file could not be read as an image.
+    virtual idNameImg addImage(const QString& path) = 0;
+    // Path of the cache file of image `id`; with `folderOnly` the cache folder alone.
+    virtual QString getNamePreviewbyID(int id, bool folderOnly) = 0;
+    // Path of the image file that a cache file path belongs to.
+    virtual QString getNamebyPreview(const QString& previewPath) = 0;
+};

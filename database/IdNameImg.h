@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// One image of an Image List value: the id names the file "img" + the id as
+// 8 hexadecimal digits + ".jpg" in the database's image folder; the name is
+// what the user sees for the image.
+struct idNameImg {
+    int id = 0;
+    QString name;
+
+    bool operator==(const idNameImg& other) const { return id == other.id && name == other.name; }
+    bool operator!=(const idNameImg& other) const { return !(*this == other); }
+};
