@@ -354,9 +354,13 @@ void CAppStyle::drawMainDlg(QPainter& painter, QWidget* widget, DialogsID dialog
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(updateColor(QColor(242, 242, 242)));
+    // Outlines only, whatever brush the caller left on the painter.
+    const QBrush callerBrush = painter.brush();
+    painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(w - 6, h - 6, 2, 2);
     painter.drawEllipse(w - 10, h - 6, 2, 2);
     painter.drawEllipse(w - 6, h - 10, 2, 2);
+    painter.setBrush(callerBrush);
     QPainterPath dots;
     dots.addEllipse(w - 6.5, h - 6.5, 2.0, 2.0);
     dots.addEllipse(w - 10.5, h - 6.5, 2.0, 2.0);

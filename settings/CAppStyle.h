@@ -103,7 +103,8 @@ public:
 
     // resourcesFolder is the shipped data folder, ending in a separator; its
     // "images/" subfolder holds the images loaded here and named by the
-    // sheets. Missing images stay null; construction never fails.
+    // sheets. Missing images stay null; construction never fails. Needs the
+    // application object (it makes pixmaps and icons).
     explicit CAppStyle(QString resourcesFolder);
 
     // Selects theme n; an index outside 0..themes.size()-1 selects "Silver".
