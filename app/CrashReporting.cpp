@@ -1,0 +1,85 @@
+#include "app/CrashReporting.h"
+
+#include "app/LogHandler.h"
+#include "app/ReportUpload.h"
+#include "platform/CrashHandler.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+QString g_reportUrl;
+std::unique_ptr<std::thread> g_scanThread;
+
+QFileInfoList dumpEntries(const QString& folder) {
+    QDir dir(folder);
+    return dir.entryInfoList({QStringLiteral("*.dmp")}, QDir::Files,
+                             QDir::Name | QDir::IgnoreCase);
+}
+
+// Runs in signal context: only async-signal-safe work.
+void FilterCallback() {
+    writeCollectedLogFromSignal();
+}
+
+// Runs in signal context after the dump was written. Nothing more can be done
+// safely here; the next start finds the dump and sends it.
+void MinidumpCallback(const char*, bool) {}
+
+} // namespace
+
+QString chooseDumpToSend(const QString& dumpFolder) {
+    QString chosen;
+    QDateTime newest;
+    for (const QFileInfo& info : dumpEntries(dumpFolder)) {
+        if (info.size() > kMaxDumpSize) {
+            continue;
+        }
+        if (!newest.isValid() || info.lastModified() >= newest) {
+            newest = info.lastModified();
+            chosen = info.absoluteFilePath();
+        }
+    }
+    for (const QFileInfo& info : dumpEntries(dumpFolder)) {
+        if (info.absoluteFilePath() != chosen) {
+            QFile::remove(info.absoluteFilePath());
+        }
+    }
+    return chosen;
+}
+
+bool hasCrashDumps(const QString& dumpFolder) {
+    return !dumpEntries(dumpFolder).isEmpty();
+}
+
+namespace google_breakpad {
+
+bool Init(const char* dumpFolder, const char* reportUrl, const char* logPath) {
+    Q_UNUSED(logPath);
+    g_reportUrl = QString::fromUtf8(reportUrl);
+    const QString folder = QString::fromUtf8(dumpFolder);
+    const QString url = g_reportUrl;
+    g_scanThread = std::make_unique<std::thread>([folder, url] {
+        const QString chosen = chooseDumpToSend(folder);
+        if (!chosen.isEmpty()) {
+            // Queued to the main thread by the uploader itself.
+            StartHTTPUpload(chosen, url, true, false, nullptr, kReportVersion);
+        }
+    });
+    return hxcrash::install(folder, &FilterCallback, &MinidumpCallback);
+}
+
+void CleanUp() {
+    if (g_scanThread) {
+        g_scanThread->join();
+        g_scanThread.reset();
+    }
+    hxcrash::uninstall();
+}
+
+} // namespace google_breakpad

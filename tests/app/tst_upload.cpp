@@ -1,0 +1,107 @@
+// Uploads of dumps and logs against a server on 127.0.0.1.
+#include "app/ReportUpload.h"
+#include "tests/common/HxHttpServer.h"
+#include "tests/common/HxTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+class TestUpload : public QObject {
+    Q_OBJECT
+private slots:
+    void uploadName_data() {
+        QTest::addColumn<unsigned int>("version");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("with version") << 0x070101u << "70101__HXLogFile__14_03_2026 09-05-07.log";
+        QTest::addRow("version 0") << 0u << "HXLogFile__14_03_2026 09-05-07.log";
+    }
+    void uploadName() {
+        QFETCH(unsigned int, version);
+        QFETCH(QString, expected);
+        const QDateTime when(QDate(2026, 3, 14), QTime(9, 5, 7));
+        QCOMPARE(QFileInfo(uploadFileName("/tmp/x/HXLogFile_.log", version, when)).fileName(), expected);
+    }
+
+    // The parts "type" and "file" arrive; a 2xx answer deletes the file.
+    void partsArriveAndFileRemoved() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/report", {200, "text/plain", "ok"});
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "a.dmp", "dump bytes");
+        bool ok = false;
+        bool done = false;
+        QVERIFY(StartHTTPUpload(path, server.url("/report"), true, false, [&](bool r) { ok = r; done = true; },
+                                kReportVersion));
+        QTRY_VERIFY(done);
+        QVERIFY(ok);
+        QCOMPARE(server.requests().size(), 1);
+        const auto parts = hxtest::parseMultipart(server.requests().first());
+        QCOMPARE(parts.size(), 2);
+        QVERIFY(parts[0].headers.value("content-disposition").contains("name=\"type\""));
+        QCOMPARE(parts[0].body, QByteArray("mac"));
+        const QByteArray disposition = parts[1].headers.value("content-disposition");
+        QVERIFY(disposition.contains("name=\"file\""));
+        // Only the file name is sent, never the local folder.
+        QVERIFY(disposition.contains("filename=\"70101__a_"));
+        QVERIFY(!disposition.contains(QFile::encodeName(dir.path())));
+        QCOMPARE(parts[1].body, QByteArray("dump bytes"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A refused upload keeps the file for a later try.
+    void failureKeepsFile() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/report", {500, "text/plain", "no"});
+        QTemporaryDir dir;
+        writeFile(dir, "b.dmp", "x");
+        bool ok = true;
+        bool done = false;
+        StartHTTPUpload(dir.filePath("b.dmp"), server.url("/report"), true, false,
+                        [&](bool r) { ok = r; done = true; }, 0);
+        QTRY_VERIFY(done);
+        QVERIFY(!ok);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    // No endpoint configured: nothing is sent and the file stays.
+    void emptyEndpointSendsNothing() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "c.dmp", "x");
+        bool ok = true;
+        QVERIFY(!StartHTTPUpload(path, QString(), true, false, [&](bool r) { ok = r; }, 0));
+        QVERIFY(!ok);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // From another thread the call is queued to the main thread.
+    void workerThreadIsQueued() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/report", {200, "text/plain", "ok"});
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "d.dmp", "x");
+        QNetworkReply* fromWorker = reinterpret_cast<QNetworkReply*>(1);
+        QtConcurrent::run([&] { fromWorker = StartHTTPUpload(path, server.url("/report"), true, false, nullptr, 0); })
+            .waitForFinished();
+        QCOMPARE(fromWorker, nullptr);
+        QTRY_COMPARE(server.requests().size(), 1);
+    }
+};
+HX_TEST(TestUpload)
+#include "tst_upload.moc"

@@ -1,0 +1,116 @@
+#include "tests/common/HxHttpServer.h"
+
+#include <QTcpSocket>
+
+namespace hxtest {
+
+HttpServer::HttpServer(QObject* parent) : QObject(parent) {
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::onConnection);
+}
+
+bool HttpServer::start() {
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 HttpServer::port() const {
+    return m_server.serverPort();
+}
+
+QString HttpServer::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+}
+
+void HttpServer::setReply(const QByteArray& path, const HttpReply& reply) {
+    m_replies.insert(path, reply);
+}
+
+void HttpServer::onConnection() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            for (;;) {
+                const int headerEnd = buffer->indexOf("\r\n\r\n");
+                if (headerEnd < 0) {
+                    return;
+                }
+                HttpRequest request;
+                const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                request.method = first.value(0);
+                request.path = first.value(1);
+                for (int i = 1; i < lines.size(); ++i) {
+                    const int colon = lines[i].indexOf(':');
+                    if (colon > 0) {
+                        request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                               lines[i].mid(colon + 1).trimmed());
+                    }
+                }
+                const int length = request.headers.value("content-length", "0").toInt();
+                if (buffer->size() < headerEnd + 4 + length) {
+                    return; // wait for the body
+                }
+                request.body = buffer->mid(headerEnd + 4, length);
+                buffer->remove(0, headerEnd + 4 + length);
+                m_requests << request;
+
+                QByteArray path = request.path;
+                const int query = path.indexOf('?');
+                if (query >= 0) {
+                    path.truncate(query);
+                }
+                const HttpReply reply = m_replies.value(path, defaultReply);
+                QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+                out += "Content-Type: " + reply.contentType + "\r\n";
+                out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                out += "Connection: close\r\n\r\n";
+                out += reply.body;
+                socket->write(out);
+                socket->disconnectFromHost();
+                emit requestReceived();
+            }
+        });
+    }
+}
+
+QList<MultipartPart> parseMultipart(const HttpRequest& request) {
+    QList<MultipartPart> parts;
+    const QByteArray type = request.headers.value("content-type");
+    const int b = type.indexOf("boundary=");
+    if (b < 0) {
+        return parts;
+    }
+    QByteArray boundary = type.mid(b + 9);
+    if (boundary.startsWith('"')) {
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    }
+    const QByteArray delimiter = "--" + boundary;
+    int pos = request.body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (request.body.mid(pos, 2) == "--") {
+            break;
+        }
+        pos += 2; // CRLF after the delimiter
+        const int next = request.body.indexOf("\r\n" + delimiter, pos);
+        if (next < 0) {
+            break;
+        }
+        const QByteArray chunk = request.body.mid(pos, next - pos);
+        const int headerEnd = chunk.indexOf("\r\n\r\n");
+        MultipartPart part;
+        for (const QByteArray& line : chunk.left(headerEnd).split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0) {
+                part.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            }
+        }
+        part.body = chunk.mid(headerEnd + 4);
+        parts << part;
+        pos = next + 2;
+    }
+    return parts;
+}
+
+} // namespace hxtest

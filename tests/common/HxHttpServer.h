@@ -1,0 +1,58 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the network tests: it records
+// every request and answers from a table of canned replies by path.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+
+namespace hxtest {
+
+struct HttpRequest {
+    QByteArray method;
+    QByteArray path; // with the query
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray contentType = "text/plain";
+    QByteArray body;
+};
+
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpServer(QObject* parent = nullptr);
+    // Listens on 127.0.0.1 at a free port; false when that fails.
+    bool start();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" + path.
+    QString url(const QString& path = QString()) const;
+    // The reply for a path (without the query); others get defaultReply.
+    void setReply(const QByteArray& path, const HttpReply& reply);
+    HttpReply defaultReply{404, "text/plain", "not found"};
+    const QList<HttpRequest>& requests() const { return m_requests; }
+
+signals:
+    void requestReceived();
+
+private:
+    void onConnection();
+    QTcpServer m_server;
+    QHash<QByteArray, HttpReply> m_replies;
+    QList<HttpRequest> m_requests;
+};
+
+// Splits a multipart/form-data body into its parts: name -> {headers, body}.
+struct MultipartPart {
+    QMap<QByteArray, QByteArray> headers;
+    QByteArray body;
+};
+QList<MultipartPart> parseMultipart(const HttpRequest& request);
+
+} // namespace hxtest
