@@ -1,3 +1,20 @@
+# Re-runs moc for a target whenever its globbed source list changes: the
+# Ninja generator otherwise keeps moc's old dependency file, which does not
+# know a file that was added after the first build.
+function(hx_autogen_follows_sources target)
+    set(listfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    string(REPLACE ";" "\n" content "${ARGN}")
+    set(previous "")
+    if(EXISTS ${listfile})
+        file(READ ${listfile} previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE ${listfile} "${content}")
+        # Forget moc's stamp so it scans the new list at the next build.
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # hx_add_library(<folder> [PUBLIC <targets>...] [PRIVATE <targets>...])
 # Builds every .cpp/.h of the calling folder into the static library
 # hx_<folder> (alias hx::<folder>).
@@ -15,6 +32,7 @@ function(hx_add_library name)
     target_include_directories(hx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(hx_${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
     target_precompile_headers(hx_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    hx_autogen_follows_sources(hx_${name} ${sources})
 endfunction()
 
 # hx_add_test(<library> [WEB] [LIBS <targets>...])
@@ -31,6 +49,7 @@ function(hx_add_test name)
     add_executable(test_${name} ${sources} ${anchor})
     target_link_libraries(test_${name} PRIVATE hx_testharness ${A_LIBS})
     target_precompile_headers(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    hx_autogen_follows_sources(test_${name} ${sources})
     target_compile_definitions(test_${name} PRIVATE
         HX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         HX_TEST_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
