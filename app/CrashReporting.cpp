@@ -36,7 +36,8 @@ void MinidumpCallback(const char*, bool) {}
 QString chooseDumpToSend(const QString& dumpFolder) {
     QString chosen;
     QDateTime newest;
-    for (const QFileInfo& info : dumpEntries(dumpFolder)) {
+    const QFileInfoList entries = dumpEntries(dumpFolder);
+    for (const QFileInfo& info : entries) {
         if (info.size() > kMaxDumpSize) {
             continue;
         }
@@ -45,7 +46,9 @@ QString chooseDumpToSend(const QString& dumpFolder) {
             chosen = info.absoluteFilePath();
         }
     }
-    for (const QFileInfo& info : dumpEntries(dumpFolder)) {
+    // Only the dumps looked at are removed: a crash during the scan may be
+    // writing a new one right now, and it must survive for the next start.
+    for (const QFileInfo& info : entries) {
         if (info.absoluteFilePath() != chosen) {
             QFile::remove(info.absoluteFilePath());
         }
