@@ -93,7 +93,7 @@ void CProgressDialog::showCancelButton() {
 }
 
 QString CProgressDialog::barText() const {
-    return bar->text();
+    return bar->format();
 }
 
 void CProgressDialog::calcDecimalSpaces(int maximum) {

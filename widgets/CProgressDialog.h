@@ -44,6 +44,7 @@ public:
     QPushButton* button() const { return cancelButton; }
     QLabel* labelWidget() const { return label; }
     QLabel* advLabelWidget() const { return advLabel; }
+    // The percentage text last set on the bar.
     QString barText() const;
 
 signals:
