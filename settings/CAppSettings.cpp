@@ -1,0 +1,172 @@
+#include "settings/CAppSettings.h"
+
+#include "platform/CredentialStore.h"
+#include "platform/StandardFolders.h"
+#include "settings/CAppStyle.h"
+#include "settings/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+bool containsIgnoringCase(const QStringList& list, const QString& path) {
+    return list.contains(path, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+CAppSettings::CAppSettings(QObject* parent) : CAppSettings(parent, createSystemCredentialStore()) {}
+
+CAppSettings::CAppSettings(QObject* parent, std::shared_ptr<CredentialStore> credentials)
+    : QObject(parent), m_credentials(std::move(credentials)) {
+    if (!m_credentials) {
+        m_credentials = std::make_shared<MemoryCredentialStore>();
+    }
+    resourcesPath = getHxDataPath();
+    templatesPath = resourcesPath + QStringLiteral("templates/");
+    imagesPath = resourcesPath + QStringLiteral("images/");
+    hideDatabasePath = false;
+    loadLangsList();
+    firstStart = true;
+    databases.clear();
+    backupCount = 0;
+    backupFolder = defaultBackupFolder();
+    windowX = 10;
+    windowY = 20;
+    windowWidth = 1024;
+    windowHeight = 650;
+    windowLayout = 3;
+    splitter1Size1 = 100;
+    splitter1Size2 = 600;
+    splitter2Size1 = 300;
+    splitter2Size2 = 300;
+    savePosition = false;
+    autoSaveMinutes = 3;
+    language.clear();
+    reservedText.clear();
+    updateCheck = 1;
+    startupState = 2;
+    lastUpdateCheck = QDateTime::currentDateTime().addYears(-1);
+    findDatabases(getDefaultDocFolder());
+    style = std::make_unique<CAppStyle>(resourcesPath);
+    screenNumber = -1;
+    uiScale = 1.0;
+    copyFilesMode = 0;
+    marginsVersion = 0;
+    setDefaultMargins();
+}
+
+CAppSettings::~CAppSettings() = default;
+
+QString CAppSettings::defaultBackupFolder() {
+    return hxplatform::documentsFolder() + QStringLiteral("/Tavrin Hoardex Docs/Backup/");
+}
+
+void CAppSettings::setDefaultMargins() {
+    marginLeft = 0.3;
+    marginRight = 0.3;
+    marginTop = 0.3;
+    marginBottom = 1.0;
+}
+
+QString CAppSettings::getLocalDataPath() {
+    if (localDataPath.isEmpty()) {
+        localDataPath = getSettingsLocationFolder();
+    }
+    return localDataPath;
+}
+
+void CAppSettings::initLocalDataPath() {
+    localDataPath = getSettingsLocationFolder();
+}
+
+QString CAppSettings::getDefaultDocFolder(QString) {
+    return hxplatform::documentsFolder() + QStringLiteral("/Tavrin Hoardex Docs/");
+}
+
+bool CAppSettings::getDefaultFolder(QString& folder) {
+    folder = getDefaultDocFolder();
+    return true;
+}
+
+void CAppSettings::findDatabases(QString folder) {
+    if (!folder.endsWith('/') && !folder.endsWith('\\')) {
+        folder += '/';
+    }
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.hx"), QStringLiteral("*.shx"), QStringLiteral("*.bhx")},
+                      QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    // A database may sit in a folder of its own name; that path is listed
+    // even when it does not exist, and the database manager skips it then.
+    for (const QString& name : names) {
+        addDatabase(folder + name + '/' + name, false);
+    }
+    for (const QString& name : names) {
+        addDatabase(folder + name, false);
+    }
+}
+
+void CAppSettings::addDatabase(QString path, bool save) {
+    path.replace('\\', '/');
+    if (QFileInfo(path).isDir() || containsIgnoringCase(databases, path)) {
+        return;
+    }
+    databases.append(path);
+    if (save) {
+        saveSettings();
+    }
+}
+
+void CAppSettings::removeDatabase(QString path) {
+    const int index = databases.indexOf(path);
+    if (index >= 0) {
+        databases.removeAt(index);
+    }
+    saveSettings();
+}
+
+void CAppSettings::loadLangsList() {
+    const QString path = resourcesPath + QStringLiteral("languages/lang.cfg");
+    qDebug() << "path lang: " + path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return;
+    }
+    languageNames.clear();
+    languageFiles.clear();
+    QTextStream stream(&file);
+    QString line;
+    while (stream.readLineInto(&line)) {
+        const QStringList pieces = line.split(',');
+        if (pieces.size() == 2) {
+            languageNames.append(pieces[0]);
+            languageFiles.append(resourcesPath + QStringLiteral("languages/") + pieces[1]);
+        }
+    }
+}
+
+QString CAppSettings::getUPDURL() {
+    return updateHost.isEmpty() ? QString() : updateHost + QStringLiteral("/hxupd2.php");
+}
+
+QString CAppSettings::getDOWNLOAD_UPDATE_URL() {
+    // The installer is only ever fetched over TLS.
+    if (!downloadHost.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+        return QString();
+    }
+    return downloadHost + QStringLiteral("/files/TavrinHoardexSetup.dmg");
+}
+
+bool CAppSettings::isFileExists(QString path) {
+    return QFileInfo(path).isFile();
+}
+
+void CAppSettings::removeFileIfExist(QString path) {
+    if (isFileExists(path)) {
+        QFile::remove(path);
+    }
+}

@@ -1,0 +1,71 @@
+#include "settings/StaticTranslate.h"
+
+#include <QFile>
+#include <QTextCodec>
+#include <QTextStream>
+
+namespace {
+
+// Longer lines are taken as several lines of this length and the rest.
+constexpr qint64 kMaxLineLength = 4096;
+
+} // namespace
+
+QString CTranslate::t(const QString& text) const {
+    for (const auto& pair : m_pairs) {
+        if (pair.first == text) {
+            return pair.second;
+        }
+    }
+    return text;
+}
+
+QString CTranslate::tb(const QString& text) const {
+    for (const auto& pair : m_pairs) {
+        if (pair.second == text) {
+            return pair.first;
+        }
+    }
+    return text;
+}
+
+void CTranslate::setLang(const QString& path) {
+    m_pairs.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    // Binary mode: text mode would drop 0x0D bytes inside UTF-16 code
+    // units; readLine itself takes "\n" and "\r\n" as line ends.
+    QTextStream stream(&file);
+    // The byte-order mark, when there is one, chooses the byte order.
+    stream.setCodec(QTextCodec::codecForName("UTF-16"));
+    stream.setAutoDetectUnicode(true);
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine(kMaxLineLength);
+        if (line.isNull()) {
+            break;
+        }
+        const QStringList pieces = line.split(QStringLiteral("##"));
+        if (pieces.size() == 2 && !pieces[0].isEmpty() && !pieces[1].isEmpty()) {
+            m_pairs.append({pieces[0], pieces[1]});
+        }
+    }
+}
+
+QString StaticTranslate::t(const QString& text) {
+    return table().t(text);
+}
+
+QString StaticTranslate::tb(const QString& text) {
+    return table().tb(text);
+}
+
+void StaticTranslate::setLang(const QString& path) {
+    table().setLang(path);
+}
+
+CTranslate& StaticTranslate::table() {
+    static CTranslate translations;
+    return translations;
+}
