@@ -26,6 +26,12 @@ void enter(QWidget* w) {
     QCoreApplication::sendEvent(w, &e);
 }
 
+// Sent straight to the button, so an open popup elsewhere cannot take it.
+void move(QWidget* w, QPoint pos) {
+    QMouseEvent e(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
 void leave(QWidget* w) {
     QEvent e(QEvent::Leave);
     QCoreApplication::sendEvent(w, &e);
@@ -215,9 +221,9 @@ private slots:
         enter(button);
         QVERIFY(!button->getMouseEntered());
         QVERIFY(button->getEnterEventWait());
-        QTest::mouseMove(button, QPoint(40, 20));
+        move(button, QPoint(40, 20));
         QVERIFY(!button->getMouseEntered());
-        QTest::mouseMove(button, QPoint(10, 10)); // x = left + width counts as inside
+        move(button, QPoint(10, 10)); // x = left + width counts as inside
         QVERIFY(button->getMouseEntered());
         QVERIFY(!button->getEnterEventWait());
         QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

@@ -1,0 +1,25 @@
+#include "widgets/ThemeAccess.h"
+
+#include "settings/CAppStyle.h"
+
+namespace ThemeAccess {
+
+const CAppStyle* styleOf(const CAppSettings* settings) {
+    // The settings object does not hand out its style yet.
+    Q_UNUSED(settings);
+    return nullptr;
+}
+
+QColor themeColor(const CAppSettings* settings, const QString& hex, int percent) {
+    if (const CAppStyle* style = styleOf(settings)) {
+        return style->generateStyleColor(hex, percent);
+    }
+    return CAppStyle::generateStyleColor(QColor(), hex, percent);
+}
+
+QColor currentThemeColor(const CAppSettings* settings) {
+    const CAppStyle* style = styleOf(settings);
+    return style ? style->currentColor : QColor();
+}
+
+} // namespace ThemeAccess
