@@ -3,15 +3,20 @@
 // with its size floor.
 #include "tests/common/HxTest.h"
 
+#include "settings/CAppStyle.h"
+#include "widgets/BoxLayout.h"
 #include "widgets/CComboButton.h"
 #include "widgets/CDrawButton.h"
 #include "widgets/CFastEdit.h"
+#include "widgets/CModLabel.h"
+#include "widgets/CRibbonPanel.h"
 #include "widgets/CToolBar.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MyQLabel.h"
 #include "widgets/SScrollBar.h"
 
 #include <QBuffer>
+#include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -182,6 +187,72 @@ private slots:
         alone.show();
         alone.move(30, 12);
         QCOMPARE(alone.pos(), QPoint(30, 12));
+    }
+
+    void ribbonPanelStylesCaption() {
+        CAppStyle style(hxtest::resourcesFolder());
+        style.setGlobalStyle(1);
+        CRibbonPanel panel(&style);
+        QCOMPARE(panel.caption()->text(), QStringLiteral("Text"));
+        QCOMPARE(panel.caption()->styleSheet(), style.sheetFor(WT_PANEL_TITLE) + style.buttonRule());
+        QCOMPARE(panel.leftLayout()->contentsMargins(), QMargins(2, 1, 1, 1));
+        QCOMPARE(panel.rightLayout()->contentsMargins(), QMargins(1, 1, 2, 1));
+        panel.resize(120, 90);
+        // The gradient's top is the theme's form of grey 173.
+        const QImage image = panel.grab().toImage();
+        const QColor top = image.pixelColor(60, 2);
+        const QColor expected = style.updateColor(QColor(173, 173, 173));
+        QVERIFY2(qAbs(top.red() - expected.red()) + qAbs(top.green() - expected.green()) +
+                         qAbs(top.blue() - expected.blue()) <= 9,
+                 qPrintable(top.name() + " " + expected.name()));
+        style.setGlobalStyle(0);
+        panel.slotInitStyle();
+        QCOMPARE(panel.caption()->styleSheet(), style.sheetFor(WT_PANEL_TITLE) + style.buttonRule());
+    }
+
+    void boxLayoutSetUp_data() {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addRow("horizontal") << true;
+        QTest::addRow("vertical") << false;
+    }
+    void boxLayoutSetUp() {
+        QFETCH(bool, horizontal);
+        QWidget host;
+        BoxLayout box(horizontal, &host);
+        QCOMPARE(host.layout(), box.layout());
+        QCOMPARE(box.layout()->direction(), horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        QCOMPARE(box.layout()->spacing(), 0);
+        QCOMPARE(box.layout()->contentsMargins(), QMargins());
+        QCOMPARE(box.layout()->sizeConstraint(), QLayout::SetFixedSize);
+        QCOMPARE(box.layout()->alignment(), Qt::AlignLeft);
+        auto* child = new QWidget;
+        box.addWidget(child);
+        QCOMPARE(box.layout()->indexOf(child), 0);
+        box.setMargin(3);
+        box.setSpacing(4);
+        QCOMPARE(box.layout()->contentsMargins(), QMargins(3, 3, 3, 3));
+        QCOMPARE(box.layout()->spacing(), 4);
+    }
+
+    void modLabelReportsClicks() {
+        CModLabel label;
+        label.resize(50, 50);
+        label.rgb = qRgb(10, 20, 30);
+        QSignalSpy positions(&label, qOverload<QPoint>(&CModLabel::signalClick));
+        QColor reported;
+        connect(&label, qOverload<QColor&>(&CModLabel::signalClick), this, [&](QColor& c) { reported = c; });
+        QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(5, 7));
+        QVERIFY(label.isPressed());
+        QCOMPARE(reported, QColor(10, 20, 30));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(8, 60), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&label, &drag);
+        QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(8, 60));
+        QVERIFY(!label.isPressed());
+        QMouseEvent after(QEvent::MouseMove, QPointF(9, 9), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(&label, &after);
+        QCOMPARE(positions.count(), 2);
+        QCOMPARE(positions.at(0).first().toPoint(), QPoint(5, 7));
+        QCOMPARE(positions.at(1).first().toPoint(), QPoint(8, 60));
     }
 };
 HX_TEST(TestSimpleWidgets)
