@@ -36,11 +36,21 @@ void CTranslate::setLang(const QString& path) {
         return;
     }
     // Binary mode: text mode would drop 0x0D bytes inside UTF-16 code
-    // units; readLine itself takes "\n" and "\r\n" as line ends.
+    // units; readLine itself takes "\n" and "\r\n" as line ends. The
+    // byte-order mark chooses the byte order and is not part of the text.
+    const QByteArray mark = file.peek(2);
+    const char* codec = "UTF-16";
+    if (mark == QByteArray("\xff\xfe", 2)) {
+        codec = "UTF-16LE";
+    } else if (mark == QByteArray("\xfe\xff", 2)) {
+        codec = "UTF-16BE";
+    }
+    if (qstrcmp(codec, "UTF-16") != 0) {
+        file.read(2);
+    }
     QTextStream stream(&file);
-    // The byte-order mark, when there is one, chooses the byte order.
-    stream.setCodec(QTextCodec::codecForName("UTF-16"));
-    stream.setAutoDetectUnicode(true);
+    stream.setCodec(QTextCodec::codecForName(codec));
+    stream.setAutoDetectUnicode(false);
     while (!stream.atEnd()) {
         const QString line = stream.readLine(kMaxLineLength);
         if (line.isNull()) {
