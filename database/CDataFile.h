@@ -566,6 +566,30 @@ public:
                                     QWidget* parent, bool, bool);
 
     // ---- file format: load, save, filters section, record serial form ----
+    // (CDataFile_io.cpp, CDataFile_serial.cpp)
+    // Writes the database at format version 535. `folder` holds the file
+    // (trailing "/"); the base name of `fileName` names the image and cache
+    // folders. `structureOnly` writes no records; `keepCache` skips updateDB.
+    // False when the stream could not be written (errorString() says why).
+    bool save(QDataStream& stream, QString folder, QString fileName, bool structureOnly, bool keepCache);
+    // Reads a database file of any version up to 535. 0 when read; -1 wrong
+    // magic, -1000 newer version, -2 damaged or cut short (errorString()
+    // says where). On any failure the database stays exactly as it was.
+    int load(QDataStream& stream, QString folder, QString fileName, CProgressDialog* progress);
+    // The reason of the last failed load or save; empty after a success.
+    QString errorString() const;
+    // Removes the thumbnail-cache files of images that no record uses.
+    void updateDB();
+    void saveFilters(QDataStream& stream);
+    // Appends the filters of a filters section to `filters`.
+    void loadFilters(QDataStream& stream);
+    void saveDataLine(QDataStream& stream, slinedata* record);
+    void loadDataLine(QDataStream& stream, slinedata* record, int version, int position, int index);
+    // Image folder (folder + base name + "/") and thumbnail-cache folder
+    // (local data path + "/TavrinHX/" + cfuid + base name + ".cch/") of a
+    // database file; the base name ends at the first dot.
+    static QString imageFolderOf(const QString& folder, const QString& fileName);
+    static QString cacheFolderOf(const QString& localDataPath, const QString& cfuid, const QString& fileName);
 
     // ---- filters and search conditions ----
 
@@ -573,7 +597,29 @@ public:
 
     // ---- persons and database password ----
 
-    // ---- preview layout list ----
+    // ---- preview layout list (CDataFile_layouts.cpp) ----
+    // Parses `df`'s laySet into `list`. A malformed layout is left out and
+    // dropped from laySet; curLaySet is kept on the same layout and clamped
+    // to the list. False only when laySet holds texts and none parses.
+    static bool loadLayTemplList(CDataFile* df, QList<layoutType>* list);
+    // Replaces `df`'s laySet with the stored texts of `list` (curLaySet stays).
+    static void saveLayTemplList(CDataFile* df, QList<layoutType>* list);
+    // Brings laySet into the current form after a database was opened.
+    void checkOldSetLay();
+    // Replaces laySet with one layout "Default" built from the definitions.
+    void convertOldLaySet();
+    // Converts old entries; with `force`, or when the entries do not match
+    // the fields in number, adds and removes entries to cover every field.
+    void convertAndSyncLaySet(bool force);
 
     // ---- preview section settings and HTML styling ----
+
+private:
+    // ---- file format internals (CDataFile_io.cpp, CDataFile_serial.cpp) ----
+    static void writeImageEntries(QDataStream& out, const QList<idNameImg>& entries);
+    void writePersons(QDataStream& out);
+    // Thumbnails and formula results of a record just read.
+    void finishDataLine(slinedata* record, int position, int index);
+    void pointStorageAt(const QString& folder, const QString& fileName, bool createImageFolder);
+    QString m_fileError;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The database file reader's working state: a file is read into contents of
+// its own, and the database takes them over only once the whole file has
+// been read, so a refused or damaged file leaves the open database as it
+// was. Internal to the database library.
+
+#include "database/CDataFile.h"
+
+class HxStreamReader;
+
+struct CDataFileReading {
+    // What one file holds, before the database takes it over.
+    struct Contents {
+        Contents() = default;
+        Contents(const Contents&) = delete;
+        Contents& operator=(const Contents&) = delete;
+        // Releases the records and the default-values record still held.
+        ~Contents();
+
+        CDataFile::sdoc doc;
+        bool hideEmptyFields = false;
+        bool oldVersionBD = false;
+        bool thumbCountRead = false; // the file carries a thumbnails-per-item count
+        QString cFilePath;
+        QString cFileName;
+        QString docFolder;
+        QString error;
+    };
+
+    // Reads a whole file (only the header when `headerOnly`). 0, -1 (magic),
+    // -1000 (newer version) or -2 (damaged; `error` says where).
+    static int readFile(HxStreamReader& in, Contents& c, const QString& folder, const QString& fileName,
+                        bool headerOnly, CProgressDialog* progress);
+    // Reads one record's values into holders built from `defs`.
+    static bool readDataLine(HxStreamReader& in, CDataFile::slinedata* record, const QVector<CDataFile::sdtype>& defs,
+                             int version, bool foldTexts);
+    static bool readImageEntries(HxStreamReader& in, int version, QList<idNameImg>* entries);
+    // True when searches ignore accents: Text values and filter values then
+    // keep folded copies.
+    static bool foldsTexts(const QMap<QString, QString>& docProperties);
+    static QString folded(QString text);
+};

@@ -1,0 +1,253 @@
+#include "database/HxStreamReader.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QtEndian>
+
+#include <limits>
+
+namespace {
+
+const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+// Julian day of 1970-01-01, the epoch of QDateTime's milliseconds.
+constexpr qint64 kJulianDayOfEpoch = 2440588;
+constexpr qint64 kMsecsPerDay = 86400000;
+// Pictures in a database header are icons; this bounds what a forged
+// picture header can make the decoder allocate.
+constexpr qint64 kMaxImagePixels = qint64(8192) * 8192;
+
+bool hasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+HxStreamReader::HxStreamReader(QDataStream& stream) : m_stream(stream), m_device(stream.device()) {
+    if (m_device && !m_device->isSequential()) {
+        m_size = m_device->size();
+    }
+}
+
+qint64 HxStreamReader::left() const {
+    if (!m_device) {
+        return 0;
+    }
+    if (m_size < 0) {
+        return std::numeric_limits<qint32>::max();
+    }
+    return qMax<qint64>(0, m_size - m_device->pos());
+}
+
+bool HxStreamReader::atEnd() const {
+    return !m_device || m_device->atEnd();
+}
+
+qint8 HxStreamReader::int8() {
+    qint8 v = 0;
+    m_stream >> v;
+    return v;
+}
+
+bool HxStreamReader::boolean() {
+    bool v = false;
+    m_stream >> v;
+    return v;
+}
+
+qint32 HxStreamReader::int32() {
+    qint32 v = 0;
+    m_stream >> v;
+    return v;
+}
+
+quint32 HxStreamReader::uint32() {
+    quint32 v = 0;
+    m_stream >> v;
+    return v;
+}
+
+qint64 HxStreamReader::int64() {
+    qint64 v = 0;
+    m_stream >> v;
+    return v;
+}
+
+double HxStreamReader::float64() {
+    double v = 0.0;
+    m_stream >> v;
+    return v;
+}
+
+QString HxStreamReader::string() {
+    // QDataStream reads a string's bytes in bounded steps and fails on a
+    // length the stream cannot hold, so no check of our own is needed here.
+    QString v;
+    m_stream >> v;
+    return v;
+}
+
+int HxStreamReader::count(int leastBytes) {
+    const quint32 n = uint32();
+    if (!ok()) {
+        return 0;
+    }
+    if (n > quint32(std::numeric_limits<int>::max()) || qint64(n) * leastBytes > left()) {
+        fail();
+        return 0;
+    }
+    return int(n);
+}
+
+QStringList HxStreamReader::stringList() {
+    QStringList list;
+    const int n = count(4);
+    list.reserve(n);
+    for (int i = 0; i < n && ok(); ++i) {
+        list.append(string());
+    }
+    return list;
+}
+
+QMap<QString, QString> HxStreamReader::stringMap() {
+    QMap<QString, QString> map;
+    const int n = count(8);
+    for (int i = 0; i < n && ok(); ++i) {
+        const QString key = string();
+        map.insert(key, string());
+    }
+    return map;
+}
+
+QList<QByteArray> HxStreamReader::byteArrayList() {
+    QList<QByteArray> list;
+    const int n = count(4);
+    list.reserve(n);
+    for (int i = 0; i < n && ok(); ++i) {
+        QByteArray bytes;
+        m_stream >> bytes;
+        list.append(bytes);
+    }
+    return list;
+}
+
+QSize HxStreamReader::size() {
+    const int w = int32();
+    const int h = int32();
+    return QSize(w, h);
+}
+
+QDateTime HxStreamReader::dateTime() {
+    // Stream versions 7 to 12 hold the UTC date as a Julian day, the time as
+    // milliseconds since midnight (all ones for a null time) and a spec byte.
+    const quint32 julianDay = uint32();
+    const quint32 msecs = uint32();
+    int8();
+    if (!ok() || julianDay == 0 || msecs >= kMsecsPerDay) {
+        return QDateTime();
+    }
+    return QDateTime::fromMSecsSinceEpoch((qint64(julianDay) - kJulianDayOfEpoch) * kMsecsPerDay + msecs, Qt::UTC);
+}
+
+QByteArray HxStreamReader::raw(int n) {
+    if (n < 0 || n > left() || !ok()) {
+        fail();
+        return QByteArray();
+    }
+    QByteArray bytes(n, Qt::Uninitialized);
+    if (m_stream.readRawData(bytes.data(), n) != n) {
+        fail();
+        return QByteArray();
+    }
+    return bytes;
+}
+
+// QDataStream stores a picture as the complete PNG file with no length in
+// front: walk its chunks up to IEND to find where it ends.
+QByteArray HxStreamReader::pngBytes() {
+    QByteArray png = raw(8);
+    if (!ok() || png != QByteArray::fromRawData(kPngSignature, 8)) {
+        fail();
+        return QByteArray();
+    }
+    for (;;) {
+        const QByteArray head = raw(8);
+        if (!ok()) {
+            return QByteArray();
+        }
+        const quint32 length = qFromBigEndian<quint32>(head.constData());
+        if (length > quint32(std::numeric_limits<int>::max() - 4)) {
+            fail();
+            return QByteArray();
+        }
+        const QByteArray body = raw(int(length) + 4);
+        if (!ok()) {
+            return QByteArray();
+        }
+        const QByteArray type = head.mid(4, 4);
+        if (type == "IHDR" && length >= 8) {
+            const qint64 w = qFromBigEndian<quint32>(body.constData());
+            const qint64 h = qFromBigEndian<quint32>(body.constData() + 4);
+            if (w * h > kMaxImagePixels) {
+                fail();
+                return QByteArray();
+            }
+        }
+        png += head;
+        png += body;
+        if (type == "IEND") {
+            return png;
+        }
+    }
+}
+
+QImage HxStreamReader::image() {
+    if (int32() == 0 || !ok()) {
+        return QImage();
+    }
+    const QByteArray png = pngBytes();
+    if (!ok()) {
+        return QImage();
+    }
+    // A picture whose pixels do not decode stays null; the file itself is
+    // still aligned, since the chunks were walked.
+    return QImage::fromData(png, "PNG");
+}
+
+QIcon HxStreamReader::icon() {
+    const qint64 start = m_device && !m_device->isSequential() ? m_device->pos() : -1;
+    const QString key = string();
+    if (!ok() || key.isEmpty()) {
+        return QIcon();
+    }
+    if (key != QLatin1String("QPixmapIconEngine")) {
+        // Other icon engines have forms of their own: let Qt read them.
+        if (start < 0 || !m_device->seek(start)) {
+            fail();
+            return QIcon();
+        }
+        QIcon icon;
+        m_stream >> icon;
+        return icon;
+    }
+    // Each entry is a picture, a file name, a size, a mode and a state.
+    const int n = int32();
+    if (!ok() || n < 0 || qint64(n) * 24 > left()) {
+        fail();
+        return QIcon();
+    }
+    const bool gui = hasGuiApplication();
+    QIcon icon;
+    for (int i = 0; i < n && ok(); ++i) {
+        const QImage picture = image();
+        string();
+        size();
+        const quint32 mode = uint32();
+        const quint32 state = uint32();
+        // An entry without a picture only named a file that could not be
+        // read when it was written; there is nothing to restore.
+        if (ok() && gui && !picture.isNull() && mode <= QIcon::Selected && state <= QIcon::Off) {
+            icon.addPixmap(QPixmap::fromImage(picture), QIcon::Mode(mode), QIcon::State(state));
+        }
+    }
+    return icon;
+}
