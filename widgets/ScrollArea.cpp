@@ -35,7 +35,9 @@ QString ScrollArea::getScrollBarStylesheet(QColor background, int width, QString
 }
 
 QString ScrollArea::getScrollBarStylesheet(QColor background, QColor handle, int width, QString cls) {
-    return getScrollBarStylesheet(background, width, cls) + " }         " + cls +
+    // A stray closing brace used to follow the first part here; Qt rejected
+    // the whole sheet for it, so the bars showed none of these rules.
+    return getScrollBarStylesheet(background, width, cls) + "          " + cls +
            " QScrollBar:horizontal { background: " + colorRgbStr(background) + "; border-radius: 0px;}" + cls +
            " QScrollBar:vertical {background: " + colorRgbStr(background) + "; border-radius: 0px;}" + cls +
            " QScrollBar::handle:vertical { background: " + colorRgbStr(handle) +

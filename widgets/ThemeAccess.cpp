@@ -1,13 +1,12 @@
 #include "widgets/ThemeAccess.h"
 
+#include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 
 namespace ThemeAccess {
 
 const CAppStyle* styleOf(const CAppSettings* settings) {
-    // The settings object does not hand out its style yet.
-    Q_UNUSED(settings);
-    return nullptr;
+    return settings ? settings->style.get() : nullptr;
 }
 
 QColor themeColor(const CAppSettings* settings, const QString& hex, int percent) {
