@@ -8,8 +8,10 @@ AweasomeNotificationsPushButton::AweasomeNotificationsPushButton(QWidget* parent
     : AweasomePushButton(parent, icon, iconColor, iconScale, false, true) {
     badge = new QLabel(QStringLiteral("22"), this);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(styleSheet() + QStringLiteral("color: white; font: 7.5pt; font-weight: bold;  "
-                                                       "background-color: rgb(%1, %2, %3);")
+    // The badge's own declarations sit in a rule of their own: after the
+    // button's rules, bare declarations would make Qt reject the sheet.
+    badge->setStyleSheet(styleSheet() + QStringLiteral("QLabel { color: white; font: 7.5pt; font-weight: bold;  "
+                                                       "background-color: rgb(%1, %2, %3); }")
                                             .arg(badgeColor.red())
                                             .arg(badgeColor.green())
                                             .arg(badgeColor.blue()));

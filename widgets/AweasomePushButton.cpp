@@ -728,8 +728,12 @@ void AweasomePushButton::paintEvent(QPaintEvent* event) {
     const QRect box(paddingIconLeft, int(paddingIconTop), W + paddingIconRight,
                     int(fh * iconScale * 0.5 + ih + paddingIconTop));
     if (iconPos == IconRight) {
+        // A right-aligned glyph whose box reached past the button (a positive
+        // right padding, as the drop-down list sets) was painted outside it;
+        // the box ends at the button's edge at most.
         painter.setFont(font);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, glyph);
+        painter.drawText(QRect(box.left(), box.top(), qMin(box.width(), W - box.left()), box.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, glyph);
     } else if (iconPos == IconCenter && !iconAlignVertical) {
         painter.setFont(font);
         painter.drawText(box, Qt::AlignCenter, glyph);

@@ -1,5 +1,6 @@
 // The push button: style sheets per state, sizes, hover/press state machine.
 #include "tests/common/HxTest.h"
+#include "widgets/AweasomeNotificationsPushButton.h"
 #include "widgets/AweasomePushButton.h"
 
 #include <QSignalSpy>
@@ -268,6 +269,16 @@ private slots:
         shown->setIconCircleBackground(true, QColor(Qt::red));
         shown->setIconAlignVertical(true);
         shown->grab();
+        // A right-aligned glyph with a positive right padding stays inside.
+        std::unique_ptr<AweasomePushButton> right(make(fa::angledown)), empty(make(fa::noGlyph));
+        for (AweasomePushButton* b : {right.get(), empty.get()}) {
+            b->setIconPos(AweasomePushButton::IconRight);
+            b->setPaddingIconRight(20);
+        }
+        QVERIFY(right->grab().toImage() != empty->grab().toImage());
+        AweasomeNotificationsPushButton badge(nullptr, QColor(Qt::red), fa::bello, QColor(Qt::blue), 0.5);
+        badge.resize(40, 40);
+        badge.grab();
         QCOMPARE(warnings.count(), 0);
     }
 
