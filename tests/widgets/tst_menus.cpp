@@ -190,6 +190,19 @@ private slots:
         QCOMPARE(b->getWidget()->y(), 42);
     }
 
+    void lastColumnMinimumWidth() {
+        AweasomePopupMenuColumnar menu;
+        for (int i = 0; i < 4; ++i) {
+            menu.addAction(QStringLiteral("Item %1").arg(i));
+        }
+        menu.getColumnsWidth(2, 2);
+        const QList<int> natural = menu.getColumnWidths();
+        menu.setMinimumWidth(natural.at(0) + natural.at(1) + 120);
+        menu.setEnableLastColumnMinimumWidthFix(true);
+        menu.getColumnsWidth(2, 2);
+        QCOMPARE(menu.getColumnWidths(), (QList<int>{natural.at(0), natural.at(1) + 120}));
+    }
+
     void maxMenuHeight() {
         AweasomePopupMenuColumnar menu;
         menu.setMaxMenuHeight(415);
