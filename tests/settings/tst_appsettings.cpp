@@ -147,14 +147,19 @@ class TestAppSettings : public QObject {
     Q_OBJECT
     // Where each field of the fillNonDefault() file ends, from the Python reader.
     QJsonArray m_fieldEnds;
+    QJsonObject m_pythonRead; // what the Python reader made of that file
+    QJsonArray m_written; // the fields of the object that wrote it
 
 private slots:
     void initTestCase() {
         QTemporaryDir dir;
         auto s = makeSettings(dir.path());
         fillNonDefault(*s);
+        s->dropboxToken = "secret-token";
         QVERIFY(s->saveSettings());
-        m_fieldEnds = pythonRead(dir.filePath("hxset.cfg")).value("ends").toArray();
+        m_written = fieldsOf(*s);
+        m_pythonRead = pythonRead(dir.filePath("hxset.cfg"));
+        m_fieldEnds = m_pythonRead.value("ends").toArray();
         QCOMPARE(m_fieldEnds.size(), 38);
     }
 
@@ -212,16 +217,10 @@ private slots:
     }
 
     void pythonReaderReadsOurFile() {
-        QTemporaryDir dir;
-        auto s = makeSettings(dir.path());
-        fillNonDefault(*s);
-        s->dropboxToken = "secret-token";
-        QVERIFY(s->saveSettings());
-        const QJsonObject read = pythonRead(dir.filePath("hxset.cfg"));
-        const QJsonArray fields = read.value("fields").toArray();
+        const QJsonArray fields = m_pythonRead.value("fields").toArray();
         QCOMPARE(fields.size(), 38);
-        QCOMPARE(read.value("size").toInt(), read.value("ends").toArray().last().toInt());
-        QCOMPARE(fields, fieldsOf(*s));
+        QCOMPARE(m_pythonRead.value("size").toInt(), m_fieldEnds.last().toInt());
+        QCOMPARE(fields, m_written);
         QCOMPARE(fields[26].toString(), QString());
     }
 
