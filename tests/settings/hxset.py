@@ -8,7 +8,7 @@
                               read; fewer than 38 fields give a short file)
 
 QDataStream version 12, big-endian. Strings are JSON strings (a null string
-reads as ""), byte arrays hex text, the date-time [julian day, ms, spec].
+reads as ""), byte arrays hex text, the date-time [julian day, ms, time-spec code].
 """
 import json
 import struct

@@ -35,7 +35,7 @@ QJsonArray fieldsOf(const CAppSettings& s) {
                       s.marginsVersion, s.reservedNumber, s.refreshPreviewTemplates};
 }
 
-// The Python reader's fields, with the date-time's spec code dropped.
+// The Python reader's fields, with the date-time's time-spec code dropped.
 QJsonObject pythonRead(const QString& file) {
     QByteArray out, err;
     const int code = hxtest::runPython(QStringLiteral("hxset.py"), {QStringLiteral("read"), file}, &out, &err);
@@ -55,13 +55,13 @@ QJsonObject pythonRead(const QString& file) {
 }
 
 bool pythonWrite(const QString& file, const QJsonArray& fields) {
-    QJsonArray withSpec = fields;
-    if (withSpec.size() >= 20) {
-        QJsonArray when = withSpec[19].toArray();
+    QJsonArray withTimeSpec = fields;
+    if (withTimeSpec.size() >= 20) {
+        QJsonArray when = withTimeSpec[19].toArray();
         when.append(1);
-        withSpec[19] = when;
+        withTimeSpec[19] = when;
     }
-    const QString json = QString::fromUtf8(QJsonDocument(withSpec).toJson(QJsonDocument::Compact));
+    const QString json = QString::fromUtf8(QJsonDocument(withTimeSpec).toJson(QJsonDocument::Compact));
     return hxtest::runPython(QStringLiteral("hxset.py"), {QStringLiteral("write"), file, json}) == 0;
 }
 
