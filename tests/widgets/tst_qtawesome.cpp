@@ -169,6 +169,23 @@ private slots:
         QCOMPARE(render(mirrored, mirrored.icon(fa::angledown, black)), render(plain, plain.icon(fa::angledown, black)));
     }
 
+    // The first paint only starts the timer; later paints turn the glyph.
+    void animation() {
+        QtAwesome awesome;
+        QVERIFY(awesome.initFontAwesome());
+        awesome.setEnableDrawIcon(true);
+        QWidget host;
+        auto* anim = new QtAwesomeAnimation(&host, 1000, 45);
+        anim->setParent(&host);
+        const QMap<QString, QVariant> plain{{"color", QColor(Qt::black)}};
+        QMap<QString, QVariant> turning = plain;
+        turning.insert("anim", QVariant::fromValue<QObject*>(anim));
+        const QImage still = render(awesome, awesome.icon(fa::arrowup, plain));
+        QCOMPARE(render(awesome, awesome.icon(fa::arrowup, turning)), still);
+        anim->update();
+        QVERIFY(render(awesome, awesome.icon(fa::arrowup, turning)) != still);
+    }
+
     void customPainter() {
         struct Fill : QtAwesomeIconPainter {
             void paint(QtAwesome*, QPainter* p, const QRect& r, QIcon::Mode, QIcon::State,
