@@ -1,0 +1,74 @@
+#pragma once
+// Runs formula scripts on a QJSEngine owned by someone else (the database),
+// with a time limit, and binds record values as global variables.
+
+#include <QHash>
+#include <QJSValue>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QJSEngine;
+class QLocale;
+
+class FormulaRunner {
+public:
+    // The engine must outlive the runner. No host objects or extensions are
+    // installed: scripts see only the standard library and the bound values.
+    explicit FormulaRunner(QJSEngine* engine);
+    ~FormulaRunner();
+    FormulaRunner(const FormulaRunner&) = delete;
+    FormulaRunner& operator=(const FormulaRunner&) = delete;
+
+    static constexpr int defaultTimeLimitMs = 250;
+
+    // A run that takes longer than this is interrupted and gives the error
+    // result. Values of 0 or less switch the limit off.
+    void setTimeLimit(int ms);
+    int timeLimit() const { return m_timeLimitMs; }
+
+    // Evaluates the script at global scope, like QJSEngine::evaluate with no
+    // file name and line 1, and returns its completion value (an error value
+    // when it does not parse, throws or runs out of time). A script that ran
+    // out of time once is not run again by this runner: later calls return
+    // the same error at once, so a runaway formula cannot stall a database
+    // of many records for hours.
+    QJSValue evaluate(const QString& script);
+    // Whether the last evaluate() gave the time-limit error.
+    bool lastTimedOut() const { return m_lastTimedOut; }
+
+    // Sets the global variables names[i] = values[i] in order, with the same
+    // effect as QJSValue::setProperty on the global object, through one
+    // generated script call (far cheaper than one setProperty per value).
+    void setGlobals(const QStringList& names, const QVector<QJSValue>& values);
+
+    // Reads a number out of a text whatever its group and decimal separators,
+    // with the separators of the given locale (single precision).
+    static float toNumber(const QString& text, const QLocale& locale);
+
+private:
+    struct Watchdog;
+    QJSValue compiledFor(const QString& script);
+    QJSValue timedOutError() const;
+    void arm();
+    bool disarm();
+
+    QJSEngine* m_engine = nullptr;
+    int m_timeLimitMs = defaultTimeLimitMs;
+    bool m_lastTimedOut = false;
+    // Script text -> compiled function giving its completion value, or an
+    // undefined value when the script must go through evaluate().
+    QHash<QString, QJSValue> m_compiled;
+    QHash<QString, bool> m_timedOutScripts;
+    QStringList m_binderNames;
+    QJSValue m_binder;
+    // Keeping the last result alive makes the next evaluation several times
+    // cheaper in this engine version.
+    QJSValue m_lastResult;
+    std::unique_ptr<Watchdog> m_watchdog;
+};
