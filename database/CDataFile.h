@@ -11,6 +11,7 @@
 // and further files for the file format, filters, formulas, persons,
 // password, layouts and HTML styling (each has its own block below).
 
+#include "database/FormulaRunner.h"
 #include "database/IdNameImg.h"
 
 #include <QColor>
@@ -591,11 +592,64 @@ public:
     static QString imageFolderOf(const QString& folder, const QString& fileName);
     static QString cacheFolderOf(const QString& localDataPath, const QString& cfuid, const QString& fileName);
 
-    // ---- filters and search conditions ----
+    // ---- filters and search conditions (CDataFile_filters.cpp) ----
+    // Evaluation reads the database and the record only, so several threads
+    // may evaluate the same filter over different records at once; the
+    // working `result` members of a filter are left as they are.
+    // The outcome of one condition for the record; false for a null argument.
+    bool checkFElement(const sFormulaElement* element, slinedata* record) const;
+    // Whether the record passes the filter; true for a null record, a null
+    // filter or a filter without conditions.
+    bool checkFilter(slinedata* record, const sFilter* filter) const;
+    // Whether the record is shown: the category and tag filter of the
+    // fields, then the active filter (`filterId`). True for a null record.
+    bool checkFilter(slinedata* record) const;
 
-    // ---- formulas ----
+    // ---- formulas (CDataFile_formulas.cpp) ----
+    // Runs the scripts on `jsEngine` with a time limit.
+    FormulaRunner formulaRunner{&jsEngine};
+    // A run longer than this (the application's setting; 250 ms by default)
+    // is interrupted and gives the error result.
+    void setFormulaTimeLimit(int ms) { formulaRunner.setTimeLimit(ms); }
+    // Recomputes the Formula field at position n of the record into its holder.
+    void calcFormula(slinedata* record, int n, int itemId);
+    // Recomputes every Formula field of the record, in definition order.
+    void calcFormula(slinedata* record, int itemId);
+    // Evaluates a script for the record with the variables it names bound;
+    // `size` is bound as "db_total", `id` as "item_id". isError tells whether
+    // a numeric result is no number. A String value that is no number turns
+    // the run into a text run: its text goes to stringResultValue (when not
+    // null) and 0 is returned. textIfNotConvertible has no effect.
+    double calcFormula(slinedata* ld, QString& script, int size, bool& isError, int id, bool textIfNotConvertible,
+                       QString* stringResultValue);
+    // Evaluates `formula` for every record and stores the numeric result
+    // into the Number, Integer or Rating field with the id `nameField`.
+    // A text result, and for an Integer field a result that is no number or
+    // lies outside the int range, leaves the record unchanged.
+    void calcFormulaField(QString formula, QString nameField);
+    // The number found in a text whatever its group and decimal separators,
+    // read with the default locale's separators; 0 when it holds no digits.
+    static float toNumber(const QString& text);
 
-    // ---- persons and database password ----
+    // ---- persons and database password (CDataFile_persons.cpp, CDataFile_password.cpp) ----
+    // The known person's spelling of a typed name, or the normal form of a
+    // new person, who is then added to `persons` in order.
+    QString addPerson(QString name);
+    // Sets (or, with an empty text, removes) the password of the open
+    // database; nothing while no database is open. The header then keeps a
+    // salted verifier, never the password. The password only gates this
+    // program's own windows: the file itself is not encrypted. The caller
+    // saves the database afterwards.
+    void setPassword(QString newPassword);
+    // Whether typed is the password: checked against `scrambled` (the
+    // password field of another file's header) when it is not empty, else
+    // against the open database's own password (true when it has none). A
+    // correct password for an older scrambled value replaces that value by
+    // a verifier, which the next save writes.
+    bool checkPassword(QString typed, QString scrambled);
+    // Whether typed is the password of a stored header value, in either the
+    // verifier or the older scrambled form; false for an empty typed text.
+    static bool checkStoredPassword(const QString& typed, const QString& stored);
 
     // ---- preview layout list (CDataFile_layouts.cpp) ----
     // Parses `df`'s laySet into `list`. A malformed layout is left out and
@@ -612,7 +666,34 @@ public:
     // the fields in number, adds and removes entries to cover every field.
     void convertAndSyncLaySet(bool force);
 
-    // ---- preview section settings and HTML styling ----
+    // ---- preview section settings and HTML styling (CDataFile_html.cpp) ----
+    // Section settings live in the property map under
+    // "item_preview[,]" layout "[,]" template "[,]" section.
+    static QString getDataItemPreview(QMap<QString, QString>* properties, QString layout, QString templ,
+                                      QString section);
+    static void setDataItemPreview(QMap<QString, QString>* properties, QString layout, QString templ,
+                                   QString section, bool widthAuto, bool colorAuto, QString color, QString width);
+    // Removes every entry of that layout (and none of a layout whose name
+    // only begins with the same letters).
+    static void removeDataItemPreview(QMap<QString, QString>* properties, QString layout);
+    // The width or colour part of a stored value, or "default" for none.
+    static QString getDataItemPreviewWidth(QString value, bool includeAuto);
+    static QString getDataItemPreviewColor(QString value, bool includeAuto);
+    // Record text as HTML: escaped once, before marks and BB-code tags are
+    // added. The helpers below take text in this form and never escape it.
+    static QString recordTextToHtml(const QString& text);
+    // Marks every match of selWord in the HTML text, then turns BB codes
+    // into tags. textNoModified is the folded copy of the text, compared
+    // instead when the database ignores accents in the current search.
+    static QString addSelectBackground(CDataFile* df, QString text, QString textNoModified, QString selWord,
+                                       QString hexFormatColor);
+    // Marks the current quick search's word; the text comes back unchanged
+    // when no quick search is active.
+    static QString addFilterSelectBackground(QString textNoModified, CDataFile* df, QString text, QString color);
+    static QString addFilterSelectBackground(CDataFile* df, QString text, QString color);
+    // The HTML text in font markup: a fragment for the grid's cells, or a
+    // whole page for a rich-text document (size and family then left to it).
+    static QString styleToHtml(QString text, QFont& font, QColor color, int alignment, bool wholePage);
 
 private:
     // ---- file format internals (CDataFile_io.cpp, CDataFile_serial.cpp) ----

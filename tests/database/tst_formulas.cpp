@@ -2,14 +2,214 @@
 // numbers out of texts.
 #include "database/FormulaRunner.h"
 #include "tests/common/HxTest.h"
+#include "tests/database/BehaviourFixture.h"
 
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <QLocale>
 
+namespace {
+
+enum Field { fPrice, fQty, fName, fDate, fCat, fFormula, fTextFormula, fTarget, fInt, fRating, fCount };
+
+struct FormulaDb : BehaviourFixture {
+    FormulaDb() {
+        addField(CDataFile::etNumber, QStringLiteral("price"));
+        addField(CDataFile::etInteger, QStringLiteral("qty"));
+        addField(CDataFile::etString, QStringLiteral("name"));
+        addField(CDataFile::etDate, QStringLiteral("date"));
+        addField(CDataFile::etCategory, QStringLiteral("cat"));
+        addField(CDataFile::etFormula, QStringLiteral("total"), {QStringLiteral("f_price * f_qty")});
+        addField(CDataFile::etFormula, QStringLiteral("label"), {}, 2);
+        addField(CDataFile::etNumber, QStringLiteral("target"));
+        addField(CDataFile::etInteger, QStringLiteral("whole"));
+        addField(CDataFile::etRating, QStringLiteral("stars"));
+        open();
+    }
+    CDataFile::SDTFormula formula(CDataFile::slinedata* r, int n = fFormula) { return r->getSdtFormula(n, id(n)); }
+    void setScript(CDataFile::slinedata* r, const QString& script, int n = fFormula) {
+        r->setFormulaValue(n, script, id(n));
+    }
+};
+
+} // namespace
+
 class TestFormulas : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
+
+    void recalculation_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("stringValue");
+        QTest::addRow("default script of the field") << "" << 7.5 << "";
+        QTest::addRow("number") << "f_price + 1" << 3.5 << "";
+        QTest::addRow("text 42 reads as a number") << "'42'" << 42.0 << "";
+        QTest::addRow("a word") << "'Hello'" << qQNaN() << "Hello";
+        QTest::addRow("error text") << "nosuchname * 2" << qQNaN() << "ReferenceError: nosuchname is not defined";
+        QTest::addRow("numeric String bound as number") << "f_name + 1" << 13.5 << "";
+        QTest::addRow("date bound as a Date") << "f_date.getFullYear() * 100 + f_date.getMonth() + 1" << 202103.0
+                                              << "";
+        QTest::addRow("item_id bound") << "item_id" << 4.0 << "";
+        QTest::addRow("Category bound as String") << "typeof f_cat" << qQNaN() << "string";
+    }
+    void recalculation() {
+        QFETCH(QString, script);
+        QFETCH(double, value);
+        QFETCH(QString, stringValue);
+        FormulaDb db;
+        CDataFile::slinedata* r = db.addRecord();
+        r->setDoubleValue(fPrice, 2.5, db.id(fPrice));
+        r->setIntValue(fQty, 3, CDataFile::etInteger, db.id(fQty));
+        db.setText(r, fName, QStringLiteral("12.5"));
+        r->setDateIntValue(fDate, 2021 * 65536 + 3 * 256 + 4, db.id(fDate));
+        db.setText(r, fCat, QStringLiteral("Coins"));
+        db.setScript(r, script);
+        db.df->calcFormula(r, 4);
+        const CDataFile::SDTFormula f = db.formula(r);
+        if (qIsNaN(value)) {
+            QVERIFY(qIsNaN(f.value));
+        } else {
+            QCOMPARE(f.value, value);
+        }
+        QCOMPARE(f.stringValue, stringValue);
+        QCOMPARE(f.formula, script);
+    }
+
+    void emptyScriptIsUndefined() {
+        FormulaDb db;
+        db.df->doc.docHeader[fFormula].values.clear();
+        CDataFile::slinedata* r = db.addRecord();
+        db.df->calcFormula(r, fFormula, 0);
+        QVERIFY(qIsNaN(db.formula(r).value));
+        QCOMPARE(db.formula(r).stringValue, QStringLiteral("undefined"));
+    }
+
+    void textFormulaFillsTextValueOnly() {
+        FormulaDb db;
+        CDataFile::slinedata* r = db.addRecord();
+        r->setSdtFormula(fTextFormula, CDataFile::SDTFormula(5.0, "old", "", "'a' + 'b'", 3, "spare", ""),
+                         db.id(fTextFormula));
+        db.df->calcFormula(r, fTextFormula, 0);
+        const CDataFile::SDTFormula f = db.formula(r, fTextFormula);
+        QCOMPARE(f.textValue, QStringLiteral("ab"));
+        QCOMPARE(f.value, 5.0);
+        QCOMPARE(f.stringValue, QStringLiteral("old"));
+        QCOMPARE(f.spareInt, 3);
+        QCOMPARE(f.spareText, QStringLiteral("spare"));
+    }
+
+    void variablesStayBetweenEvaluations() {
+        // A script sees what earlier evaluations left in the engine.
+        FormulaDb db;
+        CDataFile::slinedata* r = db.addRecord();
+        r->setDoubleValue(fPrice, 4, db.id(fPrice));
+        db.setScript(r, QStringLiteral("kept = f_price"));
+        db.df->calcFormula(r, fFormula, 0);
+        QString script = QStringLiteral("kept * 10");
+        bool isError = true;
+        QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, nullptr), 40.0);
+        QVERIFY(!isError);
+        script = QStringLiteral("db_total * 1000 + item_id");
+        QCOMPARE(db.df->calcFormula(r, script, 7, isError, 3, false, nullptr), 7003.0);
+    }
+
+    void scriptBinding() {
+        FormulaDb db;
+        CDataFile::slinedata* r = db.addRecord();
+        QString text;
+        bool isError = false;
+        QString script = QStringLiteral("f_name");
+        // An empty String binds 0, a number its value, a word switches to text.
+        QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 0.0);
+        db.setText(r, fName, QStringLiteral("1234.5"));
+        QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 1234.5);
+        QVERIFY(text.isEmpty());
+        db.setText(r, fName, QStringLiteral("Blue"));
+        QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 0.0);
+        QCOMPARE(text, QStringLiteral("Blue"));
+        QVERIFY(!isError);
+        // A Category binds the number it holds, 0 for none.
+        script = QStringLiteral("f_cat");
+        db.setText(r, fCat, QStringLiteral("Lot 17"));
+        QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 17.0);
+        script = QStringLiteral("f_price +");
+        db.df->calcFormula(r, script, 1, isError, 0, false, nullptr);
+        QVERIFY(isError);
+    }
+
+    void fieldCalculator_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<double>("expected");
+        QTest::addRow("Rating above 5") << int(fRating) << "7.9" << 5.0;
+        QTest::addRow("Rating truncated") << int(fRating) << "3.9" << 3.0;
+        QTest::addRow("Rating below 0") << int(fRating) << "-2" << 0.0;
+        QTest::addRow("Rating NaN") << int(fRating) << "'x' * 1" << 0.0;
+        QTest::addRow("Integer toward zero") << int(fInt) << "-2.5" << -2.0;
+        QTest::addRow("Integer NaN unchanged") << int(fInt) << "0/0" << 9.0;
+        QTest::addRow("Integer out of range unchanged") << int(fInt) << "1e12" << 9.0;
+        QTest::addRow("Integer infinity unchanged") << int(fInt) << "1/0" << 9.0;
+        QTest::addRow("Number takes the result") << int(fTarget) << "f_price * 2" << 5.0;
+        QTest::addRow("Number takes NaN") << int(fTarget) << "0/0" << qQNaN();
+        QTest::addRow("text result unchanged") << int(fTarget) << "f_name" << 9.0;
+    }
+    void fieldCalculator() {
+        QFETCH(int, field);
+        QFETCH(QString, script);
+        QFETCH(double, expected);
+        FormulaDb db;
+        for (int k = 0; k < 3; ++k) {
+            CDataFile::slinedata* r = db.addRecord();
+            r->setDoubleValue(fPrice, 2.5, db.id(fPrice));
+            db.setText(r, fName, QStringLiteral("word"));
+            r->setDoubleValue(fTarget, 9, db.id(fTarget));
+            r->setIntValue(fInt, 9, CDataFile::etInteger, db.id(fInt));
+            r->setRatingIntValue(fRating, 9, db.id(fRating));
+        }
+        db.df->calcFormulaField(script, db.id(field));
+        for (CDataFile::slinedata* r : qAsConst(db.df->doc.records)) {
+            const double actual = field == fTarget ? r->getDoubleValue(field, CDataFile::etNumber, db.id(field))
+                                                   : r->getIntValue(field, CDataFile::EntryTypes(
+                                                                        db.df->doc.docHeader.at(field).type),
+                                                                    db.id(field));
+            if (qIsNaN(expected)) {
+                QVERIFY(qIsNaN(actual));
+            } else {
+                QCOMPARE(actual, expected);
+            }
+        }
+    }
+
+    void fieldCalculatorIgnoresOtherFields() {
+        FormulaDb db;
+        CDataFile::slinedata* r = db.addRecord();
+        db.setText(r, fName, QStringLiteral("7"));
+        db.df->calcFormulaField(QStringLiteral("1"), db.id(fName));
+        db.df->calcFormulaField(QStringLiteral("1"), QStringLiteral("missing"));
+        QCOMPARE(r->getStringValue(fName, CDataFile::etString, db.id(fName)), QStringLiteral("7"));
+    }
+
+    void runawayFormulaGivesErrorResult() {
+        FormulaDb db;
+        db.df->setFormulaTimeLimit(100);
+        CDataFile::slinedata* r = db.addRecord();
+        db.setScript(r, QStringLiteral("while(true){}"));
+        QElapsedTimer timer;
+        timer.start();
+        db.df->calcFormula(r, fFormula, 0);
+        QVERIFY2(timer.elapsed() < 5000, "the formula was not interrupted");
+        QVERIFY(qIsNaN(db.formula(r).value));
+        QVERIFY(!db.formula(r).stringValue.isEmpty());
+        db.setScript(r, QStringLiteral("f_qty + 1"));
+        db.df->calcFormula(r, fFormula, 0);
+        QCOMPARE(db.formula(r).value, 1.0);
+    }
+
+    void toNumberWithDefaultLocale() { QCOMPARE(CDataFile::toNumber(QStringLiteral("1.234,5")), 1234.5f); }
+
     void toNumber_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<float>("expected");

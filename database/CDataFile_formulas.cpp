@@ -1,0 +1,224 @@
+// Formula fields, scripts over records and the field calculator.
+#include "database/CDataFile.h"
+
+#include <QDebug>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString itemIdName = QStringLiteral("item_id");
+const QString dbTotalName = QStringLiteral("db_total");
+
+QString variableName(const CDataFile::sdtype& def) {
+    return QStringLiteral("f_") + def.fieldId;
+}
+
+// A packed date as a JavaScript Date at the start of that day; a date with a
+// part not given (0) or that does not exist gives an invalid Date.
+QJSValue dateValue(QJSEngine& engine, int packed) {
+    const QDate date(packed / 65536, (packed / 256) % 256, packed % 256);
+    const QDateTime start = (date.isValid() && date.month() > 0 && date.day() > 0) ? date.startOfDay() : QDateTime();
+    return engine.toScriptValue(start);
+}
+
+// Whether QString::toFloat reads the whole text.
+bool readsAsFloat(const QString& text) {
+    bool ok = false;
+    text.toFloat(&ok);
+    return ok;
+}
+
+} // namespace
+
+float CDataFile::toNumber(const QString& text) {
+    return FormulaRunner::toNumber(text, QLocale());
+}
+
+void CDataFile::calcFormula(slinedata* record, int itemId) {
+    if (!record) {
+        return;
+    }
+    for (int i = 0; i < doc.docHeader.size(); ++i) {
+        if (doc.docHeader.at(i).type == etFormula) {
+            calcFormula(record, i, itemId);
+        }
+    }
+}
+
+void CDataFile::calcFormula(slinedata* record, int n, int itemId) {
+    if (!record || n < 0 || n >= doc.docHeader.size() || doc.docHeader.at(n).type != etFormula ||
+        record->isFieldNull(n)) {
+        return;
+    }
+    const sdtype& def = doc.docHeader.at(n);
+    SDTFormula holder = record->getSdtFormula(n, def.fieldId);
+    QString script = holder.formula;
+    if (script.isEmpty() && !def.values.isEmpty()) {
+        script = def.values.first();
+    }
+
+    // Every bindable field is bound, used by the script or not.
+    QStringList names;
+    QVector<QJSValue> values;
+    names.reserve(doc.docHeader.size() + 1);
+    values.reserve(doc.docHeader.size() + 1);
+    for (int i = 0; i < doc.docHeader.size(); ++i) {
+        const sdtype& field = doc.docHeader.at(i);
+        QJSValue value;
+        switch (field.type) {
+        case etNumber:
+            value = QJSValue(record->getDoubleValue(i, etNumber, field.fieldId));
+            break;
+        case etInteger:
+        case etRating:
+            value = QJSValue(record->getIntValue(i, EntryTypes(field.type), field.fieldId));
+            break;
+        case etDate:
+            value = dateValue(jsEngine, record->getIntValue(i, etDate, field.fieldId));
+            break;
+        case etString:
+        case etCategory: {
+            const QString text = record->getStringValue(i, EntryTypes(field.type), field.fieldId);
+            bool ok = false;
+            const float number = text.toFloat(&ok);
+            value = ok ? QJSValue(double(number)) : QJSValue(text);
+            break;
+        }
+        default:
+            continue;
+        }
+        names.append(variableName(field));
+        values.append(value);
+    }
+    names.append(itemIdName);
+    values.append(QJSValue(itemId));
+    formulaRunner.setGlobals(names, values);
+
+    if (!(def.flags & 2)) {
+        const QJSValue first = formulaRunner.evaluate(script);
+        holder.value = first.toNumber();
+        holder.stringValue.clear();
+        record->setSdtFormula(n, holder, def.fieldId);
+        // The second run gives the text shown for a result that is no number
+        // (a word, or the engine's error text). A run that ran out of time is
+        // not repeated: its error text stands.
+        const QJSValue second = formulaRunner.lastTimedOut() ? first : formulaRunner.evaluate(script);
+        const QString text = second.toString();
+        if (!text.isEmpty() && !readsAsFloat(text)) {
+            holder.stringValue = text;
+            record->setSdtFormula(n, holder, def.fieldId);
+        }
+    } else {
+        holder.textValue = formulaRunner.evaluate(script).toString();
+        record->setSdtFormula(n, holder, def.fieldId);
+    }
+}
+
+double CDataFile::calcFormula(slinedata* ld, QString& script, int size, bool& isError, int id,
+                              bool textIfNotConvertible, QString* stringResultValue) {
+    Q_UNUSED(textIfNotConvertible)
+    qDebug() << "CDataFile::calcFormula(CDataFile::slinedata *ld, QString &script, int size, bool &isError, int id, "
+                "bool textIfNotConvertible, QString* stringResultValue )";
+    // Only the variables the script names are bound (a name that begins a
+    // longer one counts), so a script over a large database binds few values.
+    QStringList names;
+    QVector<QJSValue> values;
+    bool textMode = false;
+    for (int i = 0; ld && i < doc.docHeader.size(); ++i) {
+        const sdtype& field = doc.docHeader.at(i);
+        const QString name = variableName(field);
+        if (!script.contains(name)) {
+            continue;
+        }
+        QJSValue value;
+        switch (field.type) {
+        case etNumber:
+            value = QJSValue(ld->getDoubleValue(i, etNumber, field.fieldId));
+            break;
+        case etInteger:
+        case etRating:
+            value = QJSValue(ld->getIntValue(i, EntryTypes(field.type), field.fieldId));
+            break;
+        case etDate:
+            value = dateValue(jsEngine, ld->getIntValue(i, etDate, field.fieldId));
+            break;
+        case etString: {
+            const QString text = ld->getStringValue(i, etString, field.fieldId);
+            if (text.isEmpty()) {
+                value = QJSValue(0);
+            } else if (readsAsFloat(text)) {
+                value = QJSValue(double(toNumber(text)));
+            } else {
+                value = QJSValue(text);
+                textMode = true;
+            }
+            break;
+        }
+        case etCategory:
+            value = QJSValue(double(toNumber(ld->getStringValue(i, etCategory, field.fieldId))));
+            break;
+        default:
+            continue;
+        }
+        names.append(name);
+        values.append(value);
+    }
+    names.append(itemIdName);
+    values.append(QJSValue(id));
+    if (script.contains(dbTotalName)) {
+        names.append(dbTotalName);
+        values.append(QJSValue(size));
+    }
+    formulaRunner.setGlobals(names, values);
+
+    const QJSValue result = formulaRunner.evaluate(script);
+    if (!textMode) {
+        const double number = result.toNumber();
+        isError = QString::number(number, 'g', 6) == QLatin1String("nan");
+        return number;
+    }
+    if (stringResultValue) {
+        *stringResultValue = result.toString();
+    }
+    isError = false;
+    return 0;
+}
+
+void CDataFile::calcFormulaField(QString formula, QString nameField) {
+    qDebug() << " CDataFile::calcFormulaField(QString formula, QString nameField)";
+    const int n = indexByFieldID(nameField);
+    if (n < 0) {
+        return;
+    }
+    const int type = doc.docHeader.at(n).type;
+    if (type != etNumber && type != etInteger && type != etRating) {
+        return;
+    }
+    const QString id = doc.docHeader.at(n).fieldId;
+    const int count = doc.records.size();
+    for (int k = 0; k < count; ++k) {
+        slinedata* record = doc.records.at(k);
+        QString text;
+        bool isError = false;
+        const double r = calcFormula(record, formula, count, isError, k, false, &text);
+        if (!text.isEmpty()) {
+            continue; // a text result leaves the record unchanged
+        }
+        if (type == etNumber) {
+            record->setDoubleValue(n, r, id);
+        } else if (type == etInteger) {
+            // Only values an int can hold are truncated into one.
+            const double truncated = std::trunc(r);
+            if (std::isfinite(truncated) && truncated >= double(std::numeric_limits<int>::min()) &&
+                truncated <= double(std::numeric_limits<int>::max())) {
+                record->setIntValue(n, int(truncated), etInteger, id);
+            }
+        } else {
+            const double limited = (std::isnan(r) || r < 0) ? 0.0 : (r > 5 ? 5.0 : r);
+            record->setRatingIntValue(n, int(std::trunc(limited)), id);
+        }
+    }
+}

@@ -1,0 +1,58 @@
+// The persons (authors) list of a books database.
+#include "database/CDataFile.h"
+
+namespace {
+
+bool sameIgnoringCase(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString CDataFile::addPerson(QString name) {
+    const QStringList parts = name.split(QLatin1Char(','));
+    const bool typedWithComma = parts.size() >= 2;
+    QString firstName;
+    QString lastName;
+    if (!typedWithComma) {
+        const QStringList words = name.simplified().split(QLatin1Char(' '));
+        lastName = words.last();
+        for (int i = 0; i + 1 < words.size(); ++i) {
+            firstName += words.at(i) + QLatin1Char(' ');
+        }
+        firstName = firstName.simplified();
+    } else {
+        lastName = parts.at(0).simplified();
+        firstName = parts.at(1).simplified();
+    }
+    const QString full = (firstName + QLatin1Char(' ') + lastName).simplified();
+    const QString reversed = (lastName + QLatin1Char(',') + firstName).simplified();
+
+    // A known person keeps the stored spelling, however the name was typed.
+    for (const sPersonInfo& person : qAsConst(doc.persons)) {
+        const QString personFull = person.firstName + QLatin1Char(' ') + person.lastName;
+        if (sameIgnoringCase(personFull, full)) {
+            return personFull;
+        }
+        if (sameIgnoringCase(full, person.pseudonym)) {
+            return person.pseudonym;
+        }
+        if (sameIgnoringCase(person.lastName + QLatin1Char(',') + person.firstName, reversed)) {
+            return person.lastName + QStringLiteral(", ") + person.firstName;
+        }
+    }
+
+    sPersonInfo person;
+    person.firstName = firstName;
+    person.lastName = lastName;
+    int at = 0;
+    while (at < doc.persons.size()) {
+        const sPersonInfo& other = doc.persons.at(at);
+        if (QString::compare(other.lastName + QLatin1Char(',') + other.firstName, reversed, Qt::CaseInsensitive) > 0) {
+            break;
+        }
+        ++at;
+    }
+    doc.persons.insert(at, person);
+    return typedWithComma ? lastName + QStringLiteral(", ") + firstName : firstName + QLatin1Char(' ') + lastName;
+}
