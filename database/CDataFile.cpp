@@ -21,6 +21,9 @@ CDataFile::CDataFile(IImageStore* storage, CAppSettings* settings, bool headerOn
     }
     this->storage = storage;
     this->settings = settings;
+    if (storage) {
+        storage->attachDatabase(this);
+    }
     doc.defaultLine = new slinedata;
     localData.docFolder = defaultDocFolder();
     clearDoc();
@@ -28,6 +31,9 @@ CDataFile::CDataFile(IImageStore* storage, CAppSettings* settings, bool headerOn
 }
 
 CDataFile::~CDataFile() {
+    if (storage) {
+        storage->detachDatabase(this);
+    }
     for (slinedata* record : qAsConst(doc.records)) {
         freeDataLine(record);
         delete record;

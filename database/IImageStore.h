@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+class CDataFile;
 class CProgressDialog;
 
 // What the database needs of the image store of the open database. The store
@@ -47,4 +48,10 @@ public:
     virtual QString getNamePreviewbyID(int id, bool folderOnly) = 0;
     // Path of the image file that a cache file path belongs to.
     virtual QString getNamebyPreview(const QString& previewPath) = 0;
+
+    // Databases whose records, default values and persons name stored images
+    // register here while they live: a new image id is chosen above every id
+    // that one of them refers to, so an image still named is never replaced.
+    virtual void attachDatabase(const CDataFile* database) { Q_UNUSED(database) }
+    virtual void detachDatabase(const CDataFile* database) { Q_UNUSED(database) }
 };

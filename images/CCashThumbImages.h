@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// The in-memory thumbnail cache of the views: decoded thumbnails by record
+// index. It holds at most 64 images plus those of the record loaded last;
+// eviction always removes whole records. Main thread only.
+class CCashThumbImages {
+public:
+    // The thumbnails of `key`; on a miss they are decoded from `files` (in that
+    // order, a file that does not decode gives a null image) and kept. An
+    // empty `files` stores nothing.
+    QList<QImage> getImage(int key, const QList<QString>& files);
+    // Evicts the record that comes first in the table's own order.
+    void delImage();
+    // Drops the thumbnails of `key`; with `shift` every higher key moves down by one.
+    void delImageId(int key, bool shift);
+    void delAllImage();
+
+    int imageCount() const { return m_count; }
+    bool contains(int key) const { return m_images.contains(key); }
+
+    static constexpr int MaxImages = 64;
+
+private:
+    QHash<int, QList<QImage>> m_images;
+    int m_count = 0;
+};

@@ -1,0 +1,295 @@
+// Image files of the store: ids, names, imports, loads and the rewrite of
+// oversized images.
+#include "images/CStorage.h"
+
+#include "database/CDataFile.h"
+#include "images/StorageProgress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTimer>
+#include <climits>
+#include <cstdio>
+
+QMutex CStorage::addImageMutex;
+
+namespace {
+
+// Keeps the wait cursor up while an import runs.
+class WaitCursor {
+public:
+    WaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (m_active) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    }
+    ~WaitCursor() {
+        if (m_active) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active;
+};
+
+QString hex8(quint32 value) {
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+// An unset maximum stands for 4096 x 4096.
+const QSize DefaultMaxImageSize(4096, 4096);
+
+// rename(2) replaces the target in one step; QFile::rename refuses to overwrite.
+bool replaceFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+CStorage::CStorage(QObject* parent, CStorageSettings settings) : QObject(parent), settings(std::move(settings)) {}
+
+CStorage::~CStorage() {
+    waitForThumbTasks();
+}
+
+QString CStorage::getNamebyID(int id, bool folderOnly) {
+    if (folderOnly) {
+        return settings.docFolder;
+    }
+    return settings.docFolder + QStringLiteral("img") + hex8(quint32(id)) + QStringLiteral(".jpg");
+}
+
+void CStorage::attachDatabase(const CDataFile* database) {
+    if (database && !m_databases.contains(database)) {
+        m_databases.append(database);
+    }
+}
+
+void CStorage::detachDatabase(const CDataFile* database) {
+    m_databases.removeAll(database);
+}
+
+QSet<int> CStorage::imageIdsInUse(const CDataFile& database) {
+    QSet<int> ids;
+    auto addImages = [&ids](const QList<idNameImg>& images) {
+        for (const idNameImg& image : images) {
+            if (image.id > 0) {
+                ids.insert(image.id);
+            }
+        }
+    };
+    auto addRecord = [&](const CDataFile::slinedata* record) {
+        if (!record) {
+            return;
+        }
+        for (const CDataFile::SDT_ClassName* holder : record->fields) {
+            if (!holder) {
+                continue;
+            }
+            if (holder->type == CDataFile::etImageList) {
+                addImages(static_cast<const CDataFile::SDTImageList*>(holder)->listIdNameImg);
+            } else if (holder->type == CDataFile::etIcon) {
+                const int icon = static_cast<const CDataFile::SDTIcon*>(holder)->value;
+                if (icon > 0) {
+                    ids.insert(icon);
+                }
+            }
+        }
+    };
+    for (const CDataFile::slinedata* record : database.doc.records) {
+        addRecord(record);
+    }
+    addRecord(database.doc.defaultLine);
+    for (const CDataFile::sPersonInfo& person : database.doc.persons) {
+        addImages(person.photos.listIdNameImg);
+    }
+    return ids;
+}
+
+int CStorage::highestIdInUse() const {
+    int highest = 0;
+    for (const CDataFile* database : m_databases) {
+        const QSet<int> ids = imageIdsInUse(*database);
+        for (int id : ids) {
+            highest = std::max(highest, id);
+        }
+    }
+    return highest;
+}
+
+QString CStorage::getUniqueNameID(const QString& pattern, int& id) {
+    const QFileInfo patternInfo(pattern);
+    const QString base = settings.docFolder + patternInfo.completeBaseName();
+    const QString suffix = QLatin1Char('.') + patternInfo.suffix();
+    // Ids are ints and a negative id means "nothing stored", so the search
+    // ends at the int range.
+    qint64 number = std::max<qint64>({qint64(quint32(id)), qint64(highestIdInUse()) + 1, 1});
+    for (; number <= INT_MAX; ++number) {
+        const QString name = base + hex8(quint32(number)) + suffix;
+        if (!QFileInfo::exists(name)) {
+            id = int(number);
+            return QFileInfo(name).absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
+void CStorage::fitWorkImage() {
+    QSize& limit = settings.maxImageSize;
+    if (limit == QSize(-1, -1)) {
+        limit = DefaultMaxImageSize;
+    } else if (limit.width() <= 0 || limit.height() <= 0) {
+        return;
+    }
+    if (workImage.width() > limit.width() || workImage.height() > limit.height()) {
+        workImage = workImage.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+}
+
+bool CStorage::storeWorkImage(idNameImg& result) {
+    if (settings.docFolder.isEmpty()) {
+        // Without a folder the file would land in the working directory.
+        qWarning() << "CStorage: no image folder set; image not stored";
+        return false;
+    }
+    int id = lastID;
+    const QString path = getUniqueNameID(QStringLiteral("img.jpg"), id);
+    if (path.isEmpty()) {
+        qWarning() << "CStorage: no free image id left in" << settings.docFolder;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "CStorage: cannot write" << path << file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, settings.imageFormat.left(31));
+    writer.setQuality(settings.imageQuality);
+    if (!writer.write(workImage)) {
+        qWarning() << "CStorage: cannot write" << path << writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning() << "CStorage: cannot write" << path << file.errorString();
+        return false;
+    }
+    lastID = id;
+    result.id = id;
+    ++lastID;
+    return true;
+}
+
+idNameImg CStorage::addImage(const QString& path) {
+    QMutexLocker lock(&addImageMutex);
+    WaitCursor cursor;
+    idNameImg result{-1, QFileInfo(path).fileName()};
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.read(&workImage) || workImage.isNull()) {
+        return result;
+    }
+    fitWorkImage();
+    storeWorkImage(result);
+    return result;
+}
+
+idNameImg CStorage::addImage(QImage* image, const QString& name) {
+    WaitCursor cursor;
+    idNameImg result{-1, QString()};
+    if (!image || image->isNull()) {
+        return result;
+    }
+    workImage = *image;
+    fitWorkImage();
+    if (storeWorkImage(result)) {
+        result.name = name.isEmpty() ? QString::number(result.id) : name;
+    }
+    return result;
+}
+
+QImage* CStorage::getImage(int id) {
+    if (id < 0) {
+        return nullptr;
+    }
+    const QString path = getNamebyID(id, false);
+    if (path.isEmpty()) {
+        return nullptr;
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.read(&workImage)) {
+        return nullptr;
+    }
+    return &workImage;
+}
+
+void CStorage::pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CStorage::limitationImageSize(QString folder, QSize maxSize, CAppSettings* settings, QWidget* parent) {
+    if (maxSize.width() <= 0 || maxSize.height() <= 0) {
+        // Nothing can fit an empty size; rewriting would only destroy images.
+        return;
+    }
+    if (!folder.endsWith('/')) {
+        folder += '/';
+    }
+    StorageProgress progress(settings, parent);
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("img*.jpg")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                               QDir::Name | QDir::IgnoreCase);
+    progress.setRange(0, names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        bool ok = false;
+        name.mid(3, 8).toInt(&ok, 16);
+        if (!ok) {
+            continue;
+        }
+        const QString path = QFileInfo(folder + name).absoluteFilePath();
+        progress.setValue(i);
+        // The header gives the size without decoding the picture.
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (!size.isValid() || (size.width() <= maxSize.width() && size.height() <= maxSize.height())) {
+            continue;
+        }
+        if (progress.wasCanceled()) {
+            break;
+        }
+        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+        const QImage scaled = reader.read();
+        if (scaled.isNull()) {
+            continue;
+        }
+        for (int j = 0; j < 1000; ++j) {
+            const QString temporary = folder + name.left(11) + QStringLiteral("_tmp") + QString::number(j) +
+                                      QStringLiteral(".jpg");
+            if (QFileInfo::exists(temporary)) {
+                continue;
+            }
+            if (scaled.save(temporary, "JPG")) {
+                if (!replaceFile(temporary, path)) {
+                    qWarning() << "CStorage: cannot replace" << path;
+                    QFile::remove(temporary);
+                }
+                break;
+            }
+            QFile::remove(temporary);
+        }
+    }
+}

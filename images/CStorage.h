@@ -1,0 +1,178 @@
+#pragma once
+
+#include "database/IImageStore.h"
+#include "images/CCashThumbImages.h"
+#include "images/CStorageSettings.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+class CAppSettings;
+class CDataFile;
+class QThreadPool;
+class QWidget;
+
+// Arguments of one pool task that builds the thumbnail cache files of a record.
+struct LoadThumbIconArgs {
+    int recordIndex = -1;
+    QList<QImage> thumbs;     // not used
+    qint64 iconUid = 0;       // not used
+    QList<idNameImg> images;  // the record's images
+    int taskIndex = 0;        // position of the task in its batch
+};
+
+// The image store of the open database: the image files beside the database
+// ("img" + id as 8 hex digits + ".jpg" in the image folder), their thumbnail
+// cache files (one per image in the cache folder), the record-to-cache-file
+// table and the in-memory thumbnail cache.
+//
+// Imports, getImage, the memory cache and the maintenance calls run on the
+// main thread. Pool tasks (loadThumbIconThread) only read the settings, read
+// image files into images of their own, write cache files and change the
+// record table under thumbMutex. Every call that clears or renumbers the
+// tables first waits for the pool tasks this store started.
+class CStorage : public QObject, public IImageStore {
+    Q_OBJECT
+public:
+    CStorage(QObject* parent, CStorageSettings settings);
+    ~CStorage() override;
+
+    // ---- image files ----
+
+    // Path of the file of image `id` (whether or not it exists); with
+    // `folderOnly` the image folder alone, whatever the id.
+    QString getNamebyID(int id, bool folderOnly) override;
+    // Finds the first free name pattern-base + 8 hex digits + "." + suffix in
+    // the image folder, starting at `id` (and above every id an attached
+    // database names); stores the number found into `id`. Empty when no id up
+    // to the int range is free.
+    QString getUniqueNameID(const QString& pattern, int& id);
+    // Copies an image file into the image folder under a new id, scaled down
+    // to the maximum image size. The name is the file name of `path`; id -1
+    // when the file is no image, the folder is not set or the write failed
+    // (no file is left then).
+    idNameImg addImage(const QString& path) override;
+    // Stores an image object likewise; the name is `name`, or the id in
+    // decimal when `name` is empty. Id -1 (empty name) for a null image.
+    idNameImg addImage(QImage* image, const QString& name);
+    // The full-size image of `id`, or null. The pointer is the store's work
+    // image: valid until the next import or load; copy it to keep it.
+    QImage* getImage(int id);
+    // Rewrites every "img*.jpg" file of `folder` that is larger than maxSize,
+    // scaled to fit it, through a temporary file renamed over it. Shows a
+    // progress window over `parent` when `settings` is given.
+    static void limitationImageSize(QString folder, QSize maxSize, CAppSettings* settings, QWidget* parent);
+    // Waits `ms` milliseconds while the event loop keeps running.
+    static void pause(int ms);
+    // Every image id the database's records, default values and persons refer
+    // to (Image List entries, Icon values, person photos); -1 and 0 are left out.
+    static QSet<int> imageIdsInUse(const CDataFile& database);
+
+    // ---- thumbnail cache ----
+
+    // Cache file path of image `id`: cache folder + "ij" + MD5 of the cache
+    // folder and the image file's modification time + id as 16 hex digits.
+    QString genNamebyID(int id, qint64 = 0) const;
+    // With `folderOnly` the cache folder; otherwise the id's preview file if
+    // one exists under an older, longer name, else genNamebyID(id).
+    QString getNamePreviewbyID(int id, bool folderOnly) override;
+    // Image file path that a cache file path belongs to (id from the last 16
+    // characters of its base name; 0 when they are not hexadecimal).
+    QString getNamebyPreview(const QString& previewPath) override;
+    // Writes the thumbnails as JPEG streams into the cache file of `id`; an
+    // empty list leaves an empty file. Nothing happens when the file cannot
+    // be written.
+    void saveThumbIcon(QList<QImage>& thumbs, qint64, int id);
+    // Makes sure each image of the record has a valid cache file and records
+    // the cache files of its first images under `recordIndex`. `taskIndex` is
+    // -1 on the main thread.
+    void loadThumbIcon(int recordIndex, QList<QImage> thumbs, qint64 iconUid, QList<idNameImg> images,
+                       bool dropCached, bool checkOnly, int taskIndex) override;
+    // Entry point of a pool task.
+    void loadThumbIconThread(LoadThumbIconArgs args);
+    // Starts loadThumbIconThread in `pool` (the global pool when null) and
+    // keeps the task so that waitForThumbTasks can await it.
+    QFuture<void> startLoadThumbIconThread(const LoadThumbIconArgs& args, QThreadPool* pool = nullptr);
+    // Waits for every pool task this store started.
+    void waitForThumbTasks();
+    // The record's thumbnails, first image first, through the memory cache.
+    QList<QImage> getThumbImage(int recordIndex);
+    // The thumbnail of one image scaled to fit width x height; null when the
+    // image cannot be read.
+    QImage getScaledThumbImage(int id, int, int width, int height);
+    // The thumbnail size for an image of `size`: scaled to fit S x S, where S
+    // is 256, 384 or 512 for the quality steps 1 to 3; invalid otherwise.
+    QSize thumbSize(const QSize& size) const;
+
+    // Forgets the thumbnails of a deleted record and renumbers the later ones.
+    void delImageId(int recordIndex);
+    // The renumbering step of the record table; the caller holds thumbMutex.
+    void updateFileNameHash(int recordIndex);
+    // Empties the record table and the memory cache.
+    void clearThumbImage() override;
+    // clearThumbImage, then deletes every cache file of the cache folder.
+    void fullRemoveCahce();
+    // Deletes the cache files that belong to no image file in its current
+    // state, and every second cache file of the same image.
+    void syncThumbsFolderImage(CProgressDialog* dialog) override;
+
+    // ---- the rest of what the database needs ----
+    void Clear() override;
+    void setDocFolder(const QString& folder) override { settings.setDocFolder(folder); }
+    QString getDocFolder() const override { return settings.getDocFolder(); }
+    void setCacheFolder(const QString& folder) override;
+    QString getCacheFolder() const override { return settings.getCacheFolder(); }
+    void setThumbsPerRecord(int count) override { settings.thumbsPerRecord = count; }
+    void setPreviewQuality(int step) override { settings.previewQuality = step; }
+    void setTitleField(int titleField) override { settings.titleField = titleField; }
+    void setMaxImageSize(const QSize& size) override { settings.maxImageSize = size; }
+    void attachDatabase(const CDataFile* database) override;
+    void detachDatabase(const CDataFile* database) override;
+
+    // Copy of the file-name table, for tests and the views' refresh.
+    QHash<int, QStringList> thumbFileNames();
+
+    CStorageSettings settings;
+    int lastID = 1;
+    QImage workImage;
+    // Guards thumbFileName and the recording of cache files.
+    QMutex thumbMutex;
+    // Record index -> cache files of its first thumbsPerRecord images, in order.
+    QHash<int, QStringList> thumbFileName;
+    CCashThumbImages cashThumbImages;
+
+    // Makes imports of image files mutually exclusive across the process.
+    static QMutex addImageMutex;
+
+private:
+    // Scaling rule of the imports, applied to workImage.
+    void fitWorkImage();
+    // Allocates an id, writes workImage there; false leaves no file behind.
+    bool storeWorkImage(idNameImg& result);
+    // Reads an image file scaled to the thumbnail size (one decode, scaled
+    // in the decoder where it can); null when unreadable.
+    QImage readThumbnail(const QString& imagePath) const;
+    bool isValidCacheFile(const QString& path, bool checkOnly) const;
+    int highestIdInUse() const;
+    // Cached listing of the cache folder for getNamePreviewbyID.
+    void refreshPreviewListing();
+
+    QList<const CDataFile*> m_databases;
+    QList<QFuture<void>> m_tasks;
+    QMutex m_tasksMutex;
+
+    // getNamePreviewbyID's look-up: an entry's path less its last 17
+    // characters -> the entry's path (first in name order ignoring case).
+    QHash<QString, QString> m_previewNames;
+    QString m_previewListedFolder;
+    qint64 m_previewListedTime = -1;
+    std::atomic<bool> m_previewListingStale{true};
+};

@@ -1,0 +1,361 @@
+// Thumbnail half of the image store: cache file names, building and reading
+// thumbnails, the record table, the memory cache and cache maintenance.
+#include "images/CStorage.h"
+
+#include "database/ThumbCacheNames.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+
+// Stands for the modification time of a missing image file.
+constexpr qint64 MissingFileTime = 4294967295LL;
+
+QString digestOf(const QString& cacheFolder, qint64 modifiedSecs) {
+    const QByteArray bytes = (cacheFolder + QString::number(modifiedSecs)).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+qint64 modifiedSecs(const QFileInfo& info) {
+    return info.exists() ? info.lastModified().toSecsSinceEpoch() : MissingFileTime;
+}
+
+// Files of a folder, hidden ones and symbolic links left out, in name order ignoring case.
+QFileInfoList filesOf(const QString& folder) {
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+}
+
+QFileInfoList cacheFilesOf(const QString& folder) {
+    QFileInfoList files = filesOf(folder);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const QFileInfo& info) { return !isThumbCacheFileName(info.fileName()); }),
+                files.end());
+    return files;
+}
+
+QImage readJpeg(const QString& path) {
+    QImageReader reader(path, "JPG");
+    return reader.read();
+}
+
+} // namespace
+
+QString CStorage::genNamebyID(int id, qint64) const {
+    const QString imagePath =
+        settings.docFolder + QStringLiteral("img%1.jpg").arg(quint32(id), 8, 16, QLatin1Char('0'));
+    return settings.cacheFolder + QStringLiteral("ij") + digestOf(settings.cacheFolder, modifiedSecs(QFileInfo(imagePath))) +
+           QStringLiteral("%1").arg(quint64(qint64(id)), 16, 16, QLatin1Char('0'));
+}
+
+void CStorage::setCacheFolder(const QString& folder) {
+    settings.setCacheFolder(folder);
+    m_previewListingStale = true;
+}
+
+void CStorage::refreshPreviewListing() {
+    const QString folder = settings.cacheFolder;
+    const QFileInfo folderInfo(folder);
+    const qint64 folderTime = folderInfo.exists() ? folderInfo.lastModified().toMSecsSinceEpoch() : -1;
+    if (!m_previewListingStale && folder == m_previewListedFolder && folderTime == m_previewListedTime) {
+        return;
+    }
+    m_previewListingStale = false;
+    m_previewListedFolder = folder;
+    m_previewListedTime = folderTime;
+    m_previewNames.clear();
+    if (folder.isEmpty() || !folderInfo.isDir()) {
+        return;
+    }
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    m_previewNames.reserve(entries.size());
+    for (const QString& entry : entries) {
+        const QString path = folder + entry;
+        const QString stem = path.left(path.size() - 17);
+        if (!m_previewNames.contains(stem)) {
+            m_previewNames.insert(stem, path);
+        }
+    }
+}
+
+QString CStorage::getNamePreviewbyID(int id, bool folderOnly) {
+    if (folderOnly) {
+        return settings.cacheFolder;
+    }
+    const QString expected = genNamebyID(id);
+    refreshPreviewListing();
+    return m_previewNames.value(expected, expected);
+}
+
+QString CStorage::getNamebyPreview(const QString& previewPath) {
+    const QString base = QFileInfo(previewPath).baseName();
+    bool ok = false;
+    const quint64 id = base.right(16).toULongLong(&ok, 16);
+    return getNamebyID(ok ? int(quint32(id)) : 0, false);
+}
+
+QSize CStorage::thumbSize(const QSize& size) const {
+    const int quality = settings.previewQuality;
+    if (quality < 1 || quality > 3 || size.isEmpty()) {
+        return QSize(-1, -1);
+    }
+    const int side = (quality - 1) * 128 + 256;
+    return size.scaled(side, side, Qt::KeepAspectRatio);
+}
+
+QImage CStorage::readThumbnail(const QString& imagePath) const {
+    QImageReader reader(imagePath);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        // No size in the header: decode first, then scale.
+        const QImage image = reader.read();
+        const QSize target = thumbSize(image.size());
+        return target.isValid() ? image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : QImage();
+    }
+    const QSize target = thumbSize(size);
+    if (!target.isValid()) {
+        return QImage();
+    }
+    // The JPEG decoder then scales in the DCT and smooths the rest.
+    reader.setScaledSize(target);
+    return reader.read();
+}
+
+void CStorage::saveThumbIcon(QList<QImage>& thumbs, qint64, int id) {
+    if (settings.cacheFolder.isEmpty()) {
+        return;
+    }
+    // A temporary file renamed over the old one: readers in other tasks see
+    // either the old file or the complete new one.
+    QSaveFile file(genNamebyID(id));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    for (const QImage& thumb : qAsConst(thumbs)) {
+        if (thumb.isNull()) {
+            continue;
+        }
+        QImageWriter writer(&file, "JPG");
+        if (!writer.write(thumb)) {
+            file.cancelWriting();
+            return;
+        }
+    }
+    file.commit();
+    m_previewListingStale = true;
+}
+
+bool CStorage::isValidCacheFile(const QString& path, bool checkOnly) const {
+    if (checkOnly) {
+        return QFileInfo::exists(path);
+    }
+    return !readJpeg(path).isNull();
+}
+
+void CStorage::loadThumbIcon(int recordIndex, QList<QImage>, qint64, QList<idNameImg> images, bool dropCached,
+                             bool checkOnly, int taskIndex) {
+    {
+        QMutexLocker lock(&thumbMutex);
+        thumbFileName.remove(recordIndex);
+    }
+    if (dropCached && taskIndex == -1) {
+        cashThumbImages.delImageId(recordIndex, false);
+    }
+    if (images.isEmpty()) {
+        return;
+    }
+    const int kept = std::min(images.size(), settings.thumbsPerRecord);
+    for (int i = 0; i < images.size(); ++i) {
+        const int id = images.at(i).id;
+        const QString path = genNamebyID(id);
+        // Building runs outside the mutex so that many tasks decode and scale
+        // at once; saveThumbIcon replaces the file in one step, so two tasks
+        // building the same image both leave a complete file.
+        if (!isValidCacheFile(path, checkOnly)) {
+            QList<QImage> thumbs;
+            const QImage thumb = readThumbnail(getNamebyID(id, false));
+            if (!thumb.isNull()) {
+                thumbs.append(thumb);
+            }
+            saveThumbIcon(thumbs, 0, id);
+        }
+        if (i < kept) {
+            QMutexLocker lock(&thumbMutex);
+            thumbFileName[recordIndex].append(path);
+        }
+    }
+}
+
+void CStorage::loadThumbIconThread(LoadThumbIconArgs args) {
+    loadThumbIcon(args.recordIndex, args.thumbs, args.iconUid, args.images, false, false, args.taskIndex);
+}
+
+QFuture<void> CStorage::startLoadThumbIconThread(const LoadThumbIconArgs& args, QThreadPool* pool) {
+    QFuture<void> task = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(),
+                                           [this, args] { loadThumbIconThread(args); });
+    QMutexLocker lock(&m_tasksMutex);
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
+                  m_tasks.end());
+    m_tasks.append(task);
+    return task;
+}
+
+void CStorage::waitForThumbTasks() {
+    QList<QFuture<void>> tasks;
+    {
+        QMutexLocker lock(&m_tasksMutex);
+        tasks.swap(m_tasks);
+    }
+    for (QFuture<void>& task : tasks) {
+        task.waitForFinished();
+    }
+}
+
+QHash<int, QStringList> CStorage::thumbFileNames() {
+    QMutexLocker lock(&thumbMutex);
+    return thumbFileName;
+}
+
+QList<QImage> CStorage::getThumbImage(int recordIndex) {
+    QStringList files;
+    {
+        QMutexLocker lock(&thumbMutex);
+        files = thumbFileName.value(recordIndex);
+    }
+    return cashThumbImages.getImage(recordIndex, files);
+}
+
+QImage CStorage::getScaledThumbImage(int id, int, int width, int height) {
+    QImage thumb = readJpeg(genNamebyID(id));
+    if (thumb.isNull()) {
+        thumb = readThumbnail(getNamebyID(id, false));
+        if (!thumb.isNull()) {
+            QList<QImage> thumbs{thumb};
+            saveThumbIcon(thumbs, 0, id);
+        }
+    }
+    if (thumb.isNull()) {
+        return QImage();
+    }
+    return thumb.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void CStorage::updateFileNameHash(int recordIndex) {
+    thumbFileName.remove(recordIndex);
+    QHash<int, QStringList> renumbered;
+    renumbered.reserve(thumbFileName.size());
+    for (auto it = thumbFileName.cbegin(); it != thumbFileName.cend(); ++it) {
+        renumbered.insert(it.key() > recordIndex ? it.key() - 1 : it.key(), it.value());
+    }
+    thumbFileName.swap(renumbered);
+}
+
+void CStorage::delImageId(int recordIndex) {
+    waitForThumbTasks();
+    {
+        QMutexLocker lock(&thumbMutex);
+        updateFileNameHash(recordIndex);
+    }
+    cashThumbImages.delImageId(recordIndex, true);
+}
+
+void CStorage::clearThumbImage() {
+    waitForThumbTasks();
+    {
+        QMutexLocker lock(&thumbMutex);
+        thumbFileName.clear();
+    }
+    cashThumbImages.delAllImage();
+}
+
+void CStorage::Clear() {
+    waitForThumbTasks();
+    lastID = 1;
+}
+
+void CStorage::fullRemoveCahce() {
+    clearThumbImage();
+    for (const QFileInfo& file : cacheFilesOf(settings.cacheFolder)) {
+        QFile::remove(file.filePath());
+    }
+    m_previewListingStale = true;
+}
+
+void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
+    waitForThumbTasks();
+    const QString cacheFolder = settings.cacheFolder;
+    if (cacheFolder.isEmpty()) {
+        return;
+    }
+    // The deletion list, and an index from digest to its entries in list order.
+    const QFileInfoList cacheFiles = cacheFilesOf(cacheFolder);
+    QVector<bool> keep(cacheFiles.size(), false);
+    QVector<QString> baseNames(cacheFiles.size());
+    QHash<QString, QVector<int>> byDigest;
+    byDigest.reserve(cacheFiles.size());
+    for (int i = 0; i < cacheFiles.size(); ++i) {
+        const QString base = cacheFiles.at(i).baseName();
+        baseNames[i] = base;
+        if (base.startsWith(QLatin1String("ij"))) {
+            byDigest[base.mid(2, 32)].append(i);
+        } else {
+            // Older names: the digest may stand anywhere in them.
+            for (int p = 0; p + 32 <= base.size(); ++p) {
+                QVector<int>& entries = byDigest[base.mid(p, 32)];
+                if (entries.isEmpty() || entries.last() != i) {
+                    entries.append(i);
+                }
+            }
+        }
+    }
+    for (auto& entries : byDigest) {
+        std::sort(entries.begin(), entries.end());
+    }
+
+    const QFileInfoList images = filesOf(settings.docFolder);
+    for (int i = 0; i < images.size(); ++i) {
+        const QFileInfo& image = images.at(i);
+        const QString digits = image.baseName().mid(3);
+        const QString digest = digestOf(cacheFolder, modifiedSecs(image));
+        const auto found = byDigest.constFind(digest);
+        if (found != byDigest.cend()) {
+            for (int entry : *found) {
+                if (!keep[entry] && baseNames[entry].endsWith(digits)) {
+                    keep[entry] = true;
+                    break;
+                }
+            }
+        }
+        if (dialog) {
+            dialog->setValue(100.0 / images.size() * i * 0.05);
+        }
+    }
+
+    QFileInfoList doomed;
+    for (int i = 0; i < cacheFiles.size(); ++i) {
+        if (!keep[i]) {
+            doomed.append(cacheFiles.at(i));
+        }
+    }
+    for (int i = 0; i < doomed.size(); ++i) {
+        QFile::remove(doomed.at(i).filePath());
+        if (dialog) {
+            dialog->setValue(i * (100.0 / doomed.size()) * 0.05 + 5);
+        }
+    }
+    m_previewListingStale = true;
+}

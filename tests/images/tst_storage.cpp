@@ -1,0 +1,235 @@
+// Image files of the store: names, id allocation, imports, loads and the
+// rewrite of oversized images.
+#include "database/CDataFile.h"
+#include "images/CStorage.h"
+#include "tests/common/HxTest.h"
+#include "tests/images/ImageFixtures.h"
+
+#include <QTemporaryDir>
+
+using namespace imgtest;
+
+class TestStorage : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void names_data();
+    void names();
+    void allocationProbesPastFiles();
+    void clearReusesDeletedId();
+    void idsInUseAreNeverReused();
+    void scaling_data();
+    void scaling();
+    void importNames();
+    void failedImportsLeaveNothing();
+    void getImageSharesWorkImage();
+    void limitationImageSize();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CStorage> m_store;
+    QString m_folder;
+    QString source(const QString& name, int w, int h);
+};
+
+void TestStorage::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = m_dir->path() + "/db/";
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(QDir().mkpath(m_dir->path() + "/src"));
+    CStorageSettings settings;
+    settings.setDocFolder(m_folder);
+    m_store = std::make_unique<CStorage>(nullptr, settings);
+}
+
+void TestStorage::cleanup() {
+    m_store.reset();
+    m_dir.reset();
+}
+
+QString TestStorage::source(const QString& name, int w, int h) {
+    const QString path = m_dir->path() + "/src/" + name;
+    writeImage(path, w, h);
+    return path;
+}
+
+void TestStorage::names_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("folderOnly");
+    QTest::addColumn<QString>("file");
+    QTest::addRow("26") << 26 << false << "img0000001a.jpg";
+    QTest::addRow("1") << 1 << false << "img00000001.jpg";
+    QTest::addRow("largest int") << 0x7fffffff << false << "img7fffffff.jpg";
+    QTest::addRow("26 folder") << 26 << true << "";
+    QTest::addRow("0 folder") << 0 << true << "";
+}
+
+void TestStorage::names() {
+    QFETCH(int, id);
+    QFETCH(bool, folderOnly);
+    QFETCH(QString, file);
+    QCOMPARE(m_store->getNamebyID(id, folderOnly), m_folder + file);
+}
+
+void TestStorage::allocationProbesPastFiles() {
+    writeImage(m_folder + "img00000001.jpg", 4, 4);
+    writeImage(m_folder + "img00000002.jpg", 4, 4);
+    const QString photo = source("photo.png", 8, 6);
+    QCOMPARE(m_store->addImage(photo).id, 3);
+    QCOMPARE(m_store->lastID, 4);
+    QCOMPARE(m_store->addImage(photo).id, 4);
+    QVERIFY(QFileInfo::exists(m_folder + "img00000004.jpg"));
+
+    int id = 1;
+    QCOMPARE(m_store->getUniqueNameID("img.jpg", id), m_folder + "img00000005.jpg");
+    QCOMPARE(id, 5);
+}
+
+void TestStorage::clearReusesDeletedId() {
+    const QString photo = source("photo.png", 8, 6);
+    QCOMPARE(m_store->addImage(photo).id, 1);
+    QCOMPARE(m_store->addImage(photo).id, 2);
+    QVERIFY(QFile::remove(m_folder + "img00000002.jpg"));
+    m_store->Clear();
+    QCOMPARE(m_store->lastID, 1);
+    QCOMPARE(m_store->addImage(photo).id, 2);
+}
+
+void TestStorage::idsInUseAreNeverReused() {
+    const QString photo = source("photo.png", 8, 6);
+    CDataFile db(m_store.get(), nullptr, false);
+
+    // A record names image 3 (its file is gone) and holds an entry of -1 as
+    // older files do; the default values name 6 by an Icon; a person 9.
+    auto* record = new CDataFile::slinedata;
+    auto* list = new CDataFile::SDTImageList("images");
+    list->listIdNameImg = {{3, "gone"}, {-1, "old"}};
+    record->appendField(list, "images");
+    db.doc.records.append(record);
+    QCOMPARE(m_store->addImage(photo).id, 4);
+
+    auto* icon = new CDataFile::SDTIcon("icon");
+    icon->value = 6;
+    db.doc.defaultLine->appendField(icon, "icon");
+    m_store->Clear();
+    QCOMPARE(m_store->addImage(photo).id, 7);
+
+    CDataFile::sPersonInfo person;
+    person.photos.listIdNameImg = {{9, "portrait"}};
+    db.doc.persons.append(person);
+    QCOMPARE(CStorage::imageIdsInUse(db), (QSet<int>{3, 6, 9}));
+    m_store->Clear();
+    QCOMPARE(m_store->addImage(photo).id, 10);
+}
+
+void TestStorage::scaling_data() {
+    QTest::addColumn<QSize>("maxSize");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("maxAfter");
+    QTest::addRow("unset, larger") << QSize(-1, -1) << QSize(5000, 3000) << QSize(4096, 2457) << QSize(4096, 4096);
+    QTest::addRow("unset, wide at the limit") << QSize(-1, -1) << QSize(4096, 8) << QSize(4096, 8)
+                                              << QSize(4096, 4096);
+    QTest::addRow("unset, tall at the limit") << QSize(-1, -1) << QSize(8, 4096) << QSize(8, 4096)
+                                              << QSize(4096, 4096);
+    QTest::addRow("set, taller") << QSize(100, 100) << QSize(50, 300) << QSize(16, 100) << QSize(100, 100);
+    QTest::addRow("set, exact") << QSize(100, 50) << QSize(100, 50) << QSize(100, 50) << QSize(100, 50);
+    QTest::addRow("zero") << QSize(0, 0) << QSize(1500, 20) << QSize(1500, 20) << QSize(0, 0);
+    QTest::addRow("negative height") << QSize(1024, -5) << QSize(1500, 20) << QSize(1500, 20) << QSize(1024, -5);
+}
+
+void TestStorage::scaling() {
+    QFETCH(QSize, maxSize);
+    QFETCH(QSize, image);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, maxAfter);
+    m_store->settings.maxImageSize = maxSize;
+    m_store->settings.imageQuality = 10; // sizes matter here, and low quality writes fast
+    QImage picture(image, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const idNameImg result = m_store->addImage(&picture, "pic");
+    QCOMPARE(result.id, 1);
+    QCOMPARE(imageSize(m_store->getNamebyID(1, false)), stored);
+    QCOMPARE(m_store->settings.maxImageSize, maxAfter);
+}
+
+void TestStorage::importNames() {
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QCOMPARE(m_store->addImage(&picture, ""), (idNameImg{1, "1"}));
+    QCOMPARE(m_store->addImage(&picture, "front"), (idNameImg{2, "front"}));
+    QCOMPARE(m_store->addImage(source("photo.png", 8, 6)), (idNameImg{3, "photo.png"}));
+
+    QImage none;
+    QCOMPARE(m_store->addImage(&none, "x"), (idNameImg{-1, ""}));
+    QCOMPARE(m_store->addImage(nullptr, "x").id, -1);
+    QFile text(m_dir->path() + "/src/notes.jpg");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    QCOMPARE(m_store->addImage(text.fileName()), (idNameImg{-1, "notes.jpg"}));
+    QCOMPARE(m_store->addImage(m_dir->path() + "/src/missing.png"), (idNameImg{-1, "missing.png"}));
+    QCOMPARE(m_store->lastID, 4);
+}
+
+void TestStorage::failedImportsLeaveNothing() {
+    const QString photo = source("photo.png", 8, 6);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    m_store->settings.imageFormat = "no-such-format";
+    QCOMPARE(m_store->addImage(photo).id, -1);
+    QCOMPARE(filesIn(m_folder), QStringList());
+    QCOMPARE(m_store->lastID, 1);
+
+    m_store->settings.imageFormat = "JPG";
+    m_store->setDocFolder(m_dir->path() + "/missing/");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QCOMPARE(m_store->addImage(photo).id, -1);
+    QVERIFY(!QFileInfo::exists(m_dir->path() + "/missing"));
+
+    // No folder at all must not write into the working directory.
+    m_store->setDocFolder(QString());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no image folder"));
+    QCOMPARE(m_store->addImage(photo).id, -1);
+    QVERIFY(!QFileInfo::exists("img00000001.jpg"));
+}
+
+void TestStorage::getImageSharesWorkImage() {
+    writeImage(m_folder + "img00000001.jpg", 7, 5);
+    writeImage(m_folder + "img00000002.jpg", 3, 9);
+    QImage* first = m_store->getImage(1);
+    QVERIFY(first);
+    QCOMPARE(first->size(), QSize(7, 5));
+    QImage* second = m_store->getImage(2);
+    QCOMPARE(second, first);
+    QCOMPARE(first->size(), QSize(3, 9));
+    QVERIFY(!m_store->getImage(-1));
+    QVERIFY(!m_store->getImage(3));
+}
+
+void TestStorage::limitationImageSize() {
+    writeImage(m_folder + "imgXYZ.jpg", 1100, 1000);
+    writeImage(m_folder + "img0000000a.jpg", 5000, 3000);
+    writeImage(m_folder + "img0000000b.jpg", 800, 600);
+    writeImage(m_folder + "photo.jpg", 1100, 1100);
+    const QByteArray foreign = contents(m_folder + "imgXYZ.jpg");
+    const QByteArray fitting = contents(m_folder + "img0000000b.jpg");
+    const QByteArray other = contents(m_folder + "photo.jpg");
+
+    CStorage::limitationImageSize(m_folder.chopped(1), QSize(1024, 1024), nullptr, nullptr);
+
+    QCOMPARE(imageSize(m_folder + "img0000000a.jpg"), QSize(1024, 614));
+    QCOMPARE(contents(m_folder + "imgXYZ.jpg"), foreign);
+    QCOMPARE(contents(m_folder + "img0000000b.jpg"), fitting);
+    QCOMPARE(contents(m_folder + "photo.jpg"), other);
+    QCOMPARE(filesIn(m_folder), (QStringList{"img0000000a.jpg", "img0000000b.jpg", "imgXYZ.jpg", "photo.jpg"}));
+
+    // An empty limit rewrites nothing.
+    const QByteArray rewritten = contents(m_folder + "img0000000a.jpg");
+    CStorage::limitationImageSize(m_folder, QSize(-1, -1), nullptr, nullptr);
+    QCOMPARE(contents(m_folder + "img0000000a.jpg"), rewritten);
+}
+
+HX_TEST(TestStorage)
+#include "tst_storage.moc"
