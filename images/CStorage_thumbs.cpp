@@ -97,7 +97,14 @@ QString CStorage::getNamePreviewbyID(int id, bool folderOnly) {
     }
     const QString expected = genNamebyID(id);
     refreshPreviewListing();
-    return m_previewNames.value(expected, expected);
+    auto found = m_previewNames.constFind(expected);
+    if (found != m_previewNames.cend() && !QFileInfo::exists(*found)) {
+        // The folder's time stamp is coarse; a vanished entry means the listing is old.
+        m_previewListingStale = true;
+        refreshPreviewListing();
+        found = m_previewNames.constFind(expected);
+    }
+    return found != m_previewNames.cend() ? *found : expected;
 }
 
 QString CStorage::getNamebyPreview(const QString& previewPath) {

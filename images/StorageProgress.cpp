@@ -1,6 +1,9 @@
 #include "images/StorageProgress.h"
 
 #include "images/CStorage.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "settings/StaticTranslate.h"
 #include "widgets/CProgressDialog.h"
 
 #include <QCoreApplication>
@@ -9,9 +12,12 @@ StorageProgress::StorageProgress(CAppSettings* settings, QWidget* parent) {
     if (!settings) {
         return;
     }
-    const QString title = QStringLiteral("Updating image") + QStringLiteral("...");
+    const QString title = StaticTranslate::t(QStringLiteral("Updating image")) + QStringLiteral("...");
     m_dialog = std::make_unique<CProgressDialog>(title, QString(), 0, 101, parent);
     m_dialog->setWindowModality(Qt::ApplicationModal);
+    if (settings->style) {
+        m_dialog->setStyleSheet(settings->style->dialogSheet + settings->style->progressBarSheet);
+    }
     m_dialog->hideCancelButton();
     m_dialog->setValue(0);
     m_dialog->show();

@@ -2,6 +2,8 @@
 // rewrite of oversized images.
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
+#include "settings/CAppSettings.h"
+#include "widgets/CProgressDialog.h"
 #include "tests/common/HxTest.h"
 #include "tests/images/ImageFixtures.h"
 
@@ -25,6 +27,7 @@ private slots:
     void failedImportsLeaveNothing();
     void getImageSharesWorkImage();
     void limitationImageSize();
+    void limitationShowsProgress();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -229,6 +232,17 @@ void TestStorage::limitationImageSize() {
     const QByteArray rewritten = contents(m_folder + "img0000000a.jpg");
     CStorage::limitationImageSize(m_folder, QSize(-1, -1), nullptr, nullptr);
     QCOMPARE(contents(m_folder + "img0000000a.jpg"), rewritten);
+}
+
+void TestStorage::limitationShowsProgress() {
+    writeImage(m_folder + "img00000001.jpg", 300, 200);
+    CAppSettings settings;
+    CStorage::limitationImageSize(m_folder, QSize(100, 100), &settings, nullptr);
+    QCOMPARE(imageSize(m_folder + "img00000001.jpg"), QSize(100, 66));
+    // The window is gone once the pass ends.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        QVERIFY(!qobject_cast<CProgressDialog*>(widget));
+    }
 }
 
 HX_TEST(TestStorage)

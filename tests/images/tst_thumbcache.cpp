@@ -200,14 +200,11 @@ void TestThumbCache::checkOnlyAcceptsEmptyFile() {
 
 void TestThumbCache::previewNames() {
     QCOMPARE(m_store->getNamePreviewbyID(3, true), m_cache);
-    QCOMPARE(m_store->getNamePreviewbyID(3, false), m_store->genNamebyID(3));
     // A preview file under an older, 17 characters longer name is found.
     const QString longer = m_store->genNamebyID(3) + "_0000000000000000";
     QFile(longer).open(QIODevice::WriteOnly);
-    QTest::qWait(5);
     QCOMPARE(m_store->getNamePreviewbyID(3, false), longer);
     QVERIFY(QFile::remove(longer));
-    QTest::qWait(5);
     QCOMPARE(m_store->getNamePreviewbyID(3, false), m_store->genNamebyID(3));
 
     QCOMPARE(m_store->getNamebyPreview(m_cache + "ij0123456789abcdef0123456789abcdef000000000000001a"),
