@@ -10,9 +10,7 @@
 #include "database/HxStreamReader.h"
 #include "database/IImageStore.h"
 #include "widgets/CProgressDialog.h"
-#if __has_include("settings/CAppSettings.h")
 #include "settings/CAppSettings.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -170,13 +168,9 @@ QSize convertedMaxImageSize(const QSize& size) {
 
 // The per-user local data folder of the settings.
 QString localDataPath(CAppSettings* settings) {
-#if __has_include("settings/CAppSettings.h")
     if (settings) {
         return settings->getLocalDataPath();
     }
-#else
-    Q_UNUSED(settings)
-#endif
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 

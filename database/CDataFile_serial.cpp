@@ -282,7 +282,11 @@ void CDataFile::finishDataLine(slinedata* record, int position, int index) {
             storage->loadThumbIcon(index, QList<QImage>(), iconUids.at(k), imageLists.value(k), false, true, -1);
         }
     }
-    Q_UNUSED(position)
+    for (int i = 0; i < doc.docHeader.size(); ++i) {
+        if (doc.docHeader.at(i).type == 14) {
+            calcFormula(record, i, position);
+        }
+    }
 }
 
 void CDataFile::loadDataLine(QDataStream& stream, slinedata* record, int version, int position, int index) {
