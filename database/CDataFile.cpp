@@ -2,18 +2,10 @@
 #include "database/CDataFile.h"
 
 #include "database/IImageStore.h"
+#include "settings/CAppSettings.h"
 
 #include <QRandomGenerator>
 #include <QSet>
-
-namespace {
-
-// The documents folder the database starts in before anything is read.
-QString defaultDocFolder() {
-    return QString();
-}
-
-} // namespace
 
 CDataFile::CDataFile(IImageStore* storage, CAppSettings* settings, bool headerOnly) : headerOnly(headerOnly) {
     if (headerOnly) {
@@ -25,7 +17,7 @@ CDataFile::CDataFile(IImageStore* storage, CAppSettings* settings, bool headerOn
         storage->attachDatabase(this);
     }
     doc.defaultLine = new slinedata;
-    localData.docFolder = defaultDocFolder();
+    localData.docFolder = CAppSettings::getDefaultDocFolder(QString());
     clearDoc();
     oldVersionBD = false;
 }

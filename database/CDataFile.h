@@ -12,6 +12,7 @@
 // password, layouts and HTML styling (each has its own block below).
 
 #include "database/FormulaRunner.h"
+#include "database/IImageStore.h"
 #include "database/IdNameImg.h"
 
 #include <QColor>
@@ -29,7 +30,6 @@
 
 class CAppSettings;
 class CProgressDialog;
-class IImageStore;
 class QDataStream;
 class QWidget;
 

@@ -4,6 +4,7 @@
 #include "tests/database/RecordingImageStore.h"
 
 #include "database/CDataFile.h"
+#include "settings/CAppSettings.h"
 
 #include <QSet>
 
@@ -56,6 +57,8 @@ private slots:
         QCOMPARE(df.doc.maxImageSize, QSize(-1, -1));
         QCOMPARE(df.localData.curItem, -1);
         QCOMPARE(df.storage, &store);
+        QCOMPARE(df.localData.docFolder, CAppSettings::getDefaultDocFolder());
+        QVERIFY(df.localData.docFolder.endsWith(QLatin1Char('/')));
 
         CDataFile header(&store, nullptr, true);
         QVERIFY(!header.doc.defaultLine);
