@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 
 class CAppSettings;
 class CDataFile;
@@ -143,8 +144,9 @@ public:
     CStorageSettings settings;
     int lastID = 1;
     QImage workImage;
-    // Guards thumbFileName and the recording of cache files.
-    QMutex thumbMutex;
+    // Guards thumbFileName and the recording of cache files. A standard mutex
+    // (not recursive), so that the thread checkers see every hand-over.
+    std::mutex thumbMutex;
     // Record index -> cache files of its first thumbsPerRecord images, in order.
     QHash<int, QStringList> thumbFileName;
     CCashThumbImages cashThumbImages;
@@ -167,7 +169,7 @@ private:
 
     QList<const CDataFile*> m_databases;
     QList<QFuture<void>> m_tasks;
-    QMutex m_tasksMutex;
+    std::mutex m_tasksMutex;
 
     // getNamePreviewbyID's look-up: an entry's path less its last 17
     // characters -> the entry's path (first in name order ignoring case).

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,8 +27,14 @@ QString digestOf(const QString& cacheFolder, qint64 modifiedSecs) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-qint64 modifiedSecs(const QFileInfo& info) {
-    return info.exists() ? info.lastModified().toSecsSinceEpoch() : MissingFileTime;
+// Straight from stat(2): QFileInfo's local-time conversion goes through the
+// C library's time-zone state, which is not safe to use from many threads.
+qint64 modifiedSecs(const QString& path) {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return MissingFileTime;
+    }
+    return qint64(info.st_mtime);
 }
 
 // Files of a folder, hidden ones and symbolic links left out, in name order ignoring case.
@@ -56,7 +63,7 @@ QImage readJpeg(const QString& path) {
 QString CStorage::genNamebyID(int id, qint64) const {
     const QString imagePath =
         settings.docFolder + QStringLiteral("img%1.jpg").arg(quint32(id), 8, 16, QLatin1Char('0'));
-    return settings.cacheFolder + QStringLiteral("ij") + digestOf(settings.cacheFolder, modifiedSecs(QFileInfo(imagePath))) +
+    return settings.cacheFolder + QStringLiteral("ij") + digestOf(settings.cacheFolder, modifiedSecs(imagePath)) +
            QStringLiteral("%1").arg(quint64(qint64(id)), 16, 16, QLatin1Char('0'));
 }
 
@@ -176,7 +183,7 @@ bool CStorage::isValidCacheFile(const QString& path, bool checkOnly) const {
 void CStorage::loadThumbIcon(int recordIndex, QList<QImage>, qint64, QList<idNameImg> images, bool dropCached,
                              bool checkOnly, int taskIndex) {
     {
-        QMutexLocker lock(&thumbMutex);
+        std::lock_guard<std::mutex> lock(thumbMutex);
         thumbFileName.remove(recordIndex);
     }
     if (dropCached && taskIndex == -1) {
@@ -201,7 +208,7 @@ void CStorage::loadThumbIcon(int recordIndex, QList<QImage>, qint64, QList<idNam
             saveThumbIcon(thumbs, 0, id);
         }
         if (i < kept) {
-            QMutexLocker lock(&thumbMutex);
+            std::lock_guard<std::mutex> lock(thumbMutex);
             thumbFileName[recordIndex].append(path);
         }
     }
@@ -214,7 +221,7 @@ void CStorage::loadThumbIconThread(LoadThumbIconArgs args) {
 QFuture<void> CStorage::startLoadThumbIconThread(const LoadThumbIconArgs& args, QThreadPool* pool) {
     QFuture<void> task = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(),
                                            [this, args] { loadThumbIconThread(args); });
-    QMutexLocker lock(&m_tasksMutex);
+    std::lock_guard<std::mutex> lock(m_tasksMutex);
     m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
                   m_tasks.end());
     m_tasks.append(task);
@@ -224,7 +231,7 @@ QFuture<void> CStorage::startLoadThumbIconThread(const LoadThumbIconArgs& args, 
 void CStorage::waitForThumbTasks() {
     QList<QFuture<void>> tasks;
     {
-        QMutexLocker lock(&m_tasksMutex);
+        std::lock_guard<std::mutex> lock(m_tasksMutex);
         tasks.swap(m_tasks);
     }
     for (QFuture<void>& task : tasks) {
@@ -233,14 +240,14 @@ void CStorage::waitForThumbTasks() {
 }
 
 QHash<int, QStringList> CStorage::thumbFileNames() {
-    QMutexLocker lock(&thumbMutex);
+    std::lock_guard<std::mutex> lock(thumbMutex);
     return thumbFileName;
 }
 
 QList<QImage> CStorage::getThumbImage(int recordIndex) {
     QStringList files;
     {
-        QMutexLocker lock(&thumbMutex);
+        std::lock_guard<std::mutex> lock(thumbMutex);
         files = thumbFileName.value(recordIndex);
     }
     return cashThumbImages.getImage(recordIndex, files);
@@ -274,7 +281,7 @@ void CStorage::updateFileNameHash(int recordIndex) {
 void CStorage::delImageId(int recordIndex) {
     waitForThumbTasks();
     {
-        QMutexLocker lock(&thumbMutex);
+        std::lock_guard<std::mutex> lock(thumbMutex);
         updateFileNameHash(recordIndex);
     }
     cashThumbImages.delImageId(recordIndex, true);
@@ -283,7 +290,7 @@ void CStorage::delImageId(int recordIndex) {
 void CStorage::clearThumbImage() {
     waitForThumbTasks();
     {
-        QMutexLocker lock(&thumbMutex);
+        std::lock_guard<std::mutex> lock(thumbMutex);
         thumbFileName.clear();
     }
     cashThumbImages.delAllImage();
@@ -337,7 +344,7 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
     for (int i = 0; i < images.size(); ++i) {
         const QFileInfo& image = images.at(i);
         const QString digits = image.baseName().mid(3);
-        const QString digest = digestOf(cacheFolder, modifiedSecs(image));
+        const QString digest = digestOf(cacheFolder, modifiedSecs(image.filePath()));
         const auto found = byDigest.constFind(digest);
         if (found != byDigest.cend()) {
             for (int entry : *found) {
