@@ -1,215 +1,169 @@
-// Hoardex start-up.
-//
-// Until the main window exists this shows a themed window: the main
-// window's grey background with its size grip, and a dialog panel with the
-// program's controls in the current theme; the theme box switches themes.
-#include "settings/CAppStyle.h"
+// Hoardex start-up and exit.
+#include "app/CrashReporting.h"
+#include "app/LogHandler.h"
+#include "app/LogSending.h"
+#include "app/SingleInstance.h"
+#include "app/Startup.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CEulaDlg.h"
+#include "mainwindow/CURIEventFilter.h"
+#include "mainwindow/HX.h"
+#include "settings/CAppSettings.h"
+#include "settings/Folders.h"
+#include "widgets/ScreenScale.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPainter>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
-#include <functional>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFileInfo>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-// Shipped data beside the executable's folder.
-QString resourcesFolder() {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/hxdata")) +
-           QLatin1Char('/');
+// How long a second start waits for an instance that is ending, and how long
+// a relaunched instance waits for the one that started it to let go.
+constexpr int kEndingInstanceWaitMs = 5000;
+constexpr int kRelaunchWaitMs = 10000;
+
+// The local socket of the running instance: one per settings folder, so
+// instances with different settings (other users, tests) never meet.
+QString instanceKey(const QString& settingsFolder) {
+    const QByteArray hash = QCryptographicHash::hash(settingsFolder.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QStringLiteral("HX_Tavrin_Hoardex_") + QString::fromLatin1(hash.left(16));
 }
 
-// A widget that paints its background the way dialogs of the program do.
-class PaintedWidget : public QWidget {
-public:
-    PaintedWidget(const CAppStyle& style, DialogsID dialog, bool grip, QWidget* parent = nullptr)
-        : QWidget(parent), m_style(style), m_dialog(dialog), m_grip(grip) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        m_style.drawMainDlg(painter, this, m_dialog, m_grip);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        if (m_dialog == DLG_MAIN) {
-            ASProcessResizeEventMW(this, event);
-        } else {
-            ASProcessResizeEvent(this, event);
+// The argument list in the form the application object keeps a reference to.
+struct ArgumentVector {
+    explicit ArgumentVector(const QStringList& arguments) {
+        for (const QString& argument : arguments) {
+            bytes.push_back(argument.toLocal8Bit());
         }
-        QWidget::resizeEvent(event);
+        for (QByteArray& b : bytes) {
+            pointers.push_back(b.data());
+        }
+        pointers.push_back(nullptr);
+        argc = int(bytes.size());
     }
-
-private:
-    const CAppStyle& m_style;
-    DialogsID m_dialog;
-    bool m_grip;
+    std::vector<QByteArray> bytes;
+    std::vector<char*> pointers;
+    int argc = 0;
 };
 
-// Builds the themed window's content; restyle() applies the current theme.
-class ThemedWindow {
-public:
-    ThemedWindow(CAppStyle& style, const QString& iconFamily) : m_style(style), m_window(style, DLG_MAIN, false) {
-        m_window.setWindowTitle(QStringLiteral("Hoardex"));
-        m_window.setMinimumSize(900, 600);
-        auto* outer = new QVBoxLayout(&m_window);
-        outer->setContentsMargins(24, 24, 24, 24);
-
-        m_title = new QLabel(QStringLiteral("Hoardex"), &m_window);
-        m_title->setAlignment(Qt::AlignCenter);
-        m_title->setFixedHeight(30);
-        outer->addWidget(m_title);
-
-        auto* toolbar = new QHBoxLayout;
-        const QList<QPair<ushort, QString>> commands = {
-            {0xf07c, "Open"}, {0xf0c7, "Save"}, {0xf067, "Add"}, {0xf044, "Edit"}, {0xf002, "Search"}};
-        for (const auto& command : commands) {
-            auto* button = new QPushButton(QString(QChar(command.first)) + QStringLiteral("  ") + command.second);
-            button->setFont(QFont(iconFamily));
-            button->setFixedHeight(28);
-            toolbar->addWidget(button);
-            m_toolButtons << button;
-        }
-        toolbar->addStretch();
-        outer->addLayout(toolbar);
-
-        m_dialog = new PaintedWidget(style, DLG_EDITOR, true, &m_window);
-        buildDialog(iconFamily);
-        outer->addWidget(m_dialog, 1);
-        restyle();
-    }
-
-    void show() {
-        m_window.resize(1100, 700);
-        ASCreateWindow(&m_window);
-        m_window.show();
-        ASCheckScreenBoundary(&m_window);
-    }
-
-private:
-    void buildDialog(const QString& iconFamily) {
-        auto* grid = new QGridLayout(m_dialog);
-        grid->setContentsMargins(20, 20, 20, 20);
-        grid->setHorizontalSpacing(16);
-        grid->setVerticalSpacing(10);
-
-        m_themeLabel = new QLabel(QStringLiteral("Theme"), m_dialog);
-        m_themeBox = new QComboBox(m_dialog);
-        for (const QString& name : m_style.themeNames) {
-            m_themeBox->addItem(name + QStringLiteral("  "));
-        }
-        QObject::connect(m_themeBox, QOverload<int>::of(&QComboBox::activated), m_dialog, [this](int index) {
-            m_style.setGlobalStyle(index);
-            restyle();
-        });
-        m_nameLabel = new QLabel(QStringLiteral("Name"), m_dialog);
-        m_nameEdit = new QLineEdit(QStringLiteral("Penny Black, 1840"), m_dialog);
-        m_tree = new QTreeWidget(m_dialog);
-        m_tree->setHeaderHidden(true);
-        const QList<QPair<QString, QStringList>> categories = {
-            {"Great Britain", {"Victoria", "Edward VII", "George V"}},
-            {"France", {"Cérès", "Napoléon III"}},
-            {"United States", {"Washington", "Franklin"}}};
-        for (const auto& category : categories) {
-            auto* top = new QTreeWidgetItem(m_tree, {category.first});
-            for (const QString& child : category.second) {
-                new QTreeWidgetItem(top, {child});
-            }
-        }
-        m_tree->expandAll();
-        m_list = new QListWidget(m_dialog);
-        m_list->addItems({"Country", "Year", "Catalogue number", "Condition", "Value", "Notes"});
-        m_progress = new QProgressBar(m_dialog);
-        m_progress->setValue(64);
-        m_ok = new QPushButton(QStringLiteral("OK"), m_dialog);
-        m_cancel = new QPushButton(QStringLiteral("Cancel"), m_dialog);
-        m_plain = new QPushButton(QString(QChar(0xf013)) + QStringLiteral("  Settings"), m_dialog);
-        m_plain->setFont(QFont(iconFamily));
-        for (QPushButton* button : {m_ok, m_cancel, m_plain}) {
-            button->setFixedSize(110, 28);
-        }
-
-        grid->addWidget(m_themeLabel, 0, 0);
-        grid->addWidget(m_themeBox, 0, 1);
-        grid->addWidget(m_nameLabel, 1, 0);
-        grid->addWidget(m_nameEdit, 1, 1);
-        grid->addWidget(m_tree, 2, 0, 1, 1);
-        grid->addWidget(m_list, 2, 1);
-        grid->addWidget(m_progress, 3, 0, 1, 2);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(m_plain);
-        buttons->addStretch();
-        buttons->addWidget(m_ok);
-        buttons->addWidget(m_cancel);
-        grid->addLayout(buttons, 4, 0, 1, 2);
-        grid->setColumnStretch(1, 2);
-        grid->setColumnStretch(0, 1);
-        grid->setRowStretch(2, 1);
-    }
-
-    // Styles every part with the current theme, as dialogs do in initStyle.
-    void restyle() {
-        m_style.setWidgetStyle(m_dialog, DLG_EDITOR, WT_DIALOG);
-        m_style.setWidgetStyle(m_title, DLG_MAIN, WT_PANEL_TITLE);
-        for (QPushButton* button : qAsConst(m_toolButtons)) {
-            m_style.setWidgetStyle(button, DLG_MAIN, WT_BUTTON);
-        }
-        m_style.setWidgetStyle(m_themeLabel, DLG_EDITOR, WT_LABEL);
-        m_style.setWidgetStyle(m_nameLabel, DLG_EDITOR, WT_LABEL);
-        m_style.setWidgetStyle(m_themeBox, DLG_EDITOR, WT_COMBO);
-        m_style.setWidgetStyle(m_nameEdit, DLG_EDITOR, WT_EDIT);
-        m_style.setWidgetStyle(m_tree, DLG_EDITOR, WT_TREE);
-        m_style.setWidgetStyle(m_list, DLG_EDITOR, WT_ITEM_LIST);
-        m_style.setWidgetStyle(m_ok, DLG_EDITOR, WT_OK_BUTTON);
-        m_style.setWidgetStyle(m_cancel, DLG_EDITOR, WT_CANCEL_BUTTON);
-        m_style.setWidgetStyle(m_plain, DLG_EDITOR, WT_BUTTON);
-        m_progress->setStyleSheet(m_progress->styleSheet() + m_style.progressBarSheet);
-        m_themeBox->setCurrentIndex(m_style.currentTheme);
-        m_window.update();
-    }
-
-    CAppStyle& m_style;
-    PaintedWidget m_window;
-    QLabel* m_title = nullptr;
-    QList<QPushButton*> m_toolButtons;
-    PaintedWidget* m_dialog = nullptr;
-    QLabel* m_themeLabel = nullptr;
-    QComboBox* m_themeBox = nullptr;
-    QLabel* m_nameLabel = nullptr;
-    QLineEdit* m_nameEdit = nullptr;
-    QTreeWidget* m_tree = nullptr;
-    QListWidget* m_list = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_plain = nullptr;
-};
+QString absolutePathOrEmpty(const QString& path) {
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The environment of the libraries, before the application object reads it.
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Hoardex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Hoardex"));
 
-    const QString resources = resourcesFolder();
-    const int fontId = QFontDatabase::addApplicationFont(resources + QStringLiteral("fonts/fontawesome-4.7.0.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    if (families.isEmpty()) {
-        qWarning("The icon font is missing from %s", qPrintable(resources));
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) {
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const sStartArguments start = prepareStartArguments(rawArguments);
+    const QString databasePath = absolutePathOrEmpty(start.databasePath);
+    ArgumentVector appArguments(start.arguments);
+    QApplication app(appArguments.argc, appArguments.pointers.data());
+
+    // One instance per user: a second start hands its database over and ends.
+    const QString settingsFolder = getSettingsLocationFolder();
+    SingleInstance instance(settingsFolder, instanceKey(settingsFolder));
+    if (!instance.acquire(start.relaunched ? kRelaunchWaitMs : 0)) {
+        if (start.relaunched || instance.sendToRunning(databasePath)) {
+            return 0;
+        }
+        // The running instance did not answer: it is ending. Wait for it.
+        if (!instance.acquire(kEndingInstanceWaitMs)) {
+            return 0;
+        }
     }
 
-    CAppStyle style(resources);
-    ThemedWindow window(style, families.value(0));
-    window.show();
-    return app.exec();
+    setLogFolder(reportFolder());
+    makeLogsFileCopy();
+    qInstallMessageHandler(customMessageHandler);
+
+    CURIEventFilter fileOpenFilter;
+    app.installEventFilter(&fileOpenFilter);
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    setRetinaModeEnabled(screen && screen->physicalDotsPerInch() < 45.0);
+    setScaleScreenWidth(screen ? screen->geometry().width() : 0);
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 12));
+    qDebug().noquote() << QStringLiteral("Start HX ") + QString::number(getHXVER(), 16);
+
+    auto* window = new HX();
+    CDedorazor* content = window->dedorazor();
+    content->setLogSender([content](std::function<void(bool)> finished) {
+        sendLogsToServer(reportEndpoint(content->settings), std::move(finished));
+    });
+    QObject::connect(&instance, &SingleInstance::pathReceived, content, [window, content](const QString& path) {
+        if (!path.isEmpty()) {
+            content->listenUPDParam(path);
+        }
+        if (window->isMinimized()) {
+            window->showNormal();
+        }
+        window->raise();
+        window->activateWindow();
+    });
+
+    checkAndSendLogsToServer(content);
+
+    if (!isHxsettingsFileExist(settingsFolder)) {
+        auto* agreement = new CEulaDlg(content->settings, nullptr);
+        agreement->exec();
+        if (agreement->eulaResult != 0) {
+            qDebug() << "CEulaDlg failed";
+            qDebug() << kSaveLogsMessage;
+            delete agreement;
+            // Ends at once: the window's geometry is not stored.
+            instance.release();
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        delete agreement;
+    }
+
+    if (window->getNeedShowFullScreen()) {
+        window->showFullScreen();
+    } else if (window->getNeedShowMaximized()) {
+        window->showMaximized();
+    } else {
+        window->show();
+    }
+    if (screen && !window->getNeedShowFullScreen()) {
+        const QRect full = screen->geometry();
+        window->move((full.width() - window->width()) / 2, (full.height() - window->height()) / 2);
+    }
+
+    if (!fileOpenFilter.lastUrl.isEmpty()) {
+        content->listenUPDParam(fileOpenFilter.lastUrl);
+    }
+    if (!databasePath.isEmpty()) {
+        content->listenUPDParam(databasePath);
+    }
+
+    const QString folder = reportFolder();
+    google_breakpad::Init(folder.toUtf8().constData(), reportEndpoint(content->settings).toUtf8().constData(),
+                          (folder + QStringLiteral("HXLogFile.log")).toUtf8().constData());
+
+    const int exitCode = app.exec();
+
+    qDebug().noquote() << QStringLiteral("Exit HX with code ") + QString::number(exitCode);
+    qDebug() << kSaveLogsMessage;
+    google_breakpad::CleanUp();
+    // The content writes the settings file as it goes; only then may a
+    // relaunched instance take over.
+    delete window;
+    instance.release();
+    return exitCode;
 }
