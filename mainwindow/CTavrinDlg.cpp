@@ -2,9 +2,9 @@
 
 #include "settings/CAppSettings.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDesktopWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,8 +22,12 @@ const char* const kCaption = "Tavrin Hoardex";
 
 CTavrinDlg::CTavrinDlg(CAppSettings* settings, QWidget* parent) : QWidget(parent), pSettings(settings) {
     setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
-    resize(QApplication::desktop()->availableGeometry(-1).size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        resize(screen->availableGeometry().size());
+    }
     if (parentWidget()) {
+        // A hidden widget hears of its size only when shown: size the frame now.
+        parentWidget()->resize(size());
         parentWidget()->move(0, 0);
     }
     constructObjects();

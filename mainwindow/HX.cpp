@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDesktopWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QRandomGenerator>
 #include <QShortcut>
 
@@ -80,10 +81,9 @@ HX::~HX() {
 }
 
 void HX::placeFromSettings(CAppSettings* settings) {
-    const QDesktopWidget* desktop = QApplication::desktop();
-    const int screen = desktop->screenNumber(this);
-    settings->screenNumber = screen;
-    const QRect available = desktop->availableGeometry(screen);
+    QScreen* screen = this->screen();
+    settings->screenNumber = QGuiApplication::screens().indexOf(screen);
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, defaultWidth, defaultHeight);
     const sPlacement p = choosePlacement(available, settings->savePosition, settings->windowX, settings->windowY,
                                          settings->windowWidth, settings->windowHeight);
     needShowMaximized = p.maximized;

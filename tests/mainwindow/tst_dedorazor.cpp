@@ -57,11 +57,12 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("Pack.hx"));
         touch(dir.filePath("Pack.hx/Pack.hx"));
         CDedorazor content(nullptr);
-        content.listenUPDParam(text.arg(dir.path()));
+        const auto inDir = [&](QString s) { return s.replace("%1", dir.path()); };
+        content.listenUPDParam(inDir(text));
         QCOMPARE(content.datafile->getCFileName(), fileName);
-        QCOMPARE(content.datafile->getCFilePath(), folder.arg(dir.path()));
+        QCOMPARE(content.datafile->getCFilePath(), inDir(folder));
         if (!fileName.isEmpty()) {
-            QVERIFY(content.settings->databases.contains(folder.arg(dir.path()) + "/" + fileName));
+            QVERIFY(content.settings->databases.contains(inDir(folder) + "/" + fileName));
         } else {
             QVERIFY(content.settings->databases.isEmpty());
         }

@@ -1,12 +1,13 @@
 // The main window frame: where it starts, and what its content stores.
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
 #include "mainwindow/HX.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QFile>
 
 namespace {
@@ -99,7 +100,7 @@ private slots:
         StoredSettings file(savePosition, stored[0], stored[1], stored[2], stored[3]);
         QVERIFY(file.ok);
         HX window;
-        const QRect area = QApplication::desktop()->availableGeometry(&window);
+        const QRect area = window.screen()->availableGeometry();
         const HX::sPlacement p = HX::choosePlacement(area, savePosition, stored[0], stored[1], stored[2], stored[3]);
         QCOMPARE(window.getNeedShowMaximized(), p.maximized);
         QCOMPARE(window.getNeedShowFullScreen(), p.fullScreen);
@@ -114,7 +115,7 @@ private slots:
             QCOMPARE(window.getSizeBackup(), expected);
             QCOMPARE(window.pos(), QPoint(p.x, p.y));
         }
-        QCOMPARE(window.dedorazor()->settings->screenNumber, QApplication::desktop()->screenNumber(&window));
+        QCOMPARE(window.dedorazor()->settings->screenNumber, QGuiApplication::screens().indexOf(window.screen()));
     }
 
     // Closing the window stores its state with the size and position.
