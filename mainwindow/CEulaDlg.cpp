@@ -1,6 +1,7 @@
 #include "mainwindow/CEulaDlg.h"
 
-#include <QPlainTextEdit>
+#include "widgets/AweasomePlainTextEdit.h"
+
 #include <QPushButton>
 
 namespace {
@@ -48,8 +49,7 @@ CEulaDlg::CEulaDlg(CAppSettings* settings, QWidget* parent) : QDialog(parent), s
     m_reject->setFixedSize(80, 20);
     connect(m_reject, &QPushButton::clicked, this, &CEulaDlg::OnCancel);
 
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(QStringLiteral("CEulaDlg"));
+    m_text = new AweasomePlainTextEdit(settings, QStringLiteral("CEulaDlg"), this);
     m_text->setPlainText(agreementText());
     m_text->setReadOnly(true);
     resize(400, 400);
