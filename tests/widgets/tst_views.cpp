@@ -201,8 +201,11 @@ private slots:
             QSKIP("the machine was too busy to press two keys 100 ms apart");
         }
         QTRY_COMPARE(clicked.count(), 1);
-        // Timers never fire early: the click comes 200 ms after the second key.
-        QVERIFY2(firedAfter >= 195, qPrintable(QString::number(firedAfter)));
+        // The second key restarted the 200 ms delay: the click comes about 200 ms
+        // after it, not 100 ms as the first key's delay would give. Qt's coarse
+        // timers may fire a few percent early, and the clock starts only after the
+        // key event was handled, so the bound sits between the two.
+        QVERIFY2(firedAfter >= 150, qPrintable(QString::number(firedAfter)));
         QCOMPARE(clicked.at(0).at(0).value<QTreeWidgetItem*>(), tree.topLevelItem(2));
         QTest::qWait(300);
         QCOMPARE(clicked.count(), 1);
