@@ -5,6 +5,7 @@
 #include "settings/StaticTranslate.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeSpinBox.h"
+#include "widgets/BusyGuard.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CModLabel.h"
 
@@ -368,6 +369,7 @@ void CColorDialog::slotUpdate() {
 void CColorDialog::slotAddImage(bool checked) { setImageControlsEnabled(checked); }
 
 void CColorDialog::slotLoadImage() {
+    BusyGuard busy(m_openImage);
     const QString path =
         QFileDialog::getOpenFileName(this, tr_("Open File"), imageDir,
                                      tr("Image Files (*.png *.jpg *.jpeg *.tiff *.tif *.bmp)"));
@@ -420,6 +422,7 @@ void CColorDialog::slotOk() {
     if (withImage && image.isNull()) {
         // The result stays as it was, so closing the dialog after the
         // warning still reads as not confirmed.
+        BusyGuard busy(m_ok);
         CInfoDlgWin::showInfoMessageBox(tr_("Warning"), tr_("Image not selected"), m_settings, this);
         return;
     }

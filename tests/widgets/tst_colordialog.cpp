@@ -240,9 +240,11 @@ private slots:
         dialog.addImageBox()->click();
         QString warning;
         bool dialogOpen = false;
+        bool okEnabledDuringWarning = true;
         whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
             warning = frame->windowTitle();
             dialogOpen = dialog.isVisible();
+            okEnabledDuringWarning = dialog.okButton()->isEnabled();
             frame->close();
             QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
         });
@@ -250,6 +252,8 @@ private slots:
         dialog.exec();
         QCOMPARE(warning, QStringLiteral("Warning"));
         QVERIFY(dialogOpen);
+        QVERIFY(!okEnabledDuringWarning);
+        QVERIFY(dialog.okButton()->isEnabled());
         // Closing after the warning does not read as OK.
         QCOMPARE(dialog.fit, uchar(255));
     }
