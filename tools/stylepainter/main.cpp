@@ -61,6 +61,7 @@ enum Glyph : ushort {
     AngleRight = 0xf105,
     ChevronDown = 0xf078,
     Th = 0xf00a,
+    Archive = 0xf187,
 };
 
 QString g_iconFamily;
@@ -193,6 +194,27 @@ QImage iconListItem(int size) {
     return image;
 }
 
+// The program's logo for the start animation and the about box: an archive
+// glyph on a blue rounded tile beside the short name.
+QImage logoImage() {
+    const int w = 140;
+    const int h = 88;
+    QImage image = blank(w, h);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(2, 6, 76, 76), 14, 14);
+    drawGlyph(p, QRectF(2, 6, 76, 76), Archive, Qt::white, 0.6);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(36);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kAccentDark);
+    p.drawText(QRectF(80, 0, w - 80, h), Qt::AlignCenter, QStringLiteral("HX"));
+    return image;
+}
+
 struct ImageFile {
     const char* name;
     std::function<QImage()> draw;
@@ -202,6 +224,7 @@ std::vector<ImageFile> imageFiles() {
     const int frame = 8;
     return {
         // Command icons.
+        {"logo.png", logoImage},
         {"shon.png", [] { return glyphImage(32, Eye, kDarkGlyph); }},
         {"shoff.png", [] { return glyphImage(32, EyeSlash, kLightGlyph); }},
         {"rszbut.png", [] { return glyphImage(32, ArrowsAlt, kDarkGlyph); }},
