@@ -1,0 +1,183 @@
+// The grid model, its proxy and the cell handles over a real database.
+#include "tests/common/HxTest.h"
+#include "tests/views/GridFixture.h"
+#include "views/CDataGridItem.h"
+#include "views/DataFileGridDataProvider.h"
+#include "views/DataGridModel.h"
+#include "views/GridRoles.h"
+
+#include <QAbstractItemModelTester>
+#include <QPointer>
+
+using DF = CDataFile;
+
+namespace {
+
+// Hides every row: the proxy must end up empty.
+class HideAllProvider : public DataFileGridDataProvider {
+public:
+    using DataFileGridDataProvider::DataFileGridDataProvider;
+    bool rowHidden(int) const override { return true; }
+};
+
+struct Grid {
+    GridFixture fx;
+    FixedCategoryChoice choice;
+    Grid() {
+        fx.addColumn(DF::etString, "name");
+        fx.addColumn(DF::etNumber, "price");
+        fx.addColumn(DF::etCategory, "kind");
+        fx.finish();
+        add("pear", 3.0, "fruit");
+        add("Apple", 10.0, "fruit");
+        add("leek", 2.0, "veg");
+        add("fig", 3.0, "");
+    }
+    void add(const QString& name, double price, const QString& kind) {
+        DF::slinedata* r = fx.addRecord();
+        fx.setText(r, 0, name);
+        r->setDoubleValue(1, price, "price");
+        fx.setText(r, 2, kind);
+    }
+};
+
+QStringList column0(const QAbstractItemModel& m) {
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i) {
+        out << m.index(i, 0).data().toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestGridModel : public QObject {
+    Q_OBJECT
+private slots:
+    void modelWithoutProvider() {
+        DataGridModel model(nullptr, false);
+        QVERIFY(!model.checkDataProvider());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 0);
+        QVERIFY(model.rowHidden(0));
+        QVERIFY(model.columnHidden(0));
+        QCOMPARE(model.columnWidth(0), 100);
+        QVERIFY(model.lessThan(QModelIndex(), QModelIndex()));
+        QVERIFY(!model.data(model.index(0, 0), Qt::DisplayRole).isValid());
+        QVERIFY(!model.headerData(0, Qt::Horizontal).isValid());
+        model.internalModelChange(nullptr); // nothing happens
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        QCOMPARE(proxy.rowCount(), 0);
+    }
+
+    void invokableByName() {
+        Grid g;
+        DataGridModel model(new DataFileGridDataProvider(g.fx.df.get()), true);
+        int rows = -1;
+        QVERIFY(QMetaObject::invokeMethod(&model, "rowCount", Q_RETURN_ARG(int, rows)));
+        QCOMPARE(rows, 4);
+        bool hidden = true;
+        QVERIFY(QMetaObject::invokeMethod(&model, "rowHidden", Q_RETURN_ARG(bool, hidden), Q_ARG(int, 0)));
+        QVERIFY(!hidden);
+        QVariant header;
+        QVERIFY(QMetaObject::invokeMethod(&model, "headerData", Q_RETURN_ARG(QVariant, header), Q_ARG(int, 1),
+                                          Q_ARG(Qt::Orientation, Qt::Horizontal)));
+        QCOMPARE(header.toString(), QStringLiteral("price"));
+    }
+
+    void passesModelTester() {
+        Grid g;
+        DataGridModel gridModel(new DataFileGridDataProvider(g.fx.df.get(), &g.choice), true);
+        DataGridModel* model = &gridModel;
+        QAbstractItemModelTester modelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SortFilterDataGridModel proxy(model, false, nullptr);
+        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.sort(0, Qt::AscendingOrder);
+        g.choice.field = 2;
+        g.choice.value = QStringLiteral("fruit");
+        model->resetModel();
+        QCOMPARE(proxy.rowCount(), 2);
+        proxy.sort(1, Qt::DescendingOrder);
+        g.add("plum", 1.0, "fruit");
+        model->resetModel();
+        QCOMPARE(proxy.rowCount(), 3);
+    }
+
+    void proxySortsAndFilters() {
+        Grid g;
+        auto* provider = new DataFileGridDataProvider(g.fx.df.get(), &g.choice);
+        auto* model = new DataGridModel(provider, true);
+        QPointer<DataGridModel> watch(model);
+        {
+            SortFilterDataGridModel proxy(model, true, nullptr);
+            // Equal prices keep the stored order: the sort is stable.
+            proxy.sort(1, Qt::AscendingOrder);
+            QCOMPARE(column0(proxy), (QStringList{"leek", "pear", "fig", "Apple"}));
+            proxy.sort(0, Qt::AscendingOrder);
+            QCOMPARE(column0(proxy), (QStringList{"Apple", "fig", "leek", "pear"}));
+            g.choice.field = 2;
+            g.choice.value = QString(); // "Uncategorized"
+            model->resetModel();
+            QCOMPARE(column0(proxy), QStringList{"fig"});
+            QCOMPARE(model->rowCount(), 4);
+        }
+        QVERIFY(watch.isNull()); // the owning proxy deleted its model
+    }
+
+    void proxyOfProviderHidingAll() {
+        Grid g;
+        DataGridModel model(new HideAllProvider(g.fx.df.get()), true);
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        QCOMPARE(proxy.rowCount(), 0);
+        QCOMPARE(model.rowCount(), 4);
+    }
+
+    void internalModelChangeResets() {
+        Grid one;
+        GridFixture two;
+        two.addColumn(DF::etString, "x");
+        two.finish();
+        DataGridModel model(new DataFileGridDataProvider(one.fx.df.get()), true);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.internalModelChange(one.fx.df.get());
+        QCOMPARE(resets.count(), 0);
+        model.internalModelChange(two.df.get());
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void gridItemReadsAndUnbinds() {
+        Grid g;
+        DataGridModel model(new DataFileGridDataProvider(g.fx.df.get()), true);
+        CDataGridItem cell(&model, 2, 0, nullptr);
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), QStringLiteral("leek"));
+        CDataGridItem header(&model, 3, 1, nullptr);
+        header.setItemDataLocation(CDataGridItem::HorizontalHeader);
+        QCOMPARE(header.data(Qt::DisplayRole).toString(), QStringLiteral("price"));
+        header.setItemDataLocation(CDataGridItem::VerticalHeader);
+        QCOMPARE(header.data(Qt::DisplayRole), QVariant(QString()));
+        header.setItemDataLocation(CDataGridItem::DataLocation(7));
+        QVERIFY(!header.data(Qt::DisplayRole).isValid());
+
+        model.resetModel();
+        QCOMPARE(cell.row(), -1);
+        QCOMPARE(cell.column(), -1);
+        QVERIFY(!cell.data(Qt::DisplayRole).isValid());
+        cell.setSourceModel(&model); // rebinding keeps it unbound
+        QVERIFY(!cell.data(Qt::DisplayRole).isValid());
+
+        CDataGridItem unbound;
+        QVERIFY(!unbound.model());
+        QVERIFY(!unbound.data(Qt::DisplayRole).isValid());
+    }
+
+    void gridItemSurvivesItsModel() {
+        Grid g;
+        auto* model = new DataGridModel(new DataFileGridDataProvider(g.fx.df.get()), true);
+        CDataGridItem cell(model, 0, 0, nullptr);
+        delete model;
+        QVERIFY(!cell.data(Qt::DisplayRole).isValid());
+    }
+};
+HX_TEST(TestGridModel)
+#include "tst_gridmodel.moc"

@@ -1,0 +1,303 @@
+#include "views/DataFileGridDataProvider.h"
+
+#include "database/CDataFile.h"
+#include "views/GridRoles.h"
+#include "views/ICategoryChoice.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <cmath>
+
+namespace {
+
+using Record = CDataFile::slinedata;
+
+// Authors sort by the first name alone, turned surname first: "A B" sorts as
+// "B A", "A B C" as "C A"; a field without names sorts as " ".
+QStringList authorsSortValue(const QStringList& names) {
+    if (names.isEmpty()) {
+        return {QStringLiteral(" ")};
+    }
+    const QString name = names.first().simplified();
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() == 2) {
+        return {words.at(1) + QLatin1Char(' ') + words.at(0)};
+    }
+    if (words.size() >= 3) {
+        return {words.at(2) + QLatin1Char(' ') + words.at(0)};
+    }
+    return {name};
+}
+
+QString packedDateText(int packed, const QString& format) {
+    return CDataFile::dateToString(packed >> 16, (packed >> 8) & 0xff, packed & 0xff, format);
+}
+
+int alignmentOf(int colAlign) {
+    switch (colAlign) {
+    case 0:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case 1:
+        return int(Qt::AlignCenter);
+    case 2:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return -1;
+    }
+}
+
+// Whether the record carries the tag of that text. Tags are compared by id,
+// as the category tree counts them, so "Art" never matches "Artist".
+bool hasTag(const Record* record, int n, const CDataFile::sdtype& def, const QString& value) {
+    const QList<int> tags = record->getListIntValue(n, CDataFile::etTags, def.fieldId);
+    for (int tag : tags) {
+        if (tag >= 0 && tag < def.values.size() && def.values.at(tag) == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+DataFileGridDataProvider::DataFileGridDataProvider(CDataFile* file, const ICategoryChoice* categories)
+    : m_file(file), m_categories(categories) {}
+
+int DataFileGridDataProvider::rowCount(const QModelIndex& parent) const {
+    return (m_file && !parent.isValid()) ? m_file->doc.records.size() : 0;
+}
+
+int DataFileGridDataProvider::columnCount(const QModelIndex& parent) const {
+    return (m_file && !parent.isValid()) ? m_file->localData.gridColumns.size() : 0;
+}
+
+int DataFileGridDataProvider::cellField(int row, int column) const {
+    if (!m_file || row < 0 || column < 0 || row >= m_file->doc.records.size() ||
+        column >= m_file->localData.gridColumns.size()) {
+        return -1;
+    }
+    const int field = m_file->localData.gridColumns.at(column).index;
+    const Record* record = m_file->doc.records.at(row);
+    if (!record || field < 0 || field >= record->fieldsSize() || field >= m_file->doc.docHeader.size()) {
+        return -1;
+    }
+    return field;
+}
+
+QVariant DataFileGridDataProvider::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !index.model()) {
+        return {};
+    }
+    const int row = index.row();
+    const int column = index.column();
+    const int field = cellField(row, column);
+    if (field < 0) {
+        return {};
+    }
+    const CDataFile::sdtype& def = m_file->doc.docHeader.at(field);
+    switch (role) {
+    case Qt::TextAlignmentRole: {
+        const int alignment = alignmentOf(def.colAlign);
+        return alignment < 0 ? QVariant() : QVariant(alignment);
+    }
+    case Qt::DisplayRole:
+    case g_nItemStrValueDataRole: {
+        QString text;
+        QVariant sortValue;
+        prepareItemData(row, column, text, sortValue);
+        return role == Qt::DisplayRole ? QVariant(text) : sortValue;
+    }
+    case g_nDocHeaderIDDataRole:
+        return m_file->doc.getFieldName(field);
+    case g_nDocLineIDDataRole:
+        return column == 0 ? QVariant(m_file->doc.records.at(row)->key) : QVariant();
+    case Qt::FontRole:
+        return QGuiApplication::font();
+    case Qt::BackgroundRole: {
+        const QPalette palette = QGuiApplication::palette();
+        return palette.brush(palette.currentColorGroup(), QPalette::Base);
+    }
+    default:
+        // The card descriptor (g_nListItemViewRole) comes with the card views.
+        return {};
+    }
+}
+
+void DataFileGridDataProvider::prepareItemData(int row, int column, QString& text, QVariant& sortValue) const {
+    text.clear();
+    sortValue = QVariant();
+    const int n = cellField(row, column);
+    if (n < 0) {
+        return;
+    }
+    Record* record = m_file->doc.records.at(row);
+    const CDataFile::sdtype& def = m_file->doc.docHeader.at(n);
+    const QString& id = def.fieldId;
+    const auto type = CDataFile::EntryTypes(m_file->localData.gridColumns.at(column).type);
+
+    switch (type) {
+    case CDataFile::etNumber:
+        text = m_file->fieldToText(record, n, true, false);
+        sortValue = record->getDoubleValue(n, type, id);
+        break;
+    case CDataFile::etInteger:
+        text = m_file->fieldToText(record, n, true, false);
+        sortValue = record->getIntValue(n, type, id);
+        break;
+    case CDataFile::etDate: {
+        const int packed = record->getIntValue(n, type, id);
+        text = packedDateText(packed, m_file->doc.curSettings.dateFormat);
+        sortValue = packed;
+        break;
+    }
+    case CDataFile::etString:
+    case CDataFile::etText:
+    case CDataFile::etCategory:
+    case CDataFile::etFixedCategory:
+    case CDataFile::etTags:
+    case CDataFile::etLocation:
+        // The stored text (Tags: each value followed by "; "); it sorts as itself.
+        text = m_file->fieldToText(record, n, true, false);
+        sortValue = text;
+        break;
+    case CDataFile::etRating: {
+        const int stars = record->getIntValue(n, type, id);
+        text = stars > 0 ? QString(stars, QChar(0x2605)) : QString();
+        sortValue = stars;
+        break;
+    }
+    case CDataFile::etIcon:
+        sortValue = QStringLiteral("");
+        break;
+    case CDataFile::etAuthors:
+        text = m_file->fieldToText(record, n, true, false);
+        sortValue = authorsSortValue(record->getStringList(n, id));
+        break;
+    case CDataFile::etFormula: {
+        text = m_file->fieldToText(record, n, true, false);
+        const QString result = record->getFormulaStringValue(n, id);
+        if (!result.isEmpty()) {
+            sortValue = result;
+        } else {
+            sortValue = record->getSdtFormula(n, id).value;
+        }
+        break;
+    }
+    case CDataFile::etTime:
+        text = m_file->fieldToText(record, n, true, false);
+        sortValue = record->getIntValue(n, type, id);
+        break;
+    default:
+        break; // Image List, 5 and 12: nothing to show or sort by
+    }
+}
+
+QVariant DataFileGridDataProvider::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (!m_file || orientation != Qt::Horizontal || section < 0 ||
+        section >= m_file->localData.gridColumns.size()) {
+        return {};
+    }
+    const CDataFile::snames& column = m_file->localData.gridColumns.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.caption;
+    case g_nColnamesfIdxRole:
+        return column.index;
+    case g_nColumnListPriorityRole:
+        return column.listPos;
+    default:
+        return {};
+    }
+}
+
+int DataFileGridDataProvider::columnWidth(int column) const {
+    if (!m_file || column < 0 || column >= m_file->localData.gridColumns.size()) {
+        qWarning("DataFileGridDataProvider::columnWidth: column %d out of range", column);
+        return 0;
+    }
+    return m_file->localData.gridColumns.at(column).width;
+}
+
+bool DataFileGridDataProvider::columnHidden(int column) const {
+    if (!m_file || column < 0 || column >= m_file->localData.gridColumns.size()) {
+        qWarning("DataFileGridDataProvider::columnHidden: column %d out of range", column);
+        return true;
+    }
+    return m_file->localData.gridColumns.at(column).listPos == 0;
+}
+
+bool DataFileGridDataProvider::rowHidden(int row) const {
+    if (!m_file || row < 0 || row >= m_file->doc.records.size()) {
+        return true;
+    }
+    Record* record = m_file->doc.records.at(row);
+    if (!m_file->checkFilter(record)) {
+        return true;
+    }
+    const int field = m_categories ? m_categories->filterFieldIndex() : -1;
+    if (field == -1) {
+        return false;
+    }
+    const QString value = m_categories->filterValue();
+    const QString text = m_file->fieldToText(record, field, false, false);
+    if (value.isEmpty()) {
+        return !text.isEmpty(); // "Uncategorized": only records without a value
+    }
+    const bool isTags = field >= 0 && field < m_file->doc.docHeader.size() &&
+                        m_file->doc.docHeader.at(field).type == CDataFile::etTags;
+    if (isTags) {
+        return !hasTag(record, field, m_file->doc.docHeader.at(field), value);
+    }
+    return text != value;
+}
+
+bool DataFileGridDataProvider::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const QVariant l = data(left, g_nItemStrValueDataRole);
+    const auto displayLess = [&] {
+        return data(left, Qt::DisplayRole).toString() < data(right, Qt::DisplayRole).toString();
+    };
+    if (!l.isValid() || (l.userType() == QMetaType::QString && l.toString().isNull())) {
+        return displayLess();
+    }
+    const QVariant r = data(right, g_nItemStrValueDataRole);
+    switch (l.userType()) {
+    case QMetaType::QString:
+        return l.toString() < r.toString();
+    case QMetaType::Double: {
+        // Numbers that are no numbers sort after every other, and equal among
+        // themselves, so a sort never meets an inconsistent order.
+        const double a = l.toDouble();
+        const double b = r.toDouble();
+        if (std::isnan(a)) {
+            return false;
+        }
+        return std::isnan(b) || a < b;
+    }
+    case QMetaType::Int:
+        return l.toInt() < r.toInt();
+    case QMetaType::QDate:
+        return l.toDate() < r.toDate();
+    case QMetaType::QStringList: {
+        const QStringList a = l.toStringList();
+        const QString first = a.isEmpty() ? QString() : a.first();
+        if (r.userType() == QMetaType::QStringList) {
+            const QStringList b = r.toStringList();
+            return first < (b.isEmpty() ? QString() : b.first());
+        }
+        return first < r.toString();
+    }
+    default:
+        return displayLess();
+    }
+}
+
+bool DataFileGridDataProvider::internalModelChange(void* model_ptr) {
+    auto* file = static_cast<CDataFile*>(model_ptr);
+    if (!file || file == m_file) {
+        return false;
+    }
+    m_file = file;
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The source of cell data behind DataGridModel. Rows and columns are source
+// positions; sorting and filtering are left to the proxy.
+
+#include <QModelIndex>
+#include <QVariant>
+
+class IGridDataProviderBase {
+public:
+    virtual ~IGridDataProviderBase() = default;
+    virtual int rowCount(const QModelIndex& parent) const = 0;
+    virtual int columnCount(const QModelIndex& parent) const = 0;
+    virtual QVariant data(const QModelIndex& index, int role) const = 0;
+    virtual QVariant headerData(int section, Qt::Orientation orientation, int role) const = 0;
+    virtual int columnWidth(int column) const = 0;
+    virtual bool columnHidden(int column) const = 0;
+    // True when the row is hidden by the filters.
+    virtual bool rowHidden(int row) const = 0;
+    // Orders two cells of the same column (source indexes).
+    virtual bool lessThan(const QModelIndex& left, const QModelIndex& right) const = 0;
+    // Points the provider at another data source; true when it switched.
+    virtual bool internalModelChange(void* model_ptr) = 0;
+};
