@@ -1,0 +1,110 @@
+#pragma once
+// The table of records in the main window: a table view over the grid's
+// sort-filter proxy with the interface of a table widget (rows, columns,
+// current cell, selection, cell items), while every value stays in the
+// database. "View" rows and columns are those the user sees (sorted and
+// filtered); "source" rows are record positions. Items store source cells.
+
+#include "widgets/AweasomeTableWidget.h"
+
+#include <QItemSelection>
+#include <QList>
+
+class CAppSettings;
+class CCustomHeaderView;
+class CDataFile;
+class CTableWidgetItem;
+class DataGridModel;
+
+class CDataGridView : public AweasomeTableView {
+    Q_OBJECT
+public:
+    CDataGridView(CDataFile* file, CAppSettings* settings, QString styleName, QWidget* parent = nullptr);
+    // Deletes the handed-out items, and the grid model when ownsModel is set.
+    ~CDataGridView() override;
+
+    // Rebinds every handed-out item to gridModel, then shows `model`.
+    void setModel(QAbstractItemModel* model) override;
+    // Binds the view and its items to another database; the grid model
+    // resets when its provider switched. The current database changes nothing.
+    void setDataFile(CDataFile* file);
+    CDataFile* getDataFile() const { return dataFile; }
+    void setGridModel(DataGridModel* model) { gridModel = model; }
+    DataGridModel* getGridModel() const { return gridModel; }
+    void setMapThroughProxy(bool on) { mapThroughProxy = on; }
+    void setOwnsModel(bool on) { ownsModel = on; }
+
+    // The row height the cell painters size rows with; resizes all rows.
+    void setRowsHeight(int height);
+    int getRowsHeight() const { return rowsHeight; }
+
+    // Puts the visible columns in the order of their order positions
+    // (header role 258); hidden columns follow the visible ones.
+    void reorderColumns();
+    // Deletes every handed-out cell and header item.
+    void clearWidgetItems();
+
+    // The item of a view cell, owned by the view until the next
+    // clearWidgetItems(); null for negative positions or without a model.
+    // Repeated calls for the same cell return the same item.
+    CTableWidgetItem* item(int row, int column);
+    // A by-value item of a view cell, for short reads; not cached.
+    CTableWidgetItem itemValue(int row, int column);
+    CTableWidgetItem* currentItem();
+    int currentRow() const;
+    void setCurrentCell(int row, int column);
+    void setCurrentCell(int row, int column, QItemSelectionModel::SelectionFlags flags);
+    // View row or column of the item's source cell; -1 without a model.
+    int row(const CTableWidgetItem* item) const;
+    int column(const CTableWidgetItem* item) const;
+    // View positions to source positions (unchanged without mapping).
+    void mapToSourceIndices(int& row, int& column) const;
+    // The header item of a view column; null while the filter hides every row.
+    CTableWidgetItem* horizontalHeaderItem(int column);
+    int visualRow(int row) const;
+    int rowCount() const;
+    int columnCount() const;
+    // Selected cells in columns that are not hidden.
+    int selectedItemsCount() const;
+    CTableWidgetItem* firstSelectedItem();
+    CTableWidgetItem* lastSelectedItem();
+    bool isItemSelected(const CTableWidgetItem* item) const;
+    void scrollToItem(const CTableWidgetItem* item, QAbstractItemView::ScrollHint hint = EnsureVisible);
+
+    CCustomHeaderView* header = nullptr;
+
+signals:
+    void mousePressEventSignal(QMouseEvent* event);
+    void signalSelectAllStart();
+    void signalSelectAllEnd();
+    // Emitted by the owner whenever it makes a cell the one the program works on.
+    void itemClicked(CTableWidgetItem* item);
+    void itemDoubleClicked(CTableWidgetItem* item);
+    void itemSelectionChanged();
+
+public slots:
+    void selectAll() override;
+    // Rebuilds the grid: header, items, selection, model, widths, order.
+    void updateGridView();
+    void updateTableRow(int nRow);
+    void resetModel();
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The source index of a view cell; invalid when it does not map.
+    QModelIndex sourceIndex(int row, int column) const;
+    // The view index of an item's source cell.
+    QModelIndex viewIndex(const CTableWidgetItem* item) const;
+
+    DataGridModel* gridModel = nullptr;
+    int rowsHeight = 0;
+    CDataFile* dataFile = nullptr;
+    bool mapThroughProxy = false;
+    bool ownsModel = false;
+    QList<CTableWidgetItem*> cellItems;
+    QList<CTableWidgetItem*> headerItems;
+};
