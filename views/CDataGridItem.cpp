@@ -42,3 +42,7 @@ QVariant CDataGridItem::data(int role) const {
     }
     return {};
 }
+
+DataGridModel* CDataGridItem::model() const {
+    return m_model;
+}

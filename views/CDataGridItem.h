@@ -22,7 +22,7 @@ public:
     void setSourceModel(DataGridModel* model);
     void setItemDataLocation(DataLocation location) { m_location = location; }
 
-    DataGridModel* model() const { return m_model; }
+    DataGridModel* model() const;
     int row() const { return m_row; }
     int column() const { return m_column; }
     DataLocation location() const { return m_location; }

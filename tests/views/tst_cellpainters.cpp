@@ -1,0 +1,209 @@
+// The grid's cell painters: the picture composition and placement, the
+// selection fill, the cut with an ellipsis, escaping and the search marks.
+#include "tests/common/HxTest.h"
+#include "tests/views/GridFixture.h"
+#include "views/CDataGridView.h"
+#include "views/CGridDelegate.h"
+#include "views/CellColors.h"
+#include "views/DataFileGridDataProvider.h"
+#include "views/DataGridModel.h"
+#include "views/iconDelegate.h"
+
+#include <QPainter>
+
+using DF = CDataFile;
+
+namespace {
+
+QImage filled(int w, int h, QColor color) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+int countPixels(const QImage& image, QColor color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += image.pixelColor(x, y) == color ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+struct Grid {
+    GridFixture fx;
+    DF::sFormulaElement condition;
+    DataGridModel* model = nullptr;
+    std::unique_ptr<CDataGridView> view;
+    Grid() {
+        fx.addColumn(DF::etString, "name");
+        fx.addColumn(DF::etString, "note");
+        fx.finish();
+        fx.df->noImage = filled(20, 10, Qt::red);
+        for (const QString& name : {QStringLiteral("pear"), QStringLiteral("<b>x</b> a < b pear"),
+                                    QString::fromUtf8("Café au lait")}) {
+            fx.setText(fx.addRecord(), 0, name);
+        }
+        view = std::make_unique<CDataGridView>(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
+        model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
+        auto* proxy = new SortFilterDataGridModel(model, false, view.get());
+        view->setMapThroughProxy(true);
+        view->setOwnsModel(true);
+        view->setGridModel(model);
+        view->setModel(proxy);
+        view->updateGridView();
+    }
+    // A quick search for `word` over column 0.
+    void search(const QString& word, const QString& folded) {
+        DF::sFormulaElement e;
+        e.value = word;
+        e.valueNoModified = folded;
+        fx.df->localData.searchFilter.elements = {e};
+        fx.df->localData.filterId = 1;
+        condition.fieldIndex = 0;
+    }
+    QString html(int row, QSize cell = QSize(300, 40)) {
+        CGridDelegate d(fx.df.get(), view.get(), &condition);
+        return d.labelHtml(view->model()->index(row, 0), cell, QFont());
+    }
+};
+
+} // namespace
+
+class TestCellPainters : public QObject {
+    Q_OBJECT
+private slots:
+    void composedPicture() {
+        const QImage p = iconDelegate::composePicture({filled(10, 5, Qt::red), filled(20, 8, Qt::blue)});
+        QCOMPARE(p.size(), QSize(10 + 20 + 2 + 2, 8 + 2));
+        QCOMPARE(p.pixelColor(0, 4).alpha(), 0);
+        QCOMPARE(p.pixelColor(1, 2), QColor(Qt::red));   // top int(4 - 2.5 + 1) = 2
+        QCOMPARE(p.pixelColor(1, 1).alpha(), 0);
+        QCOMPARE(p.pixelColor(11, 4).alpha(), 0);        // the 1 px gap
+        QCOMPARE(p.pixelColor(12, 1), QColor(Qt::blue)); // left 1 + 11
+        QCOMPARE(p.pixelColor(31, 8), QColor(Qt::blue));
+        QCOMPARE(p.pixelColor(33, 8).alpha(), 0);
+        QCOMPARE(iconDelegate::composePicture({filled(7, 7, Qt::red)}).size(), QSize(10, 9));
+    }
+
+    void pictureLeft_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("left");
+        // Cell from x = 100, 50 wide; picture 30 wide.
+        QTest::addRow("left") << 0x81 << 101;
+        QTest::addRow("centred") << 0x84 << 101 + (50 - 30 + 2) / 2;
+        QTest::addRow("right") << 0x82 << 100 + 50 - 1 - 30 + 4;
+        QTest::addRow("none") << 0 << 101;
+    }
+    void pictureLeft() {
+        QFETCH(int, alignment);
+        QFETCH(int, left);
+        QCOMPARE(iconDelegate::pictureLeft(QRect(100, 0, 50, 20), 30, alignment), left);
+    }
+
+    void noPictureShowsNoImage() {
+        Grid g;
+        iconDelegate d(g.fx.df.get(), g.view.get(), nullptr);
+        const QList<QImage> pictures = d.recordPictures(0);
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures.first(), g.fx.df->noImage);
+        QCOMPARE(d.sizeHint({}, {}), QSize(10, 10));
+    }
+
+    void paintsPictureAndSelection() {
+        Grid g;
+        iconDelegate d(g.fx.df.get(), g.view.get(), nullptr);
+        QImage canvas = filled(100, 40, Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 100, 40);
+        option.state = QStyle::State_Selected;
+        {
+            QPainter p(&canvas);
+            d.paint(&p, option, g.view->model()->index(0, 1));
+        }
+        QCOMPARE(canvas.pixelColor(1, 1), CellColors::selectionFill(nullptr));
+        QCOMPARE(CellColors::selectionFill(nullptr), QColor("#8FBAE7"));
+        QVERIFY(countPixels(canvas, Qt::red) > 100); // the no-image picture, scaled up
+    }
+
+    void textCellSelectionAndMark() {
+        Grid g;
+        g.search("pear", "pear");
+        CGridDelegate d(g.fx.df.get(), g.view.get(), &g.condition);
+        QImage canvas = filled(200, 40, Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 200, 40);
+        option.state = QStyle::State_Selected;
+        {
+            QPainter p(&canvas);
+            d.paint(&p, option, g.view->model()->index(0, 0));
+        }
+        QCOMPARE(canvas.pixelColor(199, 39), QColor("#8FBAE7"));
+        QVERIFY(countPixels(canvas, QColor("#F6CA29")) > 20);
+        QCOMPARE(d.sizeHint(option, g.view->model()->index(0, 0)).height(), 0);
+        g.view->setRowsHeight(33);
+        QCOMPARE(d.sizeHint(option, g.view->model()->index(0, 0)).height(), 33);
+    }
+
+    void recordTextIsEscaped() {
+        Grid g;
+        g.search("pear", "pear");
+        const QString html = g.html(1);
+        QVERIFY2(html.contains("&lt;b&gt;x&lt;/b&gt; a &lt; b"), qPrintable(html));
+        QVERIFY(!html.contains("<b>x</b>"));
+        QVERIFY2(html.contains("background-color: #F6CA29\">pear</span>"), qPrintable(html));
+    }
+
+    void highlightOnlyTheSearchedColumn_data() {
+        QTest::addColumn<int>("fieldIndex");
+        QTest::addColumn<QStringList>("fieldIds");
+        QTest::addColumn<bool>("marked");
+        QTest::addRow("condition's field") << 0 << QStringList() << true;
+        QTest::addRow("in the field list") << 1 << QStringList{"name"} << true;
+        QTest::addRow("other field") << 1 << QStringList{"note"} << false;
+        QTest::addRow("list is case-sensitive") << 1 << QStringList{"Name"} << false;
+        QTest::addRow("no field") << -1 << QStringList{"name"} << false;
+        QTest::addRow("field outside the definitions") << 7 << QStringList{"name"} << false;
+    }
+    void highlightOnlyTheSearchedColumn() {
+        QFETCH(int, fieldIndex);
+        QFETCH(QStringList, fieldIds);
+        QFETCH(bool, marked);
+        Grid g;
+        g.search("pear", "pear");
+        g.condition.fieldIndex = fieldIndex;
+        g.condition.fieldIds = fieldIds;
+        QCOMPARE(g.html(0).contains("#F6CA29"), marked);
+    }
+
+    void foldedSearchCopy() {
+        Grid g;
+        g.search("cafe", "cafe");
+        QVERIFY(!g.html(2).contains("#F6CA29")); // é is not e without folding
+        g.fx.df->doc.docProperties["Ignore diaeresis"] = "1";
+        g.fx.df->doc.docProperties["searchedString"] = "cafe";
+        const QString html = g.html(2);
+        QVERIFY2(html.contains(QString::fromUtf8("#F6CA29\">Café</span>")), qPrintable(html));
+    }
+
+    void cutWithEllipsis() {
+        Grid g;
+        const QString fits = g.html(2, QSize(400, 60));
+        QVERIFY(fits.contains(QString::fromUtf8("Café au lait")));
+        QVERIFY(!fits.contains(QChar(0x2026)));
+        DF::slinedata* r = g.fx.addRecord();
+        g.fx.setText(r, 0, QString("word ").repeated(200));
+        g.view->updateGridView();
+        const QString cut = g.html(3, QSize(120, 30));
+        QVERIFY2(cut.contains(QChar(0x2026)), qPrintable(cut));
+        QVERIFY(cut.count("word") < 200);
+        QFont font;
+        font.setPixelSize(24);
+        QCOMPARE(CGridDelegate::cutPosition("short", font, 500, 15, 100), 5);
+        QVERIFY(CGridDelegate::cutPosition(QString("word ").repeated(50), font, 100, 15, 30) > 0);
+        QVERIFY(CGridDelegate::cutPosition(QString("word ").repeated(50), font, 100, 15, 30) < 250);
+    }
+};
+HX_TEST(TestCellPainters)
+#include "tst_cellpainters.moc"

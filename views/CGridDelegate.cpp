@@ -1,0 +1,125 @@
+#include "views/CGridDelegate.h"
+
+#include "views/CDataGridView.h"
+#include "views/CTableWidgetItem.h"
+#include "views/CellColors.h"
+#include "views/GridRoles.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+const QString searchMark = QStringLiteral("#F6CA29");
+
+bool foldingOn(const CDataFile* file) {
+    const QMap<QString, QString>& properties = file->doc.docProperties;
+    return !properties.value(QStringLiteral("Ignore diaeresis")).isEmpty() &&
+           !properties.value(QStringLiteral("searchedString")).isEmpty();
+}
+
+int alignmentCode(int alignment) {
+    if ((alignment & 0x84) == 0x84) {
+        return 4;
+    }
+    return (alignment & Qt::AlignRight) ? 2 : 1;
+}
+
+} // namespace
+
+CGridDelegate::CGridDelegate(CDataFile* db, CDataGridView* gridView, CDataFile::sFormulaElement* searchCondition,
+                             QItemDelegate* parent)
+    : QItemDelegate(parent), dataFile(db), view(gridView), condition(searchCondition) {}
+
+CGridDelegate::~CGridDelegate() = default;
+
+int CGridDelegate::cutPosition(const QString& text, const QFont& font, int lineWidth, int lineSpacing, int height) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int cut = text.size();
+    for (int k = 0;; ++k) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(lineWidth);
+        if ((k + 1) * lineSpacing > height) {
+            cut = line.textStart();
+            break;
+        }
+    }
+    layout.endLayout();
+    return cut;
+}
+
+QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize, const QFont& painterFont) const {
+    if (!view || !dataFile) {
+        return {};
+    }
+    const bool folding = foldingOn(dataFile);
+    CTableWidgetItem item = view->itemValue(index.row(), index.column());
+    if (!item.model() || item.row() < 0 || item.column() < 0) {
+        return {};
+    }
+    item.CTableItemBase::setDataFile(dataFile);
+    const int code = alignmentCode(item.data(Qt::TextAlignmentRole).toInt());
+    QFont font = item.data(Qt::FontRole).value<QFont>();
+    font.setPixelSize(int(24 * CellColors::textScale(dataFile->settings)));
+    const QFontMetrics painterMetrics(painterFont);
+
+    QString text = item.data(Qt::DisplayRole).toString();
+    QString search = text;
+    if (folding) {
+        item.setTextNoModified(text);
+        search = item.getTextNoModified();
+    }
+    const int lineWidth = cellSize.width() - 5;
+    const int cut = cutPosition(text, font, lineWidth, painterMetrics.lineSpacing(), cellSize.height() - 6);
+    if (cut < text.size()) {
+        const QString rest = painterMetrics.elidedText(text.mid(cut), Qt::ElideRight, lineWidth);
+        text = text.left(cut) + rest;
+        search = folding ? search.left(cut) + rest : text;
+    }
+    // Escaped after the cut, so the cut counts characters of the value, and
+    // before the marks, which are placed on the escaped text.
+    text = CDataFile::recordTextToHtml(text);
+    search = CDataFile::recordTextToHtml(search);
+
+    const QString fieldId = item.data(g_nDocHeaderIDDataRole).toString();
+    bool highlighted = false;
+    if (condition && condition->fieldIndex >= 0 && condition->fieldIndex < dataFile->doc.docHeader.size()) {
+        highlighted = (!fieldId.isEmpty() && condition->fieldIds.contains(fieldId)) ||
+                      fieldId == dataFile->doc.docHeader.at(condition->fieldIndex).fieldId;
+    }
+    if (highlighted) {
+        text = CDataFile::addFilterSelectBackground(search, dataFile, text, searchMark);
+    }
+    return CDataFile::styleToHtml(text, font, Qt::black, code, false);
+}
+
+void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QRect cell = option.rect;
+    const QString html = labelHtml(index, cell.size(), painter->font());
+    if (html.isEmpty()) {
+        return;
+    }
+    if (option.state & QStyle::State_Selected) {
+        painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
+    }
+    // Drawn at twice the size and half the scale, so text stays sharp.
+    QLabel label;
+    label.setWordWrap(true);
+    label.resize(2 * (cell.width() - 5), 2 * (cell.height() - 6));
+    label.setText(html);
+    label.setStyleSheet(QStringLiteral("QLabel { background-color : transparent; padding-left: 2px;}"));
+    painter->save();
+    painter->translate(cell.left(), cell.top() + 3);
+    painter->scale(0.5, 0.5);
+    label.render(painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter->restore();
+}
+
+QSize CGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return {QItemDelegate::sizeHint(option, index).width(), view ? view->getRowsHeight() : 0};
+}

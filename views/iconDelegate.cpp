@@ -1,0 +1,122 @@
+#include "views/iconDelegate.h"
+
+#include "database/CDataFile.h"
+#include "images/CStorage.h"
+#include "views/CDataGridView.h"
+#include "views/CTableWidgetItem.h"
+#include "views/CellColors.h"
+#include "views/GridRoles.h"
+#include "widgets/FitScale.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+bool bound(const CTableWidgetItem& item) {
+    return item.model() && item.row() >= 0 && item.column() >= 0;
+}
+
+QColor colorOf(const QVariant& value) {
+    if (value.canConvert<QBrush>() && value.userType() == qMetaTypeId<QBrush>()) {
+        return value.value<QBrush>().color();
+    }
+    return value.value<QColor>();
+}
+
+} // namespace
+
+iconDelegate::iconDelegate(CDataFile* db, CDataGridView* gridView, CStorage* imageStore, QItemDelegate* parent)
+    : QItemDelegate(parent), dataFile(db), view(gridView), storage(imageStore) {}
+
+iconDelegate::~iconDelegate() = default;
+
+QImage iconDelegate::composePicture(const QList<QImage>& images) {
+    int width = images.size() + 2;
+    int tallest = 0;
+    for (const QImage& image : images) {
+        width += image.width();
+        tallest = std::max(tallest, image.height());
+    }
+    QImage picture(width, tallest + 2, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    int left = 1;
+    for (const QImage& image : images) {
+        p.drawImage(left, int(tallest / 2.0 - image.height() / 2.0 + 1), image);
+        left += image.width() + 1;
+    }
+    return picture;
+}
+
+int iconDelegate::pictureLeft(const QRect& cell, int w, int alignment) {
+    if (alignment & Qt::AlignLeft) {
+        return cell.left() + 1;
+    }
+    if ((alignment & Qt::AlignHCenter) && (alignment & Qt::AlignVCenter)) {
+        return cell.left() + 1 + (cell.width() - w + 2) / 2;
+    }
+    if (alignment & Qt::AlignRight) {
+        return cell.left() + cell.width() - 1 - w + 4;
+    }
+    return cell.left() + 1;
+}
+
+QList<QImage> iconDelegate::recordPictures(int position) const {
+    QList<QImage> images;
+    const CDataFile::slinedata* record = dataFile->doc.records.at(position);
+    const auto& fields = dataFile->doc.docHeader;
+    for (int n = 1; n < fields.size() && images.isEmpty(); ++n) {
+        if (fields.at(n).type == CDataFile::etIcon) {
+            images = record->getListImages(n, CDataFile::etIcon, QString());
+        }
+    }
+    if (images.isEmpty() && storage) {
+        images = storage->getThumbImage(position);
+    }
+    if (images.isEmpty()) {
+        images << dataFile->noImage;
+    }
+    return images;
+}
+
+void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!view || !dataFile) {
+        return;
+    }
+    const CTableWidgetItem first = view->itemValue(index.row(), 0);
+    const CTableWidgetItem picture = view->itemValue(index.row(), 1);
+    if (!bound(first) || !bound(picture)) {
+        return;
+    }
+    const int position = dataFile->getIndex(first.data(g_nDocLineIDDataRole).toInt());
+    if (position < 0 || position >= dataFile->doc.records.size()) {
+        return;
+    }
+    painter->save();
+    const QRect cell = option.rect;
+    const QColor background = colorOf(first.data(Qt::BackgroundRole));
+    if (background.isValid()) {
+        painter->fillRect(cell, CellColors::themed(dataFile->settings, background));
+    }
+    if (option.state & QStyle::State_Selected) {
+        painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
+    }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QImage composed = composePicture(recordPictures(position));
+    int dx = 0;
+    int dy = 0;
+    const double s = calcFitScale(composed.width(), composed.height(), cell.width(), cell.height(), dx, dy);
+    const int w = std::max(1, int(composed.width() * s));
+    const int h = std::max(1, int(composed.height() * s));
+    if (view->columnCount() > 1) {
+        const int left = pictureLeft(cell, w, picture.data(Qt::TextAlignmentRole).toInt());
+        painter->drawImage(QRect(left, cell.top() + 1 + dy, w - 2, h - 2), composed);
+    }
+    painter->restore();
+}
+
+QSize iconDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {10, 10};
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Paints the picture column of the main grid: the record's icon, or else the
+// thumbnails of its images side by side, or else the database's no-image
+// picture, scaled together into the cell.
+
+#include <QItemDelegate>
+
+class CDataFile;
+class CDataGridView;
+class CStorage;
+
+class iconDelegate : public QItemDelegate {
+    Q_OBJECT
+public:
+    // Nothing is owned; `parent` becomes the QObject parent.
+    iconDelegate(CDataFile* db, CDataGridView* view, CStorage* storage, QItemDelegate* parent = nullptr);
+    ~iconDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The images side by side on a transparent picture, 1 px apart and
+    // vertically centred: (sum of widths + count + 2) x (tallest + 2).
+    static QImage composePicture(const QList<QImage>& images);
+    // Left edge of a picture w pixels wide in `cell` for the column's
+    // alignment flags.
+    static int pictureLeft(const QRect& cell, int w, int alignment);
+    // The pictures shown for the record at `position`: its icon images, else
+    // its thumbnails, else the no-image picture.
+    QList<QImage> recordPictures(int position) const;
+
+    CDataFile* dataFile = nullptr;
+    CDataGridView* view = nullptr;
+    CStorage* storage = nullptr;
+};
