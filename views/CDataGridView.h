@@ -71,6 +71,11 @@ public:
     bool isItemSelected(const CTableWidgetItem* item) const;
     void scrollToItem(const CTableWidgetItem* item, QAbstractItemView::ScrollHint hint = EnsureVisible);
 
+    // The view's own press and key handling, for the container that
+    // forwards its events to the grid.
+    void mousePressEventWrapper(QMouseEvent* event) { mousePressEvent(event); }
+    void keyPressEventWrapper(QKeyEvent* event) { keyPressEvent(event); }
+
     CCustomHeaderView* header = nullptr;
 
 signals:
