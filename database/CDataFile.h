@@ -649,7 +649,9 @@ public:
     bool checkPassword(QString typed, QString scrambled);
     // Whether typed is the password of a stored header value, in either the
     // verifier or the older scrambled form; false for an empty typed text.
-    static bool checkStoredPassword(const QString& typed, const QString& stored);
+    // The older form is unscrambled with `scrambler` (a temporary settings
+    // object when null).
+    static bool checkStoredPassword(const QString& typed, const QString& stored, CAppSettings* scrambler);
 
     // ---- preview layout list (CDataFile_layouts.cpp) ----
     // Parses `df`'s laySet into `list`. A malformed layout is left out and
