@@ -1,0 +1,291 @@
+// The category tree: values, counts, order, the serial and the worker
+// counting, choosing items, expansion and the menu of category fields.
+#include "tests/common/HxTest.h"
+#include "tests/views/GridFixture.h"
+#include "views/CCategoryList.h"
+#include "views/CategoryCounts.h"
+#include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeTreeWidget.h"
+
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using DF = CDataFile;
+
+namespace {
+
+// The tree as lines, one space of indent per level.
+QStringList print(const QTreeWidget* tree) {
+    QStringList out;
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+        out << QString(depth, ' ') + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i) {
+            walk(item->child(i), depth + 1);
+        }
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        walk(tree->topLevelItem(i), 0);
+    }
+    return out;
+}
+
+struct Db {
+    GridFixture fx;
+    int title = 0, kind = 0, fixed = 0, tags = 0;
+    Db() {
+        title = fx.addColumn(DF::etString, "title");
+        kind = fx.addColumn(DF::etCategory, "kind", {"x", "y", "Uncategorized"});
+        fixed = fx.addColumn(DF::etFixedCategory, "fixed", {"f1", "f2"});
+        tags = fx.addColumn(DF::etTags, "tags", {"a", "b", "c"});
+        fx.finish();
+        fx.df->doc.titleField = title;
+    }
+    DF::slinedata* add(const QString& name, const QString& k, const QString& f, const QList<int>& t) {
+        DF::slinedata* r = fx.addRecord();
+        fx.setText(r, title, name);
+        fx.setText(r, kind, k);
+        r->setFixedCategoryStringValue(fixed, f, "fixed");
+        r->setListIntValue(tags, t, "tags");
+        return r;
+    }
+};
+
+// Chooses the menu entry at `position` (0 kind, 1 fixed, 2 tags).
+void choose(CCategoryList& list, int position) {
+    list.catActions.at(position)->trigger();
+}
+
+QTreeWidgetItem* findItem(CCategoryList& list, const QString& text, int nth = 0) {
+    const QList<QTreeWidgetItem*> found = list.tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(nth);
+}
+
+} // namespace
+
+class TestCategoryList : public QObject {
+    Q_OBJECT
+private slots:
+    void tagsTree() {
+        Db db;
+        db.add("one", "", "", {0, 2});
+        db.add("two", "", "", {});
+        db.add("three", "", "", {1});
+        db.add("four", "", "", {2, 0, 2}); // a tag named twice counts once
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        choose(list, 2);
+        QCOMPARE(list.m_pSortButton->text(), QStringLiteral("tags"));
+        QCOMPARE(print(list.tree), (QStringList{"All (6)", " Uncategorized (1)", "  two", " a (2)", "  four", "  one",
+                                                " b (1)", "  three", " c (2)", "  four", "  one"}));
+        QCOMPARE(list.treeIDs.size(), 4);
+        QVERIFY(db.fx.df->localData.modified);
+    }
+
+    void categoryValues() {
+        Db db;
+        db.add("r1", "z", "f2", {});
+        db.add("r2", "x", "outside", {});
+        db.add("r3", "", "", {});
+        db.add("r4", "Uncategorized", "f2", {});
+        db.add("r5", "x", "f1", {});
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        // A used value outside the list is listed; an unused one ("y") is not.
+        // A real value spelt "Uncategorized" and the appended entry are two items.
+        QCOMPARE(print(list.tree), (QStringList{"All (5)", " Uncategorized (1)", "  r4", " Uncategorized (1)",
+                                                "  r3", " x (2)", "  r2", "  r5", " z (1)", "  r1"}));
+        choose(list, 1);
+        // A Fixed Category value outside the list is not listed.
+        QCOMPARE(print(list.tree), (QStringList{"All (4)", " Uncategorized (1)", "  r3", " f1 (1)", "  r5",
+                                                " f2 (2)", "  r1", "  r4"}));
+    }
+
+    void choosingItems() {
+        Db db;
+        db.add("r1", "x", "", {});
+        db.add("r2", "", "", {});
+        DF::slinedata* real = db.add("r3", "Uncategorized", "", {});
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        QSignalSpy spy(&list, &CCategoryList::itemSelected);
+        const ICategoryChoice* choice = list.categoryChoice();
+
+        list.OnItemChanged(findItem(list, "r3"), 0);
+        QCOMPARE(spy.takeLast().at(0).toInt(), real->key);
+        QCOMPARE(choice->filterFieldIndex(), db.kind);
+        QCOMPARE(choice->filterValue(), QStringLiteral("Uncategorized"));
+
+        list.OnItemChanged(findItem(list, "r2"), 0);
+        QCOMPARE(choice->filterValue(), QString()); // the appended entry: no value
+        list.OnItemChanged(findItem(list, "x (1)"), 0);
+        QCOMPARE(spy.takeLast().at(0).toInt(), -1);
+        QCOMPARE(list.filterValue, QStringLiteral("x"));
+
+        choose(list, 2); // another field keeps the filter until an item is chosen
+        QCOMPARE(list.filterFieldIndex, db.kind);
+        QCOMPARE(list.filterValue, QStringLiteral("x"));
+
+        list.OnItemChanged(list.tree->topLevelItem(0), 0);
+        QCOMPARE(spy.takeLast().at(0).toInt(), -1);
+        QCOMPARE(list.filterFieldIndex, -1);
+        QVERIFY(list.filterValue.isNull());
+        list.OnItemChanged(findItem(list, "r1"), 0);
+        list.OnItemChanged(nullptr, 0);
+        QCOMPARE(list.filterFieldIndex, -1);
+    }
+
+    void hiddenRecordsAreNotCounted() {
+        Db db;
+        db.add("keep", "x", "", {0});
+        db.add("drop", "y", "", {0});
+        DF::sFormulaElement cond;
+        cond.op = DF::foEqual;
+        cond.fieldIndex = db.title;
+        cond.value = cond.valueNoModified = QStringLiteral("keep");
+        cond.caseSensitive = true;
+        DF::sFilter filter;
+        filter.elements.append(cond);
+        db.fx.df->doc.filters.append(filter);
+        db.fx.df->localData.filterId = 2;
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        QCOMPARE(print(list.tree), (QStringList{"All (1)", " x (1)", "  keep"}));
+    }
+
+    void noCategoryFields() {
+        GridFixture fx;
+        fx.addColumn(DF::etString, "title");
+        fx.finish();
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(fx.df.get());
+        QVERIFY(list.catActions.isEmpty());
+        QCOMPARE(print(list.tree), QStringList{"All"});
+        list.OnSort(); // an empty menu does not open
+        QSignalSpy spy(&list, &CCategoryList::itemSelected);
+        list.OnItemChanged(list.tree->topLevelItem(0), 0);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void menuKeepsTheChosenField() {
+        Db db;
+        db.add("r1", "x", "f1", {1});
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        QCOMPARE(list.catNames, (QStringList{"kind", "fixed", "tags"}));
+        choose(list, 2);
+        QCOMPARE(list.catIndex, 2);
+        list.updateMenu(db.fx.df.get());
+        QCOMPARE(list.catIndex, 2);
+        QVERIFY(list.catActions.at(2)->isChecked());
+        db.fx.df->doc.docHeader[db.tags].caption = "labels";
+        list.updateMenu(db.fx.df.get());
+        QCOMPARE(list.catIndex, 0);
+        QCOMPARE(list.m_pSortButton->text(), QStringLiteral("kind"));
+    }
+
+    void expansionSurvivesRebuilds() {
+        Db db;
+        db.add("r1", "x", "", {});
+        db.add("r2", "y", "", {});
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        findItem(list, "x (1)")->setExpanded(true); // as the user does
+        QCOMPARE(list.expandState.value("x"), QStringLiteral("expand"));
+        list.OnCatChange();
+        QVERIFY(findItem(list, "x (1)")->isExpanded());
+        QVERIFY(!findItem(list, "y (1)")->isExpanded());
+        list.slotExpandAll();
+        QCOMPARE(list.expandState.value("y"), QStringLiteral("expand"));
+        list.slotCollapseAll();
+        QVERIFY(list.expandState.isEmpty());
+        QVERIFY(list.tree->topLevelItem(0)->isExpanded());
+        list.OnCatChange();
+        QVERIFY(!findItem(list, "x (1)")->isExpanded());
+    }
+
+    void layout() {
+        CCategoryList list(nullptr, nullptr);
+        list.resize(200, 400);
+        list.sizeUpdate();
+        QCOMPARE(list.tree->geometry(), QRect(0, 35, 200, 364));
+        QCOMPARE(list.m_pSortButton->geometry(), QRect(0, 7, 150, 22));
+        QCOMPARE(list.pExpand->geometry(), QRect(153, 7, 22, 22));
+        QCOMPARE(list.pCollapse->geometry(), QRect(178, 7, 22, 22));
+    }
+
+    // The serial and the worker counting give the same groups.
+    void workersAgree_data() {
+        QTest::addColumn<int>("field"); // 1 kind, 2 fixed, 3 tags
+        QTest::addRow("category") << 1;
+        QTest::addRow("fixed category") << 2;
+        QTest::addRow("tags") << 3;
+    }
+    void workersAgree() {
+        QFETCH(int, field);
+        Db db;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 3001; ++i) {
+            const int v = random.bounded(12);
+            db.add(QString::number(i), v < 2 ? QString() : "k" + QString::number(v), v < 6 ? "f1" : "f3",
+                   v < 3 ? QList<int>{} : QList<int>{v % 3, (v + 1) % 3});
+        }
+        const QVector<char> pass(db.fx.df->doc.records.size(), 1);
+        const QStringList serialValues = CategoryCounts::valueList(*db.fx.df, field, pass, "U", 1);
+        QCOMPARE(CategoryCounts::valueList(*db.fx.df, field, pass, "U", 5), serialValues);
+        const auto serial = CategoryCounts::groups(*db.fx.df, field, pass, serialValues, 1);
+        const auto workers = CategoryCounts::groups(*db.fx.df, field, pass, serialValues, 5);
+        QCOMPARE(workers.size(), serial.size());
+        for (int g = 0; g < serial.size(); ++g) {
+            QCOMPARE(workers.at(g).valueText, serial.at(g).valueText);
+            QCOMPARE(workers.at(g).records, serial.at(g).records);
+        }
+    }
+
+    // 4,000 records take the serial path, 4,001 the workers; the tree is the
+    // one a plain count over the records gives.
+    void serialAndWorkerTrees_data() {
+        QTest::addColumn<int>("records");
+        QTest::addRow("serial") << 4000;
+        QTest::addRow("workers") << 4001;
+    }
+    void serialAndWorkerTrees() {
+        QFETCH(int, records);
+        Db db;
+        QMap<QString, QStringList> expected; // tag -> titles
+        for (int i = 0; i < records; ++i) {
+            const QString name = QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0'));
+            QList<int> ids;
+            if (i % 5) {
+                ids << i % 3;
+            }
+            if (i % 7 == 0) {
+                ids << (i + 1) % 3;
+            }
+            db.add(name, "", "", ids);
+            if (ids.isEmpty()) {
+                expected["Uncategorized"] << name;
+            }
+            for (int id : ids) {
+                expected[QStringList{"a", "b", "c"}.at(id)] << name;
+            }
+        }
+        QStringList lines;
+        int total = 0;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            lines << QStringLiteral(" %1 (%2)").arg(it.key()).arg(it.value().size());
+            for (const QString& name : it.value()) {
+                lines << "  " + name;
+            }
+            total += it.value().size();
+        }
+        lines.prepend(QStringLiteral("All (%1)").arg(total));
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        choose(list, 2);
+        QCOMPARE(print(list.tree), lines);
+    }
+};
+HX_TEST(TestCategoryList)
+#include "tst_categorylist.moc"

@@ -1,0 +1,111 @@
+#pragma once
+// The category panel at the left of the main window: a menu button choosing
+// one category field (Category, Fixed Category or Tags) of the open
+// database, Expand All and Collapse All, and a tree of the field's values
+// with their record counts and, under each value, its records. Choosing an
+// item sets the category filter the grid's row filter reads (through
+// categoryChoice()) and emits itemSelected. Above 4,000 records the counts
+// are made on worker threads; the tree is always built on the main thread.
+
+#include "views/ICategoryChoice.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+
+class AweasomeAction;
+class AweasomePopupMenuColumnar;
+class CAppSettings;
+class CDataFile;
+class CTreeWidget;
+class QActionGroup;
+class QPushButton;
+class QToolButton;
+class QTreeWidgetItem;
+
+class CCategoryList : public QWidget {
+    Q_OBJECT
+public:
+    // Tree item data: true on the appended "Uncategorized" value item and
+    // on its record items (a real value spelt the same carries no mark).
+    static constexpr int UncategorizedRole = Qt::UserRole + 1;
+
+    CCategoryList(CAppSettings* settings, QWidget* parent);
+    ~CCategoryList() override;
+
+    // The chosen category as the grid's row filter reads it; lives as long
+    // as the panel.
+    const ICategoryChoice* categoryChoice() const { return &choice; }
+
+    // Sets the database only.
+    void updateCategory(CDataFile* db);
+    // Sets the database, rebuilds the menu of category fields (keeping the
+    // chosen entry when the entry at its position has the same caption,
+    // else the first), and rebuilds the tree.
+    void updateMenu(CDataFile* db);
+
+    CAppSettings* settings = nullptr;
+    CTreeWidget* tree = nullptr;
+    QPushButton* m_pSortButton = nullptr;
+    QToolButton* pExpand = nullptr;
+    QToolButton* pCollapse = nullptr;
+    AweasomePopupMenuColumnar* m_pPopupMenu = nullptr; // owned, no Qt parent
+    QList<AweasomeAction*> catActions;                 // owned by the menu
+    QActionGroup* catGroup = nullptr;
+    CDataFile* dataFile = nullptr;
+    QStringList catNames;
+    QStringList catIds;
+    int catIndex = -1;
+    QList<QList<int>*> treeIDs; // owned: run-time keys under each value item
+    QString catFieldId;
+    // The filter of the chosen item: field position (-1: none) and value
+    // (empty for "Uncategorized"). Only OnItemChanged changes them.
+    int filterFieldIndex = -1;
+    QString filterValue;
+    QMap<QString, QString> expandState; // value text -> "expand" / "collapse"
+
+signals:
+    // The run-time key of the chosen record, or -1.
+    void itemSelected(int id);
+    void signalItemDoubleClicked();
+
+public slots:
+    void sizeUpdate();
+    void OnSort();
+    // Rebuilds the tree for the checked entry.
+    void OnCatChange();
+    void OnCatChangeParallel();
+    // Sets the filter from the item (null or the root: no filter) and
+    // emits itemSelected.
+    void OnItemChanged(QTreeWidgetItem* item, int column);
+    void OnItemChangedTreeWrapper(QTreeWidgetItem* item, int column);
+    void slotExpandAll();
+    void slotCollapseAll();
+    void slotSaveExpandState(QTreeWidgetItem* item);
+    void slotSaveCollapseState(QTreeWidgetItem* item);
+    void slotSaveExpandStateTreeWrapper(QTreeWidgetItem* item);
+    void slotSaveCollapseStateTreeWrapper(QTreeWidgetItem* item);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Choice : public ICategoryChoice {
+    public:
+        explicit Choice(const CCategoryList* list) : list(list) {}
+        int filterFieldIndex() const override { return list->filterFieldIndex; }
+        QString filterValue() const override { return list->filterValue; }
+
+    private:
+        const CCategoryList* list;
+    };
+
+    // The rebuild; `threads` > 1 counts on that many workers.
+    void rebuild(int threads);
+    void clearTreeIDs();
+    void entryTriggered(AweasomeAction* entry);
+
+    Choice choice{this};
+};
