@@ -697,6 +697,89 @@ public:
     // whole page for a rich-text document (size and family then left to it).
     static QString styleToHtml(QString text, QFont& font, QColor color, int alignment, bool wholePage);
 
+    // ---- database folders, sizes and header previews (CDataFile_folders.cpp) ----
+    // The header of a database file, read without loading the database.
+    struct sDBFile {
+        int docType = 0;
+        QString docName;
+        QString filePath;           // the path the header was read from
+        QImage icon;                // the database icon, or the placeholder picture
+        QString cfuid;
+        int accessMode = 0;         // 1 when a password is set
+        int itemCount = 0;          // records in the file
+        QString password;           // as the header stores it
+        int flag = 1;
+        QDateTime lastModified;     // of the file; invalid when there is none
+    };
+    // Full paths of the pictures in the open database's image folder that no
+    // record, default value or person uses; empty without an image store.
+    QStringList getTrashImages();
+    void deleteTrashImages();
+    // Removes each file; one that cannot be removed is skipped.
+    void deleteTrashImages(QStringList files);
+    // Removes a folder tree, hidden entries excepted (a folder still holding
+    // hidden files stays and gives false). A missing path counts as removed.
+    // Symbolic links are removed, never followed. Stops at the first failure.
+    static bool rmDir(const QString& path);
+    // Removes a folder tree with everything in it; a modal progress dialog
+    // over `parent` while it runs when `settings` is given.
+    static bool removeDir(const QString& path, CAppSettings* settings, QWidget* parent);
+    // Copies the visible entries of a folder tree into `to`, which is cleared
+    // (visible entries) and created first; its parent must exist. Refuses a
+    // destination that is the source, lies inside it or holds it. Stops at
+    // the first entry that fails (false). Links to folders are not followed.
+    static bool cpDir(const QString& from, const QString& to, CAppSettings* settings, QWidget* parent);
+    // Runs a local event loop for ms milliseconds.
+    static void pause(int ms);
+    // Deletes a ".hx" database file with its image folder, and the folder that
+    // holds it when that folder bears the file's name and is then empty.
+    static bool removeDBFull(const QString& dbFile);
+    // Bytes in a folder tree (links skipped). With a non-negative start and
+    // budget (ms since the epoch, ms) the walk stops once the budget is spent,
+    // so the sum may be short.
+    static qint64 dir_size(QString path, qint64 startMs, qint64 budgetMs);
+    // Size of a database file and its image folder (3 s budget), as user text.
+    static QString calcDbSize(QString dbFile);
+    // Size of the pictures directly in the image folder; their number into *count.
+    static QString calcDbImagesSize(QString dbFile, int* count);
+    // Sizes and numbers of the pictures and of the other entries directly in
+    // the image folder; does nothing unless all four outputs are given.
+    static void calcDbIamgesAndFilesSize(QString dbFile, QString* imagesSize, int* imagesCount, QString* filesSize,
+                                         int* filesCount);
+    // "1023b", "2Kb", "2Mb", "1.50Gb": Kb and Mb rounded up, Gb with two decimals.
+    static QString sizeToUserStr(quint64 bytes);
+    // `base`, or `base` + n for the first n where neither it nor it + ".hx" exists.
+    static QString getFreePath(QString base);
+    // Reads the start of a database file (or of `data`, when given) into
+    // `info`. False for an unreadable source, an unknown magic or a newer
+    // version; only the modification time is then set.
+    static bool loadDBPreview(QString path, sDBFile& info, QString noImagePath, const QByteArray* data);
+
+    // ---- backups and their restoration (CDataFile_backup.cpp) ----
+    // Automatic backups are folders backupFolder + B + ".hx" + n (0 newest) of
+    // the settings, manual ones folder + "/" + B + "_" + hex seconds + ".hx0";
+    // each holds the database file and its image folder. A backup is written
+    // into a temporary folder, checked, and only then renamed into place, so
+    // a failed copy never replaces or drops an older backup.
+    // Whether an automatic backup of the open database is due: backups on, a
+    // database with records open, no backup folder of it modified today.
+    bool checkForBackup();
+    // Writes an automatic backup and rotates the older ones; false after a
+    // failure, which it reports in a message box.
+    bool doBackup();
+    // Writes a manual backup of the open database, or of the database file
+    // `dbFile`, into `folder`; false after a failure, which it reports.
+    bool manualBackup(QString folder);
+    bool manualBackup(QString dbFile, QString folder);
+    // The folder name of a manual backup of base name B made at `seconds`.
+    static QString manualBackupName(const QString& baseName, qint64 seconds);
+    // Restores the backup whose database file is `backupFile` over the known
+    // database with its id, or into a new folder the user picks. 0 restored;
+    // 1 when several known databases carry the id and none is open; -1 when
+    // it is no backup or no folder was chosen; -2 when a copy failed (the
+    // target is then as it was). The open database stays loaded.
+    int restoreBackup(QString backupFile);
+
 private:
     // ---- file format internals (CDataFile_io.cpp, CDataFile_serial.cpp) ----
     static void writeImageEntries(QDataStream& out, const QList<idNameImg>& entries);

@@ -1,0 +1,300 @@
+// Automatic and manual backups with their rotation, and restoring a backup
+// over its database or into a new folder; failed copies leave the old
+// backups and the target as they were.
+#include "tests/common/HxTest.h"
+#include "tests/database/BehaviourFixture.h"
+#include "tests/database/BoxAnswerer.h"
+#include "tests/database/FolderFixtures.h"
+#include "tests/database/RecordingImageStore.h"
+
+#include "database/CDataFile.h"
+#include "settings/CAppSettings.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <sys/time.h>
+
+using namespace folderfixtures;
+
+namespace {
+
+// Sets a file's or folder's modification time some days back.
+void ageBy(const QString& path, int days) {
+    const qint64 when = QDateTime::currentSecsSinceEpoch() - qint64(days) * 86400;
+    const struct timeval times[2] = {{time_t(when), 0}, {time_t(when), 0}};
+    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
+}
+
+const QString kLongName = QString(200, QLatin1Char('L')) + QStringLiteral(".jpg");
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<BehaviourFixture> f;
+    std::unique_ptr<CAppSettings> settings;
+    RecordingImageStore store;
+
+    QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+    QString backups() const { return path("backups/"); }
+
+    // The open database db/Coins.hx (id "id-1") with two pictures.
+    void openDatabase(const QString& folder = QStringLiteral("db")) {
+        HeaderSpec h;
+        writeFile(path(folder + "/Coins.hx"), headerBytes(h) + QByteArray("records"));
+        writeFile(path(folder + "/Coins/img00000001.jpg"), "one");
+        writeFile(path(folder + "/Coins/custom-files/a.pdf"), "pdf");
+        f->df->setCFilePath(path(folder));
+        f->df->setCFileName("Coins.hx");
+        f->df->localData.docFolder = path(folder + "/");
+        f->df->doc.fileName = "Coins";
+        store.docFolder = path(folder + "/Coins/");
+    }
+
+    // A backup folder with a marker file naming it.
+    void makeBackup(const QString& folderName, const QString& marker) {
+        writeFile(backups() + folderName + "/Coins.hx", headerBytes(HeaderSpec()));
+        writeFile(backups() + folderName + "/Coins/" + marker, marker.toUtf8());
+    }
+
+    QString markerOf(const QString& folderName) {
+        const QStringList files = QDir(backups() + folderName + "/Coins").entryList(QDir::Files);
+        return files.join(',');
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        settings = std::make_unique<CAppSettings>(nullptr);
+        settings->backupCount = 3;
+        settings->backupFolder = backups();
+        settings->databases.clear();
+        f = std::make_unique<BehaviourFixture>();
+        f->addField(CDataFile::etString, "title");
+        f->open();
+        f->addRecord();
+        f->df->storage = &store;
+        f->df->settings = settings.get();
+        openDatabase();
+    }
+    void cleanup() {
+        f->df->storage = nullptr;
+        f.reset();
+        settings.reset();
+    }
+
+    void backupDue_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("due");
+        QTest::addRow("no backup yet") << "" << true;
+        QTest::addRow("backups off") << "off" << false;
+        QTest::addRow("no records") << "empty" << false;
+        QTest::addRow("no database open") << "closed" << false;
+        QTest::addRow("newest backup made today") << "today" << false;
+        QTest::addRow("only an older number touched today") << "older today" << false;
+        QTest::addRow("every backup older") << "old" << true;
+        QTest::addRow("another database's backup today") << "other" << true;
+    }
+    void backupDue() {
+        QFETCH(QString, setup);
+        makeBackup("Coins.hx0", "a");
+        makeBackup("Coins.hx1", "b");
+        ageBy(backups() + "Coins.hx0", 3);
+        ageBy(backups() + "Coins.hx1", 5);
+        if (setup == "off") {
+            settings->backupCount = 0;
+        } else if (setup == "empty") {
+            qDeleteAll(f->df->doc.records);
+            f->df->doc.records.clear();
+        } else if (setup == "closed") {
+            f->df->setCFileName(QString());
+        } else if (setup == "today") {
+            ageBy(backups() + "Coins.hx0", 0);
+        } else if (setup == "older today") {
+            ageBy(backups() + "Coins.hx1", 0);
+        } else if (setup == "other") {
+            writeFile(backups() + "Stamps.hx0/Stamps.hx");
+        }
+        if (setup.isEmpty()) {
+            QDir(backups()).removeRecursively();
+        }
+        QTEST(f->df->checkForBackup(), "due");
+    }
+
+    void backupFolderGetsSlash() {
+        settings->backupFolder = path("backups");
+        QVERIFY(f->df->checkForBackup());
+        QCOMPARE(settings->backupFolder, backups());
+    }
+
+    void rotation() {
+        makeBackup("Coins.hx0", "n0");
+        makeBackup("Coins.hx1", "n1");
+        makeBackup("Coins.hx2", "n2");
+        makeBackup("Coins.hx5", "n5"); // left from a larger count
+        QVERIFY(f->df->doBackup());
+        QCOMPARE(QDir(backups()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"Coins.hx0", "Coins.hx1", "Coins.hx2", "Coins.hx5"}));
+        QCOMPARE(treeOf(backups() + "Coins.hx0"),
+                 (QStringList{"Coins/", "Coins/custom-files/", "Coins/custom-files/a.pdf", "Coins/img00000001.jpg",
+                              "Coins.hx"}));
+        QCOMPARE(readAll(backups() + "Coins.hx0/Coins.hx"), readAll(path("db/Coins.hx")));
+        QCOMPARE(markerOf("Coins.hx1"), QString("n0"));
+        QCOMPARE(markerOf("Coins.hx2"), QString("n1"));
+        QCOMPARE(markerOf("Coins.hx5"), QString("n5"));
+    }
+
+    void rotationOfOne() {
+        settings->backupCount = 1;
+        makeBackup("Coins.hx0", "n0");
+        QVERIFY(f->df->doBackup());
+        QCOMPARE(QDir(backups()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"Coins.hx0"});
+        QCOMPARE(markerOf("Coins.hx0"), QString("img00000001.jpg"));
+    }
+
+    void backupIntoImageFolderRefused() {
+        settings->backupFolder = path("db/Coins/backups/");
+        BoxAnswerer answer;
+        QVERIFY(!f->df->doBackup());
+        QCOMPARE(answer.texts, QStringList{"Error: Wrong backup folder!"});
+        QVERIFY(!QFileInfo::exists(path("db/Coins/backups")));
+    }
+
+    void failedBackupKeepsTheOldOnes() {
+        const QString deep = deepFolder(path("deep"), 3880);
+        settings->backupFolder = deep + "/";
+        for (const char* n : {"0", "1", "2"}) {
+            writeFile(deep + "/Coins.hx" + n + "/Coins/m" + n, n);
+        }
+        writeFile(path("db/Coins/") + kLongName, "long");
+        BoxAnswerer answer;
+        QVERIFY(!f->df->doBackup());
+        QCOMPARE(answer.texts, QStringList{"Error: Can't create Backup!"});
+        QCOMPARE(QDir(deep).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"Coins.hx0", "Coins.hx1", "Coins.hx2"}));
+        QCOMPARE(QDir(deep + "/Coins.hx0/Coins").entryList(QDir::Files), QStringList{"m0"});
+        QCOMPARE(QDir(deep + "/Coins.hx2/Coins").entryList(QDir::Files), QStringList{"m2"});
+    }
+
+    void manualBackupName() {
+        QCOMPARE(CDataFile::manualBackupName("Coins", 1773458241), QString("Coins_69b4d341.hx0"));
+    }
+
+    void manualBackup_data() {
+        QTest::addColumn<bool>("ofOpenDatabase");
+        QTest::addRow("the open database") << true;
+        QTest::addRow("a database file") << false;
+    }
+    void manualBackup() {
+        QFETCH(bool, ofOpenDatabase);
+        if (!ofOpenDatabase) {
+            f->df->setCFileName(QString());
+        }
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(ofOpenDatabase ? f->df->manualBackup(path("manual"))
+                               : f->df->manualBackup(path("db/Coins.hx"), path("manual")));
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        const QStringList made = QDir(path("manual")).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(made.size(), 1);
+        bool found = false;
+        for (qint64 s = before; s <= after; ++s) {
+            found = found || made.first() == CDataFile::manualBackupName("Coins", s);
+        }
+        QVERIFY2(found, qPrintable(made.first()));
+        const QString stem = made.first().chopped(4);
+        QCOMPARE(treeOf(path("manual/") + made.first()),
+                 (QStringList{stem + "/", stem + "/custom-files/", stem + "/custom-files/a.pdf",
+                              stem + "/img00000001.jpg", stem + ".hx"}));
+        QCOMPARE(readAll(path("manual/") + made.first() + "/" + stem + ".hx"), readAll(path("db/Coins.hx")));
+    }
+
+    void failedManualBackupLeavesNothing() {
+        const QString deep = deepFolder(path("deep"), 3880);
+        writeFile(path("db/Coins/") + kLongName, "long");
+        BoxAnswerer answer;
+        QVERIFY(!f->df->manualBackup(deep));
+        QCOMPARE(answer.texts, QStringList{"Error: Can't create Backup!"});
+        QVERIFY(QDir(deep).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+
+    void restoreOverKnownDatabase() {
+        settings->databases = QStringList{path("db/Coins.hx")};
+        makeBackup("Coins.hx1", "old.jpg");
+        writeFile(backups() + "Coins.hx1/Coins.hx", headerBytes(HeaderSpec()) + QByteArray("older records"));
+        QCOMPARE(f->df->restoreBackup(backups() + "Coins.hx1/Coins.hx"), 0);
+        QCOMPARE(readAll(path("db/Coins.hx")), readAll(backups() + "Coins.hx1/Coins.hx"));
+        QCOMPARE(treeOf(path("db")), (QStringList{"Coins/", "Coins/old.jpg", "Coins.hx"}));
+        QCOMPARE(settings->databases, QStringList{path("db/Coins.hx")});
+    }
+
+    void restoreIntoNewFolder() {
+        writeFile(path("target/Coins.hx"), "someone else's");
+        writeFile(backups() + "Coins_69b4d341.hx0/Coins_69b4d341/img00000001.jpg", "pic");
+        writeFile(backups() + "Coins_69b4d341.hx0/Coins_69b4d341.hx", headerBytes(HeaderSpec()));
+        BoxAnswerer answer;
+        answer.folders = QStringList{path("target")};
+        QCOMPARE(f->df->restoreBackup(backups() + "Coins_69b4d341.hx0/Coins_69b4d341.hx"), 0);
+        QCOMPARE(answer.choosersSeen, 1);
+        QCOMPARE(treeOf(path("target")), (QStringList{"Coins.hx", "Coins1.hx/", "Coins1.hx/Coins1/",
+                                                      "Coins1.hx/Coins1/img00000001.jpg", "Coins1.hx/Coins1.hx"}));
+        QCOMPARE(settings->databases, QStringList{path("target/Coins1.hx/Coins1.hx")});
+        QCOMPARE(readAll(path("target/Coins.hx")), QByteArray("someone else's"));
+    }
+
+    void restoreCancelledOrRefused_data() {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<int>("result");
+        QTest::addRow("folder choice cancelled") << "Coins.hx0/Coins.hx" << -1;
+        QTest::addRow("not a database") << "Junk.hx0/Junk.hx" << -1;
+        QTest::addRow("no id") << "NoId.hx0/NoId.hx" << -1;
+        QTest::addRow("missing") << "Missing.hx0/Missing.hx" << -1;
+    }
+    void restoreCancelledOrRefused() {
+        QFETCH(QString, backup);
+        makeBackup("Coins.hx0", "a.jpg");
+        writeFile(backups() + "Junk.hx0/Junk.hx", "not a database at all");
+        HeaderSpec noId;
+        noId.cfuid.clear();
+        writeFile(backups() + "NoId.hx0/NoId.hx", headerBytes(noId));
+        const QStringList before = treeOf(m_dir.path());
+        BoxAnswerer answer; // cancels the folder chooser
+        QTEST(f->df->restoreBackup(backups() + backup), "result");
+        QCOMPARE(treeOf(m_dir.path()), before);
+    }
+
+    void restoreWithTwoCopiesOfTheDatabase() {
+        writeFile(path("copy/Coins.hx"), headerBytes(HeaderSpec()));
+        settings->databases = QStringList{path("db/Coins.hx"), path("copy/Coins.hx")};
+        makeBackup("Coins.hx0", "a.jpg");
+        f->df->setCFileName(QString()); // neither is open
+        const QStringList before = treeOf(m_dir.path());
+        QCOMPARE(f->df->restoreBackup(backups() + "Coins.hx0/Coins.hx"), 1);
+        QCOMPARE(treeOf(m_dir.path()), before);
+
+        f->df->setCFileName("Coins.hx"); // db/Coins.hx is open: it is the target
+        QCOMPARE(f->df->restoreBackup(backups() + "Coins.hx0/Coins.hx"), 0);
+        QCOMPARE(treeOf(path("db")), (QStringList{"Coins/", "Coins/a.jpg", "Coins.hx"}));
+        QCOMPARE(treeOf(path("copy")), QStringList{"Coins.hx"});
+    }
+
+    void failedRestoreKeepsTheTarget() {
+        const QString deep = deepFolder(path("deep"), 3900);
+        openDatabase(deep.mid(m_dir.path().size() + 1));
+        settings->databases = QStringList{deep + "/Coins.hx"};
+        makeBackup("Coins.hx0", "a.jpg");
+        writeFile(backups() + "Coins.hx0/Coins/" + kLongName, "long");
+        const QByteArray file = readAll(deep + "/Coins.hx");
+        const QStringList images = treeOf(deep);
+        QCOMPARE(f->df->restoreBackup(backups() + "Coins.hx0/Coins.hx"), -2);
+        QCOMPARE(readAll(deep + "/Coins.hx"), file);
+        QCOMPARE(treeOf(deep), images);
+    }
+};
+
+HX_TEST(TestBackup)
+#include "tst_backup.moc"
