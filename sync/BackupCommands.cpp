@@ -1,0 +1,57 @@
+#include "sync/BackupCommands.h"
+
+#include "database/CDataFile.h"
+#include "settings/CAppSettings.h"
+#include "settings/Folders.h"
+#include "settings/StaticTranslate.h"
+#include "sync/CBackupManagerDlg.h"
+#include "sync/CBackupManagerDlgWin.h"
+#include "widgets/CInfoDlgWin.h"
+
+#include <QFileDialog>
+
+namespace {
+QString t(const char* text) {
+    return StaticTranslate::t(QString::fromLatin1(text));
+}
+} // namespace
+
+bool backupAfterOpening(CDataFile* database, CAppSettings* settings, QWidget* parent) {
+    if (!database || !settings || !database->checkForBackup()) {
+        return true;
+    }
+    while (!database->doBackup()) {
+        if (CInfoDlgWin::showAskBokupFolder(t("Backup folder"), settings, parent) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool backupNow(CDataFile* database, CAppSettings* settings, QWidget* parent, const BackupStatusLine& status) {
+    if (!database || !settings) {
+        return false;
+    }
+    const QString folder = duCheckDir(
+        QFileDialog::getExistingDirectory(parent, t("Backup"), settings->backupFolder, QFileDialog::ShowDirsOnly));
+    if (folder.isEmpty()) {
+        return false;
+    }
+    if (status.add) {
+        status.add(t("Backing up database..."));
+    }
+    const bool written = database->manualBackup(folder);
+    if (status.updateLast) {
+        status.updateLast(t("Backing up database...") + (written ? t("done") : t("Can't create Backup!")));
+    }
+    return written;
+}
+
+bool runBackupManager(CDataFile* database, CAppSettings* settings, QWidget* parent) {
+    auto* frame = new CBackupManagerDlgWin(database, settings, parent);
+    frame->getContent()->checkDir(QString());
+    frame->exec();
+    const bool restored = frame->getContent()->restored == 1;
+    delete frame;
+    return restored;
+}

@@ -1,0 +1,248 @@
+#include "sync/CBackupManagerDlg.h"
+
+#include "database/CDataFile.h"
+#include "database/HxStreamReader.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "settings/Folders.h"
+#include "settings/StaticTranslate.h"
+#include "settings/StyleHooks.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QString t(const char* text) {
+    return StaticTranslate::t(QString::fromLatin1(text));
+}
+} // namespace
+
+CBackupManagerDlg::CBackupManagerDlg(CDataFile* database, CAppSettings* settings, QWidget* parent)
+    : QWidget(parent), settings(settings), df(database) {
+    combo = new AweasomeComboBox(false, QStringLiteral("CBackupManagerDlg"), settings, this);
+    combo->setGeometry(10, 10, 380, 22);
+    connectCombo();
+
+    list = new AweasomeListWidget(settings, QStringLiteral("CBackupManagerDlg"), this);
+    list->setGeometry(10, 40, 380, 415);
+    list->setMovement(QListView::Static);
+    list->setFlow(QListView::TopToBottom);
+    list->setViewMode(QListView::ListMode);
+
+    restoreDB = new QPushButton(t("Restore DB"), this);
+    restoreFromPath = new QPushButton(t("Restore from custom path"), this);
+    connect(restoreDB, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestore);
+    connect(restoreFromPath, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestoreFromPath);
+
+    initStyle();
+    restoreDB->setGeometry(10, height() - 30, 185, 20);
+    restoreFromPath->setGeometry(205, height() - 30, 185, 20);
+}
+
+CBackupManagerDlg::~CBackupManagerDlg() = default;
+
+void CBackupManagerDlg::connectCombo() {
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CBackupManagerDlg::OnCurrentIndexChanged);
+}
+
+void CBackupManagerDlg::initStyle() {
+    if (settings && settings->style) {
+        CAppStyle* style = settings->style.get();
+        style->setWidgetStyle(this, DLG_TOOL, WT_DIALOG);
+        style->setWidgetStyle(restoreDB, DLG_TOOL, WT_BUTTON);
+        style->setWidgetStyle(restoreFromPath, DLG_TOOL, WT_BUTTON);
+        style->setWidgetStyle(combo, DLG_TOOL, WT_COMBO);
+        combo->updateStyle();
+        style->setWidgetStyle(list, DLG_TOOL, WT_LIST);
+    }
+    const QSize size(400, 500);
+    setFixedSize(size);
+    QWidget* frame = parentWidget();
+    if (!frame) {
+        return;
+    }
+    frame->setWindowTitle(t("Backup Manager"));
+    frame->setFixedSize(size);
+    frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    QRect reference;
+    if (QWidget* owner = frame->parentWidget()) {
+        reference = owner->window()->geometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        reference = screen->geometry();
+    }
+    frame->move(qMax(0, reference.x() + (reference.width() - size.width()) / 2),
+                qMax(0, reference.y() + (reference.height() - size.height()) / 2));
+}
+
+bool CBackupManagerDlg::loadDBInfo(QString path, sDBFile& info) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QDataStream stream(&file);
+    stream.setVersion(12);
+    HxStreamReader in(stream);
+    in.uint32(); // the magic's length, not checked
+    // Only the general magic: older stamps and books files are not backups
+    // this manager restores.
+    if (in.raw(14) != QByteArray("HoardexFile->\0", 14) || !in.ok()) {
+        return false;
+    }
+    const QFileInfo fileInfo(path);
+    info.created = fileInfo.birthTime().isValid() ? fileInfo.birthTime() : fileInfo.lastModified();
+    const qint32 version = in.int32();
+    if (!in.ok() || version > 535) {
+        return false;
+    }
+    info.filePath = path;
+    info.docName = in.string();
+    info.cfuid = in.string();
+    info.accessMode = in.int32();
+    info.password = in.string();
+    info.docType = in.int32();
+    info.itemCount = in.int32();
+    return true;
+}
+
+void CBackupManagerDlg::checkDir(QString folder) {
+    disconnect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+               &CBackupManagerDlg::OnCurrentIndexChanged);
+    databases.clear();
+    combo->clear();
+    const QStringList known = settings ? settings->databases : QStringList();
+    for (const QString& path : known) {
+        sDBFile info;
+        if (loadDBInfo(path, info)) {
+            databases.append(info);
+        }
+    }
+    for (int i = 0; i < databases.size(); ++i) {
+        combo->addItem(databases.at(i).docName, i);
+    }
+    combo->addItem(QStringLiteral("All"), allEntry);
+
+    QString scanned = folder.isEmpty() && settings ? settings->backupFolder : folder;
+    if (!scanned.endsWith(QLatin1Char('/')) && !scanned.endsWith(QLatin1Char('\\'))) {
+        scanned += QLatin1Char('/');
+    }
+    const QStringList folders = QDir(scanned).entryList(
+        {QStringLiteral("*.hx?"), QStringLiteral("*.shx?"), QStringLiteral("*.bhx?")},
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    backups.clear();
+    for (const QString& name : folders) {
+        const QString candidate =
+            scanned + name + QLatin1Char('/') + name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral(".hx");
+        sDBFile info;
+        if (loadDBInfo(candidate, info)) {
+            backups.append(info);
+        }
+    }
+    connectCombo();
+    combo->setCurrentIndex(combo->count() - 1);
+    setCategories(allEntry);
+}
+
+void CBackupManagerDlg::setCategories(int value) {
+    list->clear();
+    if (value != allEntry && (value < 0 || value >= databases.size())) {
+        return;
+    }
+    const QString id = value == allEntry ? QString() : databases.at(value).cfuid;
+    const QString name = value == allEntry ? QString() : QFileInfo(databases.at(value).filePath).baseName();
+    for (int i = 0; i < backups.size(); ++i) {
+        const sDBFile& backup = backups.at(i);
+        if (value != allEntry && (backup.cfuid != id || QFileInfo(backup.filePath).baseName() != name)) {
+            continue;
+        }
+        auto* item = new QListWidgetItem(backup.docName + QLatin1Char('(') + backup.created.toString(Qt::TextDate) +
+                                         QLatin1Char(')'));
+        item->setData(Qt::UserRole, i);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        list->addItem(item);
+    }
+}
+
+void CBackupManagerDlg::setCurrentCat(int value) {
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toInt() == value) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void CBackupManagerDlg::OnCurrentIndexChanged(int index) {
+    setCategories(combo->itemData(index).toInt());
+}
+
+void CBackupManagerDlg::OnRestore() {
+    QListWidgetItem* item = list->currentItem();
+    if (!item || !df) {
+        return;
+    }
+    if (CInfoDlgWin::showAskMessageBox(t("Warning"),
+                                       t("Your current database will be overwritten!") + QStringLiteral("\r\n") +
+                                           t("Would you like to proceed with previous DB restoration?"),
+                                       settings, this) != 0) {
+        return;
+    }
+    const int index = item->data(Qt::UserRole).toInt();
+    if (index < 0 || index >= backups.size()) {
+        return;
+    }
+    switch (df->restoreBackup(backups.at(index).filePath)) {
+    case 0:
+        restored = 1;
+        closeFrame();
+        break;
+    case 1:
+        CInfoDlgWin::showInfoMessageBox(t("Information"),
+                                        t("Multiple Copies of same database detected!") + QStringLiteral("\n") +
+                                            t("Select/Open your database before restoring DB!"),
+                                        settings, this);
+        restored = 0;
+        closeFrame();
+        break;
+    case -2:
+        // A copy failed; the database is as it was.
+        CInfoDlgWin::showInfoMessageBox(t("Warning"), t("DB wasn't restored"), settings, this);
+        break;
+    default:
+        break;
+    }
+}
+
+void CBackupManagerDlg::OnRestoreFromPath() {
+    const QString folder = duCheckDir(QFileDialog::getExistingDirectory(
+        this, t("Restore from custom path"), settings ? settings->backupFolder : QString(),
+        QFileDialog::ShowDirsOnly));
+    if (!folder.isEmpty()) {
+        checkDir(folder);
+    }
+}
+
+void CBackupManagerDlg::closeFrame() {
+    window()->close();
+}
+
+void CBackupManagerDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (settings && settings->style) {
+        settings->style->drawMainDlg(painter, this, DLG_PROMPT, false);
+    }
+}
+
+void CBackupManagerDlg::resizeEvent(QResizeEvent* event) {
+    ASProcessResizeEvent(this, event);
+}

@@ -1,0 +1,190 @@
+// The backup manager: which backups it lists for each known database, and
+// restoring one from it.
+#include "tests/common/HxTest.h"
+#include "tests/database/BoxAnswerer.h"
+#include "tests/database/FolderFixtures.h"
+
+#include "database/CDataFile.h"
+#include "settings/CAppSettings.h"
+#include "sync/CBackupManagerDlg.h"
+#include "sync/CBackupManagerDlgWin.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeListWidget.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace folderfixtures;
+
+class TestBackupManager : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<CAppSettings> settings;
+    std::unique_ptr<CDataFile> df;
+
+    QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+    void makeBackup(const QString& folder, const HeaderSpec& header = HeaderSpec()) {
+        const QString base = folder.left(folder.indexOf('.'));
+        writeFile(path("backups/") + folder + "/" + base + ".hx", headerBytes(header) + folder.toUtf8());
+        writeFile(path("backups/") + folder + "/" + base + "/img00000001.jpg", folder.toUtf8());
+    }
+
+    // The backup list as its texts' names (the part before the date).
+    QStringList listed(CBackupManagerDlg* content) {
+        QStringList out;
+        for (int i = 0; i < content->backupList()->count(); ++i) {
+            const int index = content->backupList()->item(i)->data(Qt::UserRole).toInt();
+            out << QFileInfo(content->foundBackups().at(index).filePath).dir().dirName();
+        }
+        return out;
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        settings = std::make_unique<CAppSettings>(nullptr);
+        settings->backupFolder = path("backups/");
+        writeFile(path("db/Coins.hx"), headerBytes(HeaderSpec()) + QByteArray("current"));
+        writeFile(path("db/Coins/img00000009.jpg"), "current");
+        HeaderSpec stamps;
+        stamps.name = "Stamps";
+        stamps.cfuid = "id-2";
+        writeFile(path("db/Stamps.hx"), headerBytes(stamps));
+        settings->databases = QStringList{path("db/Coins.hx"), path("db/Stamps.hx"), path("db/Missing.hx")};
+        df = std::make_unique<CDataFile>(nullptr, settings.get(), false);
+
+        for (const char* n : {"0", "1", "2", "3", "4"}) {
+            makeBackup(QStringLiteral("Coins.hx") + n);
+        }
+        makeBackup("Coins_69b4d341.hx0");
+        makeBackup("Coins.hx10");
+        HeaderSpec oldStamps;
+        oldStamps.magic = "StampsHoardexFile->";
+        makeBackup("Old.hx0", oldStamps);
+        writeFile(path("backups/Loose.hx1"), "a file, not a backup folder");
+    }
+    void cleanup() {
+        df.reset();
+        settings.reset();
+    }
+
+    void listsBackupsPerDatabase() {
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        QCOMPARE(frame.size(), QSize(400, 500));
+        QCOMPARE(content->size(), QSize(400, 500));
+        QCOMPARE(frame.windowTitle(), QString("Backup Manager"));
+        AweasomeComboBox* combo = content->databaseCombo();
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(0), QString("Coins"));
+        QCOMPARE(combo->itemText(2), QString("All"));
+        QCOMPARE(combo->itemData(2).toInt(), 1000);
+        QCOMPARE(combo->currentIndex(), 2);
+        const QStringList all{"Coins.hx0", "Coins.hx1", "Coins.hx2", "Coins.hx3", "Coins.hx4", "Coins_69b4d341.hx0"};
+        QCOMPARE(listed(content), all);
+        QVERIFY(content->backupList()->item(0)->text().startsWith("Coins("));
+
+        combo->setCurrentIndex(0);
+        QCOMPARE(listed(content), all.mid(0, 5));
+        content->setCurrentCat(1);
+        QCOMPARE(combo->currentIndex(), 1);
+        QVERIFY(listed(content).isEmpty());
+        content->setCategories(7);
+        QVERIFY(listed(content).isEmpty());
+    }
+
+    void headerOfOtherMagicRefused() {
+        CBackupManagerDlg::sDBFile info;
+        QVERIFY(!CBackupManagerDlg::loadDBInfo(path("backups/Old.hx0/Old.hx"), info));
+        QVERIFY(CBackupManagerDlg::loadDBInfo(path("backups/Coins.hx1/Coins.hx"), info));
+        QCOMPARE(info.cfuid, QString("id-1"));
+        QCOMPARE(info.itemCount, 3);
+        QVERIFY(info.created.isValid());
+    }
+
+    void restoreFromTheList() {
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        frame.show();
+        content->backupList()->setCurrentRow(2); // Coins.hx2
+        BoxAnswerer answer;
+        content->restoreButton()->click();
+        QCOMPARE(answer.texts.size(), 1);
+        QVERIFY(answer.texts.first().startsWith("Warning: Your current database will be overwritten!"));
+        QCOMPARE(content->restored, 1);
+        QVERIFY(!frame.isVisible());
+        QCOMPARE(readAll(path("db/Coins.hx")), readAll(path("backups/Coins.hx2/Coins.hx")));
+        QCOMPARE(treeOf(path("db/Coins")), QStringList{"img00000001.jpg"});
+    }
+
+    void restoreAnsweredNo() {
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        frame.show();
+        content->backupList()->setCurrentRow(0);
+        BoxAnswerer answer(false);
+        content->restoreButton()->click();
+        QCOMPARE(content->restored, 0);
+        QVERIFY(frame.isVisible());
+        QCOMPARE(readAll(path("db/Coins.hx")).right(7), QByteArray("current"));
+    }
+
+    void twoCopiesOfTheDatabase() {
+        writeFile(path("copy/Coins.hx"), headerBytes(HeaderSpec()));
+        settings->databases.append(path("copy/Coins.hx"));
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        frame.show();
+        content->databaseCombo()->setCurrentIndex(2); // the second Coins
+        QCOMPARE(content->backupList()->count(), 5);
+        content->backupList()->setCurrentRow(0);
+        BoxAnswerer answer;
+        content->restoreButton()->click();
+        QCOMPARE(answer.texts.size(), 2);
+        QVERIFY(answer.texts.at(1).startsWith("Information: Multiple Copies of same database detected!"));
+        QCOMPARE(content->restored, 0);
+        QVERIFY(!frame.isVisible());
+        QCOMPARE(readAll(path("db/Coins.hx")).right(7), QByteArray("current"));
+    }
+
+    void restoreFromCustomPath() {
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        BoxAnswerer answer; // cancels the first chooser
+        content->restoreFromPathButton()->click();
+        QCOMPARE(answer.choosersSeen, 1);
+        QCOMPARE(content->backupList()->count(), 6);
+
+        writeFile(path("elsewhere/Coins.hx7/Coins.hx"), headerBytes(HeaderSpec()));
+        answer.folders = QStringList{QString(), path("elsewhere")};
+        content->databaseCombo()->setCurrentIndex(0);
+        content->restoreFromPathButton()->click();
+        QCOMPARE(answer.choosersSeen, 2);
+        QCOMPARE(content->databaseCombo()->currentIndex(), 2);
+        QCOMPARE(listed(content), QStringList{"Coins.hx7"});
+    }
+
+    void looksRight() {
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        frame.getContent()->checkDir(QString());
+        frame.getContent()->backupList()->setCurrentRow(1);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QImage shot = frame.grab().toImage();
+        QCOMPARE(shot.size(), QSize(400, 500));
+        if (qEnvironmentVariableIsSet("HX_SHOTS")) {
+            shot.save(qEnvironmentVariable("HX_SHOTS") + "/backupmanager.png");
+        }
+    }
+};
+
+HX_TEST(TestBackupManager)
+#include "tst_backupmanager.moc"
