@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace folderfixtures;
 
 class TestFolders : public QObject {
@@ -140,6 +142,19 @@ private slots:
         QVERIFY(!CDataFile::cpDir(path("from"), deep + "/to", nullptr, nullptr));
         QVERIFY(QFileInfo::exists(deep + "/to/a.jpg")); // the copy did start
         QCOMPARE(treeOf(path("from")).size(), 2);
+    }
+
+    void copyOfAnUnreadableFile() {
+        if (geteuid() == 0) {
+            QSKIP("root reads every file");
+        }
+        writeFile(path("from/a.jpg"));
+        writeFile(path("from/b.jpg"));
+        QVERIFY(QFile::setPermissions(path("from/b.jpg"), QFileDevice::Permissions()));
+        const bool copied = CDataFile::cpDir(path("from"), path("to"), nullptr, nullptr);
+        QFile::setPermissions(path("from/b.jpg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!copied);
+        QVERIFY(QFileInfo::exists(path("to/a.jpg")));
     }
 
     void removeDatabase_data() {
