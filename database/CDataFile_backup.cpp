@@ -76,6 +76,15 @@ bool treeMatches(const QString& from, const QString& to) {
     return true;
 }
 
+// The open database's image folder with its final "/": the store's, or the
+// one beside the file when no store is attached.
+QString openImageFolder(IImageStore* storage, const QString& folder, const QString& fileName) {
+    if (storage && !storage->getDocFolder().isEmpty()) {
+        return storage->getDocFolder();
+    }
+    return CDataFile::imageFolderOf(folder + QLatin1Char('/'), fileName);
+}
+
 bool copyFileChecked(const QString& from, const QString& to) {
     QFile::remove(to);
     return QFile::copy(from, to) && QFileInfo(to).size() == QFileInfo(from).size();
@@ -188,8 +197,7 @@ bool CDataFile::doBackup() {
     const QString base = QFileInfo(cFileName).baseName();
     const QString rotation = normalised(settings->backupFolder + base + QStringLiteral(".hx"));
     const QString newest = rotation + QLatin1Char('0');
-    const QString imageFolder = normalised(withoutLastChar(storage ? storage->getDocFolder()
-                                                                   : imageFolderOf(localData.docFolder, cFileName)));
+    const QString imageFolder = normalised(withoutLastChar(openImageFolder(storage, cFilePath, cFileName)));
     if (newest.toLower().contains(imageFolder.toLower() + QLatin1Char('/'))) {
         showError(settings, "Wrong backup folder!");
         return false;
@@ -238,8 +246,7 @@ bool CDataFile::manualBackup(QString folder) {
     }
     const QString file = cFilePath + QLatin1Char('/') + cFileName;
     const QString base = QFileInfo(cFileName).baseName();
-    const QString images =
-        withoutLastChar(storage ? storage->getDocFolder() : imageFolderOf(localData.docFolder, cFileName));
+    const QString images = withoutLastChar(openImageFolder(storage, cFilePath, cFileName));
     return writeManualBackup(settings, file, base, images, folder);
 }
 

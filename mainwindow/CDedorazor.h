@@ -60,6 +60,9 @@ public slots:
     // Exit handling and saving of the open database.
     void OnExit();
     void OnSaveDoc();
+    // Backup commands (CDedorazor_backup.cpp). Backs the open database up
+    // into a folder the user picks, with status lines.
+    void manualBackupNow();
     void startTmr();
     void stopTmr();
     void resize(const QSize& size);
