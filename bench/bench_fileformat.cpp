@@ -365,7 +365,14 @@ void BM_LoadWithFormula(benchmark::State& state) {
     BM_Load(state, true);
 }
 
+// The same records with a Number field in place of the Formula: the load
+// alone, with nothing to recompute.
+void BM_LoadWithoutFormula(benchmark::State& state) {
+    BM_Load(state, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadWithFormula)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadWithoutFormula)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -2,6 +2,7 @@
 #include "database/CDataFile.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -17,11 +18,27 @@ QString variableName(const CDataFile::sdtype& def) {
 }
 
 // A packed date as a JavaScript Date at the start of that day; a date with a
-// part not given (0) or that does not exist gives an invalid Date.
+// part not given (0) or that does not exist gives an invalid Date. The start
+// of a day in local time is worked out once per date (it needs the time-zone
+// rules, which the C library looks up on every call), and the Date is made
+// from the UTC instant, which is the same time value.
 QJSValue dateValue(QJSEngine& engine, int packed) {
-    const QDate date(packed / 65536, (packed / 256) % 256, packed % 256);
-    const QDateTime start = (date.isValid() && date.month() > 0 && date.day() > 0) ? date.startOfDay() : QDateTime();
-    return engine.toScriptValue(start);
+    thread_local QHash<int, qint64> startsOfDays;
+    constexpr qint64 invalid = std::numeric_limits<qint64>::min();
+    auto found = startsOfDays.constFind(packed);
+    if (found == startsOfDays.constEnd()) {
+        if (startsOfDays.size() >= 4096) {
+            startsOfDays.clear();
+        }
+        const QDate date(packed / 65536, (packed / 256) % 256, packed % 256);
+        const QDateTime start =
+            (date.isValid() && date.month() > 0 && date.day() > 0) ? date.startOfDay() : QDateTime();
+        found = startsOfDays.insert(packed, start.isValid() ? start.toMSecsSinceEpoch() : invalid);
+    }
+    if (found.value() == invalid) {
+        return engine.toScriptValue(QDateTime());
+    }
+    return engine.toScriptValue(QDateTime::fromMSecsSinceEpoch(found.value(), Qt::UTC));
 }
 
 // Whether QString::toFloat reads the whole text.
@@ -60,42 +77,80 @@ void CDataFile::calcFormula(slinedata* record, int n, int itemId) {
         script = def.values.first();
     }
 
-    // Every bindable field is bound, used by the script or not.
-    QStringList names;
+    // Every bindable field is bound, used by the script or not. Binding only
+    // the fields the script names gives the same results while no script
+    // can reach a variable without naming it, and is far cheaper over many
+    // records; the runner tells when that no longer holds.
+    const bool namedOnly = formulaRunner.mayBindNamedOnly(script);
+    const int fieldCount = doc.docHeader.size();
+    const auto sameFields = [this, fieldCount](const FormulaRunner::BindingPlan& plan) {
+        if (plan.types.size() != fieldCount) {
+            return false;
+        }
+        for (int i = 0; i < fieldCount; ++i) {
+            if (plan.types.at(i) != doc.docHeader.at(i).type || plan.fieldIds.at(i) != doc.docHeader.at(i).fieldId) {
+                return false;
+            }
+        }
+        return true;
+    };
+    FormulaRunner::BindingPlan* plan = formulaRunner.cachedPlan(script, sameFields);
+    if (!plan) {
+        FormulaRunner::BindingPlan fresh;
+        fresh.script = script;
+        fresh.bindAll = !namedOnly;
+        for (int i = 0; i < fieldCount; ++i) {
+            const sdtype& field = doc.docHeader.at(i);
+            fresh.types.append(field.type);
+            fresh.fieldIds.append(field.fieldId);
+            switch (field.type) {
+            case etNumber:
+            case etInteger:
+            case etRating:
+            case etDate:
+            case etString:
+            case etCategory: {
+                const QString name = variableName(field);
+                if (!namedOnly || script.contains(name)) {
+                    fresh.indexes.append(i);
+                    fresh.names.append(name);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        fresh.names.append(itemIdName);
+        plan = &formulaRunner.storePlan(std::move(fresh));
+    }
+
     QVector<QJSValue> values;
-    names.reserve(doc.docHeader.size() + 1);
-    values.reserve(doc.docHeader.size() + 1);
-    for (int i = 0; i < doc.docHeader.size(); ++i) {
+    values.reserve(plan->indexes.size() + 1);
+    for (const int i : qAsConst(plan->indexes)) {
         const sdtype& field = doc.docHeader.at(i);
-        QJSValue value;
         switch (field.type) {
         case etNumber:
-            value = QJSValue(record->getDoubleValue(i, etNumber, field.fieldId));
+            values.append(QJSValue(record->getDoubleValue(i, etNumber, field.fieldId)));
             break;
         case etInteger:
         case etRating:
-            value = QJSValue(record->getIntValue(i, EntryTypes(field.type), field.fieldId));
+            values.append(QJSValue(record->getIntValue(i, EntryTypes(field.type), field.fieldId)));
             break;
         case etDate:
-            value = dateValue(jsEngine, record->getIntValue(i, etDate, field.fieldId));
+            values.append(dateValue(jsEngine, record->getIntValue(i, etDate, field.fieldId)));
             break;
-        case etString:
-        case etCategory: {
+        default: {
             const QString text = record->getStringValue(i, EntryTypes(field.type), field.fieldId);
             bool ok = false;
             const float number = text.toFloat(&ok);
-            value = ok ? QJSValue(double(number)) : QJSValue(text);
+            values.append(ok ? QJSValue(double(number)) : QJSValue(text));
             break;
         }
-        default:
-            continue;
         }
-        names.append(variableName(field));
-        values.append(value);
     }
-    names.append(itemIdName);
     values.append(QJSValue(itemId));
-    formulaRunner.setGlobals(names, values);
+    formulaRunner.setGlobals(plan->names, values);
 
     if (!(def.flags & 2)) {
         const QJSValue first = formulaRunner.evaluate(script);

@@ -73,6 +73,19 @@ QString withoutTrailingSemicolons(QString script) {
     return script;
 }
 
+// Texts through which a script can reach a global variable without writing
+// its name, or keep code that does so for later runs.
+bool mayReachGlobalsIndirectly(const QString& script) {
+    static const char* const words[] = {"this", "globalThis", "eval", "Function", "function", "=>",
+                                        "constructor", "with", "\\", "Reflect", "Proxy", "import"};
+    for (const char* word : words) {
+        if (script.contains(QLatin1String(word))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // One thread per runner that interrupts the engine when a run outlives the
@@ -208,6 +221,8 @@ QJSValue FormulaRunner::compiledFor(const QString& script) {
 }
 
 QJSValue FormulaRunner::evaluate(const QString& script) {
+    // Any script run here may leave code behind that reads globals later.
+    mayBindNamedOnly(script);
     if (m_timedOutScripts.contains(script)) {
         m_lastTimedOut = true;
         m_lastResult = timedOutError();
@@ -223,6 +238,36 @@ QJSValue FormulaRunner::evaluate(const QString& script) {
     }
     m_lastResult = result;
     return result;
+}
+
+bool FormulaRunner::mayBindNamedOnly(const QString& script) {
+    if (!m_bindAll && script != m_lastCheckedScript) {
+        m_bindAll = mayReachGlobalsIndirectly(script);
+        m_lastCheckedScript = script;
+    }
+    return !m_bindAll;
+}
+
+FormulaRunner::BindingPlan* FormulaRunner::cachedPlan(const QString& script,
+                                                      const std::function<bool(const BindingPlan&)>& sameFields) {
+    for (BindingPlan& plan : m_plans) {
+        if (plan.bindAll == m_bindAll && plan.script == script && sameFields(plan)) {
+            return &plan;
+        }
+    }
+    return nullptr;
+}
+
+FormulaRunner::BindingPlan& FormulaRunner::storePlan(BindingPlan plan) {
+    constexpr int kPlans = 4;
+    if (m_plans.size() < kPlans) {
+        m_plans.append(std::move(plan));
+        return m_plans.last();
+    }
+    BindingPlan& slot = m_plans[m_nextPlan];
+    m_nextPlan = (m_nextPlan + 1) % kPlans;
+    slot = std::move(plan);
+    return slot;
 }
 
 void FormulaRunner::setGlobals(const QStringList& names, const QVector<QJSValue>& values) {

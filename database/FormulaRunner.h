@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,30 @@ public:
     // generated script call (far cheaper than one setProperty per value).
     void setGlobals(const QStringList& names, const QVector<QJSValue>& values);
 
+    // Whether binding only the variables a script names gives the same
+    // results as binding every field: false once any script run on this
+    // engine could reach global variables without naming them (through the
+    // global object, eval, a stored function or an escaped name), since such
+    // a script may read any variable, now or later.
+    bool mayBindNamedOnly(const QString& script);
+
+    // The variables one script is given over one list of fields: indexes of
+    // the fields bound and their variable names. Kept for the last few
+    // scripts, so a recomputation over many records works the list out once.
+    struct BindingPlan {
+        QString script;
+        QVector<int> types;
+        QStringList fieldIds;
+        bool bindAll = false;
+        QVector<int> indexes;
+        QStringList names;
+    };
+    // The plan cached for this script whose fields `sameFields` accepts, or
+    // nullptr.
+    BindingPlan* cachedPlan(const QString& script, const std::function<bool(const BindingPlan&)>& sameFields);
+    // Stores a new plan (replacing the oldest) and returns it.
+    BindingPlan& storePlan(BindingPlan plan);
+
     // Reads a number out of a text whatever its group and decimal separators,
     // with the separators of the given locale (single precision).
     static float toNumber(const QString& text, const QLocale& locale);
@@ -70,5 +95,9 @@ private:
     // Keeping the last result alive makes the next evaluation several times
     // cheaper in this engine version.
     QJSValue m_lastResult;
+    bool m_bindAll = false;
+    QString m_lastCheckedScript;
+    QVector<BindingPlan> m_plans;
+    int m_nextPlan = 0;
     std::unique_ptr<Watchdog> m_watchdog;
 };

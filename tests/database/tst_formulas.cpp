@@ -78,6 +78,39 @@ private slots:
         QCOMPARE(f.formula, script);
     }
 
+    // Only the variables a script names need binding, unless a script can
+    // reach the others without naming them: each case must see the current
+    // record's values.
+    void unnamedVariablesSeeCurrentRecord_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("script");
+        QTest::addRow("named") << "" << "f_qty";
+        QTest::addRow("through the global object") << "" << "this['f_' + 'qty']";
+        QTest::addRow("escaped name") << "" << "f\\u005fqty";
+        QTest::addRow("function kept from an earlier script") << "getQty = () => f_qty; 0" << "getQty()";
+        QTest::addRow("global object kept from an earlier script") << "g = this; 0" << "g['f_q' + 'ty']";
+    }
+    void unnamedVariablesSeeCurrentRecord() {
+        QFETCH(QString, earlier);
+        QFETCH(QString, script);
+        FormulaDb db;
+        QList<CDataFile::slinedata*> records;
+        for (int k = 0; k < 3; ++k) {
+            CDataFile::slinedata* r = db.addRecord();
+            r->setIntValue(fQty, k + 1, CDataFile::etInteger, db.id(fQty));
+            records.append(r);
+        }
+        if (!earlier.isEmpty()) {
+            db.setScript(records.at(0), earlier);
+            db.df->calcFormula(records.at(0), fFormula, 0);
+        }
+        for (int k = 0; k < records.size(); ++k) {
+            db.setScript(records.at(k), script);
+            db.df->calcFormula(records.at(k), fFormula, k);
+            QCOMPARE(db.formula(records.at(k)).value, double(k + 1));
+        }
+    }
+
     void emptyScriptIsUndefined() {
         FormulaDb db;
         db.df->doc.docHeader[fFormula].values.clear();

@@ -1,0 +1,141 @@
+// Image store benchmarks: cache synchronisation over a large database and
+// thumbnail building in the thread pool.
+#include "images/CStorage.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+QByteArray jpegBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            line[x] = qRgb((x * 255) / w, (y * 255) / h, ((x ^ y) * 7) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct Folders {
+    QTemporaryDir root;
+    QString docs = root.path() + "/db/";
+    QString cache = root.path() + "/cache/";
+    Folders() {
+        QDir().mkpath(docs);
+        QDir().mkpath(cache);
+    }
+    std::unique_ptr<CStorage> store() const {
+        CStorageSettings settings;
+        settings.setDocFolder(docs);
+        settings.setCacheFolder(cache);
+        return std::make_unique<CStorage>(nullptr, settings);
+    }
+};
+
+// 20,000 image files, each with its cache file.
+const Folders& syncFolders() {
+    static Folders* folders = [] {
+        auto* f = new Folders;
+        const QByteArray image = jpegBytes(16, 16);
+        auto store = f->store();
+        for (int id = 1; id <= 20000; ++id) {
+            writeFile(store->getNamebyID(id, false), image);
+            writeFile(store->genNamebyID(id), image);
+        }
+        return f;
+    }();
+    return *folders;
+}
+
+void BM_SyncThumbsFolderImage(benchmark::State& state) {
+    const Folders& folders = syncFolders();
+    auto store = folders.store();
+    for (auto _ : state) {
+        store->syncThumbsFolderImage(nullptr);
+    }
+    state.counters["images"] = 20000;
+    state.counters["cache files left"] = QDir(folders.cache).entryList(QDir::Files).size();
+}
+BENCHMARK(BM_SyncThumbsFolderImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Listing both folders once, the floor under any synchronisation.
+void BM_SyncBaselineListing(benchmark::State& state) {
+    const Folders& folders = syncFolders();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QDir(folders.docs).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+        benchmark::DoNotOptimize(QDir(folders.cache).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    }
+}
+BENCHMARK(BM_SyncBaselineListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 500 photos of 2000 x 1500 pixels.
+const Folders& thumbFolders() {
+    static Folders* folders = [] {
+        auto* f = new Folders;
+        const QByteArray image = jpegBytes(2000, 1500);
+        auto store = f->store();
+        for (int id = 1; id <= 500; ++id) {
+            writeFile(store->getNamebyID(id, false), image);
+        }
+        return f;
+    }();
+    return *folders;
+}
+
+std::map<int, double>& ratesByThreads() {
+    static std::map<int, double> rates;
+    return rates;
+}
+
+void BM_ThumbnailCreation(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    const Folders& folders = thumbFolders();
+    auto store = folders.store();
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->fullRemoveCahce();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 500; ++i) {
+            LoadThumbIconArgs args;
+            args.recordIndex = i;
+            args.images = {{i + 1, QString()}};
+            args.taskIndex = i;
+            store->startLoadThumbIconThread(args, &pool);
+        }
+        store->waitForThumbTasks();
+        seconds += timer.nsecsElapsed() / 1e9;
+    }
+    const double rate = 500.0 * double(state.iterations()) / seconds;
+    ratesByThreads()[threads] = rate;
+    state.counters["thumbs/s"] = rate;
+    if (ratesByThreads().count(1)) {
+        state.counters["x 1 thread"] = rate / ratesByThreads()[1];
+    }
+}
+BENCHMARK(BM_ThumbnailCreation)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace
