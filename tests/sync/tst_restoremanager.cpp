@@ -144,6 +144,23 @@ private slots:
         QCOMPARE(readAll(path("Coins.hx")), file);
     }
 
+    void failedCopyKeepsTheFile() {
+        // The database file and its copies fit below this folder; the
+        // temporary copy's longer name does not, so the copy fails.
+        const QString deep = deepFolder(path("deep"), 4080);
+        writeFile(deep + "/Coins.hx", headerBytes(HeaderSpec()) + "current");
+        writeFile(deep + "/Coins.hx.000", headerBytes(HeaderSpec()) + "copy");
+        CRestoreManagerDlg dialog(settings.get(), deep + "/Coins.hx", nullptr);
+        QCOMPARE(dialog.copiesTable()->rowCount(), 1);
+        BoxAnswerer answer;
+        dialog.restore();
+        QCOMPARE(answer.texts.size(), 2);
+        QCOMPARE(answer.texts.at(1), QString("Warning: DB wasn't restored"));
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(readAll(deep + "/Coins.hx"), headerBytes(HeaderSpec()) + "current");
+        QCOMPARE(QDir(deep).entryList(QDir::Files).size(), 2);
+    }
+
     void looksRight() {
         CRestoreManagerDlg dialog(settings.get(), path("Coins.hx"), nullptr);
         dialog.show();
