@@ -253,7 +253,100 @@ bool DataFileGridDataProvider::rowHidden(int row) const {
     return text != value;
 }
 
+void DataFileGridDataProvider::beginSort(int column) {
+    endSort();
+    if (column < 0 || column >= columnCount(QModelIndex())) {
+        return;
+    }
+    const int rows = rowCount(QModelIndex());
+    m_sortKeys.resize(rows);
+    m_displays.resize(rows);
+    for (int row = 0; row < rows; ++row) {
+        QVariant value;
+        prepareItemData(row, column, m_displays[row], value);
+        SortKey& key = m_sortKeys[row];
+        key.type = value.isValid() ? value.userType() : int(QMetaType::UnknownType);
+        switch (key.type) {
+        case QMetaType::QString:
+            key.text = value.toString();
+            if (key.text.isNull()) {
+                key.type = QMetaType::UnknownType;
+            }
+            break;
+        case QMetaType::Double:
+            key.number = value.toDouble();
+            break;
+        case QMetaType::Int:
+            key.integer = value.toInt();
+            break;
+        case QMetaType::QDate:
+            key.integer = value.toDate().toJulianDay();
+            break;
+        case QMetaType::QStringList: {
+            const QStringList list = value.toStringList();
+            key.text = list.isEmpty() ? QString() : list.first();
+            break;
+        }
+        default:
+            key.type = QMetaType::UnknownType;
+        }
+    }
+    m_sortColumn = column;
+}
+
+void DataFileGridDataProvider::endSort() {
+    m_sortColumn = -1;
+    m_sortKeys.clear();
+    m_displays.clear();
+}
+
+bool DataFileGridDataProvider::cachedLess(const QModelIndex& left, const QModelIndex& right) const {
+    const SortKey& l = m_sortKeys.at(left.row());
+    const SortKey& r = m_sortKeys.at(right.row());
+    if (l.type == QMetaType::UnknownType) {
+        return m_displays.at(left.row()) < m_displays.at(right.row());
+    }
+    switch (l.type) {
+    case QMetaType::QString:
+        if (r.type == QMetaType::QString) {
+            return l.text < r.text;
+        }
+        break;
+    case QMetaType::Double:
+        if (r.type == QMetaType::Double) {
+            if (std::isnan(l.number)) {
+                return false;
+            }
+            return std::isnan(r.number) || l.number < r.number;
+        }
+        break;
+    case QMetaType::Int:
+    case QMetaType::QDate:
+        if (r.type == l.type) {
+            return l.integer < r.integer;
+        }
+        break;
+    case QMetaType::QStringList:
+        if (r.type == QMetaType::QStringList) {
+            return l.text < r.text;
+        }
+        break;
+    default:
+        break;
+    }
+    // Rows whose values differ in kind: the uncached comparison decides.
+    return false;
+}
+
 bool DataFileGridDataProvider::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    if (m_sortColumn >= 0 && left.column() == m_sortColumn && right.column() == m_sortColumn &&
+        left.row() >= 0 && right.row() >= 0 && left.row() < m_sortKeys.size() && right.row() < m_sortKeys.size()) {
+        const SortKey& l = m_sortKeys.at(left.row());
+        const SortKey& r = m_sortKeys.at(right.row());
+        if (l.type == QMetaType::UnknownType || l.type == r.type) {
+            return cachedLess(left, right);
+        }
+    }
     const QVariant l = data(left, g_nItemStrValueDataRole);
     const auto displayLess = [&] {
         return data(left, Qt::DisplayRole).toString() < data(right, Qt::DisplayRole).toString();

@@ -25,6 +25,8 @@ public:
     // `model_ptr` is a CDataFile*; a null pointer or the current database
     // changes nothing and gives false.
     bool internalModelChange(void* model_ptr) override;
+    void beginSort(int column) override;
+    void endSort() override;
 
     // Display text and typed sort value of a cell (source positions). The
     // sort value stays invalid for fields that have none; both stay empty
@@ -35,6 +37,19 @@ public:
     CDataFile* dataFile() const { return m_file; }
 
 private:
+    // One row's sort value, taken once for a sort.
+    struct SortKey {
+        int type = QMetaType::UnknownType; // of the sort value; Unknown: compare the display texts
+        QString text;        // String; first entry of a list
+        double number = 0;   // Double
+        qint64 integer = 0;  // Int; Julian day of a Date
+    };
+    bool cachedLess(const QModelIndex& left, const QModelIndex& right) const;
+
+    int m_sortColumn = -1; // the column of the cached keys; -1: none
+    QVector<SortKey> m_sortKeys;
+    QVector<QString> m_displays; // display texts of the rows, same column
+
     // The field index of a valid cell, or -1 when the request is out of range.
     int cellField(int row, int column) const;
 

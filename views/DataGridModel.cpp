@@ -67,6 +67,18 @@ void DataGridModel::internalModelChange(void* model_ptr) {
     }
 }
 
+void DataGridModel::beginSort(int column) {
+    if (provider) {
+        provider->beginSort(column);
+    }
+}
+
+void DataGridModel::endSort() {
+    if (provider) {
+        provider->endSort();
+    }
+}
+
 void DataGridModel::resetModel() {
     beginResetModel();
     endResetModel();
@@ -90,4 +102,18 @@ bool SortFilterDataGridModel::filterAcceptsRow(int sourceRow, const QModelIndex&
 
 bool SortFilterDataGridModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     return model && model->lessThan(left, right);
+}
+
+void SortFilterDataGridModel::sort(int column, Qt::SortOrder order) {
+    if (!model) {
+        ProxyDataGridModelBase::sort(column, order);
+        return;
+    }
+    // The keys are dropped again even if the sort throws.
+    struct SortKeys {
+        DataGridModel* model;
+        ~SortKeys() { model->endSort(); }
+    } keys{model};
+    model->beginSort(column);
+    ProxyDataGridModelBase::sort(column, order);
 }

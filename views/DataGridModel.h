@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE void internalModelChange(void* model_ptr);
 
     void resetModel();
+    void beginSort(int column);
+    void endSort();
     bool checkDataProvider() const { return provider != nullptr; }
 
 private:
@@ -64,6 +66,9 @@ class SortFilterDataGridModel : public ProxyDataGridModelBase {
     Q_OBJECT
 public:
     using ProxyDataGridModelBase::ProxyDataGridModelBase;
+
+    // Sorts with each row's sort key taken once for the whole sort.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -20,4 +20,8 @@ public:
     virtual bool lessThan(const QModelIndex& left, const QModelIndex& right) const = 0;
     // Points the provider at another data source; true when it switched.
     virtual bool internalModelChange(void* model_ptr) = 0;
+    // Bracket one sort of `column`: between them lessThan may answer from
+    // keys taken once per row. The order stays the one lessThan gives.
+    virtual void beginSort(int column) {}
+    virtual void endSort() {}
 };

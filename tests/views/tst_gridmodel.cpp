@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
+#include <QRandomGenerator>
 
 using DF = CDataFile;
 
@@ -177,6 +178,47 @@ private slots:
         CDataGridItem cell(model, 0, 0, nullptr);
         delete model;
         QVERIFY(!cell.data(Qt::DisplayRole).isValid());
+    }
+
+    // A sort takes every row's key once; its order must be the one the
+    // uncached comparison gives, for every kind of sort value.
+    void cachedSortKeepsTheOrder() {
+        GridFixture fx;
+        fx.addColumn(DF::etString, "s");
+        fx.addColumn(DF::etNumber, "n");
+        fx.addColumn(DF::etDate, "d");
+        fx.addColumn(DF::etAuthors, "a");
+        fx.addColumn(DF::etTags, "t", {"x", "y", "z"});
+        fx.finish();
+        QRandomGenerator random(11);
+        for (int i = 0; i < 300; ++i) {
+            DF::slinedata* r = fx.addRecord();
+            const int v = random.bounded(40);
+            fx.setText(r, 0, v % 9 == 0 ? QString() : QStringLiteral("n%1").arg(v));
+            r->setDoubleValue(1, v % 7 == 0 ? qQNaN() : v / 3.0, "n");
+            r->setDateIntValue(2, v % 5 == 0 ? 0 : ((1990 + v) << 16) | ((v % 12 + 1) << 8) | (v % 28), "d");
+            r->setListStringValue(3, v % 4 == 0 ? QStringList() : QStringList{QStringLiteral("A%1 B").arg(v % 6)},
+                                  "a");
+            r->setListIntValue(4, {v % 3}, "t");
+        }
+        DataGridModel model(new DataFileGridDataProvider(fx.df.get()), true);
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        for (int column = 0; column < model.columnCount(); ++column) {
+            // The proxy sorts stably from its current order.
+            QVector<int> expected;
+            for (int row = 0; row < proxy.rowCount(); ++row) {
+                expected << proxy.mapToSource(proxy.index(row, 0)).row();
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return model.lessThan(model.index(a, column), model.index(b, column));
+            });
+            proxy.sort(column);
+            QVector<int> sorted;
+            for (int row = 0; row < proxy.rowCount(); ++row) {
+                sorted << proxy.mapToSource(proxy.index(row, column)).row();
+            }
+            QVERIFY2(sorted == expected, qPrintable(QStringLiteral("column %1").arg(column)));
+        }
     }
 };
 HX_TEST(TestGridModel)
