@@ -2,6 +2,7 @@
 
 #include "database/CDataFile.h"
 #include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
@@ -85,14 +86,18 @@ void CDedorazor::buildFrame() {
     pLeftBarLayout->setContentsMargins(0, 0, 0, 0);
     pLeftBarLayout->setSpacing(0);
     pMainLayout->addWidget(pLeftBar);
+    initMainMenu_leftBar();
 
     pRightColumn = new QWidget(this);
     pRightColumn->setStyleSheet(QStringLiteral("background: white;"));
     pRightLayout = new QVBoxLayout(pRightColumn);
     pRightLayout->setContentsMargins(0, 0, 0, 0);
     pRightLayout->setSpacing(0);
-    // The ribbon bar's place.
-    pRightLayout->addSpacing(topBarHeight);
+    pTab = new CTab(datafile, this);
+    pTab->setStyleSheet(QStringLiteral("background-color: white"));
+    pTab->setMinimumHeight(topBarHeight);
+    pTab->setMaximumHeight(topBarHeight);
+    pRightLayout->addWidget(pTab);
     pContentHost = new QWidget(pRightColumn);
     pContentHost->setStyleSheet(QStringLiteral("background: gray"));
     pContentLayout = new QHBoxLayout(pContentHost);
@@ -103,6 +108,8 @@ void CDedorazor::buildFrame() {
 
     pStatusWidget->raise();
     placeStatusLine();
+    // The program starts with the database manager's bar in place of the ribbon.
+    showDatabaseManagerTopBar();
 }
 
 void CDedorazor::placeStatusLine() {
@@ -119,10 +126,10 @@ void CDedorazor::updateHxTitle() {
     }
 }
 
-void CDedorazor::leaveEvent() {}
-
 void CDedorazor::leaveEvent(QEvent* event) {
-    leaveEvent();
+    if (pTab) {
+        pTab->leaveEvent();
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -196,6 +203,7 @@ void CDedorazor::resize(int w, int h) {
 void CDedorazor::resizeEvent(QResizeEvent* event) {
     qDebug() << "void CDedorazor::resizeEvent(QResizeEvent * event)  h = " << event->size().height();
     QWidget::resizeEvent(event);
+    placeLeftBarBottomButtons(event->size().height());
     placeStatusLine();
 }
 

@@ -4,13 +4,17 @@
 // main window's commands. The views, the ribbon bar and the commands join it
 // as they are built.
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class AweasomePushButton;
 class CAppSettings;
 class CDataFile;
 class CStatusWidget;
+class CTab;
+class EmptySpace;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -48,6 +52,37 @@ public:
     // Called by the main window when the pointer leaves it: hover clean-up.
     void leaveEvent();
 
+    CTab* pTab = nullptr; // the ribbon bar, in the right column above the content host
+
+    // Left bar and database manager's bar (CDedorazor_bars.cpp).
+    AweasomePushButton* pHomeTabButton = nullptr;
+    AweasomePushButton* pFileTabButton = nullptr;
+    AweasomePushButton* pToolsTabButton = nullptr;
+    AweasomePushButton* pSettingTabButton = nullptr;
+    AweasomePushButton* pHelpTabButton = nullptr;
+    EmptySpace* pTabSpacer = nullptr;
+    AweasomePushButton* pOpenButton = nullptr;
+    EmptySpace* pOpenSpacer = nullptr;
+    AweasomePushButton* pSaveButton = nullptr; // disabled until a database is open
+    // Placed by hand at the bottom of the left bar (placeLeftBarBottomButtons).
+    AweasomePushButton* pAddButton = nullptr;
+    AweasomePushButton* pAddWebButton = nullptr;
+    AweasomePushButton* pHelpButton = nullptr;
+    AweasomePushButton* pCurrentTabButton = nullptr; // shown checked; null at start
+    QList<AweasomePushButton*> hoverButtons; // every bar button, for the hover clean-up
+    int buttonLightFactor = 120;
+    int rememberedTab = 1; // 1 home, 2 file, 3 tools, 4 setting, 5 help
+    QWidget* pDbManagerBar = nullptr; // built on first use
+    AweasomePushButton* pBackupButton = nullptr;
+    AweasomePushButton* pBackupManagerButton = nullptr;
+    AweasomePushButton* pDeleteDbButton = nullptr;
+    bool previewsStale = true; // the manager must load its previews again
+
+    // Style sheets of the content's children for the current theme and
+    // interface scale (CDedorazor_style.cpp). Safe to run any number of times.
+    void initStyle();
+    void setWidgetStyleSheet(QWidget* widget, QString sheet);
+
 public slots:
     // Takes a database path or file URL handed over by the desktop or by a
     // second start: registers it with the known databases and, when no
@@ -68,6 +103,32 @@ public slots:
     void resize(const QSize& size);
     void resize(int w, int h);
 
+    void initMainMenu_leftBar();
+    void showMainMenuTopBarTab_home();
+    void showMainMenuTopBarTab_file();
+    void showMainMenuTopBarTab_some();
+    void showMainMenuTopBarTab_tools();
+    void showMainMenuTopBarTab_help();
+    void hideMainMenuTopBarTabs();
+    void leftToolBar_tabBtnClicked(AweasomePushButton* b);
+    void leftToolbar_tabBtn_setCurrent(AweasomePushButton* b);
+    void setTabButtonsExceptHomeEnabled(bool enabled);
+    void setMainMenuLeftBarEnabled(bool enabled);
+    void initMainMenu_topBar();
+    void initDatabaseManagerTopBar();
+    void showDatabaseManagerTopBar();
+    void hideDatabaseManagerTopBar();
+    void onCreateNew();
+    void OnBrowseWrapper();
+    void OnDeleteWrapper();
+    void onSyncDropBoxWraper();
+    void refreshOpenFileDlgWin();
+    void refreshOpenFileDlgWin(int w, int h);
+    void refreshOpenFileDlgWin(QSize size);
+    void refreshSize();
+    void moveHelpUbgrade_bottomLeftButtons(int height);
+    void moveHelpUbgrade_bottomLeftButtons();
+
 protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +137,9 @@ protected:
 private:
     void buildFrame();
     void placeStatusLine();
+    // Add, Add (Web) and Help at the bottom of the left bar for a content height h.
+    void placeLeftBarBottomButtons(int h);
+    void showRibbonPage(QWidget* page, AweasomePushButton* button, int code);
     int ask(const QString& text, const QString& title);
 
     // The frame of the content: the left bar and the right column with the

@@ -1,0 +1,149 @@
+// Style sheets of the main window's content: scale markers, repeated runs,
+// every theme, and the ribbon's colours.
+#include "database/CDataFile.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CTab.h"
+#include "mainwindow/StyleScale.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "tests/common/HxTest.h"
+#include "widgets/AweasomeDropDownList.h"
+#include "widgets/AweasomePushButton.h"
+
+#include <QFile>
+
+namespace {
+
+// Every sheet under the content, keyed by object path, for comparing runs.
+QStringList allSheets(QWidget* root) {
+    QStringList sheets{root->styleSheet()};
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        sheets << QString::fromLatin1(w->metaObject()->className()) + ": " + w->styleSheet();
+    }
+    return sheets;
+}
+
+} // namespace
+
+class TestMainStyle : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    void scaleMarkers_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("height");
+        QTest::addRow("1") << 1.0 << "font-size: 12px;" << "height: 22px;";
+        QTest::addRow("1.25") << 1.25 << "font-size: 15px;" << "height: 27.5px;";
+        QTest::addRow("1.5") << 1.5 << "font-size: 18px;" << "height: 33px;";
+    }
+    void scaleMarkers() {
+        QFETCH(double, scale);
+        QFETCH(QString, font);
+        QFETCH(QString, height);
+        const QString sheet = "QTreeWidget { /*FONT_SCALE_12PX*/ } QTreeWidget::item { /*TREE_ITEM_HEIGHT_22PX*/ } "
+                              "QMenu { /*FONT_SCALE_12PX*/ } /*font_scale_12px*/";
+        QCOMPARE(hxstyle::replaceScaleMarkers(sheet, scale),
+                 "QTreeWidget { " + font + " } QTreeWidget::item { " + height + " } QMenu { " + font +
+                     " } /*font_scale_12px*/");
+        // The content's own sheet takes the font marker only.
+        QCOMPARE(hxstyle::replaceScaleMarkers(sheet, scale, false),
+                 "QTreeWidget { " + font + " } QTreeWidget::item { /*TREE_ITEM_HEIGHT_22PX*/ } QMenu { " + font +
+                     " } /*font_scale_12px*/");
+    }
+
+    void contentFontScaled() {
+        CDedorazor content(nullptr);
+        content.settings->uiScale = 1.5;
+        content.initStyle();
+        QVERIFY(!content.styleSheet().isEmpty());
+        QVERIFY(!content.styleSheet().contains("/*FONT_SCALE_12PX*/"));
+        if (content.settings->style->dialogSheet.contains("/*FONT_SCALE_12PX*/"))
+            QVERIFY(content.styleSheet().contains("font-size: 18px;"));
+    }
+
+    void repeatedRunsGiveTheSameSheets() {
+        CDedorazor content(nullptr);
+        content.settings->style->setGlobalStyle(2);
+        content.initStyle();
+        const QStringList first = allSheets(&content);
+        content.initStyle();
+        QCOMPARE(allSheets(&content), first);
+    }
+
+    void everyThemeParses() {
+        CDedorazor content(nullptr);
+        content.resize(1200, 700);
+        content.show();
+        CAppStyle* style = content.settings->style.get();
+        for (int n = 0; n < style->themes.size(); ++n) {
+            hxtest::WarningCounter warnings;
+            style->setGlobalStyle(n);
+            content.initStyle();
+            content.showMainMenuTopBarTab_home();
+            content.grab();
+            content.showDatabaseManagerTopBar();
+            content.grab();
+            QVERIFY2(warnings.count() == 0, qPrintable(style->themeNames.value(n)));
+        }
+    }
+
+    void contentHostAndRibbonSheets() {
+        CDedorazor content(nullptr);
+        CAppStyle* style = content.settings->style.get();
+        style->setGlobalStyle(1);
+        content.initStyle();
+        QCOMPARE(content.pTab->styleSheet(), style->sheetFor(WT_TAB_BAR) + style->buttonRule());
+        const QString host =
+            "background-color: " + AweasomePushButton::colorRgbStr(style->generateStyleColor("444444", 0)) + ";";
+        QVERIFY(content.findChildren<QWidget*>().size() > 0);
+        bool found = false;
+        for (QWidget* w : content.findChildren<QWidget*>())
+            found = found || w->styleSheet() == host;
+        QVERIFY(found);
+    }
+
+    // The white theme recolours from a light blue, any other from grey.
+    void ribbonGlyphColour_data() {
+        QTest::addColumn<bool>("white");
+        QTest::addRow("themed") << false;
+        QTest::addRow("white theme") << true;
+    }
+    void ribbonGlyphColour() {
+        QFETCH(bool, white);
+        CDedorazor content(nullptr);
+        CAppStyle* style = content.settings->style.get();
+        style->setGlobalStyle(3);
+        if (white) style->currentColor = QColor("#ffffff");
+        const QColor expected = white ? CAppStyle::generateStyleColor(QColor("#c8dcff"), "777777", 0)
+                                      : style->generateStyleColor("777777", 0);
+        const QColor titleGlyph = content.pTab->m_pReportList->getTitleBtn()->getIconColor();
+        content.initStyle();
+        CTab* tab = content.pTab;
+        for (AweasomePushButton* b : {tab->m_pRefreshButton, tab->m_pPrintButton, tab->m_pTrashButton,
+                                      tab->m_pAboutButton}) {
+            QCOMPARE(b->getIconColor(), expected);
+            QCOMPARE(b->getTextColor(), expected);
+        }
+        QCOMPARE(tab->m_pReportList->getTitleBtn()->getTextColor(), expected);
+        QCOMPARE(tab->m_pReportList->getTitleBtn()->getIconColor(), titleGlyph);
+    }
+
+    void marksAnOpenDatabaseModified() {
+        CDedorazor content(nullptr);
+        content.initStyle();
+        QVERIFY(!content.datafile->localData.modified); // nothing open
+        CDataFile::sdtype field;
+        field.type = 3;
+        field.fieldId = QStringLiteral("f0");
+        content.datafile->doc.docHeader.append(field);
+        content.datafile->construcDataLine(content.datafile->doc.defaultLine);
+        content.datafile->setCFilePath(QStringLiteral("/nowhere"));
+        content.datafile->setCFileName(QStringLiteral("Open.hx"));
+        content.initStyle();
+        QVERIFY(content.datafile->localData.modified);
+    }
+};
+HX_TEST(TestMainStyle)
+#include "tst_mainstyle.moc"
