@@ -1,6 +1,8 @@
 #include "tests/common/HxHttpServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace hxtest {
 
@@ -22,6 +24,14 @@ QString HttpServer::url(const QString& path) const {
 
 void HttpServer::setReply(const QByteArray& path, const HttpReply& reply) {
     m_replies.insert(path, reply);
+}
+
+void HttpServer::setReplyHeaders(const QByteArray& path, const QList<QPair<QByteArray, QByteArray>>& headers) {
+    m_headers.insert(path, headers);
+}
+
+void HttpServer::setReplyDelay(const QByteArray& path, int ms) {
+    m_delays.insert(path, ms);
 }
 
 void HttpServer::onConnection() {
@@ -64,14 +74,40 @@ void HttpServer::onConnection() {
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
                 out += "Content-Type: " + reply.contentType + "\r\n";
                 out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                for (const auto& header : m_headers.value(path)) {
+                    out += header.first + ": " + header.second + "\r\n";
+                }
                 out += "Connection: close\r\n\r\n";
                 out += reply.body;
+                const int delay = m_delays.value(path);
+                if (delay > 0) {
+                    QPointer<QTcpSocket> later(socket);
+                    QTimer::singleShot(delay, this, [later, out] {
+                        if (later) {
+                            later->write(out);
+                            later->disconnectFromHost();
+                        }
+                    });
+                    emit requestReceived();
+                    return;
+                }
                 socket->write(out);
                 socket->disconnectFromHost();
                 emit requestReceived();
             }
         });
     }
+}
+
+int HttpServer::requestCount(const QByteArray& path) const {
+    int count = 0;
+    for (const HttpRequest& request : m_requests) {
+        const int query = request.path.indexOf('?');
+        if ((query >= 0 ? request.path.left(query) : request.path) == path) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 QList<MultipartPart> parseMultipart(const HttpRequest& request) {

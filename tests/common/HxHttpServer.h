@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QTcpServer>
 
 namespace hxtest {
@@ -35,8 +36,14 @@ public:
     QString url(const QString& path = QString()) const;
     // The reply for a path (without the query); others get defaultReply.
     void setReply(const QByteArray& path, const HttpReply& reply);
+    // Further header lines of the reply for a path.
+    void setReplyHeaders(const QByteArray& path, const QList<QPair<QByteArray, QByteArray>>& headers);
+    // The reply for a path leaves this long after its request came.
+    void setReplyDelay(const QByteArray& path, int ms);
     HttpReply defaultReply{404, "text/plain", "not found"};
     const QList<HttpRequest>& requests() const { return m_requests; }
+    // Requests for a path (without the query) so far.
+    int requestCount(const QByteArray& path) const;
 
 signals:
     void requestReceived();
@@ -45,6 +52,8 @@ private:
     void onConnection();
     QTcpServer m_server;
     QHash<QByteArray, HttpReply> m_replies;
+    QHash<QByteArray, QList<QPair<QByteArray, QByteArray>>> m_headers;
+    QHash<QByteArray, int> m_delays;
     QList<HttpRequest> m_requests;
 };
 

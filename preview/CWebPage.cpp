@@ -1,0 +1,188 @@
+#include "preview/CWebPage.h"
+
+#include "platform/DesktopServices.h"
+#include "preview/CPreviewView.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstdlib>
+#include <QWebEngineScript>
+
+CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {}
+
+namespace {
+
+QString randomToken() {
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QStringLiteral("hx") + QString::fromLatin1(bytes.toHex());
+}
+
+// The origin of the page, as the messages carry it.
+const char* const kOriginJs =
+    "location.protocol + '//' + location.hostname + (location.port ? ':' + location.port : '')";
+
+} // namespace
+
+MyQWebEnginePage::MyQWebEnginePage(QObject* parent)
+    : CWebPage(parent), scriptPrefix(jQueryPrefix()),
+      pageName(QStringLiteral("name") + QString::number(qint64(std::rand()) * 100)) {}
+
+MyQWebEnginePage::~MyQWebEnginePage() = default;
+
+quint32 MyQWebEnginePage::scriptWorld() {
+    return QWebEngineScript::ApplicationWorld;
+}
+
+QString MyQWebEnginePage::jQueryPrefix() {
+    const QString path = QFileInfo(QCoreApplication::applicationDirPath()).path() +
+                         QStringLiteral("/Resources/hxdata/jquery/jquery-3.1.0.min.js");
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        const int nul = bytes.indexOf('\0');
+        if (nul >= 0) {
+            bytes.truncate(nul);
+        }
+    }
+    return QString::fromUtf8(bytes) + QStringLiteral("\nvar qt = { 'jQuery': jQuery.noConflict(true) };\n\n");
+}
+
+void MyQWebEnginePage::setParent(CPreviewView* view) {
+    previewView = view;
+}
+
+void MyQWebEnginePage::setTheHtml(const QString& html, const QUrl& baseUrl) {
+    QUrl base = baseUrl;
+    base.setScheme(QStringLiteral("file"));
+    QWebEnginePage::setHtml(html, base);
+    connect(this, &QWebEnginePage::loadFinished, this, qOverload<bool>(&MyQWebEnginePage::htmlSetted),
+            Qt::UniqueConnection);
+}
+
+void MyQWebEnginePage::setUrl(const QUrl& url) {
+    qDebug() << "setUrl::load";
+    QWebEnginePage::setUrl(url);
+}
+
+void MyQWebEnginePage::htmlSetted(bool ok) {
+    qDebug() << "void MyQWebEnginePage::htmlSetted( bool ok) { " << (ok ? "true" : "false");
+    htmlSetted();
+}
+
+void MyQWebEnginePage::htmlSetted() {
+    // One injection per setTheHtml.
+    disconnect(this, &QWebEnginePage::loadFinished, this, qOverload<bool>(&MyQWebEnginePage::htmlSetted));
+    qDebug() << "htmlSetted ))) " << loadCount << pageName;
+    if (previewView && previewView->getCPreviewViewInited()) {
+        emit previewView->pleaseUpdateMySize();
+    }
+    ++loadCount;
+    m_token = randomToken();
+    runJavaScript(composeScript(), scriptWorld());
+}
+
+QString MyQWebEnginePage::composeScript() const {
+    const QString token = QLatin1Char('\'') + m_token + QLatin1Char('\'');
+    const QString selector = QLatin1Char('\'') + imageSelector + QLatin1Char('\'');
+    QString script = scriptPrefix;
+    // Only events that the user caused are reported: a page script that
+    // dispatches a click of its own reports nothing.
+    script += QStringLiteral("function hxTrusted(e) { return !!(e && e.originalEvent && e.originalEvent.isTrusted); }\n");
+    script += QStringLiteral("function theClick(e) {");
+    if (return_mode == 1) {
+        script += QStringLiteral(" if (hxTrusted(e)) { console.log(") + token +
+                  QStringLiteral(" + ' ClckImgSrcdomain ' + ") + QLatin1String(kOriginJs) +
+                  QStringLiteral(" + ' ClckImgSrc ' + qt.jQuery(this).attr('src')); }");
+    } else if (return_mode == 2) {
+        script += QStringLiteral(" if (hxTrusted(e)) { console.log(") + token +
+                  QStringLiteral(" + ' ClckImgSrcdomain ClckImgSrc ' + ") + QLatin1String(kOriginJs) +
+                  QStringLiteral(" + qt.jQuery(this).attr('data-srcFull')); }");
+    }
+    script += QStringLiteral(" }\n");
+    if (OpenLinkInDefaultBrowser) {
+        script += QStringLiteral("function linkClick(e) { if (hxTrusted(e)) { console.log(") + token +
+                  QStringLiteral(" + ' ClickLink ' + qt.jQuery(this).attr('href')); } return false; }\n");
+    }
+    script += QStringLiteral("qt.jQuery(function() {\n  qt.jQuery(") + selector +
+              QStringLiteral(").on('contextmenu', theClick).on('dblclick', theClick);\n");
+    if (OpenLinkInDefaultBrowser) {
+        script += QStringLiteral("  qt.jQuery('a[href]').on('click', linkClick);\n");
+    }
+    script += QStringLiteral("});\n");
+    script += QStringLiteral("qt.jQuery(document).on('contextmenu', function(e) { e.preventDefault(); });\n");
+    // Images the page adds later report clicks too, once the document has
+    // stayed unchanged for 100 ms.
+    script += QStringLiteral("var hxRebindTimer = null;\n"
+                             "qt.jQuery('body').on('DOMSubtreeModified', function() {\n"
+                             "  clearTimeout(hxRebindTimer);\n"
+                             "  hxRebindTimer = setTimeout(function() {\n"
+                             "    qt.jQuery(") +
+              selector +
+              QStringLiteral(").off('dblclick contextmenu').on('contextmenu', theClick).on('dblclick', theClick);\n"
+                             "  }, 100);\n"
+                             "});\n");
+    return script;
+}
+
+void MyQWebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                                int lineNumber, const QString& sourceID) {
+    Q_UNUSED(level)
+    Q_UNUSED(lineNumber)
+    Q_UNUSED(sourceID)
+    qDebug() << "message   " << message << loadCount << pageName;
+    const QString prefix = m_token + QLatin1Char(' ');
+    if (m_token.isEmpty() || !message.startsWith(prefix)) {
+        return;
+    }
+    const QString text = message.mid(prefix.size());
+    if (OpenLinkInDefaultBrowser && text.leftRef(9) == QLatin1String("ClickLink")) {
+        openClickedLink(text.mid(10));
+        return;
+    }
+    if (!text.startsWith(QLatin1String("ClckImgSrcdomain"))) {
+        return;
+    }
+    const QString rest = text.mid(16);
+    const int marker = rest.indexOf(QLatin1String("ClckImgSrc"));
+    const QString domain = (marker < 0 ? rest : rest.left(marker)).trimmed();
+    if (marker <= 0) {
+        return;
+    }
+    QString src = rest.mid(marker + 10).trimmed();
+    if (RemoveLocalhostFromSrc) {
+        src.remove(0, return_mode == 2 ? 7 : 17);
+    }
+    emit imageClicked(domain, src);
+}
+
+void MyQWebEnginePage::openClickedLink(const QString& href) {
+    const QUrl url(href, QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    bool allowed = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                   scheme == QLatin1String("mailto");
+    // Local files (attachments of the record) open only when they exist.
+    if (scheme == QLatin1String("file")) {
+        allowed = QFileInfo(url.toLocalFile()).isFile();
+    }
+    if (!allowed) {
+        qDebug() << "MyQWebEnginePage: link not opened" << url.toDisplayString();
+        return;
+    }
+    hxplatform::openUrl(url);
+}
+
+LinkWebEnginePage::LinkWebEnginePage(QObject* parent) : CWebPage(parent) {}
+
+bool LinkWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    Q_UNUSED(isMainFrame)
+    if (type == NavigationTypeLinkClicked) {
+        emit linkClicked(url);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the item preview panel needs of the program's higher parts: the
+// statistics view it shows as its second face, and the autosave timer it
+// stops around the statistics dialog. The main window supplies both; until
+// it does, the panel shows a placeholder and has no timer to stop.
+
+#include <QPoint>
+#include <functional>
+
+class QWidget;
+
+class IStatsFace {
+public:
+    virtual ~IStatsFace() = default;
+    // The statistics view. The panel puts it into its statistics scroll
+    // area, which owns it from then on.
+    virtual QWidget* widget() = 0;
+    // true drops every cached diagram value.
+    virtual void clearCache(bool all) = 0;
+    // Recomputes the figures and diagrams and repaints them.
+    virtual void updateStat() = 0;
+    // Runs the statistics manager modally, its top-left corner at topLeft.
+    virtual void runStatsDialog(QWidget* parent, const QPoint& topLeft) = 0;
+};
+
+struct AutosaveHooks {
+    std::function<void()> stop;  // stops the autosave timer
+    std::function<void()> start; // re-arms it (a save that fell due runs)
+};

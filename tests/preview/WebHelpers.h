@@ -1,0 +1,99 @@
+#pragma once
+// Waiting for web pages and driving them like a user in the web tests.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace webtest {
+
+// Generous: the machine running the tests may be busy.
+constexpr int kTimeoutMs = 20000;
+
+// The result of a script run in the page's own world.
+inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    if (!done) {
+        loop.exec();
+    }
+    return result;
+}
+
+// Waits until the page's document is complete and holds the given element.
+inline bool waitForElement(QWebEnginePage* page, const QString& selector) {
+    const QString script = QStringLiteral("document.readyState == 'complete' && !!document.querySelector('%1')").arg(selector);
+    for (int i = 0; i < kTimeoutMs / 100; ++i) {
+        if (evalJs(page, script).toBool()) {
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+// Centre of an element in view coordinates.
+inline QPoint elementCenter(QWebEnginePage* page, const QString& selector) {
+    const QVariantList box =
+        evalJs(page, QStringLiteral("(function(){var r=document.querySelector('%1').getBoundingClientRect();"
+                                    "return [r.left + r.width/2, r.top + r.height/2];})()")
+                         .arg(selector))
+            .toList();
+    const double zoom = page->zoomFactor();
+    return box.size() == 2 ? QPoint(int(box.at(0).toDouble() * zoom), int(box.at(1).toDouble() * zoom)) : QPoint();
+}
+
+// The widget that receives the view's input.
+inline QWidget* inputWidget(QWebEngineView* view) {
+    return view->focusProxy() ? view->focusProxy() : view;
+}
+
+// The web engine counts clicks from the presses and their time stamps and
+// ignores Qt's double-click event, so a double click is two quick clicks.
+// QTest's own clicks are kept apart in time on purpose, so these events
+// carry time stamps of their own.
+inline void doubleClick(QWebEngineView* view, const QPoint& at) {
+    QWidget* target = inputWidget(view);
+    QTest::lastMouseTimestamp += 1000;
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        press.setTimestamp(ulong(++QTest::lastMouseTimestamp));
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        release.setTimestamp(ulong(++QTest::lastMouseTimestamp));
+        QCoreApplication::sendEvent(target, &release);
+    }
+    QTest::lastMouseTimestamp += 1000;
+}
+
+inline void click(QWebEngineView* view, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(inputWidget(view), button, Qt::NoModifier, at);
+}
+
+// Waits for the page to finish loading the text handed over with setTheHtml
+// (or any load), then for one round trip to the page: scripts run in the
+// order they were sent, so the click script is in place afterwards.
+inline bool waitForLoad(QWebEnginePage* page, QSignalSpy& loads) {
+    if (loads.isEmpty() && !loads.wait(kTimeoutMs)) {
+        return false;
+    }
+    return evalJs(page, QStringLiteral("1")).toInt() == 1;
+}
+
+} // namespace webtest

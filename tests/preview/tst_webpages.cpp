@@ -1,0 +1,305 @@
+// The click-reporting pages and the two web views, driven like a user.
+#include "preview/CPreviewView.h"
+#include "preview/CWView.h"
+#include "preview/CWebPage.h"
+#include "preview/PictureFetcher.h"
+#include "tests/common/HxHttpServer.h"
+#include "tests/common/HxTest.h"
+#include "tests/common/UrlOpenRecorder.h"
+#include "tests/preview/PreviewFixture.h"
+#include "tests/preview/WebHelpers.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray pngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A top-level view of a fixed size with a click-reporting page.
+struct ClickView {
+    ClickView() : page(new MyQWebEnginePage(&view)) {
+        view.setPage(page);
+        view.resize(600, 400);
+        view.show();
+    }
+    QWebEngineView view;
+    MyQWebEnginePage* page;
+};
+
+} // namespace
+
+class WebPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(!MyQWebEnginePage::jQueryPrefix().startsWith(QLatin1Char('\n'))); }
+
+    void heightFollowsTheContent() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/tall", {200, "text/html", "<html><body style='margin:0'><div style='height:1234px'></div>"
+                                                    "</body></html>"});
+        server.setReply("/short", {200, "text/html", "<html><body style='margin:0'><div id='d' style='height:100px'>"
+                                                     "</div></body></html>"});
+        CDataFile db(nullptr, nullptr, true);
+        CPreviewView view(&db);
+        view.resize(400, 50);
+        view.show();
+
+        QSignalSpy loads(view.page(), &QWebEnginePage::loadFinished);
+        view.page()->load(QUrl(server.url("/tall")));
+        QVERIFY(webtest::waitForLoad(view.page(), loads));
+        view.resizeMinHeigh(380, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(view.height(), 1234, webtest::kTimeoutMs);
+        QCOMPARE(view.width(), 380);
+
+        loads.clear();
+        view.page()->load(QUrl(server.url("/short")));
+        QVERIFY(webtest::waitForLoad(view.page(), loads));
+        view.resizeMinHeigh(380, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(view.height(), 300, webtest::kTimeoutMs);
+        // The page grows within the second: the one recheck takes it up.
+        webtest::evalJs(view.page(), QStringLiteral("document.getElementById('d').style.height='700px'; 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(view.height(), 700, webtest::kTimeoutMs);
+        // There is no second recheck.
+        webtest::evalJs(view.page(), QStringLiteral("document.getElementById('d').style.height='900px'; 1"));
+        QTest::qWait(2500);
+        QCOMPARE(view.height(), 700);
+    }
+
+    void doubleAndRightClicksReportTheImage_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rightButton");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("src");
+        QTest::addRow("mode 1, double click") << 1 << false << "file://" << "pics/a b.png";
+        QTest::addRow("mode 1, right click") << 1 << true << "file://" << "pics/a b.png";
+        QTest::addRow("mode 2, double click") << 2 << false << "" << "file:///data/John's coins/img1.jpg";
+    }
+
+    void doubleAndRightClicksReportTheImage() {
+        QFETCH(int, mode);
+        QFETCH(bool, rightButton);
+        QFETCH(QString, host);
+        QFETCH(QString, src);
+        ClickView v;
+        v.page->RemoveLocalhostFromSrc = false;
+        v.page->setReturn_mode(mode);
+        QSignalSpy clicks(v.page, &MyQWebEnginePage::imageClicked);
+        QSignalSpy loads(v.page, &QWebEnginePage::loadFinished);
+        v.page->setTheHtml(QStringLiteral("<html><body><img id='i' src='pics/a b.png' width='80' height='60' "
+                                          "data-srcFull='/data/John&#39;s coins/img1.jpg'></body></html>"),
+                           QUrl::fromLocalFile(QDir::tempPath() + QLatin1Char('/')));
+        QVERIFY(webtest::waitForLoad(v.page, loads));
+        const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#i"));
+        if (rightButton) {
+            webtest::click(&v.view, at, Qt::RightButton);
+        } else {
+            webtest::doubleClick(&v.view, at);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, webtest::kTimeoutMs);
+        QCOMPARE(clicks.first().at(0).toString(), host);
+        QCOMPARE(clicks.first().at(1).toString(), src);
+    }
+
+    void imagesAddedLaterReportToo() {
+        ClickView v;
+        v.page->RemoveLocalhostFromSrc = false;
+        QSignalSpy clicks(v.page, &MyQWebEnginePage::imageClicked);
+        QSignalSpy loads(v.page, &QWebEnginePage::loadFinished);
+        v.page->setTheHtml(QStringLiteral("<html><body><p>x</p></body></html>"), QUrl());
+        QVERIFY(webtest::waitForLoad(v.page, loads));
+        webtest::evalJs(v.page, QStringLiteral("var i = document.createElement('img'); i.id = 'late'; i.src = 'l.png';"
+                                               "i.width = 50; i.height = 50; document.body.appendChild(i); 1"));
+        QTest::qWait(600);
+        webtest::doubleClick(&v.view, webtest::elementCenter(v.page, QStringLiteral("#late")));
+        QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, webtest::kTimeoutMs);
+        QCOMPARE(clicks.first().at(1).toString(), QStringLiteral("l.png"));
+    }
+
+    void linkClicksOpenOnTheDesktop_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("opened");
+        QTest::addRow("https") << "https://example.org/a?b=1" << true;
+        QTest::addRow("mailto") << "mailto:someone@example.org" << true;
+        QTest::addRow("javascript") << "javascript:void(0)" << false;
+        QTest::addRow("existing file") << "EXISTING" << true;
+        QTest::addRow("missing file") << "file:///nonexistent/file.pdf" << false;
+    }
+
+    void linkClicksOpenOnTheDesktop() {
+        QFETCH(QString, href);
+        QFETCH(bool, opened);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("bill #1.pdf"));
+        QVERIFY(previewtest::writeFile(file, "%PDF"));
+        if (href == QLatin1String("EXISTING")) {
+            href = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+        }
+        hxtest::UrlOpenRecorder recorder;
+        ClickView v;
+        v.page->OpenLinkInDefaultBrowser = true;
+        QSignalSpy loads(v.page, &QWebEnginePage::loadFinished);
+        v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='%1'>a link to click</a></body></html>").arg(href),
+                           QUrl());
+        QVERIFY(webtest::waitForLoad(v.page, loads));
+        webtest::click(&v.view, webtest::elementCenter(v.page, QStringLiteral("#a")));
+        if (opened) {
+            QTRY_COMPARE_WITH_TIMEOUT(recorder.urls().size(), 1, webtest::kTimeoutMs);
+            QCOMPARE(recorder.urls().first().toString(QUrl::FullyEncoded), href);
+        } else {
+            QTest::qWait(1500);
+            QVERIFY(recorder.urls().isEmpty());
+        }
+        // The page itself did not follow the link.
+        QVERIFY(webtest::evalJs(v.page, QStringLiteral("!!document.getElementById('a')")).toBool());
+    }
+
+    void forgedMessagesOpenNothing() {
+        hxtest::UrlOpenRecorder recorder;
+        ClickView v;
+        v.page->OpenLinkInDefaultBrowser = true;
+        v.page->RemoveLocalhostFromSrc = false;
+        QSignalSpy clicks(v.page, &MyQWebEnginePage::imageClicked);
+        QSignalSpy loads(v.page, &QWebEnginePage::loadFinished);
+        // The page's own script logs the protocol's messages and clicks the
+        // link and the image itself.
+        v.page->setTheHtml(
+            QStringLiteral("<html><body><a id='a' href='https://evil.example/'>x</a><img id='i' src='x.png'>"
+                           "<script>setInterval(function() {"
+                           "console.log('ClickLink https://evil.example/');"
+                           "console.log('ClckImgSrcdomain x ClckImgSrc y');"
+                           "document.getElementById('a').click();"
+                           "document.getElementById('i').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));"
+                           "}, 50);</script></body></html>"),
+            QUrl());
+        QVERIFY(webtest::waitForLoad(v.page, loads));
+        QTest::qWait(1500);
+        QVERIFY(recorder.urls().isEmpty());
+        QVERIFY(clicks.isEmpty());
+    }
+
+    void linkFlagOffOpensNothing() {
+        hxtest::UrlOpenRecorder recorder;
+        ClickView v;
+        QSignalSpy loads(v.page, &QWebEnginePage::loadFinished);
+        v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='#here'>a link to click</a></body></html>"),
+                           QUrl());
+        QVERIFY(webtest::waitForLoad(v.page, loads));
+        webtest::click(&v.view, webtest::elementCenter(v.page, QStringLiteral("#a")));
+        QTest::qWait(1000);
+        QVERIFY(recorder.urls().isEmpty());
+    }
+
+    void linkPageReportsInsteadOfFollowing() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/start", {200, "text/html", "<html><body><a id='a' href='/next'>next page</a></body></html>"});
+        QWebEngineView view;
+        LinkWebEnginePage page;
+        view.setPage(&page);
+        view.resize(400, 300);
+        view.show();
+        QSignalSpy links(&page, &LinkWebEnginePage::linkClicked);
+        QSignalSpy loads(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(server.url("/start")));
+        QVERIFY(webtest::waitForLoad(&page, loads));
+        webtest::click(&view, webtest::elementCenter(&page, QStringLiteral("#a")));
+        QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, webtest::kTimeoutMs);
+        QCOMPARE(links.first().at(0).toUrl(), QUrl(server.url("/next")));
+        QCOMPARE(page.url(), QUrl(server.url("/start")));
+        view.setPage(nullptr);
+    }
+
+    void webViewFetchesTheClickedPicture() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/pic.png", {200, "image/png", pngBytes(8, 6)});
+        CWView view(nullptr);
+        view.resize(500, 300);
+        view.show();
+        view.initPage();
+        MyQWebEnginePage* page = view.getMypage();
+        QVERIFY(page);
+        view.initPage();
+        QCOMPARE(view.getMypage(), page);
+        QSignalSpy pictures(&view, &CWView::imageClicked);
+        QSignalSpy loads(page, &QWebEnginePage::loadFinished);
+        view.setHtml(QStringLiteral("<html><body><img id='i' src='%1' width='60' height='40'></body></html>")
+                         .arg(server.url("/pic.png")));
+        QVERIFY(webtest::waitForLoad(page, loads));
+        webtest::doubleClick(&view, webtest::elementCenter(page, QStringLiteral("#i")));
+        QTRY_COMPARE_WITH_TIMEOUT(pictures.size(), 1, webtest::kTimeoutMs);
+        QCOMPARE(pictures.first().at(0).value<QPixmap>().size(), QSize(8, 6));
+    }
+
+    void slowPicturesTimeOut() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/slow.png", {200, "image/png", pngBytes(8, 6)});
+        server.setReplyDelay("/slow.png", 3000);
+        server.setReply("/text", {200, "text/plain", "no picture"});
+        QNetworkAccessManager network;
+        QVERIFY(hxpreview::getImagePixmap(&network, QUrl(server.url("/slow.png")), 300).isNull());
+        QVERIFY(hxpreview::getImagePixmap(&network, QUrl(server.url("/text"))).isNull());
+        QCOMPARE(hxpreview::getImagePixmap(&network, QUrl(server.url("/slow.png")), webtest::kTimeoutMs).size(),
+                 QSize(8, 6));
+        QCOMPARE(server.requestCount("/slow.png"), 2);
+    }
+
+    void webViewResolvesAndRefuses_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fetched");
+        QTest::addRow("relative to the page") << "pic.png" << true;
+        QTest::addRow("absolute path") << "/pic.png" << true;
+        QTest::addRow("data address")
+            << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes(8, 6).toBase64()) << false;
+        QTest::addRow("local file, capital scheme") << "FILE:///etc/passwd" << false;
+        QTest::addRow("local picture") << "LOCALPICTURE" << false;
+    }
+
+    void webViewResolvesAndRefuses() {
+        QFETCH(QString, path);
+        QFETCH(bool, fetched);
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("local.png"));
+        QVERIFY(previewtest::writeFile(local, pngBytes(8, 6)));
+        if (path == QLatin1String("LOCALPICTURE")) {
+            path = QUrl::fromLocalFile(local).toString();
+        }
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/pic.png", {200, "image/png", pngBytes(8, 6)});
+        server.setReply("/dir/pic.png", {200, "image/png", pngBytes(8, 6)});
+        server.setReply("/dir/page.html", {200, "text/html", "<html><body>page</body></html>"});
+        CWView view(nullptr);
+        QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+        view.setUrl(QUrl(server.url("/dir/page.html")));
+        QVERIFY(webtest::waitForLoad(view.getMypage(), loads));
+        QSignalSpy pictures(&view, &CWView::imageClicked);
+        // The page's own loads (its icon among them) are left out.
+        const int before = server.requestCount("/pic.png") + server.requestCount("/dir/pic.png");
+        view.emitImageClicked(server.url(), path);
+        QCOMPARE(pictures.size(), 1);
+        const bool isData = path.startsWith(QLatin1String("data:"));
+        QCOMPARE(pictures.first().at(0).value<QPixmap>().isNull(), !fetched && !isData);
+        QCOMPARE(server.requestCount("/pic.png") + server.requestCount("/dir/pic.png") - before, fetched ? 1 : 0);
+        if (fetched) {
+            const QByteArray expected = path.startsWith(QLatin1Char('/')) ? "/pic.png" : "/dir/pic.png";
+            QCOMPARE(server.requestCount(expected), 1);
+        }
+    }
+};
+
+HX_TEST(WebPagesTest)
+#include "tst_webpages.moc"
