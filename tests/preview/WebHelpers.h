@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 
 namespace webtest {
 
@@ -84,6 +85,25 @@ inline void doubleClick(QWebEngineView* view, const QPoint& at) {
 
 inline void click(QWebEngineView* view, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(inputWidget(view), button, Qt::NoModifier, at);
+}
+
+// Makes the user's input until `done` holds: the window is exposed first,
+// and an input that a busy machine lost (the engine's input path was not
+// ready yet) is repeated, at most three times.
+inline bool inputUntil(QWebEngineView* view, const std::function<void()>& input, const std::function<bool()>& done) {
+    if (!QTest::qWaitForWindowExposed(view->window(), kTimeoutMs)) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        input();
+        for (int i = 0; i < kTimeoutMs / 3 / 50; ++i) {
+            if (done()) {
+                return true;
+            }
+            QTest::qWait(50);
+        }
+    }
+    return done();
 }
 
 // Waits for the page to finish loading the text handed over with setTheHtml

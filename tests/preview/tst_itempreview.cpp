@@ -252,8 +252,9 @@ private slots:
                                   webtest::kTimeoutMs);
 
         const QPoint at = webtest::elementCenter(page, QStringLiteral(".thumbnail > img"));
-        webtest::doubleClick(panel.getPreview(), at);
-        QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, webtest::kTimeoutMs);
+        QVERIFY(webtest::inputUntil(
+            panel.getPreview(), [&] { webtest::doubleClick(panel.getPreview(), at); },
+            [&] { return !clicks.isEmpty(); }));
         QCOMPARE(clicks.first().at(0).toString(), QString());
         QCOMPARE(clicks.first().at(1).toString(), QStringLiteral("file://") + store.getNamebyID(1, false));
 

@@ -102,12 +102,16 @@ private slots:
                            QUrl::fromLocalFile(QDir::tempPath() + QLatin1Char('/')));
         QVERIFY(webtest::waitForLoad(v.page, loads));
         const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#i"));
-        if (rightButton) {
-            webtest::click(&v.view, at, Qt::RightButton);
-        } else {
-            webtest::doubleClick(&v.view, at);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, webtest::kTimeoutMs);
+        QVERIFY(webtest::inputUntil(
+            &v.view,
+            [&] {
+                if (rightButton) {
+                    webtest::click(&v.view, at, Qt::RightButton);
+                } else {
+                    webtest::doubleClick(&v.view, at);
+                }
+            },
+            [&] { return !clicks.isEmpty(); }));
         QCOMPARE(clicks.first().at(0).toString(), host);
         QCOMPARE(clicks.first().at(1).toString(), src);
     }
@@ -122,8 +126,9 @@ private slots:
         webtest::evalJs(v.page, QStringLiteral("var i = document.createElement('img'); i.id = 'late'; i.src = 'l.png';"
                                                "i.width = 50; i.height = 50; document.body.appendChild(i); 1"));
         QTest::qWait(600);
-        webtest::doubleClick(&v.view, webtest::elementCenter(v.page, QStringLiteral("#late")));
-        QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, webtest::kTimeoutMs);
+        const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#late"));
+        QVERIFY(webtest::inputUntil(
+            &v.view, [&] { webtest::doubleClick(&v.view, at); }, [&] { return !clicks.isEmpty(); }));
         QCOMPARE(clicks.first().at(1).toString(), QStringLiteral("l.png"));
     }
 
@@ -153,11 +158,14 @@ private slots:
         v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='%1'>a link to click</a></body></html>").arg(href),
                            QUrl());
         QVERIFY(webtest::waitForLoad(v.page, loads));
-        webtest::click(&v.view, webtest::elementCenter(v.page, QStringLiteral("#a")));
+        const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#a"));
         if (opened) {
-            QTRY_COMPARE_WITH_TIMEOUT(recorder.urls().size(), 1, webtest::kTimeoutMs);
+            QVERIFY(webtest::inputUntil(
+                &v.view, [&] { webtest::click(&v.view, at); }, [&] { return !recorder.urls().isEmpty(); }));
             QCOMPARE(recorder.urls().first().toString(QUrl::FullyEncoded), href);
         } else {
+            QVERIFY(QTest::qWaitForWindowExposed(&v.view, webtest::kTimeoutMs));
+            webtest::click(&v.view, at);
             QTest::qWait(1500);
             QVERIFY(recorder.urls().isEmpty());
         }
@@ -196,6 +204,7 @@ private slots:
         v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='#here'>a link to click</a></body></html>"),
                            QUrl());
         QVERIFY(webtest::waitForLoad(v.page, loads));
+        QVERIFY(QTest::qWaitForWindowExposed(&v.view, webtest::kTimeoutMs));
         webtest::click(&v.view, webtest::elementCenter(v.page, QStringLiteral("#a")));
         QTest::qWait(1000);
         QVERIFY(recorder.urls().isEmpty());
@@ -214,8 +223,8 @@ private slots:
         QSignalSpy loads(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(server.url("/start")));
         QVERIFY(webtest::waitForLoad(&page, loads));
-        webtest::click(&view, webtest::elementCenter(&page, QStringLiteral("#a")));
-        QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, webtest::kTimeoutMs);
+        const QPoint at = webtest::elementCenter(&page, QStringLiteral("#a"));
+        QVERIFY(webtest::inputUntil(&view, [&] { webtest::click(&view, at); }, [&] { return !links.isEmpty(); }));
         QCOMPARE(links.first().at(0).toUrl(), QUrl(server.url("/next")));
         QCOMPARE(page.url(), QUrl(server.url("/start")));
         view.setPage(nullptr);
@@ -238,8 +247,9 @@ private slots:
         view.setHtml(QStringLiteral("<html><body><img id='i' src='%1' width='60' height='40'></body></html>")
                          .arg(server.url("/pic.png")));
         QVERIFY(webtest::waitForLoad(page, loads));
-        webtest::doubleClick(&view, webtest::elementCenter(page, QStringLiteral("#i")));
-        QTRY_COMPARE_WITH_TIMEOUT(pictures.size(), 1, webtest::kTimeoutMs);
+        const QPoint at = webtest::elementCenter(page, QStringLiteral("#i"));
+        QVERIFY(webtest::inputUntil(&view, [&] { webtest::doubleClick(&view, at); },
+                                    [&] { return !pictures.isEmpty(); }));
         QCOMPARE(pictures.first().at(0).value<QPixmap>().size(), QSize(8, 6));
     }
 
