@@ -508,6 +508,11 @@ public:
     IImageStore* storage = nullptr;     // not owned; null in a header-only instance
     CAppSettings* settings = nullptr;   // not owned; null in a header-only instance
     bool saveAfterClosing = false;
+    // The record list must be refreshed as a whole: set by the main window
+    // when it moves to another item or after an edit; every load into the
+    // entry form clears it, and the form's store then recomputes the
+    // formulas of every record.
+    bool fullRefresh = false;
     QJSEngine jsEngine;
     bool oldVersionBD = false;
     bool headerOnly = false;

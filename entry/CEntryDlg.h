@@ -1,0 +1,209 @@
+#pragma once
+// The entry form: the content widget in which one item is added or edited,
+// several selected items are edited at once (mass edit), or the database's
+// default field values are edited. Its frame CEntryDlgWin runs it modally.
+//
+// The form is built once per database structure (updateLayout(cdata, bool):
+// one tab and page per database page plus "Web search", one caption and one
+// editor per field at its stored place) and filled once per record
+// (updateLayout(cdata, record, ...)). OnOk stores the editors back into the
+// record; the caller reads m_nResult after the run:
+//   -1  closed without storing (also whenever a new item is cancelled or
+//       closed: the caller then frees the record and adds nothing)
+//    0  the record was stored (Ok, Apply or leaving an editor)
+//   10  the user asked for the template editor
+//
+// The sources are split by topic: CEntryDlg.cpp (frame, keys, sizes, tabs),
+// CEntryDlg_layout.cpp (building the pages), CEntryDlg_load.cpp (a record
+// into the editors), CEntryDlg_store.cpp (the editors into the record, the
+// backup Cancel returns to, formula refresh). Main thread only.
+
+#include "database/CDataFile.h"
+#include "entry/FieldEditorFactory.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class AweasomeListWidget;
+class AweasomePushButton;
+class CAppSettings;
+class CStorage;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class ScrollArea;
+
+class CEntryDlg : public QWidget {
+    Q_OBJECT
+public:
+    // One field that got an editor.
+    struct sFieldEditor {
+        QList<QWidget*> widgets;           // [0] the caption label, [1] the editor widget
+        int fieldIndex = -1;               // position of the field definition
+        CFieldEditor* editor = nullptr;    // the editor's adapter, a child of widgets[1]
+        // What the last load put in: `loaded` holds the source value whole
+        // (texts not cut, the number and coordinates unrounded in the
+        // members below), `shown` what the editor gave back right after.
+        // An editor whose value still equals `shown` is written back as
+        // `loaded`, so opening and leaving an item changes nothing.
+        FieldValue loaded;
+        FieldValue shown;
+        double loadedNumber = 0.0;
+        double loadedLatitude = 0.0;
+        double loadedLongitude = 0.0;
+        bool loadedValid = false;
+    };
+
+    // parent: the frame. storage may be null (no thumbnails are rebuilt).
+    CEntryDlg(QWidget* parent, CStorage* storage, CAppSettings* settings, bool defaultValuesForm);
+    ~CEntryDlg() override;
+
+    // The form scale: textScale, lowered to (screenHeight - 100) / 570 when
+    // 570 * textScale would not fit.
+    static double formScale(double textScale, int screenHeight);
+
+    void initStyle();
+    // Shows the form and grows the frame to at least 800s x 570s.
+    void show();
+    // Styles round icon buttons (the form's and the layout manager's).
+    static void processCircleButtons(QList<AweasomePushButton*> buttons, double scale);
+    void setMinimumSize(const QSize& size) { QWidget::setMinimumSize(size); }
+    void setMinimumSize(int w, int h) { QWidget::setMinimumSize(w, h); }
+
+    // Builds the pages of the database's structure (once per form).
+    void updateLayout(CDataFile* cdata, bool conectFormulaAutoupdate);
+    // Shows one record (see the class comment); newLD: a new item, shown
+    // with the template record's values; id: the item number formulas see.
+    void updateLayout(CDataFile* cdata, CDataFile::slinedata* cld, bool newLD, int id, bool isMassEdit,
+                      bool isFirstTab, bool conectFormulaAutoupdate);
+
+    // The copy of the record that Cancel returns to.
+    void backupLineData();
+    void restoreLineData();
+
+    // Called by the frame when its window closes: the record is let go, and
+    // a new item that was not closed by Ok ends with result -1.
+    void windowClosing();
+
+    // ---- state read and set by the main window and the frame ----
+    CStorage* m_pStorage = nullptr;
+    CAppSettings* m_pSettings = nullptr;
+    CDataFile* m_pDataFile = nullptr;
+    bool m_bDefaultValuesForm = false;
+    double m_dScale = 1.0;
+    int m_nBottomHeight = 40;
+    int m_nResult = -1;
+    int m_nLineIndex = 0;
+    CDataFile::slinedata* m_pLineData = nullptr;
+    bool m_bKeyFlag = false;
+    bool m_bReturnHeld = false;
+    bool m_bMassEdit = false;
+    bool m_bDoOnOkNotExit = true;
+    QString m_windowTitle;
+
+    // ---- parts of the frame ----
+    ScrollArea* m_pScrollArea = nullptr;
+    QStackedWidget* m_pPageStack = nullptr;
+    AweasomeListWidget* m_pTabList = nullptr;
+    QPushButton* m_pApplyButton = nullptr;
+    QPushButton* m_pOkButton = nullptr;
+    QPushButton* m_pCancelButton = nullptr;
+    QPushButton* m_pEditTemplateButton = nullptr;
+    QPushButton* m_pPrevButton = nullptr;
+    QPushButton* m_pNextButton = nullptr;
+    QList<QPushButton*> m_arrowButtons;
+    QSize m_viewPageSize;
+    bool m_bViewPageSizeValid = false;
+
+    // ---- built by updateLayout(cdata, bool) ----
+    QList<sFieldEditor> m_fieldEditors;
+    QList<QWidget*> m_pages;               // database pages, the web search page, a spare page
+    QList<QListWidgetItem*> m_tabItems;    // tabs of the database pages
+    QSize m_contentSize;
+    bool m_bLayoutBuilt = false;
+    bool m_bFirstPageShown = true;
+    QList<AweasomePushButton*> m_circleButtons;
+    QWidget* m_pMainImageManager = nullptr; // editor of an Image List field at position 2
+    QRect m_mainImageRect;
+    QWidget* m_pWebHintLabel = nullptr;
+    QList<QLineEdit*> m_webEdits;          // [0] search phrase, [1] address (the web search page)
+    QTimer* m_pResizeTimer = nullptr;
+
+    // ---- backup (CEntryDlg_store.cpp) ----
+    QVector<CDataFile::SDT_ClassName*> m_backupFields;
+    QDateTime m_backupTime;
+    bool m_bBackupOwned = false;           // m_backupFields still owns its copies
+
+    // The form shows an item that is not in the database yet (not the
+    // defaults, not a mass edit).
+    bool m_bNewItem = false;
+
+    // Whether the last OnOk kept an editor's old value because its text did
+    // not read as a number (the editor is marked and the window stays open).
+    bool m_bStoreRefused = false;
+
+public slots:
+    void OnApply();
+    void OnOk();
+    void OnOk(bool noExit);
+    void OnCancel();
+    void OnEditTemplate();
+    void OnOkNotExit();
+    void OnChangeTab(QListWidgetItem* current, QListWidgetItem* previous);
+    void timerResize();
+    void keyPressEvent(QKeyEvent* event) override;
+    void OnFormulaUpdated();
+    void OnFormulaUpdateInMotion();
+
+signals:
+    void moveLeft();
+    void moveRight();
+    void itemUpdated(CDataFile::slinedata* ld);
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Construction pieces (CEntryDlg.cpp).
+    void createButtons();
+    void createTabList();
+    QPushButton* makeButton(const QString& text, int w, int h);
+    void closeWindow();
+    // The bottom row of buttons for a form of width W.
+    void placeButtons(int W, int H);
+
+    // Building (CEntryDlg_layout.cpp).
+    void clearPages();
+    void addPageTab(const CDataFile::sForm& form, const QFont& font, bool first);
+    void buildWebSearchPage(const QFont& font);
+    sFieldEditor* buildField(int i, QWidget* page, bool conectFormulaAutoupdate);
+    void connectEditor(const sFieldEditor& entry);
+    void sortTabOrder(QList<QWidget*>& widgets) const;
+
+    // Loading (CEntryDlg_load.cpp).
+    bool bearsEditor(const CDataFile::sdtype& def) const;
+    void setMassEditMarks(bool isMassEdit);
+    void fillEditor(sFieldEditor& entry, int i, CDataFile::slinedata* source, bool newLD);
+    QString searchPhrase(CDataFile::slinedata* record) const;
+    void placeWindow();
+
+    // Storing (CEntryDlg_store.cpp).
+    void storeEditor(sFieldEditor& entry);
+    void storeText(int x, const QString& text, CDataFile::EntryTypes type, const QString& fieldId);
+    void storeImages(int x, const QList<idNameImg>& images, const QString& fieldId);
+    void dropUntouchedMassFields();
+    void freeBackup();
+    bool ignoreDiaeresis() const;
+
+    bool m_bClosingByCommand = false;
+};
