@@ -321,6 +321,7 @@ int damaged(Contents& c, const QString& reason) {
 // The holders of a new record, one per definition, as construcDataLine
 // builds them.
 void buildRecord(Contents& c, CDataFile::slinedata* record, const QDateTime& now) {
+    record->fields.reserve(c.doc.docHeader.size());
     for (const sdtype& def : qAsConst(c.doc.docHeader)) {
         record->appendField(CDataFile::newField(CDataFile::EntryTypes(def.type), def.fieldId), def.fieldId);
     }

@@ -192,7 +192,11 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
             QList<idNameImg> entries;
             readImageEntries(in, version, &entries);
             if (auto* h = holderAs<SDTImageList>(record, i, t, f)) {
-                h->listIdNameImg.append(entries);
+                if (h->listIdNameImg.isEmpty()) {
+                    h->listIdNameImg.swap(entries);
+                } else {
+                    h->listIdNameImg.append(entries);
+                }
             }
             break;
         }

@@ -12,6 +12,19 @@
 
 namespace {
 
+// The number settings a new object and a damaged settings file start from.
+struct NumberDefault {
+    qint32 CAppSettings::*member;
+    qint32 value;
+};
+
+const NumberDefault kNumberDefaults[] = {
+    {&CAppSettings::backupCount, 0},      {&CAppSettings::windowX, 10},          {&CAppSettings::windowY, 20},
+    {&CAppSettings::windowWidth, 1024},   {&CAppSettings::windowHeight, 650},    {&CAppSettings::windowLayout, 3},
+    {&CAppSettings::splitter1Size1, 100}, {&CAppSettings::splitter1Size2, 600},  {&CAppSettings::splitter2Size1, 300},
+    {&CAppSettings::splitter2Size2, 300}, {&CAppSettings::autoSaveMinutes, 3},   {&CAppSettings::updateCheck, 1},
+};
+
 bool containsIgnoringCase(const QStringList& list, const QString& path) {
     return list.contains(path, Qt::CaseInsensitive);
 }
@@ -32,22 +45,8 @@ CAppSettings::CAppSettings(QObject* parent, std::shared_ptr<CredentialStore> cre
     loadLangsList();
     firstStart = true;
     databases.clear();
-    backupCount = 0;
-    backupFolder = defaultBackupFolder();
-    windowX = 10;
-    windowY = 20;
-    windowWidth = 1024;
-    windowHeight = 650;
-    windowLayout = 3;
-    splitter1Size1 = 100;
-    splitter1Size2 = 600;
-    splitter2Size1 = 300;
-    splitter2Size2 = 300;
-    savePosition = false;
-    autoSaveMinutes = 3;
-    language.clear();
+    setSharedDefaults();
     reservedText.clear();
-    updateCheck = 1;
     startupState = 2;
     lastUpdateCheck = QDateTime::currentDateTime().addYears(-1);
     findDatabases(getDefaultDocFolder());
@@ -60,6 +59,27 @@ CAppSettings::CAppSettings(QObject* parent, std::shared_ptr<CredentialStore> cre
 }
 
 CAppSettings::~CAppSettings() = default;
+
+const QString CAppSettings::formulaTimeLimitKey = QStringLiteral("formulaTimeLimit");
+
+int CAppSettings::formulaTimeLimit() const {
+    bool ok = false;
+    const int ms = valueMap.value(formulaTimeLimitKey).toInt(&ok);
+    return ok ? ms : defaultFormulaTimeLimit;
+}
+
+void CAppSettings::setFormulaTimeLimit(int ms) {
+    valueMap.insert(formulaTimeLimitKey, QString::number(ms));
+}
+
+void CAppSettings::setSharedDefaults() {
+    for (const NumberDefault& d : kNumberDefaults) {
+        this->*d.member = d.value;
+    }
+    backupFolder = defaultBackupFolder();
+    savePosition = false;
+    language.clear();
+}
 
 QString CAppSettings::defaultBackupFolder() {
     return hxplatform::documentsFolder() + QStringLiteral("/Tavrin Hoardex Docs/Backup/");

@@ -76,6 +76,14 @@ public:
     QString updateHost;
     QString downloadHost;
 
+    // How long one formula run may take before it is stopped and gives the
+    // error result, in milliseconds (0 or less: no limit). Kept in valueMap
+    // under formulaTimeLimitKey; the main window hands it to each database.
+    static const QString formulaTimeLimitKey;
+    static constexpr int defaultFormulaTimeLimit = 250;
+    int formulaTimeLimit() const;
+    void setFormulaTimeLimit(int ms);
+
     // Reads "hxset.cfg" from the local data folder. A missing file or a
     // wrong head leaves the defaults; a file cut short keeps the values of
     // every field it does not hold. Returns true when a settings file was
@@ -146,6 +154,8 @@ private:
     struct sReadResult;
     static QString defaultBackupFolder();
     void setDefaultMargins();
+    // The defaults a new object and a damaged file share.
+    void setSharedDefaults();
     void setDefaultsAfterDamage();
     void readTokensFromStore();
     void storeTokens();

@@ -142,21 +142,7 @@ void CAppSettings::setDefaultsAfterDamage() {
     if (style) {
         style->currentTheme = 0;
     }
-    backupCount = 0;
-    backupFolder = defaultBackupFolder();
-    windowX = 10;
-    windowY = 20;
-    windowWidth = 1024;
-    windowHeight = 650;
-    windowLayout = 3;
-    splitter1Size1 = 100;
-    splitter1Size2 = 600;
-    splitter2Size1 = 300;
-    splitter2Size2 = 300;
-    savePosition = false;
-    autoSaveMinutes = 3;
-    language.clear();
-    updateCheck = 1;
+    setSharedDefaults();
     startupState = 0;
     keptList.clear();
     keptByteArrays.clear();

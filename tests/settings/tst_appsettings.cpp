@@ -207,6 +207,19 @@ private slots:
         QCOMPARE(reader->marginBottom, 1.0);
     }
 
+    void formulaTimeLimit() {
+        QTemporaryDir dir;
+        auto writer = makeSettings(dir.path());
+        QCOMPARE(writer->formulaTimeLimit(), 250);
+        writer->setFormulaTimeLimit(1000);
+        QVERIFY(writer->saveSettings());
+        auto reader = makeSettings(dir.path());
+        QVERIFY(reader->loadSettings());
+        QCOMPARE(reader->formulaTimeLimit(), 1000);
+        reader->valueMap.insert(CAppSettings::formulaTimeLimitKey, QStringLiteral("soon"));
+        QCOMPARE(reader->formulaTimeLimit(), 250);
+    }
+
     void fileBeginsWithHead() {
         QTemporaryDir dir;
         auto s = makeSettings(dir.path());
