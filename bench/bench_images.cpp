@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
@@ -137,5 +138,36 @@ void BM_ThumbnailCreation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ThumbnailCreation)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Decoding a 4000 x 3000 JPEG for a thumbnail: in full and then scaled,
+// against QImageReader::setScaledSize, which lets the decoder scale in the
+// DCT.
+const QByteArray& largePhoto() {
+    static const QByteArray bytes = jpegBytes(4000, 3000);
+    return bytes;
+}
+
+void BM_DecodeFullThenScale(benchmark::State& state) {
+    const QByteArray& bytes = largePhoto();
+    for (auto _ : state) {
+        QImage image = QImage::fromData(bytes, "JPG").scaled(512, 384, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_DecodeFullThenScale)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeScaledSize(benchmark::State& state) {
+    const QByteArray& bytes = largePhoto();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "JPG");
+        reader.setScaledSize(QSize(512, 384));
+        QImage image = reader.read();
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_DecodeScaledSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
