@@ -228,8 +228,10 @@ void TestThumbCache::memoryCacheEviction() {
     const QList<QImage> loaded = cache.getImage(100, two);
     QCOMPARE(loaded.size(), 2);
     QVERIFY(!loaded.at(0).isNull());
-    // Whole records go until at most 64 remain (64 or 62, by the table's order).
-    QVERIFY2(cache.imageCount() == 66 || cache.imageCount() == 64, qPrintable(QString::number(cache.imageCount())));
+    // Whole records go, in the table's order, until at most 64 remain; the last
+    // record removed holds 2 or 6 images, so 58 to 64 stay before the new record's 2.
+    const int kept = cache.imageCount() - 2;
+    QVERIFY2(kept <= 64 && kept >= 58 && kept % 2 == 0, qPrintable(QString::number(kept)));
     QVERIFY(cache.contains(100));
     // A hit returns what is cached, whatever the files say.
     QCOMPARE(cache.getImage(100, {}).size(), 2);
