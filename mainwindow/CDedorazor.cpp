@@ -1,18 +1,32 @@
+// Construction, ownership and destruction of the main window's content, and
+// the fixed frame it lays out.
 #include "mainwindow/CDedorazor.h"
 
 #include "database/CDataFile.h"
+#include "images/CStorage.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
+#include "widgets/AweasomePopupMenu.h"
+#include "widgets/AweasomePopupMenuColumnar.h"
+#include "widgets/CProgressDialog.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
+#include <QActionGroup>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMoveEvent>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTextDocument>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -20,37 +34,90 @@
 
 CDedorazor* CDedorazor::pDedorazor = nullptr;
 
+CDedorazor::AutoSaveSuspension::AutoSaveSuspension(CDedorazor* content) : m_content(content) {
+    if (m_content) {
+        m_content->stopTmr();
+    }
+}
+
+CDedorazor::AutoSaveSuspension::~AutoSaveSuspension() {
+    if (m_content) {
+        m_content->startTmr();
+    }
+}
+
 CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     pDedorazor = this;
+    connect(&downloadTimer, &QTimer::timeout, this, &CDedorazor::slotDownloadDataClose);
+    downloadTimer.setSingleShot(true);
     std::srand(uint(QDateTime::currentMSecsSinceEpoch()));
 
     settings = new CAppSettings(this);
     const bool settingsRead = settings->loadSettings();
     clearTmpFolder();
+    quickSearch.op = CDataFile::foContains;
+    quickSearch.fieldIndex = 0;
 
-    datafile = new CDataFile(nullptr, settings, false);
-    datafile->noImage.load(settings->imagesPath + QStringLiteral("noimage.png"));
+    buildStorageAndDatabase();
+
+    loadingBarData = new CProgressDialog(this);
+    loadingBarData->setStyleSheet(settings->style->dialogSheet);
+    loadingBarData->setModal(true);
+    connect(loadingBarData, &CProgressDialog::canceled, this, &CDedorazor::slotDownloadDataClose);
+
+    buildNetwork();
 
     pStatusWidget = new CStatusWidget(this);
     pStatusWidget->resize(220, 44);
     pStatusWidget->setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
+
+    pAutoSaveTimer = new QTimer(this);
+    connect(pAutoSaveTimer, &QTimer::timeout, this, &CDedorazor::OnSaveAfterClosing);
     startTmr();
 
-    updateHxTitle();
-    updateHxTitle();
+    pTextDocument = new QTextDocument(this);
 
-    // The first start writes the settings file, so the next start (and the
-    // agreement check right after construction) finds it.
+    buildViews();
+    buildItemMenu();
+    pStyleMenu = new QMenu(StaticTranslate::t(QStringLiteral("Style")), parent ? parent : this);
+    pTemplatesGroup = new QActionGroup(this);
+    pStyleGroup = new QActionGroup(this);
+    pStyleGroup->setExclusive(true);
+    fieldListMenu = new AweasomePopupMenuColumnar(nullptr);
+    fieldListMenu->setObjectName(QStringLiteral("fieldListMenu"));
+    fieldListMenu->setIconScale(0.5);
+    pColumnAlignMenu = new AweasomePopupMenu(this);
+    buildStyleAndLayoutEntries();
+    connectRibbon();
+    connectViews();
+
+    pLogoButton = new QPushButton(this);
+    pLogoButton->resize(88, 44);
+    pLogoButton->setStyleSheet(
+        QStringLiteral("QWidget, QPushButton { background:transparent; border-image: url(%1logo1.png); }"
+                       "                          QPushButton:hover { border-image: url(%1logo1h.png); }")
+            .arg(settings->imagesPath));
+    connect(pLogoButton, &QPushButton::clicked, this, &CDedorazor::OnLogo);
+    pLogoButton->hide();
+
+    // The first start writes the settings file, so the agreement check right
+    // after construction (and the next start) finds it.
     if (!settingsRead && !QFileInfo::exists(settings->settingsFilePath())) {
         if (!settings->saveSettings()) {
             qDebug() << "CDedorazor: cannot write the settings file:" << settings->errorString();
         }
     }
-    pStatusWidget->addStatus(StaticTranslate::t(QStringLiteral("Starting Tavrin Hoardex...")));
+
     buildFrame();
+    applyStoredThemeAndLayout();
+    runStartupTasks();
 }
 
 CDedorazor::~CDedorazor() {
+    // Thumbnail tasks still running write into the store's tables.
+    if (m_pStorage) {
+        m_pStorage->waitForThumbTasks();
+    }
     if (QWidget* window = this->window(); window && window != this) {
         if (window->isMaximized()) {
             settings->windowWidth = -5;
@@ -63,14 +130,62 @@ CDedorazor::~CDedorazor() {
         settings->windowX = window->x();
         settings->windowY = window->y();
     }
+    if (pMainSplitter && pMainSplitter->sizes().size() >= 2) {
+        settings->splitter1Size1 = pMainSplitter->sizes().at(0);
+        settings->splitter1Size2 = pMainSplitter->sizes().at(1);
+    }
+    if (pRightSplitter && pRightSplitter->sizes().size() >= 2) {
+        settings->splitter2Size1 = pRightSplitter->sizes().at(0);
+        settings->splitter2Size2 = pRightSplitter->sizes().at(1);
+    }
     if (!settings->saveSettings()) {
         qDebug() << "CDedorazor: cannot write the settings file:" << settings->errorString();
     }
+    deleteEdlg();
+    for (QAction* action : qAsConst(cardActions)) {
+        disconnect(action, &QAction::triggered, this, &CDedorazor::OnCatChange);
+        delete action;
+    }
+    cardActions.clear();
     delete datafile;
     datafile = nullptr;
+    doc = nullptr;
+    pDocFilter = nullptr;
+    delete pStorageSettings;
+    pStorageSettings = nullptr;
+    delete fieldListMenu;
+    fieldListMenu = nullptr;
     if (pDedorazor == this) {
         pDedorazor = nullptr;
     }
+}
+
+void CDedorazor::buildStorageAndDatabase() {
+    pStorageSettings = new CStorageSettings;
+    pStorageSettings->tmpFolder = getTmpPath();
+    m_pStorage = new CStorage(this, *pStorageSettings);
+
+    datafile = new CDataFile(m_pStorage, settings, false);
+    datafile->noImage.load(settings->imagesPath + QStringLiteral("noimage.png"));
+    doc = &datafile->doc;
+    pDocFilter = &datafile->localData;
+}
+
+void CDedorazor::buildNetwork() {
+    pUpdateManager = new QNetworkAccessManager(this);
+    connect(pUpdateManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinished);
+    pBannerManager = new QNetworkAccessManager(this);
+    connect(pBannerManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinishedBan);
+    pAddOnManager = new QNetworkAccessManager(this);
+}
+
+void CDedorazor::buildViews() {
+    pMainSplitter = new QSplitter(Qt::Horizontal, this);
+    pRightSplitter = new QSplitter(Qt::Horizontal, this);
+    // The item views, the category tree and the preview join the splitters
+    // here once their libraries are part of the program.
+    pMainSplitter->addWidget(pRightSplitter);
+    pMainSplitter->hide();
 }
 
 void CDedorazor::buildFrame() {
@@ -126,6 +241,12 @@ void CDedorazor::updateHxTitle() {
     }
 }
 
+void CDedorazor::deleteEdlg() {
+    // The entry form joins the program with its own library; until then
+    // there is never one to delete.
+    edlg = nullptr;
+}
+
 void CDedorazor::leaveEvent(QEvent* event) {
     if (pTab) {
         pTab->leaveEvent();
@@ -178,33 +299,6 @@ void CDedorazor::OnSendLogs(bool silent) {
                                      StaticTranslate::t(QStringLiteral("Log sent")));
         }
     });
-}
-
-void CDedorazor::OnExit() {}
-
-void CDedorazor::OnSaveDoc() {}
-
-void CDedorazor::startTmr() {
-    autoSaveSuspended = false;
-}
-
-void CDedorazor::stopTmr() {
-    autoSaveSuspended = true;
-}
-
-void CDedorazor::resize(const QSize& size) {
-    QWidget::resize(size);
-}
-
-void CDedorazor::resize(int w, int h) {
-    QWidget::resize(w, h);
-}
-
-void CDedorazor::resizeEvent(QResizeEvent* event) {
-    qDebug() << "void CDedorazor::resizeEvent(QResizeEvent * event)  h = " << event->size().height();
-    QWidget::resizeEvent(event);
-    placeLeftBarBottomButtons(event->size().height());
-    placeStatusLine();
 }
 
 void CDedorazor::moveEvent(QMoveEvent* event) {

@@ -1,22 +1,62 @@
 #pragma once
-// The main window's content and the hub of the program: it owns the
-// settings, the open database and the status line, and its slots are the
-// main window's commands. The views, the ribbon bar and the commands join it
-// as they are built.
+// The main window's content and the hub of the program: it creates and owns
+// the settings, the image store, the open database, the progress box, the
+// status line, the splitters with the item views, the category tree and the
+// preview, the ribbon bar, the item menu, the timers and the network
+// managers; its slots are the main window's commands.
+//
+// The class is spread over several sources by topic:
+//   CDedorazor.cpp           construction, ownership, destruction, the frame
+//   CDedorazor_startup.cpp   start-up tasks, update and banner checks, add-ons
+//   CDedorazor_autosave.cpp  autosave with suspension, saving the database
+//   CDedorazor_state.cpp     enabling rules of the controls
+//   CDedorazor_content.cpp   content host, view modes, grid rebinding, window services
+//   CDedorazor_themes.cpp    colour themes and content layouts
+//   CDedorazor_menu.cpp      the item menu and the ribbon's and views' connections
+//   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
+//
+// Members whose class lives in a library that is not part of the program
+// yet are declared with their final names and stay null; code that needs
+// them checks first and logs "ERR <number> <member> == NULL".
+
+#include "database/CDataFile.h"
+#include "images/CStorageSettings.h"
 
 #include <QList>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
 class AweasomePushButton;
+class AweasomePopupMenu;
+class AweasomePopupMenuColumnar;
 class CAppSettings;
-class CDataFile;
+class CCategoryList;
+class CEntryDlgWin;
+class CItemPreview;
+class CListWidget;
+class CProgressDialog;
 class CStatusWidget;
 class CTab;
 class EmptySpace;
+class CStorage;
+class CTab;
+class CWebPage;
+class QAction;
+class QActionGroup;
 class QHBoxLayout;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
+class QSplitter;
+class QTextDocument;
 class QVBoxLayout;
+class QWebEnginePage;
 
 class CDedorazor : public QWidget {
     Q_OBJECT
@@ -27,21 +67,78 @@ public:
     // Asks a yes/no question: 0 for yes, -1 for no or a closed box.
     using AskFunction = std::function<int(const QString& text, const QString& title)>;
 
-    // parent: the main window HX.
+    // Keeps autosave suspended while it lives: stopTmr() now, startTmr() on
+    // every way out of the scope.
+    class AutoSaveSuspension {
+    public:
+        explicit AutoSaveSuspension(CDedorazor* content);
+        ~AutoSaveSuspension();
+        AutoSaveSuspension(const AutoSaveSuspension&) = delete;
+        AutoSaveSuspension& operator=(const AutoSaveSuspension&) = delete;
+
+    private:
+        QPointer<CDedorazor> m_content;
+    };
+
+    // parent: the main window HX (null in tests).
     explicit CDedorazor(QWidget* parent);
-    // Stores the window geometry into the settings and writes the settings file.
+    // Stores the window geometry into the settings and writes the settings
+    // file; waits for the thumbnail tasks of the image store.
     ~CDedorazor() override;
 
     // The one content widget of the program (null while none exists).
     static CDedorazor* pDedorazor;
 
+    // ---- owned objects ----
     CAppSettings* settings = nullptr; // child; loaded at construction
+    CStorageSettings* pStorageSettings = nullptr; // owned
+    CStorage* m_pStorage = nullptr; // child
     CDataFile* datafile = nullptr; // owned; the open database (none at start)
+    CDataFile::sdoc* doc = nullptr; // into datafile
+    CDataFile::sLocalData* pDocFilter = nullptr; // into datafile: active filter and search
+    CProgressDialog* loadingBarData = nullptr; // child, modal
+    QNetworkAccessManager* pUpdateManager = nullptr; // child
+    QNetworkAccessManager* pBannerManager = nullptr; // child
+    QNetworkAccessManager* pAddOnManager = nullptr; // child
     CStatusWidget* pStatusWidget = nullptr; // child, 220 x 44
+    QTimer* pAutoSaveTimer = nullptr; // child
+    QTextDocument* pTextDocument = nullptr; // child
+    QSplitter* pMainSplitter = nullptr; // [category tree | pRightSplitter]
+    QSplitter* pRightSplitter = nullptr; // [item views | preview]
+    CListWidget* listWidget = nullptr;
+    CCategoryList* catList = nullptr;
+    CItemPreview* itemPreview = nullptr;
+    QMenu* pItemMenu = nullptr; // child; "Item"
+    QMenu* pEbayMenu = nullptr; // sub-menu of pItemMenu
+    QMenu* pStyleMenu = nullptr; // child of the main window
+    QActionGroup* pTemplatesGroup = nullptr;
+    QActionGroup* pStyleGroup = nullptr;
+    QList<QAction*> styleActions; // colour themes, by theme index
+    QList<QAction*> layoutActions; // the four content layouts, by layout index
+    AweasomePopupMenuColumnar* fieldListMenu = nullptr; // owned
+    AweasomePopupMenu* pColumnAlignMenu = nullptr; // child
+    QPushButton* pLogoButton = nullptr; // child, hidden
+    QTimer* pStartTimer = nullptr; // child until its first tick
+    CWebPage* pReportPage = nullptr;
+    QWebEnginePage* pTempPage = nullptr;
+    QTimer downloadTimer; // single-shot add-on download watchdog
+    QTimer updateTimer;
+    CDataFile::sFormulaElement quickSearch; // the quick-search condition the views read
+    QStringList addOnSources; // "extension|base URL" of the add-on indexes still to fetch
+    QList<QAction*> cardActions;
+    CEntryDlgWin* edlg = nullptr; // the current entry form, made per database
+    QWebEnginePage* pEntryWebPage = nullptr; // the form's web page, kept over rebuilds
 
+    // ---- values ----
     QString appTitle;
     bool autoSaveSuspended = false; // true between stopTmr() and startTmr()
     bool fullScreen = false; // set by the main window when it was last full screen
+    int topBarHeight = 60;
+    int gridRowHeight = 64; // before the interface scale
+    bool autoUpdateCheck = false; // the running update check was not asked for by the user
+    bool forcedAddOnUpdate = false;
+    int startTicks = 0;
+    int searchTimerId = -1;
 
     // Installed by start-up: how logs reach the report service.
     void setLogSender(LogSender sender) { m_logSender = std::move(sender); }
@@ -49,6 +146,7 @@ public:
     void setAskFunction(AskFunction ask) { m_ask = std::move(ask); }
 
     void updateHxTitle();
+    void deleteEdlg();
     // Called by the main window when the pointer leaves it: hover clean-up.
     void leaveEvent();
 
@@ -82,8 +180,84 @@ public:
     // interface scale (CDedorazor_style.cpp). Safe to run any number of times.
     void initStyle();
     void setWidgetStyleSheet(QWidget* widget, QString sheet);
+    // Writes the open database to its file through a temporary file renamed
+    // over it. False (the file as it was) when nothing is open or the write
+    // failed; errorString() then says why.
+    bool saveDocument(bool isTemplate);
+    QString errorString() const { return m_error; }
+
+    // ---- rules of the start-up tasks, for the tests ----
+    // Days between automatic update checks for the stored choice: 1 every
+    // day, 2 once a week, 3 once a month; 0 (never) and unknown values give 0.
+    static int updateCheckDays(int choice);
+    static bool isUpdateCheckDue(int choice, const QDateTime& lastCheck, const QDateTime& now);
+    // host + path when the host may be reached: https, or http to a loopback
+    // address; an empty or other host gives an empty URL (nothing is sent).
+    static QUrl remoteUrl(const QString& host, const QString& path);
+    // Whether the shipped preview templates are copied over the local ones.
+    static bool templatesNeedCopy(const QStringList& localNames, const QStringList& resourceNames, bool refresh);
+    // Grid row height and icon size for a row height before scaling, the
+    // interface scale and the number of pictures per row.
+    static int scaledRowHeight(int rowHeight, double uiScale);
+    static QSize gridIconSize(int rowHeight, double uiScale, int imageCount);
+
+    // Keys of the settings' value map. The remote hosts (scheme and host, no
+    // final "/") are empty by default, and an empty host sends nothing: the
+    // update host serves the update check and the news banners, the add-on
+    // host the parser and template indexes. The set-up guide is the page
+    // opened at the first start (empty: none).
+    static const QString updateHostKey;
+    static const QString addOnHostKey;
+    static const QString setupGuideKey;
+
+signals:
+    void updateSize(int size);
+    void loadedBytes(int bytes);
+    void ignoreDiaeresisChangedRelativeInitValue(bool value);
+    void itemTemplatesLoaded();
 
 public slots:
+    // ---- start-up tasks and autosave ----
+    void runFirstStartCopies();
+    void checkForUpdates();
+    void checkForBanners();
+    void onUpdateAddOns();
+    void slotDownloadAddOnIndex();
+    void replyFinished(QNetworkReply* reply);
+    void replyFinishedBan(QNetworkReply* reply);
+    void slotDownloadDataClose();
+    void startTmr();
+    void stopTmr();
+    void OnAutoSave();
+    void OnSaveAfterClosing();
+    void updateControlStatus(bool isSelectedGrid = false, bool notSetTableFocus = false);
+
+    // ---- content host, view modes and window services ----
+    void setContentWidget(QWidget* w);
+    void clearRedesignContentLayput();
+    void addWidgetleftToolbarLayout(QWidget* w);
+    void clearLeftToolbarLayout();
+    void OnList();
+    void OnThumb();
+    void OnDetails();
+    void OnStat();
+    void OnRowList(bool skipSwitch = false);
+    void slotPopupScaleThumbsWrapper();
+    void initWview();
+    void UpdateList(bool keepState = true, bool showProgress = false, QString text = QString());
+    void OnLUTimer();
+    void OnMaximize();
+    void OnHide();
+    void resize(const QSize& size);
+    void resize(int w, int h);
+
+    // ---- colour themes and layouts ----
+    void OnStyleChange();
+    void OnApplyStyle(int theme);
+    void OnApplyStyle(int theme, bool setchecked);
+    void OnLayoutChange();
+
+    // ---- desktop hand-over and logs ----
     // Takes a database path or file URL handed over by the desktop or by a
     // second start: registers it with the known databases and, when no
     // database is open, makes it the current database file. The file is not
@@ -92,16 +266,97 @@ public slots:
     // Writes the log and uploads the current and the previous log. Unless
     // silent, says "Log sent" once the uploads were sent.
     void OnSendLogs(bool silent = false);
-    // Exit handling and saving of the open database.
+
+    // ---- commands of the ribbon, the left bar, the item menu and the views ----
     void OnExit();
+    void OnOpenDoc(bool isSkipDlg = false);
     void OnSaveDoc();
-    // Backup commands (CDedorazor_backup.cpp). Backs the open database up
-    // into a folder the user picks, with status lines.
+    void OnSaveCopy(bool isTemplate = false);
+    void OnSaveTemplate();
+    void OnSetPassword();
+    void OnFilter();
+    void OnTagsTrig();
+    void slotSubSorting();
+    void slotOnSearchSetting();
+    void slotOnSearch(QString text = QString());
+    void OnThumbSelSet();
+    void slotOnThumbSet();
+    void OnLayoutManager();
+    void OnFastEdit(bool reparent = true);
+    void OnPrintPreview();
+    void OnExportCSV();
+    void OnExportCSVVisible();
+    void OnExportCSVSel();
+    void OnImportCSV();
+    void OnSendDropBox();
+    void onImportColnect();
+    void onSyncColnect();
+    void onSyncDropBox();
+    // Backs the open database up into a folder the user picks (CDedorazor_backup.cpp).
     void manualBackupNow();
-    void startTmr();
-    void stopTmr();
-    void resize(const QSize& size);
-    void resize(int w, int h);
+    void OnBackupManager();
+    void OnDataDefValues();
+    void OnEditTemplate();
+    void OnAuthorsMgr();
+    void OnChangeStructure(bool refreshOnly = false);
+    void OnCurSettings();
+    void OnRefreshAll();
+    void OnImagesTrash();
+    void OnFieldCalculator();
+    void OnFieldReplace();
+    void OnPreferences();
+    void OnShowUserFiles();
+    void onForcedUpdate();
+    void onUpdate();
+    void OnManual();
+    void OnAbout();
+    void OnContact();
+    void OnRequest(bool isContact = false);
+    void OnSupport();
+    void OnLogo();
+    void OnTACT();
+    void slotOnContentList();
+    void slotOnCards();
+    void genPDFReport();
+    void OnGenFullPDFReport();
+    void genHTMLReport();
+    void OnGFPDFLoadFinished(bool ok = true);
+    void OnAddItemNoWeb();
+    void OnAddItemWeb();
+    void OnEditItem();
+    void OnEditItems();
+    void OnBookUpdater();
+    void OnCopyItem();
+    void OnPrintItem();
+    void OnSaveHTMLItem();
+    void OnCalcSelectedItemsStat();
+    void OnCalcVisibleItemsStat();
+    void OnDelItem();
+    void OnStampIdentification();
+    void OnLookDelcampe();
+    void OnLookEBayCom();
+    void OnLookEBayCoUk();
+    void OnLookEBayFr();
+    void OnLookEBayDe();
+    void OnLookEBayEs();
+    void OnLookEBayIt();
+    void OnLookAmazon();
+    void OnLookSW();
+    void OnUpdateTemplatesSet();
+    void OnCatItemSelected(int id);
+    void OnCatChange();
+    void OnThreeMouseContext(QPoint pos);
+    void OnThumbItemDoubleClickedCheck();
+    void OnThumbItemDoubleClicked();
+    void OnThumbMouseContext(QPoint pos);
+    void OnThumbItemChanged();
+    void slotScaledThumbs(int percent);
+    void slotScaledGrid(int value);
+    void selectAllStart();
+    void selectAllEnd();
+    void itemViewImageClicked(QString host, QString source);
+    void createItemFromImage(QStringList files);
+    void testOnTempPageLoadFinished(bool ok);
 
     void initMainMenu_leftBar();
     void showMainMenuTopBarTab_home();
@@ -130,20 +385,38 @@ public slots:
     void moveHelpUbgrade_bottomLeftButtons();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void buildStorageAndDatabase();
+    void buildNetwork();
+    void buildViews();
+    void buildItemMenu();
+    void buildStyleAndLayoutEntries();
+    void connectRibbon();
+    void connectViews();
     void buildFrame();
+    void runStartupTasks();
+    void copyParsers();
+    void copyPreviewTemplates();
+    void applyStoredThemeAndLayout();
     void placeStatusLine();
     // Add, Add (Web) and Help at the bottom of the left bar for a content height h.
     void placeLeftBarBottomButtons(int h);
     void showRibbonPage(QWidget* page, AweasomePushButton* button, int code);
+    void sendCheckRequest(QNetworkAccessManager* manager);
+    // Says in the status line that a command is not part of the program yet.
+    void notAvailable(const char* command);
     int ask(const QString& text, const QString& title);
 
     // The frame of the content: the left bar and the right column with the
-    // ribbon's place above the content host.
+    // ribbon above the content host.
     QHBoxLayout* pMainLayout = nullptr;
     QWidget* pLeftBar = nullptr;
     QVBoxLayout* pLeftBarLayout = nullptr;
@@ -151,8 +424,18 @@ private:
     QVBoxLayout* pRightLayout = nullptr;
     QWidget* pContentHost = nullptr;
     QHBoxLayout* pContentLayout = nullptr;
-    int topBarHeight = 60;
+
+    // The item-menu entries whose state follows the open database.
+    QAction* pUpdateSelectedAction = nullptr;
+    QAction* pPhilorbAction = nullptr;
+    QAction* pAmazonAction = nullptr;
+    QAction* pSwAction = nullptr;
+
+    QString addOnExtension; // of the add-on index being fetched
+    QString addOnBaseUrl;
+    QPointer<QNetworkReply> addOnReply;
 
     LogSender m_logSender;
     AskFunction m_ask;
+    QString m_error;
 };

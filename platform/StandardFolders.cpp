@@ -33,6 +33,12 @@ QString applicationSupportFolder() {
 }
 
 QString documentsFolder() {
+    // Qt's test mode redirects the data folders but not the documents
+    // folder; tests get one of their own beside their data.
+    if (QStandardPaths::isTestModeEnabled()) {
+        return withoutFinalSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+               QStringLiteral("/Documents");
+    }
     return withoutFinalSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 

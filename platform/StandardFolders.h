@@ -10,7 +10,7 @@ namespace hxplatform {
 QString applicationSupportFolder();
 
 // The user's documents folder (QStandardPaths::DocumentsLocation), without a
-// final "/".
+// final "/". In Qt's test mode a "Documents" folder in the test data folder.
 QString documentsFolder();
 
 // Makes sure path is a folder only this user can enter: a missing folder is

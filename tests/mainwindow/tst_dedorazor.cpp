@@ -64,7 +64,8 @@ private slots:
         if (!fileName.isEmpty()) {
             QVERIFY(content.settings->databases.contains(inDir(folder) + "/" + fileName));
         } else {
-            QVERIFY(content.settings->databases.isEmpty());
+            // The first start registers the sample databases; nothing of the folder joins them.
+            QVERIFY(!content.settings->databases.join('\n').contains(dir.path()));
         }
     }
 

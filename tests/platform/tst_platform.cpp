@@ -71,7 +71,10 @@ private slots:
     void standardFolders() {
         QCOMPARE(hxplatform::applicationSupportFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        QCOMPARE(hxplatform::documentsFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        // The tests run in Qt's test mode, which keeps them out of the user's documents.
+        QCOMPARE(hxplatform::documentsFolder(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Documents");
+        QVERIFY(hxplatform::documentsFolder() != QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     }
 
     void memoryStore() {

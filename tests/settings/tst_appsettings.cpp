@@ -1,5 +1,6 @@
 // The settings object and its file "hxset.cfg".
 #include "platform/CredentialStore.h"
+#include "platform/StandardFolders.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
@@ -508,7 +509,7 @@ private slots:
         QCOMPARE(s->localDataPath, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
         QString folder;
         QVERIFY(s->getDefaultFolder(folder));
-        QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Tavrin Hoardex Docs/");
+        QCOMPARE(folder, hxplatform::documentsFolder() + "/Tavrin Hoardex Docs/");
         QCOMPARE(CAppSettings::getDefaultDocFolder(), folder);
     }
 

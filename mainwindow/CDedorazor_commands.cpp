@@ -1,0 +1,382 @@
+// Commands whose windows and dialogs join the program with their own
+// libraries. Each exists under its final name, is wired to its control, and
+// until then says so in the status line instead of doing anything.
+#include "mainwindow/CDedorazor.h"
+
+#include "mainwindow/CStatusWidget.h"
+#include "settings/StaticTranslate.h"
+
+#include <QDebug>
+
+void CDedorazor::notAvailable(const char* command) {
+    qDebug() << "CDedorazor:" << command << "is not available yet";
+    pStatusWidget->addStatus(StaticTranslate::t(QStringLiteral("Not available yet")));
+}
+
+void CDedorazor::OnExit() {}
+
+void CDedorazor::OnSaveDoc() {
+    if (datafile->isDocEmpty()) {
+        return;
+    }
+    const QString text = StaticTranslate::t(QStringLiteral("Saving database..."));
+    pStatusWidget->addStatus(text);
+    const bool saved = saveDocument(false);
+    pStatusWidget->updateLastStatus(text + (saved ? QStringLiteral("done") : QStringLiteral("failed")));
+}
+
+void CDedorazor::OnRefreshAll() {
+    OnChangeStructure(true);
+}
+
+void CDedorazor::OnLogo() {
+    OnAbout();
+}
+
+void CDedorazor::OnOpenDoc(bool isSkipDlg) {
+    Q_UNUSED(isSkipDlg);
+    notAvailable("OnOpenDoc");
+}
+
+void CDedorazor::OnSaveCopy(bool isTemplate) {
+    Q_UNUSED(isTemplate);
+    notAvailable("OnSaveCopy");
+}
+
+void CDedorazor::OnSaveTemplate() {
+    notAvailable("OnSaveTemplate");
+}
+
+void CDedorazor::OnSetPassword() {
+    notAvailable("OnSetPassword");
+}
+
+void CDedorazor::OnFilter() {
+    notAvailable("OnFilter");
+}
+
+void CDedorazor::OnTagsTrig() {
+    notAvailable("OnTagsTrig");
+}
+
+void CDedorazor::slotSubSorting() {
+    notAvailable("slotSubSorting");
+}
+
+void CDedorazor::slotOnSearchSetting() {
+    notAvailable("slotOnSearchSetting");
+}
+
+void CDedorazor::slotOnSearch(QString text) {
+    Q_UNUSED(text);
+    notAvailable("slotOnSearch");
+}
+
+void CDedorazor::OnThumbSelSet() {
+    notAvailable("OnThumbSelSet");
+}
+
+void CDedorazor::slotOnThumbSet() {
+    notAvailable("slotOnThumbSet");
+}
+
+void CDedorazor::OnLayoutManager() {
+    notAvailable("OnLayoutManager");
+}
+
+void CDedorazor::OnFastEdit(bool reparent) {
+    Q_UNUSED(reparent);
+    notAvailable("OnFastEdit");
+}
+
+void CDedorazor::OnPrintPreview() {
+    notAvailable("OnPrintPreview");
+}
+
+void CDedorazor::OnExportCSV() {
+    notAvailable("OnExportCSV");
+}
+
+void CDedorazor::OnExportCSVVisible() {
+    notAvailable("OnExportCSVVisible");
+}
+
+void CDedorazor::OnExportCSVSel() {
+    notAvailable("OnExportCSVSel");
+}
+
+void CDedorazor::OnImportCSV() {
+    notAvailable("OnImportCSV");
+}
+
+void CDedorazor::OnSendDropBox() {
+    notAvailable("OnSendDropBox");
+}
+
+void CDedorazor::onImportColnect() {
+    notAvailable("onImportColnect");
+}
+
+void CDedorazor::onSyncColnect() {
+    notAvailable("onSyncColnect");
+}
+
+void CDedorazor::onSyncDropBox() {
+    notAvailable("onSyncDropBox");
+}
+
+void CDedorazor::OnBackupManager() {
+    notAvailable("OnBackupManager");
+}
+
+void CDedorazor::OnDataDefValues() {
+    notAvailable("OnDataDefValues");
+}
+
+void CDedorazor::OnEditTemplate() {
+    notAvailable("OnEditTemplate");
+}
+
+void CDedorazor::OnAuthorsMgr() {
+    notAvailable("OnAuthorsMgr");
+}
+
+void CDedorazor::OnChangeStructure(bool refreshOnly) {
+    Q_UNUSED(refreshOnly);
+    notAvailable("OnChangeStructure");
+}
+
+void CDedorazor::OnCurSettings() {
+    notAvailable("OnCurSettings");
+}
+
+void CDedorazor::OnImagesTrash() {
+    notAvailable("OnImagesTrash");
+}
+
+void CDedorazor::OnFieldCalculator() {
+    notAvailable("OnFieldCalculator");
+}
+
+void CDedorazor::OnFieldReplace() {
+    notAvailable("OnFieldReplace");
+}
+
+void CDedorazor::OnPreferences() {
+    notAvailable("OnPreferences");
+}
+
+void CDedorazor::OnShowUserFiles() {
+    notAvailable("OnShowUserFiles");
+}
+
+void CDedorazor::onForcedUpdate() {
+    notAvailable("onForcedUpdate");
+}
+
+void CDedorazor::onUpdate() {
+    notAvailable("onUpdate");
+}
+
+void CDedorazor::OnManual() {
+    notAvailable("OnManual");
+}
+
+void CDedorazor::OnAbout() {
+    notAvailable("OnAbout");
+}
+
+void CDedorazor::OnContact() {
+    notAvailable("OnContact");
+}
+
+void CDedorazor::OnRequest(bool isContact) {
+    Q_UNUSED(isContact);
+    notAvailable("OnRequest");
+}
+
+void CDedorazor::OnSupport() {
+    notAvailable("OnSupport");
+}
+
+void CDedorazor::OnTACT() {
+    notAvailable("OnTACT");
+}
+
+void CDedorazor::slotOnContentList() {
+    notAvailable("slotOnContentList");
+}
+
+void CDedorazor::slotOnCards() {
+    notAvailable("slotOnCards");
+}
+
+void CDedorazor::genPDFReport() {
+    notAvailable("genPDFReport");
+}
+
+void CDedorazor::OnGenFullPDFReport() {
+    notAvailable("OnGenFullPDFReport");
+}
+
+void CDedorazor::genHTMLReport() {
+    notAvailable("genHTMLReport");
+}
+
+void CDedorazor::OnAddItemNoWeb() {
+    notAvailable("OnAddItemNoWeb");
+}
+
+void CDedorazor::OnAddItemWeb() {
+    notAvailable("OnAddItemWeb");
+}
+
+void CDedorazor::OnEditItem() {
+    notAvailable("OnEditItem");
+}
+
+void CDedorazor::OnEditItems() {
+    notAvailable("OnEditItems");
+}
+
+void CDedorazor::OnBookUpdater() {
+    notAvailable("OnBookUpdater");
+}
+
+void CDedorazor::OnCopyItem() {
+    notAvailable("OnCopyItem");
+}
+
+void CDedorazor::OnPrintItem() {
+    notAvailable("OnPrintItem");
+}
+
+void CDedorazor::OnSaveHTMLItem() {
+    notAvailable("OnSaveHTMLItem");
+}
+
+void CDedorazor::OnCalcSelectedItemsStat() {
+    notAvailable("OnCalcSelectedItemsStat");
+}
+
+void CDedorazor::OnCalcVisibleItemsStat() {
+    notAvailable("OnCalcVisibleItemsStat");
+}
+
+void CDedorazor::OnDelItem() {
+    notAvailable("OnDelItem");
+}
+
+void CDedorazor::OnStampIdentification() {
+    notAvailable("OnStampIdentification");
+}
+
+void CDedorazor::OnLookDelcampe() {
+    notAvailable("OnLookDelcampe");
+}
+
+void CDedorazor::OnLookEBayCom() {
+    notAvailable("OnLookEBayCom");
+}
+
+void CDedorazor::OnLookEBayCoUk() {
+    notAvailable("OnLookEBayCoUk");
+}
+
+void CDedorazor::OnLookEBayFr() {
+    notAvailable("OnLookEBayFr");
+}
+
+void CDedorazor::OnLookEBayDe() {
+    notAvailable("OnLookEBayDe");
+}
+
+void CDedorazor::OnLookEBayEs() {
+    notAvailable("OnLookEBayEs");
+}
+
+void CDedorazor::OnLookEBayIt() {
+    notAvailable("OnLookEBayIt");
+}
+
+void CDedorazor::OnLookAmazon() {
+    notAvailable("OnLookAmazon");
+}
+
+void CDedorazor::OnLookSW() {
+    notAvailable("OnLookSW");
+}
+
+void CDedorazor::OnUpdateTemplatesSet() {
+    notAvailable("OnUpdateTemplatesSet");
+}
+
+void CDedorazor::OnCatItemSelected(int id) {
+    Q_UNUSED(id);
+    notAvailable("OnCatItemSelected");
+}
+
+void CDedorazor::OnCatChange() {
+    notAvailable("OnCatChange");
+}
+
+void CDedorazor::OnThreeMouseContext(QPoint pos) {
+    Q_UNUSED(pos);
+    notAvailable("OnThreeMouseContext");
+}
+
+void CDedorazor::OnThumbItemDoubleClickedCheck() {
+    notAvailable("OnThumbItemDoubleClickedCheck");
+}
+
+void CDedorazor::OnThumbItemDoubleClicked() {
+    notAvailable("OnThumbItemDoubleClicked");
+}
+
+void CDedorazor::OnThumbMouseContext(QPoint pos) {
+    Q_UNUSED(pos);
+    notAvailable("OnThumbMouseContext");
+}
+
+void CDedorazor::OnThumbItemChanged() {
+    notAvailable("OnThumbItemChanged");
+}
+
+void CDedorazor::slotScaledThumbs(int percent) {
+    Q_UNUSED(percent);
+    notAvailable("slotScaledThumbs");
+}
+
+void CDedorazor::slotScaledGrid(int value) {
+    Q_UNUSED(value);
+    notAvailable("slotScaledGrid");
+}
+
+void CDedorazor::selectAllStart() {
+    notAvailable("selectAllStart");
+}
+
+void CDedorazor::selectAllEnd() {
+    notAvailable("selectAllEnd");
+}
+
+void CDedorazor::itemViewImageClicked(QString host, QString source) {
+    Q_UNUSED(host);
+    Q_UNUSED(source);
+    notAvailable("itemViewImageClicked");
+}
+
+void CDedorazor::createItemFromImage(QStringList files) {
+    Q_UNUSED(files);
+    notAvailable("createItemFromImage");
+}
+
+void CDedorazor::testOnTempPageLoadFinished(bool ok) {
+    Q_UNUSED(ok);
+    notAvailable("testOnTempPageLoadFinished");
+}
+
+void CDedorazor::OnGFPDFLoadFinished(bool ok) {
+    Q_UNUSED(ok);
+    notAvailable("OnGFPDFLoadFinished");
+}

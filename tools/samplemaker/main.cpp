@@ -1,0 +1,556 @@
+// Writes the sample databases the program copies into the user's documents
+// folder at its first start, with our own database writer: a coins and a
+// books collection with a field of every kind, two form pages, list values
+// and pictures drawn here. The same program writes a large database for the
+// benchmarks on demand.
+//
+// usage: hx_samplemaker samples <output folder>
+//        hx_samplemaker bench <output folder> [record count]   (default 100000)
+//
+// The output is fully determined by the program: the same build writes the
+// same files.
+
+#include "database/CDataFile.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QSaveFile>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+struct FieldSpec {
+    int type;
+    const char* id;
+    const char* caption;
+    int page; // form page from 1
+    QStringList values = {};
+    int flags = 0;
+};
+
+// Places the fields of each page in one column: caption on the left, editor
+// on the right; positions and sizes are stored in eighths of a pixel count.
+void layOutFields(QVector<CDataFile::sdtype>& fields) {
+    QMap<int, int> rowOfPage;
+    const auto pack = [](int a, int b) { return (a / 8) | ((b / 8) << 8); };
+    for (CDataFile::sdtype& def : fields) {
+        const int row = rowOfPage[def.page]++;
+        const int y = 16 + row * 40;
+        int height = 24;
+        if (def.type == CDataFile::etText || def.type == CDataFile::etImageList) {
+            height = 96;
+            rowOfPage[def.page] += 2;
+        }
+        def.captionPos = pack(16, y);
+        def.captionSize = pack(128, 24);
+        def.editPos = pack(152, y);
+        def.editSize = pack(320, height);
+    }
+}
+
+class SampleWriter {
+public:
+    SampleWriter(QString folder, QString fileName) : m_folder(std::move(folder)), m_fileName(std::move(fileName)) {
+        m_imageFolder = CDataFile::imageFolderOf(m_folder, m_fileName);
+    }
+
+    CDataFile db{nullptr, nullptr, false};
+
+    void defineFields(const QVector<FieldSpec>& specs) {
+        int listPos = 1;
+        for (const FieldSpec& s : specs) {
+            CDataFile::sdtype def;
+            def.type = s.type;
+            def.fieldId = QString::fromLatin1(s.id);
+            def.caption = QString::fromUtf8(s.caption);
+            def.values = s.values;
+            def.page = s.page;
+            def.flags = s.flags;
+            const bool column = s.type != CDataFile::etText && s.type != CDataFile::etImageList &&
+                                s.type != CDataFile::etLocation;
+            def.inList = column ? 1 : 0;
+            def.listPos = column ? listPos++ : 0;
+            def.colWidth = s.type == CDataFile::etIcon ? 80 : 110;
+            db.doc.docHeader.append(def);
+        }
+        layOutFields(db.doc.docHeader);
+        db.construcDataLine(db.doc.defaultLine);
+    }
+
+    int field(const char* id) const { return db.indexByFieldID(QString::fromLatin1(id)); }
+
+    // Stores a picture as the next image file; returns its id, or -1.
+    int addPicture(const QImage& image) {
+        QDir().mkpath(m_imageFolder);
+        const int id = m_nextImageId++;
+        const QString path = m_imageFolder + QStringLiteral("img%1.jpg").arg(id, 8, 16, QLatin1Char('0'));
+        if (!image.save(path, "JPG", 85)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return -1;
+        }
+        return id;
+    }
+
+    CDataFile::slinedata* newRecord(int index) {
+        auto* r = new CDataFile::slinedata;
+        db.construcDataLine(r);
+        r->staticID = 1600000000000LL + m_idSeed * 100000 + index;
+        r->time = QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).addDays(index).addSecs(index * 97);
+        db.doc.records.append(r);
+        return r;
+    }
+
+    void setString(CDataFile::slinedata* r, const char* id, const QString& text) {
+        const int n = field(id);
+        const auto type = CDataFile::EntryTypes(db.doc.docHeader.at(n).type);
+        r->setStringValue(n, text, type, QString::fromLatin1(id));
+        r->setTextValueNoModified(n, text, type, QString::fromLatin1(id));
+    }
+
+    bool write() {
+        QDir().mkpath(m_folder);
+        QSaveFile file(m_folder + m_fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return false;
+        }
+        QDataStream out(&file);
+        if (!db.save(out, m_folder, m_fileName, false, true) || !file.commit()) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()),
+                         qPrintable(db.errorString().isEmpty() ? file.errorString() : db.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+    int m_idSeed = 1;
+
+private:
+    QString m_folder;
+    QString m_fileName;
+    QString m_imageFolder;
+    int m_nextImageId = 1;
+};
+
+QStringList splitList(const char* text) {
+    return QString::fromUtf8(text).split(QLatin1Char('|'));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+QColor metalColour(const QString& material) {
+    if (material == QLatin1String("Gold")) {
+        return QColor(0xd4, 0xaf, 0x37);
+    }
+    if (material == QLatin1String("Silver")) {
+        return QColor(0xc0, 0xc0, 0xc8);
+    }
+    if (material == QLatin1String("Copper")) {
+        return QColor(0xb8, 0x73, 0x33);
+    }
+    if (material == QLatin1String("Brass")) {
+        return QColor(0xb5, 0xa6, 0x42);
+    }
+    return QColor(0x9a, 0x9a, 0x9a);
+}
+
+QImage coinPicture(const QString& top, const QString& centre, const QString& bottom, const QColor& metal, bool back) {
+    QImage image(320, 320, QImage::Format_RGB32);
+    image.fill(QColor(0x30, 0x30, 0x38));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient shine(QPointF(120, 110), 210);
+    shine.setColorAt(0, metal.lighter(150));
+    shine.setColorAt(0.6, metal);
+    shine.setColorAt(1, metal.darker(170));
+    p.setBrush(shine);
+    p.setPen(QPen(metal.darker(200), 6));
+    p.drawEllipse(QRectF(20, 20, 280, 280));
+    p.setPen(QPen(metal.darker(160), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(42, 42, 236, 236));
+    p.setPen(metal.darker(260));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(22);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(40, 58, 240, 40), Qt::AlignCenter, top);
+    font.setPixelSize(back ? 64 : 40);
+    p.setFont(font);
+    p.drawText(QRectF(40, 100, 240, 120), Qt::AlignCenter, centre);
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.drawText(QRectF(40, 222, 240, 40), Qt::AlignCenter, bottom);
+    return image;
+}
+
+QImage bookCover(const QString& title, const QString& author, const QColor& colour) {
+    QImage image(300, 420, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient cloth(0, 0, 300, 420);
+    cloth.setColorAt(0, colour.lighter(130));
+    cloth.setColorAt(1, colour.darker(150));
+    p.fillRect(image.rect(), cloth);
+    p.fillRect(QRect(0, 0, 22, 420), colour.darker(200));
+    p.setPen(QPen(QColor(255, 255, 255, 170), 3));
+    p.drawRect(QRect(40, 30, 236, 360));
+    p.setPen(Qt::white);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(50, 60, 216, 200), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+    font.setPixelSize(20);
+    font.setBold(false);
+    font.setItalic(true);
+    p.setFont(font);
+    p.drawText(QRect(50, 300, 216, 70), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, author);
+    return image;
+}
+
+QImage collectionIcon(const QColor& colour, const QString& letter) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    p.setPen(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(36);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(image.rect(), Qt::AlignCenter, letter);
+    return image;
+}
+
+int packDate(int y, int m, int d) {
+    return y * 65536 + m * 256 + d;
+}
+
+int packTime(int h, int m, int s) {
+    return h * 65536 + m * 256 + s;
+}
+
+// ---------------------------------------------------------------------------
+// Coins
+
+bool writeCoins(const QString& folder) {
+    SampleWriter w(folder, QStringLiteral("Coins.hx"));
+    w.m_idSeed = 1;
+    CDataFile& db = w.db;
+    db.doc.docName = QStringLiteral("Coins");
+    db.doc.docType = 22;
+    db.doc.cfuid = QStringLiteral("5a3c0de1c0115001");
+    db.doc.icon = collectionIcon(QColor(0xb8, 0x86, 0x0b), QStringLiteral("C"));
+    db.doc.forms = {{QStringLiteral("Coin"), QIcon()}, {QStringLiteral("Details"), QIcon()}};
+    db.doc.curSettings.curPosition = 1;
+    db.doc.curSettings.curSymbol = QStringLiteral("$");
+    db.doc.thumbCount = 1;
+
+    const QStringList materials = splitList("Gold|Silver|Copper|Brass|Nickel");
+    const QStringList conditions = splitList("UNC|AU|XF|VF|F|G");
+    const QStringList tags = splitList("Commemorative|Bullion|Error|Proof|Gift|Duplicate");
+    w.defineFields({
+        {CDataFile::etIcon, "icon", "Icon", 1},
+        {CDataFile::etString, "country", "Country", 1},
+        {CDataFile::etString, "denomination", "Denomination", 1},
+        {CDataFile::etInteger, "year", "Year", 1},
+        {CDataFile::etCategory, "material", "Material", 1, materials},
+        {CDataFile::etFixedCategory, "condition", "Condition", 1, conditions},
+        {CDataFile::etNumber, "price", "Price", 1, {}, 1},
+        {CDataFile::etImageList, "images", "Images", 1},
+        {CDataFile::etTags, "tags", "Tags", 2, tags},
+        {CDataFile::etRating, "rating", "Rating", 2},
+        {CDataFile::etDate, "purchased", "Purchased", 2},
+        {CDataFile::etTime, "time", "Time", 2},
+        {CDataFile::etNumber, "weight", "Weight (g)", 2},
+        {CDataFile::etFormula, "value", "Estimated value", 2, {QStringLiteral("f_price * 1.5")}, 1},
+        {CDataFile::etAuthors, "designer", "Designer", 2},
+        {CDataFile::etLocation, "mint", "Mint", 2},
+        {CDataFile::etText, "notes", "Notes", 2},
+    });
+
+    struct Country {
+        const char* name;
+        const char* unit;
+        double lat;
+        double lon;
+    };
+    const Country countries[] = {
+        {"United States", "Cent", 39.95, -75.15}, {"Canada", "Dollar", 45.42, -75.70},
+        {"United Kingdom", "Penny", 51.60, -3.35}, {"France", "Franc", 48.86, 2.34},
+        {"Germany", "Mark", 48.14, 11.58},        {"Italy", "Lira", 41.90, 12.50},
+        {"Spain", "Peseta", 40.42, -3.70},        {"Switzerland", "Franc", 46.95, 7.45},
+        {"Austria", "Schilling", 48.21, 16.37},   {"Netherlands", "Gulden", 52.09, 5.12},
+    };
+    const QStringList designers = splitList("Anna Berg|Carl Dorn|Eva Falk|Gustav Horn|Ines Jahn");
+    const int values[] = {1, 2, 5, 10, 20, 25, 50, 100};
+    std::mt19937 rng(22);
+    const int count = 40;
+    for (int i = 0; i < count; ++i) {
+        const Country& c = countries[i % 10];
+        const int value = values[rng() % 8];
+        const int year = 1900 + int(rng() % 120);
+        const QString material = materials.at(int(rng() % materials.size()));
+        const QString denomination = QStringLiteral("%1 %2").arg(value).arg(QString::fromLatin1(c.unit));
+        CDataFile::slinedata* r = w.newRecord(i);
+        w.setString(r, "country", QString::fromLatin1(c.name));
+        w.setString(r, "denomination", denomination);
+        r->setIntValue(w.field("year"), year, CDataFile::etInteger, QStringLiteral("year"));
+        // A few coins stay uncategorised, so the tree shows that entry too.
+        r->setCategoryStringValue(w.field("material"), i % 13 == 12 ? QString() : material,
+                                  QStringLiteral("material"));
+        r->setFixedCategoryStringValue(w.field("condition"), conditions.at(int(rng() % conditions.size())),
+                                       QStringLiteral("condition"));
+        const double price = double(rng() % 40000) / 100.0 + 0.5;
+        r->setDoubleValue(w.field("price"), price, QStringLiteral("price"));
+        QList<int> chosen;
+        for (int t = 0; t < tags.size(); ++t) {
+            if (rng() % 4 == 0) {
+                chosen << t;
+            }
+        }
+        r->setListIntValue(w.field("tags"), chosen, QStringLiteral("tags"));
+        r->setRatingIntValue(w.field("rating"), int(rng() % 6), QStringLiteral("rating"));
+        r->setDateIntValue(w.field("purchased"), packDate(2015 + i % 9, 1 + i % 12, 1 + i % 28),
+                           QStringLiteral("purchased"));
+        r->setTimeIntValue(w.field("time"), packTime(9 + i % 9, (i * 7) % 60, 0), QStringLiteral("time"));
+        r->setDoubleValue(w.field("weight"), 2.5 + double(rng() % 300) / 10.0, QStringLiteral("weight"));
+        r->setListStringValue(w.field("designer"), {designers.at(i % designers.size())}, QStringLiteral("designer"));
+        r->setSdtLocation(w.field("mint"), c.lat, c.lon, QStringLiteral("mint"));
+        w.setString(r, "notes",
+                    QStringLiteral("%1 %2 coin struck in %3. Bought at a collectors' fair.")
+                        .arg(denomination, material.toLower())
+                        .arg(year));
+
+        const QColor metal = metalColour(material);
+        const int front = w.addPicture(coinPicture(QString::fromLatin1(c.name).toUpper(), QString::number(value),
+                                                   QString::number(year), metal, false));
+        const int back = w.addPicture(coinPicture(QString::fromLatin1(c.unit).toUpper(), QStringLiteral("★"),
+                                                  material.toUpper(), metal, true));
+        if (front < 0 || back < 0) {
+            return false;
+        }
+        r->setListIdNameImg(w.field("images"),
+                            {{front, QStringLiteral("Obverse")}, {back, QStringLiteral("Reverse")}},
+                            QStringLiteral("images"));
+        r->setIntValue(w.field("icon"), front, CDataFile::etIcon, QStringLiteral("icon"));
+        db.calcFormula(r, i);
+    }
+    return w.write();
+}
+
+// ---------------------------------------------------------------------------
+// Books
+
+bool writeBooks(const QString& folder) {
+    SampleWriter w(folder, QStringLiteral("Books.hx"));
+    w.m_idSeed = 2;
+    CDataFile& db = w.db;
+    db.doc.docName = QStringLiteral("Books");
+    db.doc.docType = 100;
+    db.doc.cfuid = QStringLiteral("b00c5a3c0de10002");
+    db.doc.icon = collectionIcon(QColor(0x2e, 0x6d, 0xa4), QStringLiteral("B"));
+    db.doc.forms = {{QStringLiteral("Book"), QIcon()}, {QStringLiteral("Reading"), QIcon()}};
+    db.doc.curSettings.curPosition = 2;
+    db.doc.curSettings.curSymbol = QStringLiteral(" €");
+
+    const QStringList genres = splitList("Novel|Poetry|History|Science|Travel|Children");
+    const QStringList formats = splitList("Hardcover|Paperback|E-book|Audiobook");
+    const QStringList tags = splitList("Favourite|Signed|First edition|Lent out|Wishlist");
+    w.defineFields({
+        {CDataFile::etIcon, "cover", "Cover", 1},
+        {CDataFile::etString, "title", "Title", 1},
+        {CDataFile::etAuthors, "authors", "Authors", 1},
+        {CDataFile::etString, "publisher", "Publisher", 1},
+        {CDataFile::etInteger, "year", "Year", 1},
+        {CDataFile::etString, "isbn", "ISBN", 1},
+        {CDataFile::etCategory, "genre", "Genre", 1, genres},
+        {CDataFile::etFixedCategory, "format", "Format", 1, formats},
+        {CDataFile::etImageList, "images", "Images", 1},
+        {CDataFile::etInteger, "pages", "Pages", 2},
+        {CDataFile::etNumber, "price", "Price", 2, {}, 1},
+        {CDataFile::etFormula, "perpage", "Price per page", 2, {QStringLiteral("f_price / f_pages")}},
+        {CDataFile::etTags, "tags", "Tags", 2, tags},
+        {CDataFile::etRating, "rating", "Rating", 2},
+        {CDataFile::etDate, "read", "Read on", 2},
+        {CDataFile::etTime, "readtime", "Reading time", 2},
+        {CDataFile::etLocation, "bought", "Bought at", 2},
+        {CDataFile::etText, "summary", "Summary", 2},
+    });
+
+    const char* const words[] = {"Silent", "River", "Garden", "Winter", "Lantern", "Harbour", "Stone", "Northern",
+                                 "Letters", "Orchard", "Voyage", "Mirror", "Island", "Clockwork", "Meadow", "Atlas"};
+    const QStringList authors = splitList("Mara Lind|Tomas Weir|Ada Quill|Jonas Berg|Lena Marsh|Owen Pike|"
+                                          "Ruth Vale|Simon Crane");
+    const QStringList publishers = splitList("Northwind Press|Blue Door Books|Harbour House|Quill & Co.");
+    const QColor colours[] = {QColor(0x8e, 0x24, 0x24), QColor(0x1f, 0x4e, 0x79), QColor(0x2e, 0x7d, 0x32),
+                              QColor(0x6a, 0x1b, 0x9a), QColor(0xbf, 0x6c, 0x00), QColor(0x37, 0x47, 0x4f)};
+    std::mt19937 rng(100);
+    const int count = 36;
+    for (int i = 0; i < count; ++i) {
+        const QString title = QStringLiteral("The %1 %2")
+                                  .arg(QString::fromLatin1(words[rng() % 16]), QString::fromLatin1(words[rng() % 16]));
+        QStringList bookAuthors{authors.at(i % authors.size())};
+        if (i % 5 == 0) {
+            bookAuthors << authors.at((i + 3) % authors.size());
+        }
+        for (QString& a : bookAuthors) {
+            a = db.addPerson(a);
+        }
+        CDataFile::slinedata* r = w.newRecord(i);
+        w.setString(r, "title", title);
+        r->setListStringValue(w.field("authors"), bookAuthors, QStringLiteral("authors"));
+        w.setString(r, "publisher", publishers.at(int(rng() % publishers.size())));
+        const int year = 1950 + int(rng() % 74);
+        r->setIntValue(w.field("year"), year, CDataFile::etInteger, QStringLiteral("year"));
+        w.setString(r, "isbn", QStringLiteral("978-3-%1-%2-%3")
+                                   .arg(int(rng() % 90000) + 10000)
+                                   .arg(int(rng() % 900) + 100)
+                                   .arg(i % 10));
+        r->setCategoryStringValue(w.field("genre"), i % 11 == 10 ? QString() : genres.at(int(rng() % genres.size())),
+                                  QStringLiteral("genre"));
+        r->setFixedCategoryStringValue(w.field("format"), formats.at(int(rng() % formats.size())),
+                                       QStringLiteral("format"));
+        const int pages = 90 + int(rng() % 700);
+        r->setIntValue(w.field("pages"), pages, CDataFile::etInteger, QStringLiteral("pages"));
+        r->setDoubleValue(w.field("price"), 4.99 + double(rng() % 4000) / 100.0, QStringLiteral("price"));
+        QList<int> chosen;
+        for (int t = 0; t < tags.size(); ++t) {
+            if (rng() % 4 == 0) {
+                chosen << t;
+            }
+        }
+        r->setListIntValue(w.field("tags"), chosen, QStringLiteral("tags"));
+        r->setRatingIntValue(w.field("rating"), int(rng() % 6), QStringLiteral("rating"));
+        r->setDateIntValue(w.field("read"), packDate(2018 + i % 6, 1 + (i * 5) % 12, 1 + (i * 3) % 28),
+                           QStringLiteral("read"));
+        r->setTimeIntValue(w.field("readtime"), packTime(2 + i % 12, (i * 11) % 60, 0), QStringLiteral("readtime"));
+        r->setSdtLocation(w.field("bought"), 48.0 + double(rng() % 800) / 100.0, 2.0 + double(rng() % 1500) / 100.0,
+                          QStringLiteral("bought"));
+        w.setString(r, "summary",
+                    QStringLiteral("%1 by %2, first published in %3. %4 pages.")
+                        .arg(title, bookAuthors.join(QStringLiteral(", ")))
+                        .arg(year)
+                        .arg(pages));
+        const int cover = w.addPicture(bookCover(title, bookAuthors.join(QStringLiteral(" & ")), colours[i % 6]));
+        if (cover < 0) {
+            return false;
+        }
+        r->setListIdNameImg(w.field("images"), {{cover, QStringLiteral("Cover")}}, QStringLiteral("images"));
+        r->setIntValue(w.field("cover"), cover, CDataFile::etIcon, QStringLiteral("cover"));
+        db.calcFormula(r, i);
+    }
+    return w.write();
+}
+
+// ---------------------------------------------------------------------------
+// The benchmark database: many records of the coins' shape, all naming the
+// same few pictures.
+
+bool writeBench(const QString& folder, int count) {
+    SampleWriter w(folder, QStringLiteral("Bench%1.hx").arg(count));
+    w.m_idSeed = 3;
+    CDataFile& db = w.db;
+    db.doc.docName = QStringLiteral("Benchmark");
+    db.doc.docType = 0;
+    db.doc.cfuid = QStringLiteral("be2c4000000000%1").arg(count % 100, 2, 10, QLatin1Char('0'));
+    db.doc.forms = {{QStringLiteral("Main"), QIcon()}, {QStringLiteral("More"), QIcon()}};
+    const QStringList categories = splitList("Red|Green|Blue|Mint|Used|Proof|Fine|Rare");
+    w.defineFields({
+        {CDataFile::etString, "title", "Title", 1},
+        {CDataFile::etString, "country", "Country", 1},
+        {CDataFile::etString, "series", "Series", 1},
+        {CDataFile::etString, "code", "Code", 1},
+        {CDataFile::etText, "notes", "Notes", 1},
+        {CDataFile::etNumber, "price", "Price", 1},
+        {CDataFile::etInteger, "quantity", "Quantity", 1},
+        {CDataFile::etDate, "date", "Date", 1},
+        {CDataFile::etCategory, "categ", "Category", 1, categories},
+        {CDataFile::etFixedCategory, "grade", "Grade", 2, categories},
+        {CDataFile::etTags, "tags", "Tags", 2, categories},
+        {CDataFile::etImageList, "images", "Images", 2},
+        {CDataFile::etRating, "rating", "Rating", 2},
+        {CDataFile::etTime, "time", "Time", 2},
+        {CDataFile::etAuthors, "authors", "Authors", 2},
+        {CDataFile::etLocation, "place", "Place", 2},
+        {CDataFile::etIcon, "icon", "Icon", 2},
+        {CDataFile::etFormula, "calc", "Calc", 2, {QStringLiteral("f_price * 2")}},
+    });
+    int pictures[4];
+    for (int k = 0; k < 4; ++k) {
+        pictures[k] = w.addPicture(coinPicture(QStringLiteral("BENCH"), QString::number(k + 1), QString(),
+                                               metalColour(QStringLiteral("Silver")), false));
+        if (pictures[k] < 0) {
+            return false;
+        }
+    }
+    const QString notes = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(4).left(200);
+    std::mt19937 rng(7);
+    db.doc.records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        CDataFile::slinedata* r = w.newRecord(i);
+        w.setString(r, "title", QStringLiteral("Item %1").arg(int(rng() % 1000000)));
+        w.setString(r, "country", QStringLiteral("Country %1").arg(i % 190));
+        w.setString(r, "series", QStringLiteral("Series %1").arg(i % 1000));
+        w.setString(r, "code", QStringLiteral("C-%1").arg(i, 6, 10, QLatin1Char('0')));
+        w.setString(r, "notes", notes);
+        r->setDoubleValue(w.field("price"), double(rng() % 100000) / 100.0, QStringLiteral("price"));
+        r->setIntValue(w.field("quantity"), int(rng() % 50), CDataFile::etInteger, QStringLiteral("quantity"));
+        r->setDateIntValue(w.field("date"), packDate(1990 + i % 35, 1 + i % 12, 1 + i % 28), QStringLiteral("date"));
+        r->setCategoryStringValue(w.field("categ"), categories.at(i % 8), QStringLiteral("categ"));
+        r->setFixedCategoryStringValue(w.field("grade"), categories.at((i / 8) % 8), QStringLiteral("grade"));
+        r->setListIntValue(w.field("tags"), {i % 8, (i + 3) % 8}, QStringLiteral("tags"));
+        r->setListIdNameImg(w.field("images"), {{pictures[i % 4], QStringLiteral("front")}}, QStringLiteral("images"));
+        r->setRatingIntValue(w.field("rating"), i % 6, QStringLiteral("rating"));
+        r->setTimeIntValue(w.field("time"), packTime(i % 24, i % 60, 0), QStringLiteral("time"));
+        r->setListStringValue(w.field("authors"), {QStringLiteral("Author %1").arg(i % 500)}, QStringLiteral("authors"));
+        r->setSdtLocation(w.field("place"), 40.0 + (i % 100) / 10.0, 10.0 + (i % 50) / 10.0, QStringLiteral("place"));
+        r->setIntValue(w.field("icon"), pictures[i % 4], CDataFile::etIcon, QStringLiteral("icon"));
+    }
+    // The formula results are computed when the file is read; they are not
+    // needed in the file for the benchmarks.
+    return w.write();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: hx_samplemaker samples|bench <output folder> [record count]\n");
+        return 2;
+    }
+    QString folder = QDir(args.at(2)).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    if (args.at(1) == QLatin1String("samples")) {
+        return writeCoins(folder) && writeBooks(folder) ? 0 : 1;
+    }
+    if (args.at(1) == QLatin1String("bench")) {
+        bool ok = true;
+        const int count = args.size() > 3 ? args.at(3).toInt(&ok) : 100000;
+        if (!ok || count < 1) {
+            std::fprintf(stderr, "record count must be a positive number\n");
+            return 2;
+        }
+        return writeBench(folder, count) ? 0 : 1;
+    }
+    std::fprintf(stderr, "unknown mode %s\n", qPrintable(args.at(1)));
+    return 2;
+}
