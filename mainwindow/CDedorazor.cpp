@@ -10,6 +10,8 @@
 #include "settings/CAppStyle.h"
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
+#include "views/CCategoryList.h"
+#include "views/CListWidget.h"
 #include "widgets/AweasomePopupMenu.h"
 #include "widgets/AweasomePopupMenuColumnar.h"
 #include "widgets/CProgressDialog.h"
@@ -182,9 +184,20 @@ void CDedorazor::buildNetwork() {
 void CDedorazor::buildViews() {
     pMainSplitter = new QSplitter(Qt::Horizontal, this);
     pRightSplitter = new QSplitter(Qt::Horizontal, this);
-    // The item views, the category tree and the preview join the splitters
-    // here once their libraries are part of the program.
+    listWidget = new CListWidget(m_pStorage, settings, datafile, &quickSearch, pRightSplitter);
+    listWidget->setRowHeightSource([this] { return gridRowHeight; });
+    catList = new CCategoryList(settings, pMainSplitter);
+    catList->setContextMenuPolicy(Qt::CustomContextMenu);
+    listWidget->setCategoryChoice(catList->categoryChoice());
+    // The item preview joins the right splitter with its library.
+    pMainSplitter->addWidget(catList);
     pMainSplitter->addWidget(pRightSplitter);
+    listWidget->setAcceptDrops(true);
+    pRightSplitter->addWidget(listWidget);
+    listWidget->setMinimumHeight(32);
+    catList->setMinimumWidth(100);
+    listWidget->setMinimumWidth(150);
+    // The workspace shows in the content host while a database is open.
     pMainSplitter->hide();
 }
 

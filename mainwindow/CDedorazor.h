@@ -21,6 +21,7 @@
 
 #include "database/CDataFile.h"
 #include "images/CStorageSettings.h"
+#include "views/CTableWidgetItem.h"
 
 #include <QList>
 #include <QNetworkReply>
@@ -352,6 +353,13 @@ public slots:
     void OnThumbItemChanged();
     void slotScaledThumbs(int percent);
     void slotScaledGrid(int value);
+    void OnGridItemDoubleClicked(CTableWidgetItem* item);
+    void OnGridListMouseClick(QMouseEvent* event);
+    void OnGridMouseClick(QMouseEvent* event);
+    void OnGridMouseClicked(int column, Qt::SortOrder order);
+    void OnSectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void OnSectionResized(int logicalIndex, int oldSize, int newSize);
+    void OnGridItemChanged(CTableWidgetItem* item);
     void selectAllStart();
     void selectAllEnd();
     void itemViewImageClicked(QString host, QString source);
@@ -413,6 +421,11 @@ private:
     void sendCheckRequest(QNetworkAccessManager* manager);
     // Says in the status line that a command is not part of the program yet.
     void notAvailable(const char* command);
+    // The same for what the views report in passing (clicks, resized
+    // columns): only logged, the status line stays quiet.
+    void notYetHandled(const char* handler);
+    // Takes the grid header's signals off the commands, or back on.
+    void connectGridHeader(bool on);
     int ask(const QString& text, const QString& title);
 
     // The frame of the content: the left bar and the right column with the

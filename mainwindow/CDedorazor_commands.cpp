@@ -5,6 +5,8 @@
 
 #include "mainwindow/CStatusWidget.h"
 #include "settings/StaticTranslate.h"
+#include "sync/BackupCommands.h"
+#include "views/CListWidget.h"
 
 #include <QDebug>
 
@@ -13,7 +15,25 @@ void CDedorazor::notAvailable(const char* command) {
     pStatusWidget->addStatus(StaticTranslate::t(QStringLiteral("Not available yet")));
 }
 
+void CDedorazor::notYetHandled(const char* handler) {
+    qDebug() << "CDedorazor:" << handler << "is not handled yet";
+}
+
 void CDedorazor::OnExit() {}
+
+void CDedorazor::OnBackupManager() {
+    AutoSaveSuspension suspended(this);
+    if (runBackupManager(datafile, settings, this)) {
+        OnOpenDoc(true);
+    }
+}
+
+void CDedorazor::slotScaledGrid(int value) {
+    gridRowHeight = value;
+    if (listWidget) {
+        listWidget->applyGridRowHeight(value);
+    }
+}
 
 void CDedorazor::OnSaveDoc() {
     if (datafile->isDocEmpty()) {
@@ -123,10 +143,6 @@ void CDedorazor::onSyncColnect() {
 
 void CDedorazor::onSyncDropBox() {
     notAvailable("onSyncDropBox");
-}
-
-void CDedorazor::OnBackupManager() {
-    notAvailable("OnBackupManager");
 }
 
 void CDedorazor::OnDataDefValues() {
@@ -313,7 +329,7 @@ void CDedorazor::OnUpdateTemplatesSet() {
 
 void CDedorazor::OnCatItemSelected(int id) {
     Q_UNUSED(id);
-    notAvailable("OnCatItemSelected");
+    notYetHandled("OnCatItemSelected");
 }
 
 void CDedorazor::OnCatChange() {
@@ -339,7 +355,7 @@ void CDedorazor::OnThumbMouseContext(QPoint pos) {
 }
 
 void CDedorazor::OnThumbItemChanged() {
-    notAvailable("OnThumbItemChanged");
+    notYetHandled("OnThumbItemChanged");
 }
 
 void CDedorazor::slotScaledThumbs(int percent) {
@@ -347,17 +363,12 @@ void CDedorazor::slotScaledThumbs(int percent) {
     notAvailable("slotScaledThumbs");
 }
 
-void CDedorazor::slotScaledGrid(int value) {
-    Q_UNUSED(value);
-    notAvailable("slotScaledGrid");
-}
-
 void CDedorazor::selectAllStart() {
-    notAvailable("selectAllStart");
+    notYetHandled("selectAllStart");
 }
 
 void CDedorazor::selectAllEnd() {
-    notAvailable("selectAllEnd");
+    notYetHandled("selectAllEnd");
 }
 
 void CDedorazor::itemViewImageClicked(QString host, QString source) {
@@ -373,10 +384,50 @@ void CDedorazor::createItemFromImage(QStringList files) {
 
 void CDedorazor::testOnTempPageLoadFinished(bool ok) {
     Q_UNUSED(ok);
-    notAvailable("testOnTempPageLoadFinished");
+    notYetHandled("testOnTempPageLoadFinished");
 }
 
 void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     Q_UNUSED(ok);
-    notAvailable("OnGFPDFLoadFinished");
+    notYetHandled("OnGFPDFLoadFinished");
+}
+
+void CDedorazor::OnGridItemDoubleClicked(CTableWidgetItem* item) {
+    Q_UNUSED(item);
+    notAvailable("OnGridItemDoubleClicked");
+}
+
+void CDedorazor::OnGridListMouseClick(QMouseEvent* event) {
+    Q_UNUSED(event);
+    notYetHandled("OnGridListMouseClick");
+}
+
+void CDedorazor::OnGridMouseClick(QMouseEvent* event) {
+    Q_UNUSED(event);
+    notYetHandled("OnGridMouseClick");
+}
+
+void CDedorazor::OnGridMouseClicked(int column, Qt::SortOrder order) {
+    Q_UNUSED(column);
+    Q_UNUSED(order);
+    notYetHandled("OnGridMouseClicked");
+}
+
+void CDedorazor::OnSectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex) {
+    Q_UNUSED(logicalIndex);
+    Q_UNUSED(oldVisualIndex);
+    Q_UNUSED(newVisualIndex);
+    notYetHandled("OnSectionMoved");
+}
+
+void CDedorazor::OnSectionResized(int logicalIndex, int oldSize, int newSize) {
+    Q_UNUSED(logicalIndex);
+    Q_UNUSED(oldSize);
+    Q_UNUSED(newSize);
+    notYetHandled("OnSectionResized");
+}
+
+void CDedorazor::OnGridItemChanged(CTableWidgetItem* item) {
+    Q_UNUSED(item);
+    notYetHandled("OnGridItemChanged");
 }

@@ -7,8 +7,18 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
+#include "views/CCategoryList.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListView.h"
+#include "views/CListWidget.h"
+#include "widgets/CProgressDialog.h"
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QSlider>
+#include <QTimer>
+#include <memory>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -79,7 +89,13 @@ void CDedorazor::OnList() {
     datafile->localData.modified = true;
     if (!listWidget) {
         qDebug() << "ERR 966251 listWidget == NULL";
+        return;
     }
+    // The ribbon's List and Cards buttons follow with the ribbon bar.
+    listWidget->gridView->setFocus(Qt::OtherFocusReason);
+    listWidget->gridView->show();
+    listWidget->backdrop->show();
+    listWidget->cardList->hide();
 }
 
 void CDedorazor::OnThumb() {
@@ -87,7 +103,15 @@ void CDedorazor::OnThumb() {
     datafile->localData.modified = true;
     if (!listWidget) {
         qDebug() << "ERR 966252 listWidget == NULL";
+        return;
     }
+    // The card list shows the grid's own rows, so it needs no rebuild here.
+    listWidget->gridView->hide();
+    listWidget->backdrop->hide();
+    listWidget->cardList->setFocus(Qt::OtherFocusReason);
+    listWidget->cardList->show();
+    // Applies the card size again.
+    emit listWidget->cardScaleSlider->valueChanged(listWidget->cardScaleSlider->value());
 }
 
 void CDedorazor::OnDetails() {
@@ -114,14 +138,19 @@ void CDedorazor::OnRowList(bool skipSwitch) {
     Q_UNUSED(skipSwitch);
     if (!listWidget) {
         qDebug() << "ERR 966255 listWidget == NULL";
+        return;
     }
+    listWidget->gridView->setIconSize(gridIconSize(gridRowHeight, settings->uiScale, datafile->doc.thumbCount));
+    listWidget->gridView->setRowsHeight(scaledRowHeight(gridRowHeight, settings->uiScale));
     datafile->localData.modified = true;
 }
 
 void CDedorazor::slotPopupScaleThumbsWrapper() {
     if (!listWidget) {
         qDebug() << "ERR 966256 listWidget == NULL";
+        return;
     }
+    listWidget->slotPopupScaleThumbs();
 }
 
 void CDedorazor::initWview() {
@@ -132,12 +161,55 @@ void CDedorazor::initWview() {
 }
 
 void CDedorazor::UpdateList(bool keepState, bool showProgress, QString text) {
-    Q_UNUSED(keepState);
-    Q_UNUSED(showProgress);
-    Q_UNUSED(text);
     if (!listWidget) {
         qDebug() << "ERR 966257 listWidget == NULL";
         return;
+    }
+    CDataGridView* grid = listWidget->gridView;
+    std::unique_ptr<CProgressDialog> progress;
+    if (showProgress) {
+        progress = std::make_unique<CProgressDialog>(text, StaticTranslate::t(QStringLiteral("Cancel")), 0, 100, this);
+        progress->setStyleSheet(progress->styleSheet() + settings->style->progressBarSheet);
+        progress->hideCancelButton();
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setDecimalPlaces(1);
+        progress->show();
+        progress->setValue(0);
+        // Lets the box be painted before the work starts.
+        QEventLoop wait;
+        QTimer::singleShot(100, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    // The rebuild must not store widths, order or sorting of its own.
+    connectGridHeader(false);
+    if (keepState) {
+        if (catList) {
+            datafile->doc.catFieldIndex = qMax(0, catList->catIndex);
+        }
+        datafile->doc.sortState = grid->header->sortIndicatorSection() & 0xFFFF;
+        if (grid->header->sortIndicatorOrder() == Qt::DescendingOrder) {
+            datafile->doc.sortState |= 0x10000;
+        }
+    }
+    grid->setDataFile(datafile);
+    grid->setIconSize(gridIconSize(gridRowHeight, settings->uiScale, datafile->doc.thumbCount));
+    grid->updateGridView();
+    grid->setRowsHeight(scaledRowHeight(gridRowHeight, settings->uiScale));
+    if (progress) {
+        progress->setValue(99);
+    }
+    const int sections = grid->header->count();
+    if (keepState && sections > 0) {
+        int column = datafile->doc.sortState & 0xFFFF;
+        if (column >= sections) {
+            column = sections - 1;
+        }
+        grid->sortByColumn(column, (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    connectGridHeader(true);
+    if (progress) {
+        progress->setValue(100);
+        progress->close();
     }
 }
 

@@ -5,10 +5,16 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
+#include "views/CCategoryList.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListView.h"
+#include "views/CListWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QSlider>
 
 namespace {
 
@@ -108,6 +114,41 @@ void CDedorazor::connectRibbon() {
 }
 
 void CDedorazor::connectViews() {
-    // The item views, the category tree and the preview are wired here once
-    // their libraries are part of the program.
+    // The preview is wired here once its library is part of the program.
+    connect(catList, &CCategoryList::itemSelected, this, &CDedorazor::OnCatItemSelected);
+    connect(catList, &QWidget::customContextMenuRequested, this, &CDedorazor::OnThreeMouseContext);
+    connect(catList, &CCategoryList::signalItemDoubleClicked, this, &CDedorazor::OnThumbItemDoubleClickedCheck);
+    connect(listWidget->cardScaleSlider, &QSlider::valueChanged, this, &CDedorazor::slotScaledThumbs);
+    connect(listWidget->rowHeightSlider, &QSlider::valueChanged, this, &CDedorazor::slotScaledGrid);
+    CDataGridView* grid = listWidget->gridView;
+    connect(grid, &CDataGridView::itemDoubleClicked, this, &CDedorazor::OnGridItemDoubleClicked);
+    connect(grid, &CDataGridView::mousePressEventSignal, this, &CDedorazor::OnGridListMouseClick);
+    connect(grid->header, &CCustomHeaderView::mousePressEventSignal, this, &CDedorazor::OnGridMouseClick);
+    connectGridHeader(true);
+    connect(grid, &CDataGridView::itemClicked, this, &CDedorazor::OnGridItemChanged);
+    connect(grid, &CDataGridView::signalSelectAllStart, this, &CDedorazor::selectAllStart);
+    connect(grid, &CDataGridView::signalSelectAllEnd, this, &CDedorazor::selectAllEnd);
+    CListView* cards = listWidget->cardList;
+    connect(cards, &CListView::signalSelectAllStart, this, &CDedorazor::selectAllStart);
+    connect(cards, &CListView::signalSelectAllEnd, this, &CDedorazor::selectAllEnd);
+    connect(cards, &QAbstractItemView::doubleClicked, this, [this] { OnThumbItemDoubleClicked(); });
+    connect(cards, &QWidget::customContextMenuRequested, this, &CDedorazor::OnThumbMouseContext);
+    if (cards->selectionModel()) {
+        connect(cards->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { OnThumbItemChanged(); });
+    }
+    connect(listWidget, &CListWidget::pleaseCrateItemsFromImages, this, &CDedorazor::createItemFromImage);
+}
+
+void CDedorazor::connectGridHeader(bool on) {
+    CCustomHeaderView* header = listWidget->gridView->header;
+    if (on) {
+        connect(header, &QHeaderView::sortIndicatorChanged, this, &CDedorazor::OnGridMouseClicked);
+        connect(header, &QHeaderView::sectionMoved, this, &CDedorazor::OnSectionMoved);
+        connect(header, &QHeaderView::sectionResized, this, &CDedorazor::OnSectionResized);
+    } else {
+        disconnect(header, &QHeaderView::sectionResized, this, &CDedorazor::OnSectionResized);
+        disconnect(header, &QHeaderView::sectionMoved, this, &CDedorazor::OnSectionMoved);
+        disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CDedorazor::OnGridMouseClicked);
+    }
 }

@@ -6,6 +6,10 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListView.h"
+#include "views/CListWidget.h"
 
 #include <QAction>
 #include <QFile>
@@ -198,6 +202,57 @@ private slots:
         content.datafile->localData.modified = false;
         content.grab();
         QCOMPARE(content.windowTitle(), QString("Hoardex - Coins"));
+    }
+
+    // The grid takes the open database, its rows at the scaled height, and
+    // keeps the sort the header shows.
+    void updateList() {
+        CDedorazor content(nullptr);
+        CDataFile* data = content.datafile;
+        for (const char* id : {"title", "country"}) {
+            CDataFile::sdtype field;
+            field.type = CDataFile::etString;
+            field.fieldId = id;
+            field.caption = id;
+            field.inList = 1;
+            field.listPos = data->doc.docHeader.size() + 1;
+            data->doc.docHeader.append(field);
+        }
+        data->construcDataLine(data->doc.defaultLine);
+        for (int i = 0; i < 5; ++i) {
+            auto* r = new CDataFile::slinedata;
+            data->construcDataLine(r);
+            r->setStringValue(0, QString("Item %1").arg(i), CDataFile::etString, "title");
+            data->doc.records.append(r);
+        }
+        data->setCFilePath("/nowhere");
+        data->setCFileName("Grid.hx");
+        data->genLocalData();
+        content.settings->uiScale = 1.5;
+        content.UpdateList(false, false, QString());
+        CDataGridView* grid = content.listWidget->gridView;
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->getRowsHeight(), 96);
+        QCOMPARE(grid->iconSize().height(), 94);
+        const int last = grid->header->count() - 1;
+        QVERIFY(last >= 1);
+        grid->sortByColumn(last, Qt::DescendingOrder);
+        content.UpdateList(true, false, QString());
+        QCOMPARE(data->doc.sortState, 0x10000 | last);
+        QCOMPARE(grid->header->sortIndicatorSection(), last);
+        QCOMPARE(grid->header->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // Exactly one of grid and cards is visible after each switch.
+    void gridOrCards() {
+        CDedorazor content(nullptr);
+        openSomething(content, "Views", false);
+        content.OnThumb();
+        QVERIFY(!content.listWidget->cardList->isHidden());
+        QVERIFY(content.listWidget->gridView->isHidden());
+        content.OnList();
+        QVERIFY(content.listWidget->cardList->isHidden());
+        QVERIFY(!content.listWidget->gridView->isHidden());
     }
 
     // Commands of windows still to come say so instead of doing anything.
