@@ -3,6 +3,7 @@
 #include "entry/CDateEdit.h"
 #include "tests/common/HxTest.h"
 #include "widgets/AweasomeCheckBox.h"
+#include "widgets/AweasomePushButton.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -274,6 +275,7 @@ private slots:
     void calendarPopup() {
         CDateEdit edit(QString(), nullptr);
         edit.resize(120, 24);
+        edit.show(); // a hidden widget is laid out when it is shown
         QCOMPARE(edit.getDownBut()->geometry(), QRect(104, 0, 16, 22));
         edit.m_bShowCurrentDate = true;
         edit.m_bUseCurrentDate = true;

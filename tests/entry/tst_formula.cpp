@@ -233,6 +233,7 @@ private slots:
         QCOMPARE(widget.pEditButton()->getIconCircleScale(), circle);
         QVERIFY(widget.m_pValueEdit->isReadOnly());
         widget.resize(200, 30);
+        widget.show(); // a hidden widget is laid out when it is shown
         QCOMPARE(widget.m_pValueEdit->geometry(), QRect(0, 0, 170, 30));
         QCOMPARE(widget.pEditButton()->geometry(), QRect(170, 0, 30, 30));
     }

@@ -66,6 +66,7 @@ private slots:
     void layout() {
         CLocationWidget w(nullptr, nullptr);
         w.resize(100, 24);
+        w.show(); // a hidden widget is laid out when it is shown
         QCOMPARE(w.pLatEdit()->geometry(), QRect(0, 0, 39, 24));
         QCOMPARE(w.pLonEdit()->geometry(), QRect(42, 0, 39, 24));
         QCOMPARE(w.pActionButton()->geometry(), QRect(84, 0, 16, 24));

@@ -43,6 +43,9 @@ void dropFiles(CTextEdit* edit, const QStringList& paths) {
         urls << QUrl::fromLocalFile(path);
     }
     data.setUrls(urls);
+    // A drop reaches only the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(edit->viewport(), &drop);
 }
