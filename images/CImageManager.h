@@ -1,0 +1,119 @@
+#pragma once
+// The editor of an image-valued field (Image List, Icon; a person's photos):
+// a strip of thumbnails and six round buttons (Add, Del, Clear, Edit Image,
+// Move to First, Save). The value is the entry list m_images, one entry per
+// row; owners fill it with clearAll() and addImage(entry, false) and read it
+// back. The editor never deletes image files: Del, Clear and Edit Image only
+// change which ids the field refers to.
+
+#include "database/IdNameImg.h"
+#include "widgets/AweasomePushButtonContainer.h"
+#include "widgets/FaIcon.h"
+
+#include <QList>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class AweasomePushButton;
+class CAppSettings;
+class CDataFile;
+class CEListWidget;
+class CStorage;
+class QLabel;
+class QListWidgetItem;
+
+class CImageManager : public QWidget {
+    Q_OBJECT
+public:
+    // massEditFlag is null for every owner (no marking); maxCount is capped
+    // at 36; messageParent parents the "max number" and error messages.
+    CImageManager(bool* massEditFlag, QWidget* parent, int maxCount, CStorage* storage, CAppSettings* settings,
+                  QWidget* messageParent, double scale);
+
+    static constexpr int maxImages = 36;
+
+    void restyleImgList();
+    void updateStates();
+    // Appends a stored image as a row (the flag has no effect).
+    void addImage(idNameImg entry, bool);
+    // Adds one image file; false tells the caller to stop adding files.
+    bool addImage(QString path);
+    void clearAll();
+    void resize(int w, int h);
+    void resize(const QSize& size) { resize(size.width(), size.height()); }
+
+    // Where Add and Save ask for file names; file dialogs unless a test
+    // replaces them.
+    using OpenChooser = std::function<QStringList(QWidget* parent, const QString& title, const QString& folder,
+                                                  const QString& filter)>;
+    using SaveChooser = std::function<QString(QWidget* parent, const QString& title, const QString& proposed,
+                                              const QString& filter)>;
+    void setFileChoosers(OpenChooser open, SaveChooser save);
+
+    QList<idNameImg> m_images;
+    int m_nMaxCount = maxImages;
+    CEListWidget* m_pImgList = nullptr;
+    bool m_bScaleOnAdd = false;
+    QSize m_scaleOnAddSize{-1, -1};
+    CDataFile* m_pDataFile = nullptr;
+    int m_nIconWidth = 80;
+    int m_nIconHeight = 80;
+
+    AweasomePushButton* addButton() const { return m_pAddButton; }
+    AweasomePushButton* delButton() const { return m_pDelButton; }
+    AweasomePushButton* editButton() const { return m_pEditButton; }
+    AweasomePushButton* clearButton() const { return m_pClearButton; }
+    AweasomePushButton* moveFirstButton() const { return m_pMoveFirstButton; }
+    AweasomePushButton* saveButton() const { return m_pSaveButton; }
+    QList<AweasomePushButtonContainer> buttonContainers() const { return m_containers; }
+
+public slots:
+    void slotEditedEvent();
+    void OnAddImage();
+    void OnDeleteImage();
+    void OnChangeImage();
+    void OnClearAll();
+    void OnMoveFirst();
+    void OnSaveImage();
+    void OnEditImageName();
+    void OnMoved();
+    void OnSelected(QListWidgetItem* item);
+    void OnItemDoubleClicked(QListWidgetItem* item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    AweasomePushButton* makeButton(fa::icon glyph, const QString& tip);
+    // Adds the files one by one under a "Loading..." window; stops at the
+    // first file addImage refuses.
+    void addFiles(const QStringList& paths);
+    QIcon iconOf(int id);
+    void showCorrupted(const QString& path);
+
+    double m_dScale = 1.0;
+    QWidget* m_pMessageParent = nullptr;
+    AweasomePushButton* m_pAddButton = nullptr;
+    AweasomePushButton* m_pDelButton = nullptr;
+    AweasomePushButton* m_pEditButton = nullptr;
+    AweasomePushButton* m_pClearButton = nullptr;
+    AweasomePushButton* m_pMoveFirstButton = nullptr;
+    AweasomePushButton* m_pSaveButton = nullptr;
+    CStorage* m_pStorage = nullptr;
+    CAppSettings* m_pSettings = nullptr;
+    int m_nPressedRow = -1;
+    bool* m_pMassEditFlag = nullptr;
+    QList<AweasomePushButtonContainer> m_containers;
+    QLabel* m_pSeparator = nullptr;
+    OpenChooser m_openChooser;
+    SaveChooser m_saveChooser;
+};

@@ -1,0 +1,283 @@
+// The image list editor: adding files up to the maximum, Icon scaling, drops,
+// corrupt files, Del and Clear (never deleting files), Move to First, Edit
+// Image storing a new image, renaming and the layout of the buttons.
+#include "database/CDataFile.h"
+#include "images/CImageManager.h"
+#include "images/CImgAdj.h"
+#include "images/CImgAdjWin.h"
+#include "images/CStorage.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+#include "tests/images/ImageFixtures.h"
+#include "tests/widgets/ModalDriver.h"
+#include "widgets/AweasomeCheckBox.h"
+#include "widgets/AweasomePushButton.h"
+#include "widgets/CEListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    CAppSettings settings{nullptr, nullptr};
+    std::unique_ptr<CStorage> storage;
+
+    Fixture() {
+        QDir(dir.path()).mkpath("db");
+        QDir(dir.path()).mkpath("cache");
+        QDir(dir.path()).mkpath("src");
+        CStorageSettings s;
+        s.docFolder = dir.path() + "/db/";
+        s.cacheFolder = dir.path() + "/cache/";
+        storage = std::make_unique<CStorage>(nullptr, s);
+    }
+    QString picture(const QString& name, int w = 40, int h = 30) const {
+        const QString path = dir.path() + "/src/" + name;
+        imgtest::writeImage(path, w, h);
+        return path;
+    }
+    QStringList storedFiles() const { return imgtest::filesIn(dir.path() + "/db"); }
+};
+
+QString boxText(QWidget* box) {
+    QStringList texts;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts.join(' ');
+}
+
+// Collects the text of the next message box and closes it.
+void captureNextBox(QString* text) {
+    hxtest::whenModal<CInfoDlgWin>([text](CInfoDlgWin* box) {
+        *text = boxText(box);
+        box->close();
+    });
+}
+
+void answerNextQuestion(const QString& button, bool tick = false) {
+    hxtest::whenModal<CInfoDlgWin>([button, tick](CInfoDlgWin* box) {
+        if (tick) {
+            box->findChild<AweasomeCheckBox*>()->click();
+        }
+        hxtest::buttonWithText(box, button)->click();
+    });
+}
+
+void dropFiles(CImageManager* editor, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls << QUrl::fromLocalFile(path);
+    }
+    data.setUrls(urls);
+    // A drop reaches only the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &drop);
+}
+
+} // namespace
+
+class TestImageManager : public QObject {
+    Q_OBJECT
+private slots:
+    void maximumIsCapped() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 50, f.storage.get(), &f.settings, nullptr, 1.0);
+        QCOMPARE(editor.m_nMaxCount, 36);
+        QCOMPARE(editor.m_pImgList->objectName(), QString("imgList"));
+        QCOMPARE(editor.m_nIconWidth, 80);
+        QVERIFY(editor.addButton()->isEnabled());
+        QVERIFY(!editor.delButton()->isEnabled());
+    }
+
+    void addingUpToTheMaximum() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 3, f.storage.get(), &f.settings, nullptr, 1.0);
+        QStringList files;
+        for (int i = 0; i < 10; ++i) {
+            files << f.picture(QString("p%1.png").arg(i));
+        }
+        QString message;
+        captureNextBox(&message);
+        editor.setFileChoosers([&](QWidget*, const QString&, const QString&, const QString&) { return files; },
+                               nullptr);
+        editor.OnAddImage();
+        QCOMPARE(editor.m_images.size(), 3);
+        QCOMPARE(editor.m_pImgList->count(), 3);
+        QVERIFY2(message.contains("You have added max number of images!"), qPrintable(message));
+        QCOMPARE(editor.m_images.at(0).name, QString("p0"));
+        QCOMPARE(editor.m_pImgList->item(2)->data(Qt::UserRole).toInt(), editor.m_images.at(2).id);
+        QVERIFY(!editor.addButton()->isEnabled());
+        QCOMPARE(f.settings.valueMap.value("openImage"), f.dir.path() + "/src/");
+    }
+
+    void the37thImage() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        for (int i = 0; i < 36; ++i) {
+            editor.addImage(idNameImg{i + 1, QString::number(i)}, false);
+        }
+        QString message;
+        captureNextBox(&message);
+        QVERIFY(!editor.addImage(f.picture("extra.png")));
+        QVERIFY2(message.contains("You have added max number of images!"), qPrintable(message));
+        QCOMPARE(editor.m_images.size(), 36);
+    }
+
+    void iconFieldScalesToFit() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 1, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.m_bScaleOnAdd = true;
+        editor.m_scaleOnAddSize = QSize(64, 64);
+        QVERIFY(editor.clearButton()->parentWidget()->isHidden());
+        QVERIFY(editor.moveFirstButton()->parentWidget()->isHidden());
+        QVERIFY(editor.addImage(f.picture("wide.png", 640, 480)));
+        QImage* stored = f.storage->getImage(editor.m_images.first().id);
+        QVERIFY(stored);
+        QCOMPARE(stored->size(), QSize(64, 48));
+        QVERIFY(!editor.addButton()->isEnabled());
+        QString message;
+        captureNextBox(&message);
+        dropFiles(&editor, {f.picture("second.png")});
+        QVERIFY(message.contains("You have added max number of images!"));
+        QCOMPARE(editor.m_images.size(), 1);
+    }
+
+    void drops() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QFile text(f.dir.path() + "/src/notes.txt");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("text");
+        text.close();
+        dropFiles(&editor, {f.picture("a.png"), text.fileName(), f.picture("b.JPG")});
+        QCOMPARE(editor.m_images.size(), 2);
+        QCOMPARE(editor.m_images.at(1).name, QString("b"));
+    }
+
+    void corruptFileStopsTheLoop() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QFile bad(f.dir.path() + "/src/bad.jpg");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a jpeg at all");
+        bad.close();
+        QString message;
+        captureNextBox(&message);
+        dropFiles(&editor, {f.picture("a.png"), bad.fileName(), f.picture("c.png")});
+        QCOMPARE(editor.m_images.size(), 1);
+        QVERIFY2(message.contains("corrupted or is too large!") && message.contains("bad.jpg"), qPrintable(message));
+    }
+
+    void deletingKeepsTheFiles() {
+        Fixture f;
+        CAppSettings& settings = f.settings;
+        CDataFile db(nullptr, &settings, false);
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &settings, nullptr, 1.0);
+        editor.m_pDataFile = &db;
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            QVERIFY(editor.addImage(f.picture(name)));
+        }
+        const QStringList files = f.storedFiles();
+        QCOMPARE(files.size(), 3);
+
+        editor.m_pImgList->setCurrentRow(1);
+        answerNextQuestion("Yes", true);
+        editor.OnDeleteImage();
+        QCOMPARE(editor.m_images.size(), 2);
+        QCOMPARE(db.doc.docProperties.value("askDeleteImage"), QString("skip_ask"));
+        // Now without a question.
+        editor.m_pImgList->setCurrentRow(0);
+        editor.OnDeleteImage();
+        QCOMPARE(editor.m_images.size(), 1);
+        QCOMPARE(editor.m_images.first().name, QString("c"));
+
+        answerNextQuestion("No");
+        editor.OnClearAll();
+        QCOMPARE(editor.m_images.size(), 1);
+        answerNextQuestion("Yes");
+        editor.OnClearAll();
+        QVERIFY(editor.m_images.isEmpty());
+        QCOMPARE(f.storedFiles(), files);
+    }
+
+    void moveFirstAndRename() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            editor.addImage(f.picture(name));
+        }
+        editor.m_pImgList->setCurrentRow(0);
+        editor.OnMoveFirst();
+        QCOMPARE(editor.m_images.first().name, QString("a"));
+        editor.m_pImgList->setCurrentRow(2);
+        editor.OnMoveFirst();
+        QCOMPARE(editor.m_images.at(0).name, QString("c"));
+        QCOMPARE(editor.m_pImgList->item(0)->text(), QString("c"));
+        QCOMPARE(editor.m_pImgList->item(0)->data(Qt::UserRole).toInt(), editor.m_images.at(0).id);
+
+        editor.m_pImgList->item(1)->setText("renamed");
+        editor.OnEditImageName();
+        QCOMPARE(editor.m_images.at(1).name, QString("renamed"));
+    }
+
+    void editImageStoresANewImage() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.addImage(f.picture("a.png", 60, 40));
+        const int before = editor.m_images.first().id;
+        hxtest::whenModal<CImgAdjWin>([](CImgAdjWin* win) {
+            win->m_pImgAdj->m_pPageList->setCurrentRow(1); // Rotate and Flip
+            win->m_pImgAdj->OnBut54();
+            win->m_pImgAdj->OnOk();
+        });
+        editor.OnChangeImage();
+        const idNameImg after = editor.m_images.first();
+        QVERIFY(after.id != before);
+        QCOMPARE(after.name, QString("a"));
+        QCOMPARE(f.storage->getImage(after.id)->size(), QSize(40, 60));
+        QCOMPARE(f.storedFiles().size(), 2); // the old file stays
+        // Cancel keeps the entry.
+        hxtest::whenModal<CImgAdjWin>([](CImgAdjWin* win) { win->m_pImgAdj->OnCancel(); });
+        editor.OnChangeImage();
+        QCOMPARE(editor.m_images.first().id, after.id);
+    }
+
+    void layout_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("column");
+        QTest::addRow("wider than tall: a column") << QSize(400, 120) << true;
+        QTest::addRow("tall: a row") << QSize(150, 300) << false;
+    }
+    void layout() {
+        QFETCH(QSize, size);
+        QFETCH(bool, column);
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.resize(size);
+        editor.show(); // a hidden widget is laid out when it is shown
+        const QList<AweasomePushButtonContainer> buttons = editor.buttonContainers();
+        QCOMPARE(buttons.size(), 6);
+        QCOMPARE(buttons.at(0).button, editor.addButton());
+        QCOMPARE(buttons.at(3).button, editor.editButton());
+        if (column) {
+            QCOMPARE(buttons.at(0).widget->x(), buttons.at(5).widget->x());
+            QVERIFY(buttons.at(5).widget->y() > buttons.at(0).widget->y());
+            QVERIFY(editor.m_pImgList->x() > buttons.at(0).widget->x());
+        } else {
+            QCOMPARE(buttons.at(0).widget->y(), buttons.at(5).widget->y());
+            QVERIFY(buttons.at(5).widget->x() > buttons.at(0).widget->x());
+            QVERIFY(editor.m_pImgList->y() > buttons.at(0).widget->y());
+        }
+    }
+};
+
+HX_TEST(TestImageManager)
+#include "tst_imagemanager.moc"
