@@ -190,9 +190,17 @@ void CCategoryList::rebuild(int threads) {
     tree->clear();
     tree->setColumnCount(1);
     const QString all = StaticTranslate::t(QStringLiteral("All"));
+    // The tree is built detached and handed to the view in one step: items added
+    // under a shown parent notify the view one by one, which dominates large trees.
     auto* root = new QTreeWidgetItem(QStringList{all});
-    tree->addTopLevelItem(root);
-    root->setExpanded(true);
+    QList<QTreeWidgetItem*> expanded;
+    const auto attach = [&] {
+        tree->addTopLevelItem(root);
+        root->setExpanded(true);
+        for (QTreeWidgetItem* item : qAsConst(expanded)) {
+            item->setExpanded(true);
+        }
+    };
 
     for (int k = 0; k < catActions.size(); ++k) {
         if (catActions.at(k)->isChecked()) {
@@ -213,6 +221,7 @@ void CCategoryList::rebuild(int threads) {
     }
     clearTreeIDs();
     if (field < 0) {
+        attach();
         return;
     }
 
@@ -263,8 +272,11 @@ void CCategoryList::rebuild(int threads) {
         }
         std::stable_sort(rows.begin(), rows.end(),
                          [](const Row& a, const Row& b) { return QString::localeAwareCompare(a.title, b.title) < 0; });
+        QList<QTreeWidgetItem*> children;
+        children.reserve(rows.size());
         for (const Row& r : qAsConst(rows)) {
-            auto* item = new QTreeWidgetItem(valueItem);
+            auto* item = new QTreeWidgetItem;
+            children.append(item);
             item->setText(0, r.title);
             item->setText(1, s.group->valueText);
             item->setText(2, QString::number(r.key));
@@ -272,12 +284,14 @@ void CCategoryList::rebuild(int threads) {
             item->setData(0, UncategorizedRole, s.group->uncategorized);
             keys->append(r.key);
         }
+        valueItem->addChildren(children);
         if (expandState.value(s.label) == QLatin1String("expand")) {
-            valueItem->setExpanded(true);
+            expanded.append(valueItem);
         }
     }
     qDebug() << "treeIDs size   " << treeIDs.size();
     root->setText(0, all + QStringLiteral(" (") + QString::number(total) + QStringLiteral(")"));
+    attach();
 }
 
 void CCategoryList::OnItemChanged(QTreeWidgetItem* item, int) {
