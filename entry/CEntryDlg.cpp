@@ -1,6 +1,8 @@
 #include "entry/CEntryDlg.h"
 
 #include "images/CStorage.h"
+#include "preview/CWView.h"
+#include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -19,8 +21,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QGraphicsView>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -75,6 +79,11 @@ CEntryDlg::CEntryDlg(QWidget* parent, CStorage* storage, CAppSettings* settings,
 
 CEntryDlg::~CEntryDlg() {
     freeBackup();
+    // Script results still under way find the form gone.
+    m_bWebShutDown = true;
+    delete m_pWebPage;
+    m_pWebPage = nullptr;
+    releaseWebParts();
 }
 
 QPushButton* CEntryDlg::makeButton(const QString& text, int w, int h) {
@@ -279,14 +288,22 @@ void CEntryDlg::resizeEvent(QResizeEvent* event) {
         m_pEditTemplateButton->move(Wf - m_pEditTemplateButton->width() - (tabsScroll ? 27 : 15), y0);
     }
     m_pScrollArea->resize(W - m_pTabList->width() - 20, m_pTabList->height());
+    placeWebSearchParts();
 
     m_pResizeTimer->stop();
     timerResize();
     m_pResizeTimer->start(100);
+    wviewResize(0);
 }
 
 void CEntryDlg::timerResize() {
-    // The web search page places its web view here once it is built.
+    if (m_pWebGraphicsView) {
+        m_pWebGraphicsView->resize(m_pPageStack->width() - 22,
+                                   int(m_pPageStack->height() - (128 * m_dScale + 112)));
+    }
+    if (m_pWview && m_pWebGraphicsView) {
+        m_pWebGraphicsView->setSceneRect(0, 0, m_pWview->width(), m_pWview->height());
+    }
 }
 
 void CEntryDlg::OnChangeTab(QListWidgetItem* current, QListWidgetItem*) {
@@ -309,6 +326,7 @@ void CEntryDlg::OnChangeTab(QListWidgetItem* current, QListWidgetItem*) {
         resize(size.width() - 1, size.height());
         resize(size);
     }
+    placeMainImageOnWebPage();
     if (r >= 0 && r < m_pPageStack->count()) {
         m_pPageStack->setCurrentIndex(r);
     }
@@ -328,6 +346,9 @@ void CEntryDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Escape) {
+        if (m_pWebPage) {
+            m_pWebPage->triggerAction(QWebEnginePage::Stop);
+        }
         closeWindow();
     }
 }

@@ -22,18 +22,29 @@
 #include "entry/FieldEditorFactory.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
 class AweasomeListWidget;
 class AweasomePushButton;
 class CAppSettings;
+class CImageManager;
 class CStorage;
+class CWView;
+class CWebPage;
+class MyQWebEnginePage;
+class QGraphicsProxyWidget;
+class QGraphicsScene;
+class QGraphicsView;
+class QWebEnginePage;
 class QLineEdit;
 class QListWidgetItem;
 class QPushButton;
@@ -150,6 +161,50 @@ public:
     // not read as a number (the editor is marked and the window stays open).
     bool m_bStoreRefused = false;
 
+    // ---- web search page (CEntryDlg_websearch.cpp) ----
+    // The web view is made when the page is first shown, or at the build
+    // when a page is handed over in m_pKeptWebPage; until then it is null.
+    // The hidden page m_pWebPage is made at the first search. A form that
+    // never shows the tab starts no web engine.
+    QPushButton* m_pEBayButton = nullptr;
+    QPushButton* m_pAmazonButton = nullptr;
+    QPushButton* m_pDelcampeButton = nullptr;
+    QPushButton* m_pOpenUrlButton = nullptr;
+    AweasomePushButton* m_pWebBackButton = nullptr;
+    AweasomePushButton* m_pWebCaptureButton = nullptr;
+    QWidget* m_pWebSearchPage = nullptr;
+    QWidget* m_pWebFrame = nullptr;
+    QGraphicsScene* m_pWebScene = nullptr; // owned; holds the web view
+    QGraphicsView* m_pWebGraphicsView = nullptr;
+    CWView* m_pWview = nullptr;
+    // A page carried over from the previous form (set before the build);
+    // the form's web view shows it and the form owns it from then on.
+    MyQWebEnginePage* m_pKeptWebPage = nullptr;
+    QTimer* m_pWviewUpdateTimer = nullptr; // runs only while the page is shown
+    CWebPage* m_pWebPage = nullptr;        // owned
+    QTimer* m_pPageTimeoutTimer = nullptr;
+    QString m_jQueryScript;
+    int m_nSearchSite = 0;
+    QStringList m_imageLinks;
+
+    // Installs the web view (null is ignored). The view shows m_pKeptWebPage
+    // when one is kept, else a page of its own.
+    void setWview(CWView* view);
+    // The web view, or null. Before deleting the form the main window takes
+    // its page (getMypage()) for the next form: the page outlives the form
+    // and belongs to whoever took it.
+    CWView* getWview() const { return m_pWview; }
+    // The main image list as an image editor, or null.
+    CImageManager* mainImageManager() const;
+
+    void checkEBay(QString phrase);
+    void checkAmazon(QString phrase);
+    void checkDelcampe(QString phrase);
+    void examineChildElements(QWebEnginePage* page);
+    void loadJQueryToPage(QWebEnginePage* page);
+    void disableWebReq(bool disable);
+    void OnWebClick(QImage image);
+
 public slots:
     void OnApply();
     void OnOk();
@@ -162,6 +217,22 @@ public slots:
     void keyPressEvent(QKeyEvent* event) override;
     void OnFormulaUpdated();
     void OnFormulaUpdateInMotion();
+    // Web search (CEntryDlg_websearch.cpp).
+    void OnEBaySearch();
+    void OnAmazonSearch();
+    void OnDelcampe();
+    void OnGoogleSearch();
+    void OnWebBack();
+    void OnWebCaptured();
+    void OnWebClick(QPixmap pix);
+    void wviewLoadFinished(bool ok);
+    void wviewUpdateTimerOut();
+    void pageFinished(bool ok);
+    void pageTimeout();
+    void pageFinishedProcess(bool);
+    void pageFinishedProcess();
+    void reinitGscene(bool);
+    void wviewResize(int extraWidth);
 
 signals:
     void moveLeft();
@@ -172,6 +243,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Shows and hides of the web search page start and stop its timer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Construction pieces (CEntryDlg.cpp).
@@ -205,5 +278,22 @@ private:
     void freeBackup();
     bool ignoreDiaeresis() const;
 
+    // Web search (CEntryDlg_websearch.cpp).
+    void buildWebSearchControls(QWidget* page);
+    void ensureWebView();
+    CWebPage* webPage();
+    void startSearch(int site);
+    void storeWebImage(const QImage& image);
+    void placeMainImageOnWebPage();
+    // The bottom strip of the web search page that the main image list takes.
+    QRect webImageStrip() const;
+    // The main image list, the hint above it and the web frame for the
+    // current tab and size.
+    void placeWebSearchParts();
+    void releaseWebParts();
+    int webSearchPageIndex() const { return m_pages.size() - 2; }
+
     bool m_bClosingByCommand = false;
+    bool m_bWebShutDown = false; // the destructor runs: script results are dropped
+    QGraphicsProxyWidget* m_pWebProxy = nullptr;
 };

@@ -115,6 +115,8 @@ void CEntryDlg::clearPages() {
     m_pTabList->clear();
     m_pTabList->setStyleSheet(m_pTabList->styleSheet() +
                               "QListWidget { border-left: 2px solid #B6B6B6; padding-left: 5px; padding-top: 5px;}");
+    // The web view goes with the scene; its page is kept for the new build.
+    releaseWebParts();
     // The editors go with their pages.
     m_fieldEditors.clear();
     m_pMainImageManager = nullptr;
@@ -142,7 +144,6 @@ void CEntryDlg::addPageTab(const CDataFile::sForm& form, const QFont& font, bool
 }
 
 void CEntryDlg::buildWebSearchPage(const QFont& font) {
-    // The tab and an empty page; the web search panel fills the page.
     auto* item = new QListWidgetItem(m_pTabList);
     const QString images = m_pSettings ? m_pSettings->imagesPath : QString();
     item->setIcon(QIcon(tabIcon(QPixmap(images + QStringLiteral("grp5.png")), m_dScale)));
@@ -150,7 +151,9 @@ void CEntryDlg::buildWebSearchPage(const QFont& font) {
     item->setFont(font);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment(Qt::AlignCenter);
-    m_pages.append(new QWidget(this)); // the web search page
+    auto* page = new QWidget(this);
+    m_pages.append(page);
+    buildWebSearchControls(page);
     m_pages.append(new QWidget(this)); // the spare page no tab selects
 }
 

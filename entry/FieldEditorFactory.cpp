@@ -1,5 +1,6 @@
 #include "entry/FieldEditorFactory.h"
 
+#include "entry/FieldEditorAdapters.h"
 #include "entry/ToolkitFieldEditors.h"
 #include "widgets/MassEdit.h"
 
@@ -47,25 +48,26 @@ CFieldEditor* create(CDataFile::EntryTypes type, const FieldEditorContext& ctx) 
         return new CComboFieldEditor(type, ctx);
     case CDataFile::etTime:
         return new CTimeFieldEditor(ctx);
-    // The field editors of their own: each branch is replaced by the real
-    // editor's adapter as it is built.
-    case CDataFile::etDate:      // CDateEdit
-    case CDataFile::etText:      // CTextEdit
-    case CDataFile::etImageList: // CImageManager, at most 36 images
-    case CDataFile::etTags:      // CCategoryManager
-    case CDataFile::etRating:    // CRatingWidget
-    case CDataFile::etIcon:      // CImageManager, one image scaled to 64 x 64
-    case CDataFile::etAuthors:   // CSLManager, at most 16 names
-    case CDataFile::etFormula:   // CFormulaWidget
-    case CDataFile::etLocation:  // CLocationWidget
-        return createPlaceholder(type, ctx);
+    case CDataFile::etDate:
+        return new CDateFieldEditor(ctx);
+    case CDataFile::etText:
+        return new CTextFieldEditor(ctx);
+    case CDataFile::etImageList:
+    case CDataFile::etIcon:
+        return new CImagesFieldEditor(type, ctx);
+    case CDataFile::etTags:
+        return new CTagsFieldEditor(ctx);
+    case CDataFile::etRating:
+        return new CRatingFieldEditor(ctx);
+    case CDataFile::etAuthors:
+        return new CAuthorsFieldEditor(ctx);
+    case CDataFile::etFormula:
+        return new CFormulaFieldEditor(ctx);
+    case CDataFile::etLocation:
+        return new CLocationFieldEditor(ctx);
     default:
         return nullptr;
     }
-}
-
-CFieldEditor* createPlaceholder(CDataFile::EntryTypes type, const FieldEditorContext& ctx) {
-    return new CPlaceholderFieldEditor(type, ctx);
 }
 
 } // namespace FieldEditorFactory

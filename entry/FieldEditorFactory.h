@@ -49,10 +49,9 @@
 //   15 Location          latitude, longitude: the two texts as shown
 //   16 Time              packed    hour * 65536 + minute * 256 + second
 //
-// Editors not built yet are placeholders: read-only line edits (dynamic bool
-// property "placeholderEditor" true) that show the value as text and give
-// back exactly the value they were given, so storing never changes it. The
-// field editors replace the placeholder branches of create() one by one.
+// The editor classes: CLineEdit, CComboBox and AweasomeTimeEdit for the
+// simple types (ToolkitFieldEditors.h), the field editors of their own for
+// the others (FieldEditorAdapters.h).
 
 #include "database/CDataFile.h"
 
@@ -127,8 +126,6 @@ public:
     virtual void finishStyle(const QMap<QString, QString>& style, double scale);
     // Formula fields: shows a new result without touching the script.
     virtual void showFormulaResult(const QString& text);
-    // True for the stand-ins of editors not built yet.
-    virtual bool isPlaceholder() const { return false; }
 
 signals:
     // The user left the editor (its focus-out; a Tags editor: a tick changed).
@@ -146,8 +143,5 @@ namespace FieldEditorFactory {
 // that get no editor (5, 12 and codes outside 0..16). Authors fields get an
 // editor here whatever the database kind; the form decides whether to ask.
 CFieldEditor* create(CDataFile::EntryTypes type, const FieldEditorContext& ctx);
-
-// The plain stand-in used for editors not built yet.
-CFieldEditor* createPlaceholder(CDataFile::EntryTypes type, const FieldEditorContext& ctx);
 
 } // namespace FieldEditorFactory

@@ -3,7 +3,6 @@
 #include "entry/EntryNumbers.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
-#include "settings/StaticTranslate.h"
 #include "widgets/AweasomeSpinBox.h"
 #include "widgets/CComboBox.h"
 #include "widgets/CLineEdit.h"
@@ -176,64 +175,4 @@ void CTimeFieldEditor::setEditAlignment(Qt::Alignment alignment) {
 
 void CTimeFieldEditor::finishStyle(const QMap<QString, QString>&, double) {
     m_pEdit->setStyleSheet(m_pEdit->getDefaultStyle());
-}
-
-// ---- placeholders ------------------------------------------------------
-
-CPlaceholderFieldEditor::CPlaceholderFieldEditor(CDataFile::EntryTypes type, const FieldEditorContext& ctx)
-    : CFieldEditor(new CLineEdit(ctx.page, ctx.keyFlag)), m_type(type), m_pDataFile(ctx.dataFile) {
-    m_pEdit = static_cast<CLineEdit*>(widget());
-    m_pEdit->setReadOnly(true);
-    m_pEdit->setProperty("placeholderEditor", true);
-    m_pEdit->setToolTip(StaticTranslate::t(QStringLiteral("This field cannot be edited here yet; its value is kept.")));
-    connect(m_pEdit, &CLineEdit::focusOut, this, &CFieldEditor::left);
-}
-
-void CPlaceholderFieldEditor::setValue(const FieldValue& value) {
-    m_value = value;
-    m_pEdit->setText(displayText());
-    m_pEdit->setCursorPosition(0);
-}
-
-QString CPlaceholderFieldEditor::displayText() const {
-    const FieldValue& v = m_value;
-    switch (m_type) {
-    case CDataFile::etDate: {
-        if (v.currentDateChosen) {
-            return v.currentDateText;
-        }
-        const QString format = m_pDataFile ? m_pDataFile->doc.curSettings.dateFormat : QStringLiteral("MM/dd/yyyy");
-        return CDataFile::dateToString(v.packed >> 16, (v.packed >> 8) & 0xFF, v.packed & 0xFF, format);
-    }
-    case CDataFile::etText: {
-        QString text = v.text;
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
-    }
-    case CDataFile::etImageList:
-    case CDataFile::etIcon: {
-        QStringList names;
-        for (const idNameImg& image : v.images) {
-            names << image.name;
-        }
-        return names.join(QStringLiteral("; "));
-    }
-    case CDataFile::etTags: {
-        QStringList names;
-        for (int id : v.ids) {
-            names << (id >= 0 && id < v.choices.size() ? v.choices.at(id) : QString::number(id));
-        }
-        return names.join(QStringLiteral("; "));
-    }
-    case CDataFile::etRating:
-        return QString::number(v.packed);
-    case CDataFile::etAuthors:
-        return v.names.join(QStringLiteral("; "));
-    case CDataFile::etFormula:
-        return v.text;
-    case CDataFile::etLocation:
-        return v.latitude + QStringLiteral(", ") + v.longitude;
-    default:
-        return v.text;
-    }
 }

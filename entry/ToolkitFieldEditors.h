@@ -71,22 +71,3 @@ public:
 private:
     AweasomeTimeEdit* m_pEdit = nullptr;
 };
-
-// The stand-in of an editor not built yet (see FieldEditorFactory.h).
-class CPlaceholderFieldEditor : public CFieldEditor {
-    Q_OBJECT
-public:
-    CPlaceholderFieldEditor(CDataFile::EntryTypes type, const FieldEditorContext& ctx);
-
-    void setValue(const FieldValue& value) override;
-    FieldValue value() const override { return m_value; }
-    bool isPlaceholder() const override { return true; }
-
-private:
-    QString displayText() const;
-
-    CDataFile::EntryTypes m_type;
-    CDataFile* m_pDataFile = nullptr;
-    CLineEdit* m_pEdit = nullptr;
-    FieldValue m_value;
-};

@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+Q_DECLARE_METATYPE(FieldValue)
+
 class TestFieldEditorFactory : public QObject {
     Q_OBJECT
     bool keyFlag = false;
@@ -31,34 +33,30 @@ private slots:
     void editorKinds_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("className");
-        QTest::addColumn<bool>("placeholder");
-        QTest::addRow("Number") << 0 << "CLineEdit" << false;
-        QTest::addRow("Integer") << 1 << "CLineEdit" << false;
-        QTest::addRow("String") << 3 << "CLineEdit" << false;
-        QTest::addRow("Category") << 7 << "CComboBox" << false;
-        QTest::addRow("Fixed Category") << 8 << "CComboBox" << false;
-        QTest::addRow("Time") << 16 << "AweasomeTimeEdit" << false;
-        QTest::addRow("Date") << 2 << "CLineEdit" << true;
-        QTest::addRow("Text") << 4 << "CLineEdit" << true;
-        QTest::addRow("Image List") << 6 << "CLineEdit" << true;
-        QTest::addRow("Tags") << 9 << "CLineEdit" << true;
-        QTest::addRow("Rating") << 10 << "CLineEdit" << true;
-        QTest::addRow("Icon") << 11 << "CLineEdit" << true;
-        QTest::addRow("Authors") << 13 << "CLineEdit" << true;
-        QTest::addRow("Formula") << 14 << "CLineEdit" << true;
-        QTest::addRow("Location") << 15 << "CLineEdit" << true;
+        QTest::addRow("Number") << 0 << "CLineEdit";
+        QTest::addRow("Integer") << 1 << "CLineEdit";
+        QTest::addRow("String") << 3 << "CLineEdit";
+        QTest::addRow("Category") << 7 << "CComboBox";
+        QTest::addRow("Fixed Category") << 8 << "CComboBox";
+        QTest::addRow("Time") << 16 << "AweasomeTimeEdit";
+        QTest::addRow("Date") << 2 << "CDateEdit";
+        QTest::addRow("Text") << 4 << "CTextEdit";
+        QTest::addRow("Image List") << 6 << "CImageManager";
+        QTest::addRow("Tags") << 9 << "CCategoryManager";
+        QTest::addRow("Rating") << 10 << "CRatingWidget";
+        QTest::addRow("Icon") << 11 << "CImageManager";
+        QTest::addRow("Authors") << 13 << "CSLManager";
+        QTest::addRow("Formula") << 14 << "CFormulaWidget";
+        QTest::addRow("Location") << 15 << "CLocationWidget";
     }
     void editorKinds() {
         QFETCH(int, type);
         QFETCH(QString, className);
-        QFETCH(bool, placeholder);
         QWidget page;
         CFieldEditor* editor = FieldEditorFactory::create(CDataFile::EntryTypes(type), context(&page));
         QVERIFY(editor);
         QCOMPARE(editor->widget()->parentWidget(), &page);
         QCOMPARE(QString(editor->widget()->metaObject()->className()), className);
-        QCOMPARE(editor->isPlaceholder(), placeholder);
-        QCOMPARE(editor->widget()->property("placeholderEditor").toBool(), placeholder);
         QCOMPARE(editor->parent(), editor->widget());
     }
 
@@ -76,21 +74,62 @@ private slots:
         QVERIFY(page.children().isEmpty());
     }
 
-    // A placeholder gives back exactly what it was given, whatever it shows.
-    void placeholderKeepsValue() {
+    // Each editor gives back the value it was given, and setting it is not
+    // an edit: no leave, no formula change.
+    void valueRoundTrip_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<FieldValue>("value");
+        FieldValue v;
+        v.packed = 2021 * 65536 + 5 * 256 + 12;
+        QTest::addRow("Date") << 2 << v;
+        v.packed = 2005 * 65536;
+        QTest::addRow("Date, month and day unknown") << 2 << v;
+        v = FieldValue();
+        v.text = "first line\nsecond line";
+        QTest::addRow("Text") << 4 << v;
+        v = FieldValue();
+        v.images = {{7, "front"}, {9, "back"}};
+        QTest::addRow("Image List") << 6 << v;
+        v.images = {{12, "12"}};
+        QTest::addRow("Icon") << 11 << v;
+        v = FieldValue();
+        v.choices = QStringList{"Mint", "Used", "Damaged", "Proof"};
+        v.ids = {0, 2};
+        QTest::addRow("Tags") << 9 << v;
+        v = FieldValue();
+        v.packed = 4;
+        QTest::addRow("Rating") << 10 << v;
+        v = FieldValue();
+        v.choices = QStringList{"Doe, Jane"};
+        v.names = QStringList{"Doe, Jane", "Roe, Rick"};
+        QTest::addRow("Authors") << 13 << v;
+        v = FieldValue();
+        v.formula = "f_price * 2";
+        v.text = "24";
+        QTest::addRow("Formula") << 14 << v;
+        v = FieldValue();
+        v.latitude = "48.8584";
+        v.longitude = "2.2945";
+        QTest::addRow("Location") << 15 << v;
+    }
+    void valueRoundTrip() {
+        QFETCH(int, type);
+        QFETCH(FieldValue, value);
         QWidget page;
-        FieldValue in;
-        in.names = QStringList{"Doe, Jane", "Roe, Rick"};
-        in.ids = {0, 2};
-        in.images = {{7, "front"}, {9, "back"}};
-        in.packed = 132448256;
-        in.formula = "a+b";
-        in.text = "x";
-        for (int type : {2, 4, 6, 9, 10, 11, 13, 14, 15}) {
-            CFieldEditor* editor = FieldEditorFactory::create(CDataFile::EntryTypes(type), context(&page));
-            editor->setValue(in);
-            QVERIFY2(editor->value().sameValue(in), qPrintable(QString::number(type)));
-        }
+        CDataFile df(nullptr, settings, false);
+        FieldEditorContext ctx = context(&page);
+        ctx.dataFile = &df;
+        CFieldEditor* editor = FieldEditorFactory::create(CDataFile::EntryTypes(type), ctx);
+        QSignalSpy left(editor, &CFieldEditor::left);
+        QSignalSpy formula(editor, &CFieldEditor::formulaUpdated);
+        editor->setValue(value);
+        const FieldValue back = editor->value();
+        QVERIFY(back.sameValue(value));
+        QCOMPARE(left.count(), 0);
+        QCOMPARE(formula.count(), 0);
+        // A second set replaces the first value instead of adding to it.
+        editor->setValue(value);
+        QVERIFY(editor->value().sameValue(value));
     }
 
     void programmaticSetIsSilent() {
