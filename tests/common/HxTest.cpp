@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QFile>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <vector>
@@ -139,6 +141,13 @@ int main(int argc, char** argv) {
     // The web engine shares one OpenGL context; it must be set before the
     // application object exists. It is harmless for tests without web views.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Test mode puts every location under the home folder's ".qttest", which
+    // test executables running side by side would share (one settings file for
+    // all of them). Each executable gets a home folder of its own.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/hxtest-home-XXXXXX"));
+    if (home.isValid()) {
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HoardexTests"));

@@ -169,8 +169,9 @@ private slots:
             QTest::qWait(1500);
             QVERIFY(recorder.urls().isEmpty());
         }
-        // The page itself did not follow the link.
-        QVERIFY(webtest::evalJs(v.page, QStringLiteral("!!document.getElementById('a')")).toBool());
+        // The page itself did not follow the link (polled: a busy machine can
+        // leave a single script call unanswered).
+        QVERIFY(webtest::waitForElement(v.page, QStringLiteral("#a")));
     }
 
     void forgedMessagesOpenNothing() {
