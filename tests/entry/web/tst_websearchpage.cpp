@@ -271,6 +271,36 @@ private slots:
                                  webtest::kTimeoutMs);
     }
 
+    // A result page still loading brings the question: No waits on, Yes
+    // stops the load and gives the buttons back.
+    void slowSearchQuestion() {
+        server.setReply("/en_US/collections/search", {200, "text/html", resultPage(server, 2)});
+        server.setReplyDelay("/en_US/collections/search", 8000);
+        Form f;
+        f.settings->valueMap.insert(WebSearch::kDelcampeHostKey, server.url());
+        QVERIFY(f.showWebTab());
+        f.form()->m_webEdits.at(0)->setText("slow");
+        f.form()->m_pDelcampeButton->click();
+        QVERIFY(f.form()->m_pPageTimeoutTimer->isActive());
+        f.form()->m_pPageTimeoutTimer->stop();
+
+        hxtest::whenModal<CInfoDlgWin>([](CInfoDlgWin* box) { hxtest::buttonWithText(box, "No")->click(); });
+        f.form()->pageTimeout();
+        QVERIFY(f.form()->m_pPageTimeoutTimer->isActive());
+        QVERIFY(!f.form()->m_pDelcampeButton->isEnabled());
+        f.form()->m_pPageTimeoutTimer->stop();
+
+        hxtest::whenModal<CInfoDlgWin>([](CInfoDlgWin* box) { hxtest::buttonWithText(box, "Yes")->click(); });
+        f.form()->pageTimeout();
+        QVERIFY(f.form()->m_pDelcampeButton->isEnabled());
+        QVERIFY(!f.form()->m_pPageTimeoutTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(webtest::evalJs(f.viewPage(), "document.body ? document.body.innerText : ''")
+                                     .toString()
+                                     .contains("Unable to complete request!"),
+                                 webtest::kTimeoutMs);
+        server.setReplyDelay("/en_US/collections/search", 0);
+    }
+
     // The main window hands the page of one form to the next: it is shown
     // again, and a click reaches the new form once.
     void pageKeptAcrossRebuild() {
