@@ -12,9 +12,15 @@
 #include "settings/StaticTranslate.h"
 #include "views/CCategoryList.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomeTreeWidget.h"
 #include "widgets/AweasomePopupMenu.h"
 #include "widgets/AweasomePopupMenuColumnar.h"
+#include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
+#include "preview/CItemPreview.h"
+#include "preview/CPreviewView.h"
+#include "preview/CWebPage.h"
+#include "entry/CEntryDlgWin.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -22,7 +28,8 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QMoveEvent>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -50,6 +57,9 @@ CDedorazor::AutoSaveSuspension::~AutoSaveSuspension() {
 
 CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     pDedorazor = this;
+    // A hidden page of the tool commands.
+    pTempPage = new QWebEnginePage(this);
+    connect(pTempPage, &QWebEnginePage::loadFinished, this, &CDedorazor::testOnTempPageLoadFinished);
     connect(&downloadTimer, &QTimer::timeout, this, &CDedorazor::slotDownloadDataClose);
     downloadTimer.setSingleShot(true);
     std::srand(uint(QDateTime::currentMSecsSinceEpoch()));
@@ -89,6 +99,8 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     fieldListMenu->setObjectName(QStringLiteral("fieldListMenu"));
     fieldListMenu->setIconScale(0.5);
     pColumnAlignMenu = new AweasomePopupMenu(this);
+    pTab = new CTab(datafile, this);
+    setupRibbonMenus();
     buildStyleAndLayoutEntries();
     connectRibbon();
     connectViews();
@@ -110,6 +122,12 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
         }
     }
 
+    pReportPage = new CWebPage(this);
+    pReportPage->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    connect(pReportPage, &QWebEnginePage::loadFinished, this, &CDedorazor::OnGFPDFLoadFinished);
+
+    // The frame comes before the theme, so that the first styling run and
+    // the first control state reach the bars and the content host.
     buildFrame();
     applyStoredThemeAndLayout();
     runStartupTasks();
@@ -169,6 +187,7 @@ void CDedorazor::buildStorageAndDatabase() {
 
     datafile = new CDataFile(m_pStorage, settings, false);
     datafile->noImage.load(settings->imagesPath + QStringLiteral("noimage.png"));
+    datafile->setFormulaTimeLimit(settings->formulaTimeLimit());
     doc = &datafile->doc;
     pDocFilter = &datafile->localData;
 }
@@ -189,14 +208,25 @@ void CDedorazor::buildViews() {
     catList = new CCategoryList(settings, pMainSplitter);
     catList->setContextMenuPolicy(Qt::CustomContextMenu);
     listWidget->setCategoryChoice(catList->categoryChoice());
-    // The item preview joins the right splitter with its library.
+    itemPreview = new CItemPreview(datafile, settings, pRightSplitter);
+    if (CPreviewView* view = itemPreview->getPreview()) {
+        view->setRemoveLocalhostFromSrc(false);
+        view->setReturnMode(2);
+        view->setOpenLinkInDefaultBrowser(true);
+    }
+    itemPreview->setAutosaveHooks({[this] { stopTmr(); }, [this] { startTmr(); }});
     pMainSplitter->addWidget(catList);
     pMainSplitter->addWidget(pRightSplitter);
     listWidget->setAcceptDrops(true);
     pRightSplitter->addWidget(listWidget);
+    pRightSplitter->addWidget(itemPreview);
     listWidget->setMinimumHeight(32);
+    itemPreview->setMinimumHeight(28);
     catList->setMinimumWidth(100);
     listWidget->setMinimumWidth(150);
+    itemPreview->setMinimumWidth(200);
+    catList->tree->setColumnCount(1);
+    catList->tree->setHeaderHidden(true);
     // The workspace shows in the content host while a database is open.
     pMainSplitter->hide();
 }
@@ -221,7 +251,7 @@ void CDedorazor::buildFrame() {
     pRightLayout = new QVBoxLayout(pRightColumn);
     pRightLayout->setContentsMargins(0, 0, 0, 0);
     pRightLayout->setSpacing(0);
-    pTab = new CTab(datafile, this);
+    pTab->setParent(pRightColumn);
     pTab->setStyleSheet(QStringLiteral("background-color: white"));
     pTab->setMinimumHeight(topBarHeight);
     pTab->setMaximumHeight(topBarHeight);
@@ -252,12 +282,6 @@ void CDedorazor::updateHxTitle() {
     if (QWidget* window = this->window()) {
         window->setWindowTitle(appTitle);
     }
-}
-
-void CDedorazor::deleteEdlg() {
-    // The entry form joins the program with its own library; until then
-    // there is never one to delete.
-    edlg = nullptr;
 }
 
 void CDedorazor::leaveEvent(QEvent* event) {
@@ -308,8 +332,8 @@ void CDedorazor::OnSendLogs(bool silent) {
     }
     m_logSender([this, silent](bool sent) {
         if (!silent && sent) {
-            QMessageBox::information(this, StaticTranslate::t(QStringLiteral("Message")),
-                                     StaticTranslate::t(QStringLiteral("Log sent")));
+            CInfoDlgWin::showInfoMessageBox(StaticTranslate::t(QStringLiteral("Message")),
+                                            StaticTranslate::t(QStringLiteral("Log sent")), settings, this);
         }
     });
 }
@@ -323,5 +347,5 @@ int CDedorazor::ask(const QString& text, const QString& title) {
     if (m_ask) {
         return m_ask(text, title);
     }
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? 0 : -1;
+    return CInfoDlgWin::showAskMessageBox(title, text, settings, this);
 }

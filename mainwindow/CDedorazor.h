@@ -37,6 +37,8 @@ class AweasomePushButton;
 class AweasomePopupMenu;
 class AweasomePopupMenuColumnar;
 class CAppSettings;
+class CAppStyle;
+class ScrollArea;
 class CCategoryList;
 class CEntryDlgWin;
 class CItemPreview;
@@ -152,6 +154,17 @@ public:
     void leaveEvent();
 
     CTab* pTab = nullptr; // the ribbon bar, in the right column above the content host
+
+    // Entry form and the edit command (CDedorazor_edit.cpp).
+    // Runs the entry form; tests answer it without a modal loop. Empty:
+    // the form's own execWrapper().
+    using FormRunner = std::function<int(CEntryDlgWin*)>;
+    void setFormRunner(FormRunner run) { m_formRunner = std::move(run); }
+    // Builds a new entry form for the open database's structure in place of
+    // the current one (which is deleted, its web page kept for the new one).
+    void createEdlg();
+    int editedItemKey = -1; // run-time key of the item last opened for editing
+    int lastShownItemIndex = -1; // record index last shown by a current-item change
 
     // Left bar and database manager's bar (CDedorazor_bars.cpp).
     AweasomePushButton* pHomeTabButton = nullptr;
@@ -407,7 +420,19 @@ private:
     void buildViews();
     void buildItemMenu();
     void buildStyleAndLayoutEntries();
+    // Fonts, row heights and icons of the tree's, the header's and the
+    // alignment pop-ups, taken from the ribbon's lists.
+    void setupRibbonMenus();
     void connectRibbon();
+    void fillReportList();
+    // The steps of initStyle that need the theme object.
+    void styleThemedParts(CAppStyle& style, double scale, ScrollArea* pageArea);
+    // The List/Cards and Details/Statistic/Edit buttons show the current views.
+    void mirrorViewButtons(bool list, bool cards);
+    void mirrorPreviewButtons(bool details, bool stat);
+    // After the form stored the record at `index`: the views, the tree, the
+    // statistics and the preview follow, and the database is marked changed.
+    void showStoredItem(int index);
     void connectViews();
     void buildFrame();
     void runStartupTasks();
@@ -448,6 +473,7 @@ private:
     QString addOnBaseUrl;
     QPointer<QNetworkReply> addOnReply;
 
+    FormRunner m_formRunner;
     LogSender m_logSender;
     AskFunction m_ask;
     QString m_error;

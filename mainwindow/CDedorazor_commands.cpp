@@ -247,10 +247,6 @@ void CDedorazor::OnAddItemWeb() {
     notAvailable("OnAddItemWeb");
 }
 
-void CDedorazor::OnEditItem() {
-    notAvailable("OnEditItem");
-}
-
 void CDedorazor::OnEditItems() {
     notAvailable("OnEditItems");
 }
@@ -341,14 +337,6 @@ void CDedorazor::OnThreeMouseContext(QPoint pos) {
     notAvailable("OnThreeMouseContext");
 }
 
-void CDedorazor::OnThumbItemDoubleClickedCheck() {
-    notAvailable("OnThumbItemDoubleClickedCheck");
-}
-
-void CDedorazor::OnThumbItemDoubleClicked() {
-    notAvailable("OnThumbItemDoubleClicked");
-}
-
 void CDedorazor::OnThumbMouseContext(QPoint pos) {
     Q_UNUSED(pos);
     notAvailable("OnThumbMouseContext");
@@ -390,11 +378,6 @@ void CDedorazor::testOnTempPageLoadFinished(bool ok) {
 void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     Q_UNUSED(ok);
     notYetHandled("OnGFPDFLoadFinished");
-}
-
-void CDedorazor::OnGridItemDoubleClicked(CTableWidgetItem* item) {
-    Q_UNUSED(item);
-    notAvailable("OnGridItemDoubleClicked");
 }
 
 void CDedorazor::OnGridListMouseClick(QMouseEvent* event) {

@@ -4,6 +4,10 @@
 #include "mainwindow/CDedorazor.h"
 
 #include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
+#include "widgets/AweasomeDoubleButtonVertical.h"
+#include "widgets/AweasomePushButton.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -91,8 +95,8 @@ void CDedorazor::OnList() {
         qDebug() << "ERR 966251 listWidget == NULL";
         return;
     }
-    // The ribbon's List and Cards buttons follow with the ribbon bar.
     listWidget->gridView->setFocus(Qt::OtherFocusReason);
+    mirrorViewButtons(true, false);
     listWidget->gridView->show();
     listWidget->backdrop->show();
     listWidget->cardList->hide();
@@ -105,6 +109,7 @@ void CDedorazor::OnThumb() {
         qDebug() << "ERR 966252 listWidget == NULL";
         return;
     }
+    mirrorViewButtons(false, true);
     // The card list shows the grid's own rows, so it needs no rebuild here.
     listWidget->gridView->hide();
     listWidget->backdrop->hide();
@@ -116,7 +121,10 @@ void CDedorazor::OnThumb() {
 
 void CDedorazor::OnDetails() {
     datafile->doc.docProperties.insert(kDetailsKey, QStringLiteral("Details"));
-    if (!itemPreview) {
+    mirrorPreviewButtons(true, false);
+    if (itemPreview) {
+        itemPreview->OnDetails();
+    } else {
         qDebug() << "ERR 966253 itemPreview == NULL";
     }
     datafile->localData.modified = true;
@@ -128,7 +136,10 @@ void CDedorazor::OnStat() {
         datafile->doc.docProperties.insert(kDetailsKey, QStringLiteral("Stat"));
         datafile->localData.modified = true;
     }
-    if (!itemPreview) {
+    mirrorPreviewButtons(false, true);
+    if (itemPreview) {
+        itemPreview->OnStat();
+    } else {
         qDebug() << "ERR 966254 itemPreview == NULL";
     }
     startTmr();
@@ -157,6 +168,34 @@ void CDedorazor::initWview() {
     // Only a kept page and an existing form make a hand-over.
     if (!pEntryWebPage || !edlg) {
         return;
+    }
+}
+
+void CDedorazor::mirrorViewButtons(bool list, bool cards) {
+    if (!pTab) {
+        return;
+    }
+    if (pTab->m_pListButton) {
+        pTab->m_pListButton->setChecked(list);
+    }
+    if (pTab->m_pThumbDoubleButton && pTab->m_pThumbDoubleButton->getButtonOne()) {
+        pTab->m_pThumbDoubleButton->getButtonOne()->setChecked(cards);
+    }
+}
+
+void CDedorazor::mirrorPreviewButtons(bool details, bool stat) {
+    if (!pTab) {
+        return;
+    }
+    if (pTab->m_pDetailsButton) {
+        pTab->m_pDetailsButton->setChecked(details);
+    }
+    if (pTab->m_pStatButton) {
+        pTab->m_pStatButton->setChecked(stat);
+    }
+    // Either view replaces the fast edit.
+    if (pTab->m_pEditButton) {
+        pTab->m_pEditButton->setChecked(false);
     }
 }
 
@@ -236,6 +275,9 @@ void CDedorazor::OnLUTimer() {
             QDesktopServices::openUrl(url);
         }
     }
+    if (itemPreview) {
+        itemPreview->setDefaulText();
+    }
     const bool named = !datafile->getCFileName().isEmpty() || !datafile->getCFilePath().isEmpty();
     OnOpenDoc(named);
     window()->update();
@@ -291,4 +333,7 @@ void CDedorazor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeLeftBarBottomButtons(event->size().height());
     placeStatusLine();
+    if (itemPreview) {
+        itemPreview->updateHtmlPreivewSizeAfter(500);
+    }
 }

@@ -2,32 +2,120 @@
 // database of a given kind with or without a selection.
 #include "mainwindow/CDedorazor.h"
 
+#include "database/CDataFile.h"
+#include "entry/CEntryDlgWin.h"
+#include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
+#include "widgets/CFastEdit.h"
+#include "views/CCategoryList.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/AweasomeDropDownList.h"
+#include "widgets/AweasomeFastSearch.h"
+#include "widgets/AweasomePushButton.h"
+#include "widgets/ScrollArea.h"
+
 #include <QAction>
 #include <QDebug>
+#include <QLabel>
 
 namespace {
 
 constexpr int kStamps = 23;
 constexpr int kBooks = 100;
 
+// The toolkit's buttons and lists restyle themselves in their own
+// setEnabled, which is not virtual: each kind is called through its type.
 void enable(QAction* action, bool on) {
     if (action) {
         action->setEnabled(on);
     }
 }
 
+void enable(AweasomePushButton* button, bool on) {
+    if (button) {
+        button->setEnabled(on);
+    }
+}
+
+void enable(AweasomeDropDownList* list, bool on) {
+    if (list) {
+        list->setEnabled(on);
+    }
+}
+
+void enable(QWidget* widget, bool on) {
+    if (widget) {
+        widget->setEnabled(on);
+    }
+}
+
 } // namespace
 
 void CDedorazor::updateControlStatus(bool isSelectedGrid, bool notSetTableFocus) {
-    // Focus to the grid, the ribbon's pages and groups, the left bar's Add
-    // buttons, the category tree and the print button follow these rules as
-    // those controls join the window.
-    Q_UNUSED(isSelectedGrid);
-    Q_UNUSED(notSetTableFocus);
+    if (!notSetTableFocus && listWidget) {
+        listWidget->gridView->setFocus();
+    }
     const bool open = !datafile->isDocEmpty();
     const int kind = open ? datafile->doc.docType : -1;
+
+    enable(pAddButton, open);
+    enable(pAddWebButton, open);
+    enable(catList, open);
+    if (CTab* tab = pTab) {
+        enable(tab->m_pPageHome, open);
+        enable(tab->m_pSaveButton, open);
+        enable(tab->m_pSaveAsList, open);
+        enable(tab->m_pPasswordButton, open);
+        // Reports and tools.
+        enable(tab->m_pReportList, open);
+        for (AweasomePushButton* button : {tab->m_pDefaultValuesButton, tab->m_pEditTemplateButton,
+                                           tab->m_pUserFilesButton, tab->m_pDBSettingsButton,
+                                           tab->m_pCurrencyDateButton}) {
+            enable(button, open);
+        }
+        // The data group.
+        enable(tab->m_pFastSearch, open);
+        enable(tab->m_pExportList, open);
+        enable(tab->m_pImportList, open);
+        for (AweasomePushButton* button : {tab->m_pRefreshDBButton, tab->m_pTrashButton, tab->m_pCalculateButton,
+                                           tab->m_pReplaceButton}) {
+            enable(button, open);
+        }
+        enable(tab->m_pLayoutList, open);
+        enable(tab->m_pStyleList, open);
+        enable(tab->m_pAuthorsButton, kind == kBooks);
+        // Only an empty database can take a backup's place.
+        if (open && datafile->doc.records.isEmpty()) {
+            enable(tab->m_pBackupButton, true);
+        }
+    } else {
+        qDebug() << "ERR 966273 pTab == NULL";
+    }
     enable(pUpdateSelectedAction, kind == kBooks);
     enable(pAmazonAction, kind == kBooks);
     enable(pSwAction, kind == kStamps);
     enable(pPhilorbAction, kind == kStamps);
+
+    const bool selected = isSelectedGrid || (listWidget && listWidget->gridView->selectedItemsCount() > 0);
+    if (pTab && pTab->m_pPrintButton) {
+        pTab->m_pPrintButton->setEnabled(selected);
+    }
+    if (!selected && itemPreview) {
+        if (itemPreview->fastEditLabel) {
+            itemPreview->fastEditLabel->setPixmap(QPixmap());
+        }
+        if (edlg && itemPreview->fastEditArea) {
+            itemPreview->fastEditArea->hide();
+        }
+    }
+
+    if (pTab) {
+        if (pTab->m_pFilterButton) {
+            pTab->m_pFilterButton->setChecked(pDocFilter && pDocFilter->filterId != 0);
+        }
+        if (pTab->m_pTagsButton) {
+            pTab->m_pTagsButton->setChecked(datafile->doc.tagFilterOn);
+        }
+    }
 }

@@ -1,6 +1,9 @@
 // Colour themes and the four content layouts.
 #include "mainwindow/CDedorazor.h"
 
+#include "entry/CEntryDlgWin.h"
+#include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 
@@ -76,13 +79,24 @@ void CDedorazor::OnApplyStyle(int theme, bool setchecked) {
         styleActions.at(theme)->setChecked(true);
     }
     settings->style->setGlobalStyle(theme);
-    // The content's sheets follow the theme once the ribbon's sheets are built.
+    initStyle();
     update();
-    // The entry form, the preview page and the ribbon take the new colours
-    // as they join the window.
+    // The entry form's widgets carry the old colours: build it again.
+    if (edlg) {
+        createEdlg();
+    }
+    if (itemPreview) {
+        itemPreview->OnTemplateChange(nullptr);
+    }
+    if (pTab) {
+        pTab->rPaint();
+    }
     // The database keeps its theme; with none open there is nothing to save.
     if (!datafile->isDocEmpty()) {
         datafile->localData.modified = true;
+    }
+    if (itemPreview && itemPreview->isFastEditActive() && edlg && !edlg->isVisible()) {
+        OnFastEdit(false);
     }
 }
 

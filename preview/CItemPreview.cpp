@@ -90,6 +90,10 @@ CItemPreview::CItemPreview(CDataFile* db, CAppSettings* settings, QWidget* paren
 
 CItemPreview::~CItemPreview() = default;
 
+ScrollArea* CItemPreview::getPageScrollArea() const {
+    return previewScrollArea;
+}
+
 double CItemPreview::uiScale() const {
     return settings && settings->uiScale > 0 ? settings->uiScale : 1.0;
 }

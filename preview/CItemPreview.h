@@ -37,6 +37,10 @@ public:
 
     // The preview view (owned by the panel).
     CPreviewView* getPreview() const { return preview; }
+    // The page's scroll area and the panel behind the page, styled by the
+    // main window.
+    ScrollArea* getPageScrollArea() const;
+    QWidget* getPageBackground() const { return backgroundWidget; }
 
     // Stores the database and the record; with a record, shows its page.
     // Without one the page shown stays.
