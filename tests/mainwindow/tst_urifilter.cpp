@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWebEngineView>
 
 namespace {
 
@@ -67,6 +70,36 @@ private slots:
         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QVERIFY(!filter.eventFilter(&widget, &wheel));
+    }
+
+    // A wheel turn over a web page whose view names a scroll area goes to
+    // that area's vertical bar, and the page does not get it.
+    void webPageWheelScrollsTheArea() {
+        QScrollArea area;
+        auto* content = new QWidget;
+        content->setMinimumSize(300, 3000);
+        area.setWidget(content);
+        area.resize(300, 200);
+        auto* view = new QWebEngineView(content);
+        view->resize(280, 150);
+        view->setProperty("ParentScrollArea", QVariant::fromValue<QScrollArea*>(&area));
+        view->setHtml("<html><body><p>page</p></body></html>");
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QWidget* render = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((render = view->focusProxy()) != nullptr, 20000);
+        QVERIFY(QByteArray(render->metaObject()->className()).contains("RenderWidgetHostViewQtDelegateWidge"));
+
+        CURIEventFilter filter;
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+        QVERIFY(filter.eventFilter(render, &wheel));
+        QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->value() > 0, 10000);
+
+        // Without the property the page keeps its wheel turns.
+        view->setProperty("ParentScrollArea", QVariant());
+        QVERIFY(!filter.eventFilter(render, &wheel));
     }
 };
 HX_TEST(TestUriFilter)
