@@ -7,10 +7,18 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
+#include "views/CCategoryList.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/AweasomeTreeWidget.h"
+#include "widgets/CProgressDialog.h"
 #include "widgets/AweasomeDropDownList.h"
 #include "widgets/AweasomePushButton.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -70,6 +78,27 @@ private slots:
         const QStringList first = allSheets(&content);
         content.initStyle();
         QCOMPARE(allSheets(&content), first);
+        // The progress box keeps its one Cancel button, restyled in place.
+        QCOMPARE(content.loadingBarData->findChildren<QPushButton*>().size(), 1);
+        QCOMPARE(content.loadingBarData->size(), QSize(250, 110));
+        QCOMPARE(content.loadingBarData->findChild<QPushButton*>()->geometry(), QRect(165, 60, 80, 23));
+        // The tree panel's grey rules are there once, not once per run.
+        const QString sort = content.catList->m_pSortButton->styleSheet();
+        QCOMPARE(sort.count("CCategoryList QPushButton[willBeStillGray=\"true\"] {"), 1);
+        QVERIFY(content.catList->pExpand->property("willBeStillGray").toBool());
+        QVERIFY(content.listWidget->gridView->verticalScrollBar()->property("scroll_idProperty").toBool());
+    }
+
+    // At scale 1.5 the tree rows are 33 px, the header font 18 px and the
+    // header at least 37 px high.
+    void scaledTreeAndHeader() {
+        CDedorazor content(nullptr);
+        content.settings->uiScale = 1.5;
+        content.initStyle();
+        QVERIFY(!content.catList->tree->styleSheet().contains("/*TREE_ITEM_HEIGHT_22PX*/"));
+        QVERIFY(content.listWidget->gridView->styleSheet().contains("font-size: 18px;"));
+        QCOMPARE(content.listWidget->gridView->horizontalHeader()->minimumHeight(), 37);
+        QCOMPARE(content.listWidget->gridView->getRowsHeight(), 96);
     }
 
     void everyThemeParses() {
