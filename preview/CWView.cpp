@@ -38,6 +38,10 @@ void CWView::setHtml(const QString& html) {
 void CWView::setUrl(const QUrl& url) {
     initPage();
     m_page->setUrl(url);
+    // Pictures of an opened page are taken like those of a shown text: the
+    // click script is injected once the page has loaded.
+    connect(m_page, &QWebEnginePage::loadFinished, m_page, qOverload<bool>(&MyQWebEnginePage::htmlSetted),
+            Qt::UniqueConnection);
 }
 
 void CWView::emitImageClicked(QString host, QString path) {

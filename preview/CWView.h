@@ -22,6 +22,7 @@ public:
     // before is neither deleted nor disconnected.
     void initPage(MyQWebEnginePage* page);
     void setHtml(const QString& html);
+    // Loads the address; its pictures report clicks as a shown text's do.
     void setUrl(const QUrl& url);
     // Null before initPage.
     MyQWebEnginePage* getMypage() const { return m_page; }

@@ -253,6 +253,16 @@ private slots:
         QVERIFY(webtest::waitForLoad(f.viewPage(), loads));
         QCOMPARE(f.viewPage()->url().toString(), server.url("/page.html"));
         QCOMPARE(server.requestCount("/page.html"), before + 1);
+        // The click script is in place in the program's own world of the page.
+        bool done = false;
+        bool injected = false;
+        f.viewPage()->runJavaScript("typeof theClick === 'function'", MyQWebEnginePage::scriptWorld(),
+                                    [&](const QVariant& v) {
+                                        injected = v.toBool();
+                                        done = true;
+                                    });
+        QTRY_VERIFY_WITH_TIMEOUT(done, webtest::kTimeoutMs);
+        QVERIFY(injected);
     }
 
     void failedSearchShowsMessage() {
