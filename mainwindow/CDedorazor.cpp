@@ -316,12 +316,15 @@ void CDedorazor::listenUPDParam(QString text) {
     }
     const QFileInfo info(path);
     settings->addDatabase(info.absoluteFilePath(), true);
-    // An open database keeps its own file name: pointing it at the other
-    // file would make the next save write this database over that one.
-    if (!open) {
-        datafile->setCFileName(info.fileName());
-        datafile->setCFilePath(info.absolutePath());
+    // An open database keeps its own file name (pointing it at the other
+    // file would make the next save write this database over that one): the
+    // handed-over file opens in a new process.
+    if (open) {
+        relaunchWith(info.absolutePath(), info.fileName());
+        return;
     }
+    datafile->setCFileName(info.fileName());
+    datafile->setCFilePath(info.absolutePath());
 }
 
 void CDedorazor::OnSendLogs(bool silent) {

@@ -43,6 +43,7 @@ class CCategoryList;
 class CEntryDlgWin;
 class CItemPreview;
 class CListWidget;
+class COpenFileDlgWin;
 class CProgressDialog;
 class CStatusWidget;
 class CTab;
@@ -189,6 +190,33 @@ public:
     AweasomePushButton* pBackupManagerButton = nullptr;
     AweasomePushButton* pDeleteDbButton = nullptr;
     bool previewsStale = true; // the manager must load its previews again
+
+    // ---- opening a database, the database manager, per-database view state ----
+    // (CDedorazor_open.cpp, CDedorazor_viewstate.cpp)
+    // Starts the program anew with the arguments given; the default starts
+    // the executable as a detached process and quits this one.
+    using Relauncher = std::function<void(const QString& program, const QStringList& arguments)>;
+    void setRelauncher(Relauncher relauncher) { m_relauncher = std::move(relauncher); }
+    // Starts a new process for the database file folder/fileName
+    // ("HXRelaunched", the folder, the file name) and ends this one.
+    void relaunchWith(const QString& folder, const QString& fileName);
+    // Reads the database named in datafile (folder and file name), asking
+    // for its password first when it has one. False when it was not opened:
+    // the user was told why and the database object is empty.
+    bool loadDocument(bool showProgress);
+    // Selects the item of the grid's first row; false when there is none.
+    bool selectFirsItem();
+    // Restores the open database's view state from its property map.
+    void restoreViewState();
+    void OnChectDBToUStaticID();
+    COpenFileDlgWin* pDbManagerWin = nullptr; // child; made on the first OnOpenDoc(false)
+    bool dbOpened = false; // the last manager run ended with a database to open
+    bool deleteConnected = false;
+    bool managerRunning = false; // the manager is shown and waits for the user
+    // Whether the start-up tick opens a database (the named one, or the
+    // manager). On in the program; test programs that build the window for
+    // other reasons turn it off and open explicitly.
+    static bool startTickOpens;
 
     // Style sheets of the content's children for the current theme and
     // interface scale (CDedorazor_style.cpp). Safe to run any number of times.
@@ -476,5 +504,11 @@ private:
     FormRunner m_formRunner;
     LogSender m_logSender;
     AskFunction m_ask;
+    Relauncher m_relauncher;
+    // Acts on the manager's result (OnOpenDoc from step 6 on).
+    void finishOpenDoc(bool relaunchArguments);
+    // The end every way through OnOpenDoc but the relaunch takes.
+    void endOpenDoc();
+    void refreshLayouts();
     QString m_error;
 };

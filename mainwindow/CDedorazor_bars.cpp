@@ -2,6 +2,8 @@
 // manager's bar that takes the ribbon's place while the manager is shown.
 #include "mainwindow/CDedorazor.h"
 
+#include "mainwindow/COpenFileDlg.h"
+#include "mainwindow/COpenFileDlgWin.h"
 #include "mainwindow/CTab.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/AweasomePushButton.h"
@@ -73,8 +75,8 @@ void CDedorazor::initMainMenu_leftBar() {
     }
     pTabSpacer = new EmptySpace(150, 50, pLeftBar);
     pLeftBarLayout->addWidget(pTabSpacer);
-    // Open shows the database manager (OnOpenDoc), connected with the opening command.
     pLeftBarLayout->addWidget(make({&CDedorazor::pOpenButton, fa::foldero, "Open", "white", nullptr}));
+    connect(pOpenButton, &AweasomePushButton::clicked, this, [this] { OnOpenDoc(false); });
     pOpenSpacer = new EmptySpace(100, 50, pLeftBar);
     pLeftBarLayout->addWidget(pOpenSpacer);
     pLeftBarLayout->addWidget(make({&CDedorazor::pSaveButton, fa::floppyo, "Save", "white", &CDedorazor::OnSaveDoc}));
@@ -267,6 +269,10 @@ void CDedorazor::showDatabaseManagerTopBar() {
     pDbManagerBar->show();
     setTabButtonsExceptHomeEnabled(false);
     leftToolbar_tabBtn_setCurrent(pOpenButton);
+    // The backup manager restores over known databases: not while one is open.
+    if (pBackupManagerButton) {
+        pBackupManagerButton->setEnabled(datafile->isDocEmpty());
+    }
     refreshSize();
 }
 
@@ -275,6 +281,9 @@ void CDedorazor::hideDatabaseManagerTopBar() {
         return;
     }
     pDbManagerBar->hide();
+    if (pDbManagerWin) {
+        pDbManagerWin->close();
+    }
     if (pTab) pTab->show();
     setTabButtonsExceptHomeEnabled(true);
     switch (rememberedTab) {
@@ -297,17 +306,27 @@ void CDedorazor::hideDatabaseManagerTopBar() {
     previewsStale = true;
 }
 
-// The manager window's own commands (New, browse, Delete) join these
-// wrappers with the database manager; until then they only refresh.
-void CDedorazor::onCreateNew() {}
+// The manager bar's New, Add and Delete reach the manager's commands.
+void CDedorazor::onCreateNew() {
+    if (pDbManagerWin && managerRunning) {
+        pDbManagerWin->getContent()->OnNew();
+    }
+}
 
 void CDedorazor::OnBrowseWrapper() {
+    if (pDbManagerWin) {
+        pDbManagerWin->getContent()->OnBrowse();
+    }
     refreshOpenFileDlgWin();
     refreshSize();
 }
 
 void CDedorazor::OnDeleteWrapper() {
-    OnBrowseWrapper();
+    if (pDbManagerWin) {
+        pDbManagerWin->getContent()->OnDelete();
+    }
+    refreshOpenFileDlgWin();
+    refreshSize();
 }
 
 void CDedorazor::onSyncDropBoxWraper() {}
@@ -320,13 +339,20 @@ void CDedorazor::refreshOpenFileDlgWin(int w, int h) {
     // A one-pixel nudge makes the layouts compute their geometry again.
     resize(w, h - 1);
     resize(w, h);
+    if (pDbManagerWin) {
+        pDbManagerWin->getContent()->update();
+    }
 }
 
 void CDedorazor::refreshOpenFileDlgWin(QSize size) {
     refreshOpenFileDlgWin(size.width(), size.height());
 }
 
-void CDedorazor::refreshSize() {}
+void CDedorazor::refreshSize() {
+    if (pDbManagerWin && !pDbManagerWin->isHidden()) {
+        refreshOpenFileDlgWin();
+    }
+}
 
 void CDedorazor::leaveEvent() {
     if (pTab) {

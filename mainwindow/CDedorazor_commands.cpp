@@ -53,11 +53,6 @@ void CDedorazor::OnLogo() {
     OnAbout();
 }
 
-void CDedorazor::OnOpenDoc(bool isSkipDlg) {
-    Q_UNUSED(isSkipDlg);
-    notAvailable("OnOpenDoc");
-}
-
 void CDedorazor::OnSaveCopy(bool isTemplate) {
     Q_UNUSED(isTemplate);
     notAvailable("OnSaveCopy");

@@ -279,7 +279,9 @@ void CDedorazor::OnLUTimer() {
         itemPreview->setDefaulText();
     }
     const bool named = !datafile->getCFileName().isEmpty() || !datafile->getCFilePath().isEmpty();
-    OnOpenDoc(named);
+    if (startTickOpens) {
+        OnOpenDoc(named);
+    }
     window()->update();
 }
 

@@ -104,7 +104,11 @@ private slots:
             asked << title + ": " + text;
             return answer;
         });
+        QList<QStringList> launches;
+        content.setRelauncher([&](const QString&, const QStringList& arguments) { launches << arguments; });
         content.listenUPDParam("file://" + dir.filePath("Other.hx"));
+        // The handed-over file opens in a new process.
+        QCOMPARE(launches, (QList<QStringList>{{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}}));
         QCOMPARE(asked.size(), questions);
         if (questions) {
             QCOMPARE(asked.first(), QString("Warning: Would you like to save changes?"));

@@ -1,0 +1,359 @@
+// Opening a database: the database manager inside the window, loading the
+// chosen file (its password asked first), the relaunch when a database is
+// already open, record ids and the first selection.
+#include "mainwindow/CDedorazor.h"
+
+#include "mainwindow/COpenFileDlg.h"
+#include "mainwindow/COpenFileDlgWin.h"
+#include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "settings/FileFunctions.h"
+#include "settings/StaticTranslate.h"
+#include "views/CCategoryList.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/AweasomePushButton.h"
+#include "widgets/CInfoDlgWin.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayoutItem>
+#include <QProcess>
+#include <QSlider>
+#include <QSplitter>
+
+namespace {
+
+QString t(const char* text) {
+    return StaticTranslate::t(QString::fromUtf8(text));
+}
+
+const char* const kRelaunchMarker = "HXRelaunched";
+const char* const kRelaunchUsed = "FileOpenedAfterRelaunch";
+
+} // namespace
+
+bool CDedorazor::startTickOpens = true;
+
+void CDedorazor::relaunchWith(const QString& folder, const QString& fileName) {
+    const QStringList arguments{QString::fromLatin1(kRelaunchMarker), folder, fileName};
+    const QString program = QCoreApplication::applicationFilePath();
+    if (m_relauncher) {
+        m_relauncher(program, arguments);
+        return;
+    }
+    QCoreApplication::quit();
+    if (!QProcess::startDetached(program, arguments)) {
+        qDebug() << "CDedorazor: cannot start" << program;
+    }
+}
+
+void CDedorazor::OnOpenDoc(bool isSkipDlg) {
+    if (!datafile || !settings) {
+        return;
+    }
+    // A second request while the manager waits for the user (the Open
+    // button pressed again) keeps the one that runs.
+    if (managerRunning) {
+        return;
+    }
+    stopTmr();
+    if (!isSkipDlg && !datafile->isDocEmpty() && datafile->localData.modified &&
+        ask(t("Would you like to save changes?"), t("Warning")) == 0) {
+        OnSaveDoc();
+    }
+    qDebug() << "OnOpenDoc datafile->getCFileName(): " << datafile->getCFileName()
+             << " ;  datafile->getCFilePath(): " << datafile->getCFilePath();
+    if (isSkipDlg) {
+        initDatabaseManagerTopBar();
+        previewsStale = false;
+        hideDatabaseManagerTopBar();
+        setContentWidget(pMainSplitter);
+        if (loadDocument(true)) {
+            restoreViewState();
+        }
+        endOpenDoc();
+        return;
+    }
+
+    if (settings->firstStart) {
+        OnPreferences();
+    }
+    bool created = false;
+    if (pDbManagerWin) {
+        pDbManagerWin->show();
+    } else {
+        pDbManagerWin = new COpenFileDlgWin(datafile, settings, this);
+        pDbManagerWin->hide();
+        pDbManagerWin->getContent()->showColIcon(false);
+        clearRedesignContentLayput();
+        pContentLayout->addWidget(pDbManagerWin);
+        pDbManagerWin->show();
+        if (fullScreen) {
+            window()->showFullScreen();
+            fullScreen = false;
+        }
+        initDatabaseManagerTopBar();
+        connect(pDbManagerWin, &QDialog::finished, this, [this] {
+            if (managerRunning) {
+                managerRunning = false;
+                finishOpenDoc(false);
+            }
+        });
+        created = true;
+    }
+    COpenFileDlg* manager = pDbManagerWin->getContent();
+    if (previewsStale || created) {
+        manager->preloadDBPreviews();
+        previewsStale = false;
+    }
+    if (pBackupButton) {
+        disconnect(pBackupButton, &AweasomePushButton::clicked, nullptr, nullptr);
+        connect(pBackupButton, &AweasomePushButton::clicked, manager, &COpenFileDlg::manualBackupNow);
+    }
+    if (pBackupManagerButton) {
+        disconnect(pBackupManagerButton, &AweasomePushButton::clicked, nullptr, nullptr);
+        connect(pBackupManagerButton, &AweasomePushButton::clicked, manager, &COpenFileDlg::OnBckManager);
+    }
+    if (pHelpButton) {
+        disconnect(pHelpButton, &AweasomePushButton::clicked, nullptr, nullptr);
+        connect(pHelpButton, &AweasomePushButton::clicked, manager, &COpenFileDlg::onHelp);
+    }
+    refreshOpenFileDlgWin();
+    manager->update();
+    manager->resultCode = -1;
+    setContentWidget(pDbManagerWin);
+    manager->repaintColicon();
+    showDatabaseManagerTopBar();
+    if (!deleteConnected && pDeleteDbButton) {
+        connect(pDeleteDbButton, &AweasomePushButton::clicked, this, &CDedorazor::OnDeleteWrapper,
+                Qt::UniqueConnection);
+        deleteConnected = true;
+    }
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const int n = arguments.size();
+    const int k = arguments.indexOf(QString::fromLatin1(kRelaunchMarker));
+    if (!qApp->property(kRelaunchUsed).toBool() && k >= 0 && n >= k + 3) {
+        datafile->setCFilePath(arguments.at(k + 1));
+        datafile->setCFileName(arguments.at(k + 2));
+        manager->resultCode = 2;
+        qApp->setProperty(kRelaunchUsed, true);
+        finishOpenDoc(true);
+        return;
+    }
+    // The manager sits in the window's content, whose bars stay usable while
+    // it waits; its result is taken when it closes (finished), so no nested
+    // event loop waits under the caller.
+    managerRunning = true;
+    pDbManagerWin->open();
+}
+
+void CDedorazor::finishOpenDoc(bool relaunchArguments) {
+    COpenFileDlg* manager = pDbManagerWin->getContent();
+    const int result = manager->resultCode;
+    if (result == 2) {
+        dbOpened = true;
+        OnDetails();
+        manager->setPreviewsPreloaded(false);
+        if (pSaveButton && !pSaveButton->isEnabled()) {
+            pSaveButton->setEnabled(true);
+            if (pAddButton) pAddButton->show();
+            if (pAddWebButton) pAddWebButton->show();
+        }
+    } else {
+        dbOpened = false;
+    }
+    hideDatabaseManagerTopBar();
+    setContentWidget(pMainSplitter);
+    settings->firstStart = false;
+    if (result == 1) {
+        // The database creation manager joins with its own library.
+        notAvailable("CDBCreatorManagerWin");
+        refreshLayouts();
+        manager->preloadDBPreviews();
+        endOpenDoc();
+        return;
+    }
+    if (result != 2) {
+        endOpenDoc();
+        return;
+    }
+    if (!relaunchArguments) {
+        const bool wasOpen = !datafile->isDocEmpty();
+        const QFileInfo chosen(manager->openPath);
+        if (wasOpen) {
+            // One database per process: the open one keeps its own file.
+            relaunchWith(chosen.absolutePath(), chosen.fileName());
+            return;
+        }
+        datafile->setCFileName(chosen.fileName());
+        datafile->setCFilePath(chosen.absolutePath());
+    }
+    pStatusWidget->addStatus(t("Loading database..."));
+    if (loadDocument(true)) {
+        restoreViewState();
+    }
+    endOpenDoc();
+}
+
+void CDedorazor::endOpenDoc() {
+    update();
+    startTmr();
+    if (datafile->isDocEmpty()) {
+        pMainSplitter->hide();
+    }
+    OnChectDBToUStaticID();
+    setFocus(Qt::OtherFocusReason);
+    updateControlStatus(false, false);
+    wait(300);
+    if (!selectFirsItem() && listWidget) {
+        listWidget->gridView->setCurrentIndex(QModelIndex());
+    }
+}
+
+void CDedorazor::refreshLayouts() {
+    datafile->checkOldSetLay();
+    if (!CDataFile::loadLayTemplList(datafile, &datafile->layTemplList)) {
+        datafile->convertOldLaySet();
+        datafile->convertAndSyncLaySet(false);
+        CDataFile::loadLayTemplList(datafile, &datafile->layTemplList);
+    }
+}
+
+bool CDedorazor::loadDocument(bool showProgress) {
+    const QString path = datafile->getCFilePath() + QLatin1Char('/') + datafile->getCFileName();
+    const QString name = QFileInfo(path).fileName().toHtmlEscaped();
+    // Nothing of a file that fails is kept: the window stays empty and can
+    // never save the old contents under the new name.
+    const auto fail = [this, &name](const QString& reason) {
+        QString text = t("Can't open file!") + QStringLiteral("\r\n") + name;
+        if (!reason.isEmpty()) {
+            text += QStringLiteral("\r\n") + reason.toHtmlEscaped();
+        }
+        CInfoDlgWin::showInfoMessageBox(t("Error"), text, settings, this);
+        datafile->clearDoc();
+        datafile->setCFileName(QString());
+        datafile->setCFilePath(QString());
+        datafile->localData.modified = false;
+        if (listWidget) {
+            listWidget->gridView->setDataFile(datafile);
+            listWidget->gridView->updateGridView();
+        }
+        updateHxTitle();
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(file.errorString());
+    }
+    // The password is asked before anything of the file is read in.
+    CDataFile::sDBFile header;
+    QString typed;
+    const bool protectedFile =
+        CDataFile::loadDBPreview(path, header, QString(), nullptr) && header.accessMode != 0 && !header.password.isEmpty();
+    if (protectedFile) {
+        AutoSaveSuspension suspended(this);
+        if (CInfoDlgWin::showReqPasswordDlg(settings, typed, this) != 0) {
+            return fail(QString());
+        }
+        if (!CDataFile::checkStoredPassword(typed, header.password, settings)) {
+            CInfoDlgWin::showInfoMessageBox(t("Error"), t("Wrong password!"), settings, this);
+            datafile->clearDoc();
+            datafile->setCFileName(QString());
+            datafile->setCFilePath(QString());
+            return false;
+        }
+    }
+
+    std::unique_ptr<CProgressDialog> progress;
+    if (showProgress) {
+        progress = std::make_unique<CProgressDialog>(t("Loading database..."), t("Cancel"), 0, 100, this);
+        progress->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        progress->setStyleSheet(settings->style->dialogSheet);
+        progress->hideCancelButton();
+        progress->setWindowModality(Qt::WindowModal);
+    }
+    if (catList) {
+        catList->OnItemChanged(nullptr, 0);
+    }
+    if (progress) {
+        progress->show();
+    }
+    const QFileInfo info(path);
+    settings->addDatabase(info.absoluteFilePath(), true);
+    QDataStream stream(&file);
+    stream.setVersion(12);
+    if (progress) {
+        progress->setValueWait(0, 1);
+    }
+    const int result = datafile->load(stream, info.absolutePath() + QLatin1Char('/'), info.fileName(), progress.get());
+    if (progress) {
+        progress->setValueWait(100, 1);
+        progress->close();
+    }
+    if (result != 0) {
+        return fail(datafile->errorString());
+    }
+    if (protectedFile) {
+        // Replaces an older scrambled password by a verifier.
+        datafile->checkPassword(typed, QString());
+    }
+    QMap<QString, QString>& properties = datafile->doc.docProperties;
+    properties[QStringLiteral("Ignore diaeresis init")] = properties[QStringLiteral("Ignore diaeresis")];
+    datafile->localData.modified = false;
+
+    int height = datafile->doc.viewScale;
+    if (height < 16) {
+        height = 22;
+    } else if (height > 176) {
+        height = 176;
+    }
+    gridRowHeight = height;
+    if (listWidget && listWidget->rowHeightSlider) {
+        listWidget->rowHeightSlider->setValue(gridRowHeight);
+    }
+    updateControlStatus(false, false);
+    if (catList) {
+        catList->expandState.clear();
+    }
+    if (pAddButton) pAddButton->show();
+    if (pAddWebButton) pAddWebButton->show();
+    if (pSaveButton) pSaveButton->setEnabled(true);
+    properties[QStringLiteral("searchedString")] = QString();
+    refreshLayouts();
+    return true;
+}
+
+void CDedorazor::OnChectDBToUStaticID() {
+    if (datafile) {
+        datafile->OnChectDBToUStaticID();
+    }
+}
+
+bool CDedorazor::selectFirsItem() {
+    if (!listWidget || !listWidget->gridView->model()) {
+        return false;
+    }
+    QAbstractItemModel* model = listWidget->gridView->model();
+    if (model->rowCount() < 1) {
+        return false;
+    }
+    const QModelIndex first = model->index(0, 0);
+    bool converts = false;
+    const int key = first.data(256).toInt(&converts);
+    if (!converts) {
+        return false;
+    }
+    const int index = datafile->getIndex(key);
+    datafile->localData.curItem = index;
+    listWidget->gridView->setCurrentIndex(first);
+    listWidget->gridView->selectRow(0);
+    return true;
+}

@@ -1,0 +1,167 @@
+// The look a database carries in its property map (theme, tag filter, view
+// mode, quick-search fields, splitter sizes, sort), restored in a fixed
+// order right after the file was read.
+#include "mainwindow/CDedorazor.h"
+
+#include "mainwindow/CStatusWidget.h"
+#include "settings/CAppSettings.h"
+#include "settings/StaticTranslate.h"
+#include "images/CStorage.h"
+#include "sync/BackupCommands.h"
+#include "views/CCategoryList.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/AweasomeAction.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QSplitter>
+
+namespace {
+
+QString t(const char* text) {
+    return StaticTranslate::t(QString::fromUtf8(text));
+}
+
+// The map's insert-on-read access: an absent key is added empty.
+QString prop(CDataFile* db, const char* key) {
+    return db->doc.docProperties[QString::fromLatin1(key)];
+}
+
+void restoreTagFilter(CDataFile* db) {
+    const QString enabled = prop(db, "tagFilterEna");
+    const QString values = prop(db, "filterEnaAndVal");
+    if (enabled.isEmpty() || values.isEmpty()) {
+        return;
+    }
+    if (enabled != QLatin1String("true")) {
+        db->doc.tagFilterOn = false;
+        return;
+    }
+    db->doc.tagFilterOn = true;
+    const QStringList parts = values.split(QLatin1Char('#'));
+    if (parts.size() != db->doc.docHeader.size() || parts.isEmpty()) {
+        return;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        const QStringList items = parts.at(i).split(QStringLiteral("[|]"));
+        if (items.size() < 2) {
+            continue;
+        }
+        CDataFile::sdtype& field = db->doc.docHeader[i];
+        field.catFilterOn = items.at(0) == QLatin1String("true");
+        field.catFilter.clear();
+        const QString chosen = items.at(1);
+        if (chosen.isEmpty()) {
+            continue;
+        }
+        if (!chosen.contains(QStringLiteral("[,]"))) {
+            field.catFilter.append(chosen);
+            continue;
+        }
+        for (const QString& piece : chosen.split(QStringLiteral("[,]"))) {
+            if (!piece.isEmpty()) {
+                field.catFilter.append(piece);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CDedorazor::restoreViewState() {
+    restoreTagFilter(datafile);
+    datafile->localData.curItem = -1;
+
+    bool isNumber = false;
+    const int theme = prop(datafile, "StyleID").toInt(&isNumber);
+    OnApplyStyle(isNumber ? theme : 0, true);
+    createEdlg();
+    pStatusWidget->updateLastStatus(t("Loading database...") + t("done"));
+
+    const QString filterId = prop(datafile, "filterId");
+    const QString lastFilterId = prop(datafile, "lastFilterId");
+    if (!filterId.isEmpty() && !lastFilterId.isEmpty()) {
+        datafile->localData.lastFilterId = lastFilterId.toInt();
+        datafile->localData.filterId = filterId.toInt();
+    }
+
+    if (catList) {
+        catList->updateMenu(datafile);
+        if (!catList->catActions.isEmpty()) {
+            const int entry = qMin(qMax(datafile->doc.catFieldIndex, 0), catList->catActions.size() - 1);
+            catList->catActions.at(entry)->trigger();
+        }
+    }
+
+    backupAfterOpening(datafile, settings, this);
+
+    if (prop(datafile, "dataViewer") == QLatin1String("Thumb")) {
+        OnList();
+        OnThumb();
+    } else {
+        OnList();
+    }
+    UpdateList(false, false, QString());
+
+    const QString fieldIds = prop(datafile, "fastSearchParam.fieldid");
+    const QString op = prop(datafile, "fastSearchParam.op");
+    if (fieldIds.isEmpty() || op.isEmpty()) {
+        const QStringList& list = quickSearch.fieldIds;
+        datafile->doc.docProperties[QStringLiteral("fastSearchParam.fieldid")] =
+            list.isEmpty() ? QString::number(quickSearch.fieldIndex) : list.join(QStringLiteral("[,]"));
+        datafile->doc.docProperties[QStringLiteral("fastSearchParam.op")] = QString::number(int(quickSearch.op));
+    } else {
+        quickSearch.fieldIds.clear();
+        if (!fieldIds.contains(QStringLiteral("[,]"))) {
+            quickSearch.fieldIndex = fieldIds.toInt();
+        } else {
+            quickSearch.fieldIndex = 0;
+            quickSearch.fieldIds = fieldIds.split(QStringLiteral("[,]"));
+        }
+        quickSearch.op = CDataFile::FILTERS_OP(op.toInt());
+    }
+
+    const QStringList geometry = prop(datafile, "Geometry").split(QLatin1Char('#'));
+    if (geometry.size() == 4) {
+        const int layout = settings->windowLayout;
+        if (layout >= 0 && layout < layoutActions.size()) {
+            layoutActions.at(layout)->setChecked(true);
+            layoutActions.at(layout)->trigger();
+        }
+        pMainSplitter->setSizes({geometry.at(0).toInt(), geometry.at(1).toInt()});
+        pRightSplitter->setSizes({geometry.at(2).toInt(), geometry.at(3).toInt()});
+    }
+
+    // The statistics panel joins with the item preview.
+    const QString details = prop(datafile, "details");
+    if (details == QLatin1String("Stat")) {
+        OnStat();
+    } else if (details.isEmpty() || details == QLatin1String("Details")) {
+        OnDetails();
+    }
+
+    pStorageSettings->thumbsPerRecord = datafile->doc.thumbCount;
+    pStorageSettings->previewQuality = datafile->doc.previewQuality;
+    pStorageSettings->titleField = datafile->doc.titleField;
+    m_pStorage->setThumbsPerRecord(datafile->doc.thumbCount);
+    m_pStorage->setPreviewQuality(datafile->doc.previewQuality);
+    m_pStorage->setTitleField(datafile->doc.titleField);
+
+    if (datafile->isOldVersionBD()) {
+        OnChangeStructure(true);
+    }
+
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (grid && grid->header && grid->header->count() > 0) {
+        int column = datafile->doc.sortState & 0xFFFF;
+        column = qMin(column, grid->header->count() - 1);
+        const Qt::SortOrder order = (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        connectGridHeader(false);
+        grid->sortByColumn(column, order);
+        connectGridHeader(true);
+    }
+    // The sub-sorting list (slotSubSortingList) joins with the sorting commands.
+    datafile->localData.modified = false;
+}

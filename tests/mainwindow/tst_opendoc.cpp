@@ -1,0 +1,196 @@
+// Opening a database in the window: through the manager, the relaunch when
+// one is open, files that are cut short, passwords and the view state.
+#include "database/CDataFile.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/COpenFileDlg.h"
+#include "mainwindow/COpenFileDlgWin.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "tests/common/HxTest.h"
+#include "tests/database/BoxAnswerer.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/CEListWidget.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+// Windows built by this program's tests open only when a test asks: the
+// start-up tick would otherwise show the manager or a file's error box in
+// the middle of tests about other things.
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+QString sample(const QString& name) {
+    return hxtest::resourcesFolder() + "samples/" + name;
+}
+
+// Reads the Coins sample, lets `change` alter it and writes it as dir/name.
+bool writeCoins(const QString& dir, const QString& name, const std::function<void(CDataFile&)>& change) {
+    CAppSettings settings;
+    CDataFile db(nullptr, &settings, false);
+    QFile in(sample("Coins.hx"));
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QDataStream read(&in);
+    if (db.load(read, hxtest::resourcesFolder() + "samples/", "Coins.hx", nullptr) != 0) {
+        return false;
+    }
+    db.setCFilePath(dir);
+    db.setCFileName(name);
+    if (change) {
+        change(db);
+    }
+    QFile out(dir + "/" + name);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream write(&out);
+    return db.save(write, dir + "/", name, false, true);
+}
+
+void name(CDedorazor& content, const QString& path) {
+    const QFileInfo info(path);
+    content.datafile->setCFilePath(info.absolutePath());
+    content.datafile->setCFileName(info.fileName());
+}
+
+} // namespace
+
+class TestOpenDoc : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    // The manager lists the known database; a double-click on its tile
+    // loads it into the empty window with the first row selected.
+    void openThroughManager() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        CDedorazor content(nullptr);
+        content.resize(1200, 800);
+        content.show();
+        content.settings->databases = QStringList{dir.filePath("Coins.hx")};
+        content.OnOpenDoc(false);
+        QVERIFY(content.managerRunning);
+        COpenFileDlg* manager = content.pDbManagerWin->getContent();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->pList->count(), 1, 20000);
+        emit manager->pList->itemDoubleClicked(manager->pList->item(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!content.managerRunning, 10000);
+        QVERIFY(!content.datafile->isDocEmpty());
+        QCOMPARE(content.datafile->doc.docName, QString("Coins"));
+        QCOMPARE(content.listWidget->gridView->model()->rowCount(), 40);
+        QCOMPARE(content.listWidget->gridView->currentIndex().row(), 0);
+        QCOMPARE(manager->lastOpenedRow, 0);
+        QVERIFY(content.datafile->doc.records.first()->staticID != 0);
+    }
+
+    // With a database open, choosing another starts a new process with
+    // exactly three arguments and loads nothing here.
+    void otherDatabaseRelaunches() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        QVERIFY(writeCoins(dir.path(), "Other.hx", [](CDataFile& db) { db.doc.docName = "Other"; }));
+        CDedorazor content(nullptr);
+        QList<QStringList> launches;
+        content.setRelauncher([&](const QString&, const QStringList& arguments) { launches << arguments; });
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QCOMPARE(content.datafile->doc.docName, QString("Coins"));
+        content.settings->databases = QStringList{dir.filePath("Other.hx"), dir.filePath("Coins.hx")};
+        content.OnOpenDoc(false);
+        COpenFileDlg* manager = content.pDbManagerWin->getContent();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->pList->count(), 2, 20000);
+        emit manager->pList->itemDoubleClicked(manager->pList->item(0));
+        QTRY_COMPARE_WITH_TIMEOUT(launches.size(), 1, 10000);
+        QCOMPARE(launches.first(), (QStringList{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}));
+        QCOMPARE(content.datafile->doc.docName, QString("Coins"));
+        QCOMPARE(content.datafile->getCFileName(), QString("Coins.hx"));
+    }
+
+    // A file cut short anywhere shows the error and never opens partly.
+    void truncatedFilesNeverOpen() {
+        QTemporaryDir dir;
+        QFile source(sample("Coins.hx"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        CDedorazor content(nullptr);
+        BoxAnswerer answerer;
+        const int cuts = 20;
+        for (int i = 0; i < cuts; ++i) {
+            // From inside the header to just before the end of the records.
+            const int length = 10 + int(qint64(bytes.size() - 20) * i / cuts);
+            const QString path = dir.filePath(QString("Cut%1.hx").arg(i));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes.left(length));
+            out.close();
+            name(content, path);
+            content.OnOpenDoc(true);
+            QVERIFY2(content.datafile->isDocEmpty(), qPrintable(QString("cut at %1").arg(length)));
+            QVERIFY(content.datafile->doc.records.isEmpty());
+        }
+        QCOMPARE(answerer.texts.size(), cuts);
+        QVERIFY(answerer.texts.first().startsWith("Error: Can't open file!"));
+    }
+
+    // A protected database asks for its password before it is read.
+    void passwordIsAsked_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("right password") << "secret" << true;
+        QTest::addRow("wrong password") << "guess" << false;
+    }
+    void passwordIsAsked() {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
+        CDedorazor content(nullptr);
+        BoxAnswerer answerer;
+        answerer.onBox = [&](CInfoDlgWin* box) {
+            if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
+                edit->setText(typed);
+            }
+        };
+        name(content, dir.filePath("Locked.hx"));
+        content.OnOpenDoc(true);
+        QCOMPARE(!content.datafile->isDocEmpty(), opens);
+        QVERIFY(answerer.texts.first().startsWith("Password request"));
+        if (!opens) {
+            QCOMPARE(answerer.texts.last(), QString("Error: Wrong password!"));
+            QVERIFY(content.datafile->doc.records.isEmpty());
+        }
+    }
+
+    // What the property map and the header keep comes back on opening.
+    void viewStateRestored() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "State.hx", [](CDataFile& db) {
+            db.doc.docProperties["StyleID"] = "not a number";
+            db.doc.sortState = 65539;
+            db.doc.viewScale = 10;
+        }));
+        CDedorazor content(nullptr);
+        content.settings->style->currentTheme = 2;
+        name(content, dir.filePath("State.hx"));
+        content.OnOpenDoc(true);
+        QCOMPARE(content.settings->style->currentTheme, 0);
+        CCustomHeaderView* header = content.listWidget->gridView->header;
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(content.gridRowHeight, 22);
+        QVERIFY(!content.datafile->localData.modified);
+    }
+};
+
+HX_TEST(TestOpenDoc)
+#include "tst_opendoc.moc"
