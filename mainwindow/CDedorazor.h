@@ -23,6 +23,7 @@
 #include "images/CStorageSettings.h"
 #include "views/CTableWidgetItem.h"
 
+#include <QFuture>
 #include <QList>
 #include <QNetworkReply>
 #include <QPointer>
@@ -41,6 +42,7 @@ class CAppStyle;
 class ScrollArea;
 class CCategoryList;
 class CEntryDlgWin;
+class QKeyEvent;
 class CItemPreview;
 class CListWidget;
 class COpenFileDlgWin;
@@ -324,7 +326,6 @@ public slots:
     void OnThumbSelSet();
     void slotOnThumbSet();
     void OnLayoutManager();
-    void OnFastEdit(bool reparent = true);
     void OnPrintPreview();
     void OnExportCSV();
     void OnExportCSVVisible();
@@ -391,7 +392,6 @@ public slots:
     void OnThumbItemDoubleClickedCheck();
     void OnThumbItemDoubleClicked();
     void OnThumbMouseContext(QPoint pos);
-    void OnThumbItemChanged();
     void slotScaledThumbs(int percent);
     void slotScaledGrid(int value);
     void OnGridItemDoubleClicked(CTableWidgetItem* item);
@@ -400,11 +400,9 @@ public slots:
     void OnGridMouseClicked(int column, Qt::SortOrder order);
     void OnSectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void OnSectionResized(int logicalIndex, int oldSize, int newSize);
-    void OnGridItemChanged(CTableWidgetItem* item);
     void selectAllStart();
     void selectAllEnd();
     void itemViewImageClicked(QString host, QString source);
-    void createItemFromImage(QStringList files);
     void testOnTempPageLoadFinished(bool ok);
 
     void initMainMenu_leftBar();
@@ -511,4 +509,90 @@ private:
     void endOpenDoc();
     void refreshLayouts();
     QString m_error;
+
+    // ---- item commands: add, mass edit, images, duplicate, delete, selection,
+    // current item, item menu and fast edit (CDedorazor_items.cpp,
+    // CDedorazor_images.cpp, CDedorazor_fastedit.cpp) ----
+public:
+    // What the online look-up dialog hands back: the record it produced
+    // (owned by the caller; null for none) and its result code (negative:
+    // closed without a choice; 300: the dialog appended the record itself).
+    struct LookupResult {
+        CDataFile::slinedata* record = nullptr;
+        int code = -1;
+    };
+    using LookupRunner = std::function<LookupResult(CDataFile* db, CAppSettings* settings, QWidget* parent)>;
+    // The delete question: 0 yes, anything else no; *dontAsk receives the
+    // "Do not ask me again" tick.
+    using DeleteAskFunction = std::function<int(const QString& title, const QString& text, bool* dontAsk)>;
+
+    // Installed by the online look-ups; without one a look-up add says that
+    // look-ups are not available and adds nothing.
+    void setLookupRunner(LookupRunner runner) { m_lookupRunner = std::move(runner); }
+    void setDeleteAskFunction(DeleteAskFunction ask) { m_deleteAsk = std::move(ask); }
+
+    // Fills the mass-edit working record from the items at `indexes`: the
+    // values they share, the reset value of the type where they differ.
+    // Image lists and icons are not filled; Authors only in books (kind 100).
+    static void massEditPrefill(CDataFile* db, CDataFile::slinedata* work, const QList<int>& indexes);
+    // Writes every field the working record still holds into the items at
+    // `indexes`. A Location coordinate that is NaN in the working record was
+    // not edited and is left as each item has it.
+    static void massEditApply(CDataFile* db, CDataFile::slinedata* work, const QList<int>& indexes);
+    // Removes the records with these run-time keys (unknown keys skipped),
+    // drops their thumbnails, and recomputes the formulas of the rest.
+    // Returns the number removed. The form's record pointer is cleared when
+    // it pointed at a removed record.
+    int deleteRecordsByKey(const QList<int>& keys);
+    // Whether the record is hidden by the database's filter or the category
+    // tree's choice.
+    bool checkItemFilter(CDataFile::slinedata* record);
+    // Run-time keys of the rows whose column-0 cell is selected, top to bottom.
+    QList<int> selectedRowKeys();
+    // The record index of a grid row's key, -1 when it names none.
+    int rowRecordIndex(int row);
+
+    bool altKeyDown = false; // the Option (Alt) key is held
+    bool aKeyDown = false;   // the A key is held
+    QString shownCategoryName;
+    // -2 before the first category selection, so that one always rebuilds.
+    int shownCategoryField = -2;
+    CProgressDialog* pCopyProgress = nullptr;
+    QStringList imagesToAdd;
+    CProgressDialog* pImageItemsProgress = nullptr;
+    bool fastEditKeepButtons = false;
+
+public slots:
+    void OnAddItem(bool isMassEdit = false, QList<int>* listId = nullptr, bool isWeb = false,
+                   bool doOnOkNoExit = true);
+    void OnCopyItemContinue();
+    void onSelectItem(int index);
+    void UpdateListRow(int row, int column);
+    void createItemFromImage(QStringList images);
+    QFuture<void> createItemFromImage(QString imagePath, int threadId);
+    QFuture<void> createItemFromImage(QString imagePath);
+    void OnGridItemChanged(CTableWidgetItem* item);
+    void OnGridItemChanged(CTableWidgetItem* item, CTableWidgetItem* prev);
+    void OnThumbItemChanged(bool isNotUpdateSelection);
+    void OnThumbItemChanged();
+    void OnFastEdit(bool showHiddenButtons);
+    void OnFastEdit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void runForm();
+    // The item's thumbnails from its first Icon and Image List fields.
+    void rebuildThumbs(int index, bool dropCached);
+    // Statistics panel refresh after the records changed.
+    void refreshStatistics();
+    // The grid row showing the record with this key, -1 when none does.
+    int gridRowOfKey(int key);
+    // Keeps the grid's current-item signals away from the commands, or back.
+    void connectCurrentItemSignals(bool on);
+
+    LookupRunner m_lookupRunner;
+    DeleteAskFunction m_deleteAsk;
 };

@@ -99,11 +99,6 @@ void CDedorazor::OnLayoutManager() {
     notAvailable("OnLayoutManager");
 }
 
-void CDedorazor::OnFastEdit(bool reparent) {
-    Q_UNUSED(reparent);
-    notAvailable("OnFastEdit");
-}
-
 void CDedorazor::OnPrintPreview() {
     notAvailable("OnPrintPreview");
 }
@@ -234,24 +229,8 @@ void CDedorazor::genHTMLReport() {
     notAvailable("genHTMLReport");
 }
 
-void CDedorazor::OnAddItemNoWeb() {
-    notAvailable("OnAddItemNoWeb");
-}
-
-void CDedorazor::OnAddItemWeb() {
-    notAvailable("OnAddItemWeb");
-}
-
-void CDedorazor::OnEditItems() {
-    notAvailable("OnEditItems");
-}
-
 void CDedorazor::OnBookUpdater() {
     notAvailable("OnBookUpdater");
-}
-
-void CDedorazor::OnCopyItem() {
-    notAvailable("OnCopyItem");
 }
 
 void CDedorazor::OnPrintItem() {
@@ -268,10 +247,6 @@ void CDedorazor::OnCalcSelectedItemsStat() {
 
 void CDedorazor::OnCalcVisibleItemsStat() {
     notAvailable("OnCalcVisibleItemsStat");
-}
-
-void CDedorazor::OnDelItem() {
-    notAvailable("OnDelItem");
 }
 
 void CDedorazor::OnStampIdentification() {
@@ -318,27 +293,8 @@ void CDedorazor::OnUpdateTemplatesSet() {
     notAvailable("OnUpdateTemplatesSet");
 }
 
-void CDedorazor::OnCatItemSelected(int id) {
-    Q_UNUSED(id);
-    notYetHandled("OnCatItemSelected");
-}
-
 void CDedorazor::OnCatChange() {
     notAvailable("OnCatChange");
-}
-
-void CDedorazor::OnThreeMouseContext(QPoint pos) {
-    Q_UNUSED(pos);
-    notAvailable("OnThreeMouseContext");
-}
-
-void CDedorazor::OnThumbMouseContext(QPoint pos) {
-    Q_UNUSED(pos);
-    notAvailable("OnThumbMouseContext");
-}
-
-void CDedorazor::OnThumbItemChanged() {
-    notYetHandled("OnThumbItemChanged");
 }
 
 void CDedorazor::slotScaledThumbs(int percent) {
@@ -346,23 +302,10 @@ void CDedorazor::slotScaledThumbs(int percent) {
     notAvailable("slotScaledThumbs");
 }
 
-void CDedorazor::selectAllStart() {
-    notYetHandled("selectAllStart");
-}
-
-void CDedorazor::selectAllEnd() {
-    notYetHandled("selectAllEnd");
-}
-
 void CDedorazor::itemViewImageClicked(QString host, QString source) {
     Q_UNUSED(host);
     Q_UNUSED(source);
     notAvailable("itemViewImageClicked");
-}
-
-void CDedorazor::createItemFromImage(QStringList files) {
-    Q_UNUSED(files);
-    notAvailable("createItemFromImage");
 }
 
 void CDedorazor::testOnTempPageLoadFinished(bool ok) {
@@ -373,11 +316,6 @@ void CDedorazor::testOnTempPageLoadFinished(bool ok) {
 void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     Q_UNUSED(ok);
     notYetHandled("OnGFPDFLoadFinished");
-}
-
-void CDedorazor::OnGridListMouseClick(QMouseEvent* event) {
-    Q_UNUSED(event);
-    notYetHandled("OnGridListMouseClick");
 }
 
 void CDedorazor::OnGridMouseClick(QMouseEvent* event) {
@@ -405,7 +343,3 @@ void CDedorazor::OnSectionResized(int logicalIndex, int oldSize, int newSize) {
     notYetHandled("OnSectionResized");
 }
 
-void CDedorazor::OnGridItemChanged(CTableWidgetItem* item) {
-    Q_UNUSED(item);
-    notYetHandled("OnGridItemChanged");
-}

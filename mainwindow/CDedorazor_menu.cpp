@@ -312,7 +312,7 @@ void CDedorazor::connectViews() {
     connect(grid, &CDataGridView::mousePressEventSignal, this, &CDedorazor::OnGridListMouseClick);
     connect(grid->header, &CCustomHeaderView::mousePressEventSignal, this, &CDedorazor::OnGridMouseClick);
     connectGridHeader(true);
-    connect(grid, &CDataGridView::itemClicked, this, &CDedorazor::OnGridItemChanged);
+    connectCurrentItemSignals(true);
     connect(grid, &CDataGridView::signalSelectAllStart, this, &CDedorazor::selectAllStart);
     connect(grid, &CDataGridView::signalSelectAllEnd, this, &CDedorazor::selectAllEnd);
     CListView* cards = listWidget->cardList;
@@ -320,11 +320,7 @@ void CDedorazor::connectViews() {
     connect(cards, &CListView::signalSelectAllEnd, this, &CDedorazor::selectAllEnd);
     connect(cards, &QAbstractItemView::doubleClicked, this, [this] { OnThumbItemDoubleClicked(); });
     connect(cards, &QWidget::customContextMenuRequested, this, &CDedorazor::OnThumbMouseContext);
-    if (cards->selectionModel()) {
-        connect(cards->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this] { OnThumbItemChanged(); });
-    }
-    connect(listWidget, &CListWidget::pleaseCrateItemsFromImages, this, &CDedorazor::createItemFromImage);
+    connect(listWidget, &CListWidget::pleaseCrateItemsFromImages, this, qOverload<QStringList>(&CDedorazor::createItemFromImage));
 }
 
 void CDedorazor::connectGridHeader(bool on) {

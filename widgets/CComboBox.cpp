@@ -16,8 +16,8 @@ CComboBox::CComboBox(bool popupFlag, QString parentClassName, CAppSettings* sett
     connect(m_pLineEdit, &QLineEdit::textEdited, m_pLineEdit, &CLineEdit::slotEditText);
     m_pLineEdit->setReadOnly(true);
     setLineEdit(m_pLineEdit);
-    connect(this, QOverload<int>::of(&QComboBox::highlighted), m_pLineEdit, &CLineEdit::slotEditText);
-    // A choice from the list is an edit as well.
+    // A choice from the list is an edit as well; moving the pointer over
+    // the open list (highlighted) changes nothing.
     connect(this, QOverload<int>::of(&QComboBox::activated), m_pLineEdit, &CLineEdit::slotEditText);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The entry form's list editor (Category and Fixed Category fields, the
 // string-list editor's input line), with the mass-edit marking: choosing an
-// entry, moving through the open list or typing marks its owner edited;
+// entry or typing marks its owner edited (moving over the open list does not);
 // Ctrl/Cmd + left click resets it. Built read-only; owners that let the
 // user type make the line edit editable.
 

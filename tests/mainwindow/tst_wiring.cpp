@@ -102,7 +102,6 @@ private slots:
         QTest::addRow("filter") << "m_pFilterButton" << "OnFilter";
         QTest::addRow("tags") << "m_pTagsButton" << "OnTagsTrig";
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
-        QTest::addRow("fast edit") << "m_pEditButton" << "OnFastEdit";
         QTest::addRow("print") << "m_pPrintButton" << "OnPrintPreview";
         QTest::addRow("password") << "m_pPasswordButton" << "OnSetPassword";
         QTest::addRow("default values") << "m_pDefaultValuesButton" << "OnDataDefValues";

@@ -222,7 +222,7 @@ private slots:
         QTest::addRow("line: Ctrl+right click") << "line" << "true|edited" << ctrlRightClick << "true|edited";
         QTest::addRow("line: Ctrl+click, single record") << "line" << "false" << ctrlClick << "false";
         QTest::addRow("combo: choosing marks") << "combo" << "true" << choose << "true|edited";
-        QTest::addRow("combo: browsing the list marks") << "combo" << "true" << browse << "true|edited";
+        QTest::addRow("combo: browsing the list changes nothing") << "combo" << "true" << browse << "true";
         QTest::addRow("combo: typing marks") << "combo" << "true" << type << "true|edited";
         QTest::addRow("combo: Ctrl+click resets") << "combo" << "true|edited" << ctrlClick << "true";
         QTest::addRow("combo: Ctrl+right click") << "combo" << "true|edited" << ctrlRightClick << "true|edited";

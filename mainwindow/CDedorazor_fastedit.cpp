@@ -1,0 +1,252 @@
+// The current item: one change per click in the grid or the cards, the
+// select-all bracket around it, the item menu of grid, cards and tree, and
+// the fast edit (the entry form shown inside the preview area).
+#include "mainwindow/CDedorazor.h"
+
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
+#include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
+#include "settings/CAppSettings.h"
+#include "settings/FileFunctions.h"
+#include "views/CCategoryList.h"
+#include "views/CDataGridView.h"
+#include "views/CListView.h"
+#include "views/CListWidget.h"
+#include "views/CTableWidgetItem.h"
+#include "views/GridRoles.h"
+#include "widgets/AweasomePushButton.h"
+#include "widgets/CFastEdit.h"
+
+#include <QCursor>
+#include <QDebug>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+void CDedorazor::connectCurrentItemSignals(bool on) {
+    CDataGridView* grid = listWidget->gridView;
+    CListView* cards = listWidget->cardList;
+    const auto gridSlot = qOverload<CTableWidgetItem*>(&CDedorazor::OnGridItemChanged);
+    const auto cardSlot = qOverload<>(&CDedorazor::OnThumbItemChanged);
+    if (on) {
+        connect(grid, &CDataGridView::itemClicked, this, gridSlot, Qt::UniqueConnection);
+        if (cards->selectionModel()) {
+            connect(cards->selectionModel(), &QItemSelectionModel::selectionChanged, this, cardSlot,
+                    Qt::UniqueConnection);
+        }
+    } else {
+        disconnect(grid, &CDataGridView::itemClicked, this, gridSlot);
+        if (cards->selectionModel()) {
+            disconnect(cards->selectionModel(), &QItemSelectionModel::selectionChanged, this, cardSlot);
+        }
+    }
+}
+
+void CDedorazor::OnGridItemChanged(CTableWidgetItem* item) {
+    qDebug() << "void CDedorazor::OnGridItemChanged(CTableWidgetItem *clitem)";
+    if (!item || !listWidget) {
+        return;
+    }
+    bool ok = false;
+    const int key = item->data(g_nDocLineIDDataRole).toInt(&ok);
+    const int index = ok ? datafile->getIndex(key) : -1;
+    if (index < 0) {
+        return;
+    }
+    CDataFile::slinedata* record = datafile->doc.records.at(index);
+    if (index != pDocFilter->curItem) {
+        pDocFilter->curItem = index;
+        if (itemPreview) {
+            itemPreview->setCurrentItem(datafile, record);
+        }
+    }
+    updateControlStatus(true, false);
+    if (itemPreview && itemPreview->isFastEditActive()) {
+        if (index != lastShownItemIndex) {
+            OnFastEdit(fastEditKeepButtons);
+        }
+        fastEditKeepButtons = false;
+        if (listWidget->gridView->isVisible()) {
+            listWidget->gridView->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (edlg && edlg->m_pEntryDlg && edlg->isVisible()) {
+        // The user moves through the items with the form open; the command
+        // that opened the form resumes autosave when it closes.
+        stopTmr();
+        edlg->m_pEntryDlg->m_nLineIndex = index;
+        edlg->m_pEntryDlg->updateLayout(datafile, record, false, index, false, false, true);
+    }
+    lastShownItemIndex = index;
+    if (itemPreview) {
+        itemPreview->updateHtmlPreivewSize();
+    }
+}
+
+void CDedorazor::OnGridItemChanged(CTableWidgetItem* item, CTableWidgetItem* prev) {
+    Q_UNUSED(prev);
+    OnGridItemChanged(item);
+}
+
+void CDedorazor::OnThumbItemChanged(bool isNotUpdateSelection) {
+    Q_UNUSED(isNotUpdateSelection);
+    CDataGridView* grid = listWidget->gridView;
+    const int row = listWidget->cardList->currentIndex().row();
+    if (CTableWidgetItem* cell = grid->item(row, 0)) {
+        emit grid->itemClicked(cell);
+    }
+}
+
+void CDedorazor::OnThumbItemChanged() {
+    OnThumbItemChanged(false);
+}
+
+void CDedorazor::selectAllStart() {
+    connectCurrentItemSignals(false);
+}
+
+void CDedorazor::selectAllEnd() {
+    CListView* cards = listWidget->cardList;
+    if (cards->isVisible()) {
+        CDataGridView* grid = listWidget->gridView;
+        if (CTableWidgetItem* cell = grid->item(cards->currentIndex().row(), 0)) {
+            // Straight to the slot: the grid's signal is still disconnected.
+            OnGridItemChanged(cell);
+        }
+    }
+    connectCurrentItemSignals(true);
+}
+
+// ---------------------------------------------------------------------------
+// Item menu
+
+void CDedorazor::OnGridListMouseClick(QMouseEvent* event) {
+    pItemMenu->setStyleSheet(QStringLiteral("font-size: ") + QString::number(settings->uiScale * 12, 'g', 6) +
+                             QStringLiteral("px;"));
+    CDataGridView* grid = listWidget->gridView;
+    if (!event || event->button() != Qt::RightButton || grid->selectedItemsCount() == 0) {
+        return;
+    }
+    if (rowRecordIndex(grid->currentRow()) >= 0) {
+        pItemMenu->popup(event->globalPos());
+    }
+    updateControlStatus(false, false);
+}
+
+void CDedorazor::OnThumbMouseContext(QPoint point) {
+    // A press event made here takes the cursor's screen position, so the
+    // menu opens at the cursor.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    OnGridListMouseClick(&press);
+}
+
+void CDedorazor::OnThreeMouseContext(QPoint point) {
+    OnThumbMouseContext(point);
+}
+
+// ---------------------------------------------------------------------------
+// Fast edit
+
+void CDedorazor::OnFastEdit() {
+    OnFastEdit(false);
+}
+
+void CDedorazor::OnFastEdit(bool showHiddenButtons) {
+    qDebug() << "CDedorazor::OnFastEdit()";
+    if (!itemPreview) {
+        qDebug() << "ERR 132412315453 itemPreview == NULL";
+        return;
+    }
+    if (!listWidget) {
+        qDebug() << "ERR 132412315453 listWidget == NULL";
+        return;
+    }
+    if (!datafile) {
+        qDebug() << "ERR 132412315453 datafile == NULL";
+        return;
+    }
+    if (pTab) {
+        if (pTab->m_pDetailsButton) {
+            pTab->m_pDetailsButton->setChecked(false);
+        }
+        if (pTab->m_pStatButton) {
+            pTab->m_pStatButton->setChecked(false);
+        }
+        if (pTab->m_pEditButton) {
+            pTab->m_pEditButton->setChecked(true);
+        }
+    }
+    datafile->localData.modified = true;
+    if (!catList) {
+        qDebug() << "ERR 132412315453 catList == NULL";
+        return;
+    }
+    CDataGridView* grid = listWidget->gridView;
+    if (grid->currentRow() < 0 || !edlg || !edlg->m_pEntryDlg) {
+        return;
+    }
+    CEntryDlg* form = edlg->m_pEntryDlg;
+
+    // The item the form still shows is saved as with Apply first.
+    if (CDataFile::slinedata* previous = form->m_pLineData) {
+        form->OnOk(true);
+        if (datafile->doc.records.contains(previous)) {
+            grid->setSortingEnabled(false);
+            const int row = gridRowOfKey(previous->key);
+            grid->setSortingEnabled(true);
+            if (row >= 0) {
+                grid->updateTableRow(row);
+                catList->updateMenu(datafile);
+                if (listWidget->cardList->isVisible()) {
+                    OnThumb();
+                }
+                refreshStatistics();
+            }
+        }
+    }
+
+    const int index = rowRecordIndex(grid->currentRow());
+    if (index < 0) {
+        return;
+    }
+    stopTmr();
+    CDataFile::slinedata* record = datafile->doc.records.at(index);
+    form->m_nLineIndex = index;
+    form->updateLayout(datafile, record, false, index, false, false, true);
+
+    if (!showHiddenButtons) {
+        form->setParent(this);
+    }
+    for (QPushButton* b : {form->m_pOkButton, form->m_pCancelButton, form->m_pApplyButton, form->m_pPrevButton,
+                           form->m_pNextButton, form->m_pEditTemplateButton}) {
+        if (b) {
+            b->hide();
+        }
+    }
+    // The record keeps its id: opening an item changes nothing about it.
+    datafile->localData.modified = true;
+    rebuildThumbs(index, false);
+
+    itemPreview->OnFastEdit(form, !showHiddenButtons);
+    if (showHiddenButtons) {
+        for (QPushButton* b : {form->m_pOkButton, form->m_pCancelButton, form->m_pApplyButton, form->m_pPrevButton,
+                               form->m_pNextButton}) {
+            if (b) {
+                b->show();
+            }
+        }
+    }
+
+    const int w = width();
+    const int h = height();
+    edlg->updateSizeToNotSeeScroll();
+    if (itemPreview->fastEditLabel) {
+        itemPreview->fastEditLabel->setMinimumSize(edlg->size());
+        itemPreview->fastEditLabel->resize(edlg->size());
+        itemPreview->fastEditLabel->setAllowSetMinimumSize(false);
+    }
+    wait(1);
+    resize(w + 10, h);
+    resize(w, h);
+    wait(10);
+}

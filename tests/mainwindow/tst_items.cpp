@@ -1,0 +1,641 @@
+// The item commands of the main window's content: adding, mass edit,
+// duplicating, deleting, selecting, the current item, the item menu and the
+// items made from dropped images.
+#include "database/CDataFile.h"
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
+#include "images/CStorage.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
+#include "widgets/AweasomePushButton.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "views/CTableWidgetItem.h"
+#include "views/GridRoles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using C = CDataFile;
+
+// A content with a small open database: Name (String), Count (Number),
+// Notes (Text), Tags, Place (Location), Writers (Authors), Pictures.
+struct Fixture {
+    std::unique_ptr<CDedorazor> content = std::make_unique<CDedorazor>(nullptr);
+    C* db = content->datafile;
+    QStringList answers; // texts of the delete questions asked
+    int answer = 0;
+    bool tick = false;
+    std::function<void(CEntryDlg*)> fill; // what the user does in the form
+    bool ok = true;
+
+    explicit Fixture(int kind = 22) {
+        db->doc.docType = kind;
+        db->doc.docName = QStringLiteral("Test");
+        db->doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+        add(C::etString, "name");
+        add(C::etNumber, "count");
+        add(C::etText, "notes");
+        add(C::etTags, "tags", {"red", "blue", "green"});
+        add(C::etLocation, "place");
+        add(C::etAuthors, "writers");
+        add(C::etImageList, "pictures");
+        db->construcDataLine(db->doc.defaultLine);
+        db->setCFilePath(QStringLiteral("/nonexistent"));
+        db->setCFileName(QStringLiteral("Test.hx"));
+        content->createEdlg();
+        content->setFormRunner([this](CEntryDlgWin* form) {
+            if (fill) {
+                fill(form->m_pEntryDlg);
+            }
+            if (ok) {
+                form->m_pEntryDlg->OnOk(true);
+            } else {
+                form->m_pEntryDlg->m_nResult = -1;
+            }
+            return 0;
+        });
+        content->setDeleteAskFunction([this](const QString&, const QString& text, bool* dontAsk) {
+            answers.append(text);
+            *dontAsk = tick;
+            return answer;
+        });
+    }
+
+    void add(C::EntryTypes type, const char* id, const QStringList& values = {}) {
+        C::sdtype def;
+        def.type = type;
+        def.fieldId = QString::fromLatin1(id);
+        def.caption = def.fieldId;
+        def.values = values;
+        def.page = 1;
+        def.inList = 1;
+        def.listPos = 100;
+        def.editSize = 0x0310;
+        def.captionSize = 0x0210;
+        db->doc.docHeader.append(def);
+    }
+
+    C::slinedata* record(const QString& name, double count = 0) {
+        auto* r = new C::slinedata;
+        db->construcDataLine(r);
+        r->setStringValue(0, name, C::etString, "name");
+        r->setStringValueNoModified(0, name, C::etString, "name");
+        r->setDoubleValue(1, count, "count");
+        db->doc.records.append(r);
+        return r;
+    }
+
+    void show() {
+        db->OnChectDBToUStaticID();
+        db->genLocalData();
+        grid()->header->setSortIndicator(0, Qt::AscendingOrder);
+        content->UpdateList(true, false, QString());
+    }
+
+    CDataGridView* grid() const { return content->listWidget->gridView; }
+    int rows() const { return grid()->rowCount(); }
+    QString nameAt(int index) const { return db->doc.records.at(index)->getStringValue(0, C::etString, "name"); }
+    QString currentName() const {
+        const int index = const_cast<Fixture*>(this)->content->rowRecordIndex(grid()->currentRow());
+        return index < 0 ? QString() : nameAt(index);
+    }
+    // Selects the grid rows of these record indexes.
+    void select(const QList<int>& indexes) {
+        grid()->clearSelection();
+        for (int index : indexes) {
+            for (int row = 0; row < rows(); ++row) {
+                if (content->rowRecordIndex(row) == index) {
+                    grid()->setCurrentCell(row, 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                }
+            }
+        }
+    }
+    QString lastStatus() const {
+        const auto& m = content->pStatusWidget->messages();
+        return m.isEmpty() ? QString() : m.first().text;
+    }
+};
+
+QString lineText(CEntryDlg* form, int field) {
+    for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+        if (e.fieldIndex == field) {
+            return e.editor->value().text;
+        }
+    }
+    return QStringLiteral("<no editor>");
+}
+
+void typeInto(CEntryDlg* form, int field, const QString& text) {
+    for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+        if (e.fieldIndex == field) {
+            auto* edit = qobject_cast<QLineEdit*>(e.widgets.value(1));
+            edit->setReadOnly(false);
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+    }
+}
+
+} // namespace
+
+class TestItems : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    // Ok appends and selects the new item; Cancel adds nothing; autosave
+    // runs again either way.
+    void add_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("ok") << true;
+        QTest::addRow("cancel") << false;
+    }
+    void add() {
+        QFETCH(bool, ok);
+        Fixture f;
+        f.record("Alpha");
+        f.show();
+        f.ok = ok;
+        f.fill = [](CEntryDlg* form) { typeInto(form, 0, "Beta"); };
+        f.content->OnAddItemNoWeb();
+        QVERIFY(!f.content->autoSaveSuspended);
+        if (!ok) {
+            QCOMPARE(f.db->doc.records.size(), 1);
+            QCOMPARE(f.rows(), 1);
+            return;
+        }
+        QCOMPARE(f.db->doc.records.size(), 2);
+        QCOMPARE(f.nameAt(1), QString("Beta"));
+        QVERIFY(f.db->doc.records.at(1)->staticID != 0);
+        QVERIFY(f.db->localData.modified);
+        QCOMPARE(f.rows(), 2);
+        QCOMPARE(f.currentName(), QString("Beta"));
+        QCOMPARE(f.lastStatus(), QString("New item added"));
+        // The form now works on the stored record.
+        QCOMPARE(f.content->edlg->m_pEntryDlg->m_pLineData, f.db->doc.records.at(1));
+    }
+
+    // Without the online look-ups a look-up add says so and adds nothing;
+    // a record the dialog already appended (300) is not appended again.
+    void lookupAdd() {
+        Fixture f;
+        f.record("Alpha");
+        f.show();
+        f.content->OnAddItemWeb();
+        QCOMPARE(f.db->doc.records.size(), 1);
+        QCOMPARE(f.lastStatus(), QString("Look-ups are not available yet"));
+        QVERIFY(!f.content->autoSaveSuspended);
+
+        f.content->setLookupRunner([](C* db, CAppSettings*, QWidget*) {
+            auto* r = new C::slinedata;
+            db->construcDataLine(r);
+            r->setStringValue(0, "Found", C::etString, "name");
+            db->doc.records.append(r);
+            return CDedorazor::LookupResult{r, 300};
+        });
+        f.content->OnAddItemWeb();
+        QCOMPARE(f.db->doc.records.size(), 2);
+        QCOMPARE(f.rows(), 2);
+        QCOMPARE(f.currentName(), QString("Found"));
+
+        f.content->setLookupRunner([](C*, CAppSettings*, QWidget*) { return CDedorazor::LookupResult{nullptr, -1}; });
+        f.content->OnAddItemWeb();
+        QCOMPARE(f.db->doc.records.size(), 2);
+    }
+
+    // The shortcuts reach their commands.
+    void shortcuts() {
+        Fixture f;
+        f.record("Coin");
+        f.show();
+        f.select({0});
+        QTest::keyClick(f.content.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.db->doc.records.size(), 2);
+        QTest::keyPress(f.content.get(), Qt::Key_Alt);
+        QTest::keyPress(f.content.get(), Qt::Key_A);
+        QCOMPARE(f.db->doc.records.size(), 3); // Option + A adds
+        QVERIFY(!f.content->altKeyDown && !f.content->aKeyDown);
+        QTest::keyClick(f.content.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.lastStatus(), QString("Look-ups are not available yet"));
+        f.select({0});
+        QTest::keyClick(f.content.get(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(f.db->doc.records.size(), 4, 10000); // duplicate
+        QCOMPARE(f.nameAt(3), QString("Coin (Copy)"));
+        f.select({3});
+        QTest::keyClick(f.content.get(), Qt::Key_Delete);
+        QCOMPARE(f.db->doc.records.size(), 3);
+        f.select({2});
+        QTest::keyClick(f.content.get(), Qt::Key_Backspace);
+        QCOMPARE(f.db->doc.records.size(), 2);
+    }
+
+    // Pre-fill: shared values stay, different ones take the reset value.
+    void massEditPrefill_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<QVariant>("shown");
+        QTest::addRow("numbers 3 and 5") << int(C::etNumber) << QVariant(3.0) << QVariant(5.0) << QVariant(0.0);
+        QTest::addRow("equal numbers") << int(C::etNumber) << QVariant(4.5) << QVariant(4.5) << QVariant(4.5);
+        QTest::addRow("integers") << int(C::etInteger) << QVariant(3) << QVariant(5) << QVariant(0);
+        QTest::addRow("dates") << int(C::etDate) << QVariant(132448257) << QVariant(132448258)
+                               << QVariant(131072257);
+        QTest::addRow("ratings") << int(C::etRating) << QVariant(3) << QVariant(5) << QVariant(1);
+        QTest::addRow("times") << int(C::etTime) << QVariant(0x0A0000) << QVariant(0x0B0000) << QVariant(0);
+        QTest::addRow("equal texts") << int(C::etText) << QVariant("same") << QVariant("same") << QVariant("same");
+        QTest::addRow("different texts") << int(C::etText) << QVariant("one") << QVariant("two") << QVariant("");
+        QTest::addRow("strings") << int(C::etString) << QVariant("one") << QVariant("two") << QVariant("");
+        QTest::addRow("categories") << int(C::etCategory) << QVariant("x") << QVariant("y") << QVariant("");
+        QTest::addRow("fixed categories") << int(C::etFixedCategory) << QVariant("x") << QVariant("x")
+                                          << QVariant("x");
+        QTest::addRow("formulas") << int(C::etFormula) << QVariant("1+1") << QVariant("2+2") << QVariant("");
+        QTest::addRow("equal tags") << int(C::etTags) << QVariant("0,2") << QVariant("0,2") << QVariant("0,2");
+        QTest::addRow("different tags") << int(C::etTags) << QVariant("0,2") << QVariant("1") << QVariant("");
+        QTest::addRow("one shared coordinate") << int(C::etLocation) << QVariant("10,20") << QVariant("10,30")
+                                               << QVariant("0,0");
+        QTest::addRow("no shared coordinate") << int(C::etLocation) << QVariant("10,20") << QVariant("11,30")
+                                              << QVariant("0,0");
+        QTest::addRow("same place") << int(C::etLocation) << QVariant("10,20") << QVariant("10,20")
+                                    << QVariant("10,20");
+        QTest::addRow("authors in books") << int(C::etAuthors) << QVariant("Poe") << QVariant("Poe")
+                                          << QVariant("Poe");
+    }
+    void massEditPrefill() {
+        QFETCH(int, type);
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(QVariant, shown);
+        C db(nullptr, nullptr, false);
+        db.doc.docType = 100;
+        C::sdtype def;
+        def.type = type;
+        def.fieldId = "f";
+        db.doc.docHeader.append(def);
+        const auto put = [&](C::slinedata* r, const QVariant& v) {
+            switch (type) {
+            case C::etNumber: r->setDoubleValue(0, v.toDouble(), "f"); break;
+            case C::etString:
+            case C::etText: r->setStringValue(0, v.toString(), C::EntryTypes(type), "f"); break;
+            case C::etCategory: r->setCategoryStringValue(0, v.toString(), "f"); break;
+            case C::etFixedCategory: r->setFixedCategoryStringValue(0, v.toString(), "f"); break;
+            case C::etFormula: r->setFormulaValue(0, v.toString(), "f"); break;
+            case C::etAuthors: r->setListStringValue(0, v.toString().split(','), "f"); break;
+            case C::etTags: {
+                QList<int> ids;
+                for (const QString& s : v.toString().split(',', Qt::SkipEmptyParts)) {
+                    ids.append(s.toInt());
+                }
+                r->setListIntValue(0, ids, "f");
+                break;
+            }
+            case C::etLocation: {
+                const QStringList p = v.toString().split(',');
+                r->setSdtLocation(0, p.at(0).toDouble(), p.at(1).toDouble(), "f");
+                break;
+            }
+            default: r->setIntValue(0, v.toInt(), C::EntryTypes(type), "f"); break;
+            }
+        };
+        const auto get = [&](C::slinedata* r) -> QVariant {
+            switch (type) {
+            case C::etNumber: return r->getDoubleValue(0, C::etNumber, "f");
+            case C::etString:
+            case C::etText:
+            case C::etCategory:
+            case C::etFixedCategory: return static_cast<C::SDTStringBase*>(r->getField(0))->value;
+            case C::etFormula: return r->getSdtFormula(0, "f").formula;
+            case C::etAuthors: return r->getStringList(0, "f").join(',');
+            case C::etTags: {
+                QStringList s;
+                for (int id : r->getListIntValue(0, C::etTags, "f")) {
+                    s.append(QString::number(id));
+                }
+                return s.join(',');
+            }
+            case C::etLocation: {
+                const C::SDTLocation l = r->getStdLocation(0, "f");
+                return QString::number(l.latitude) + ',' + QString::number(l.longitude);
+            }
+            default: return r->getIntValue(0, C::EntryTypes(type), "f");
+            }
+        };
+        for (const QVariant& v : {a, b}) {
+            auto* r = new C::slinedata;
+            db.construcDataLine(r);
+            put(r, v);
+            db.doc.records.append(r);
+        }
+        C::slinedata work;
+        db.construcDataLine(&work);
+        CDedorazor::massEditPrefill(&db, &work, {0, 1});
+        QCOMPARE(get(&work).toString(), shown.toString());
+    }
+
+    // Outside books, Authors are neither filled nor written.
+    void massEditAuthorsOnlyInBooks() {
+        C db(nullptr, nullptr, false);
+        db.doc.docType = 22;
+        C::sdtype def;
+        def.type = C::etAuthors;
+        def.fieldId = "w";
+        db.doc.docHeader.append(def);
+        auto* r = new C::slinedata;
+        db.construcDataLine(r);
+        r->setListStringValue(0, {"Poe"}, "w");
+        db.doc.records.append(r);
+        C::slinedata work;
+        db.construcDataLine(&work);
+        CDedorazor::massEditPrefill(&db, &work, {0});
+        QVERIFY(work.getStringList(0, "w").isEmpty());
+        work.setListStringValue(0, {"King"}, "w");
+        CDedorazor::massEditApply(&db, &work, {0});
+        QCOMPARE(r->getStringList(0, "w"), QStringList{"Poe"});
+    }
+
+    // Through the form: 3 and 5 show 0; left alone nothing changes; 7 is
+    // written to both; Cancel changes nothing.
+    void massEditThroughForm_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+        QTest::addRow("left unchanged") << QString() << true << 3.0 << 5.0;
+        QTest::addRow("set to 7") << QString("7") << true << 7.0 << 7.0;
+        QTest::addRow("set to 7, cancelled") << QString("7") << false << 3.0 << 5.0;
+    }
+    void massEditThroughForm() {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        Fixture f;
+        f.record("A", 3)->setSdtLocation(4, 10, 20, "place");
+        f.record("B", 5)->setSdtLocation(4, 10, 30, "place");
+        f.show();
+        f.select({0, 1});
+        QString shown;
+        f.ok = ok;
+        f.fill = [&](CEntryDlg* form) {
+            shown = lineText(form, 1);
+            if (!typed.isEmpty()) {
+                typeInto(form, 1, typed);
+            }
+        };
+        f.content->OnEditItems();
+        QCOMPARE(shown, QString("0"));
+        QCOMPARE(f.db->doc.records.size(), 2);
+        QCOMPARE(f.db->doc.records.at(0)->getDoubleValue(1, C::etNumber, "count"), first);
+        QCOMPARE(f.db->doc.records.at(1)->getDoubleValue(1, C::etNumber, "count"), second);
+        QCOMPARE(f.nameAt(0), QString("A"));
+        QCOMPARE(f.nameAt(1), QString("B"));
+        QCOMPARE(f.db->doc.records.at(1)->getStdLocation(4, "place").longitude, 30.0);
+        QVERIFY(!f.content->autoSaveSuspended);
+    }
+
+    // Only the coordinate the user changed reaches the items.
+    void massEditWritesChangedCoordinatesOnly() {
+        C db(nullptr, nullptr, false);
+        C::sdtype def;
+        def.type = C::etLocation;
+        def.fieldId = "p";
+        db.doc.docHeader.append(def);
+        for (double lon : {20.0, 30.0}) {
+            auto* r = new C::slinedata;
+            db.construcDataLine(r);
+            r->setSdtLocation(0, 10, lon, "p");
+            db.doc.records.append(r);
+        }
+        C::slinedata work;
+        db.construcDataLine(&work);
+        work.setSdtLocation(0, 50, std::nan(""), "p");
+        CDedorazor::massEditApply(&db, &work, {0, 1});
+        QCOMPARE(db.doc.records.at(0)->getStdLocation(0, "p").latitude, 50.0);
+        QCOMPARE(db.doc.records.at(0)->getStdLocation(0, "p").longitude, 20.0);
+        QCOMPARE(db.doc.records.at(1)->getStdLocation(0, "p").longitude, 30.0);
+    }
+
+    // "Coin" gives "Coin (Copy)" with a new id, selected; three selected
+    // items give three copies in grid order.
+    void duplicate() {
+        Fixture f;
+        f.record("Coin", 2);
+        f.record("Stamp", 3);
+        f.record("Note", 4);
+        f.show();
+        f.select({0});
+        f.content->OnCopyItem();
+        QTRY_COMPARE_WITH_TIMEOUT(f.db->doc.records.size(), 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.content->pCopyProgress == nullptr, 10000);
+        QCOMPARE(f.nameAt(3), QString("Coin (Copy)"));
+        QCOMPARE(f.db->doc.records.at(3)->getDoubleValue(1, C::etNumber, "count"), 2.0);
+        QVERIFY(f.db->doc.records.at(3)->staticID != 0);
+        QVERIFY(f.db->doc.records.at(3)->staticID != f.db->doc.records.at(0)->staticID);
+        QCOMPARE(f.currentName(), QString("Coin (Copy)"));
+        QCOMPARE(f.lastStatus(), QString("Item copied"));
+
+        f.select({0, 1, 2});
+        f.content->OnCopyItem();
+        QTRY_COMPARE_WITH_TIMEOUT(f.db->doc.records.size(), 7, 10000);
+        QCOMPARE(f.currentName(), f.nameAt(4));
+        QStringList copies;
+        for (int i = 4; i < 7; ++i) {
+            copies.append(f.nameAt(i));
+        }
+        QCOMPARE(copies, (QStringList{"Coin (Copy)", "Note (Copy)", "Stamp (Copy)"})); // grid order
+    }
+
+    // The question, "Do not ask me again", the row selected afterwards and
+    // the welcome state after the last item.
+    void remove() {
+        Fixture f;
+        for (const char* n : {"A", "B", "C", "D"}) {
+            f.record(n);
+        }
+        f.show();
+        f.select({1});
+        f.answer = -1;
+        f.content->OnDelItem();
+        QCOMPARE(f.db->doc.records.size(), 4);
+        QCOMPARE(f.answers.size(), 1);
+        QVERIFY(f.answers.first().startsWith("Are You sure?\r\n"));
+
+        f.answer = 0;
+        f.content->OnDelItem();
+        QCOMPARE(f.db->doc.records.size(), 3);
+        QCOMPARE(f.currentName(), QString("C")); // the next row
+        QCOMPARE(f.db->doc.docProperties.value("askDeleteItemDB"), QString());
+        QCOMPARE(f.lastStatus(), QString("Item deleted"));
+
+        f.select({2}); // the last row
+        f.tick = true;
+        f.content->OnDelItem();
+        QCOMPARE(f.db->doc.docProperties.value("askDeleteItemDB"), QString("skip_ask"));
+        QCOMPARE(f.currentName(), QString("C")); // now the last row
+
+        f.select({0, 1});
+        f.content->OnDelItem();
+        QCOMPARE(f.answers.size(), 3); // not asked again
+        QCOMPARE(f.db->doc.records.size(), 0);
+        QCOMPARE(f.rows(), 0);
+    }
+
+    // Deleting keeps the form from holding a freed record and renumbers the
+    // thumbnails of the later records.
+    void removeClearsTheFormAndThumbnails() {
+        Fixture f;
+        f.record("A");
+        f.record("B");
+        f.record("C");
+        f.show();
+        f.content->m_pStorage->thumbFileName.insert(1, {"b"});
+        f.content->m_pStorage->thumbFileName.insert(2, {"c"});
+        f.content->edlg->m_pEntryDlg->m_pLineData = f.db->doc.records.at(1);
+        QCOMPARE(f.content->deleteRecordsByKey({f.db->doc.records.at(1)->key, 12345}), 1);
+        QVERIFY(f.content->edlg->m_pEntryDlg->m_pLineData == nullptr);
+        QCOMPARE(f.content->m_pStorage->thumbFileNames().value(1), QStringList{"c"});
+        QCOMPARE(f.nameAt(1), QString("C"));
+    }
+
+    // Selecting a record by index, and rows that name nothing.
+    void selectItem() {
+        Fixture f;
+        f.record("A");
+        f.record("B");
+        f.show();
+        QSignalSpy clicked(f.grid(), &CDataGridView::itemClicked);
+        f.content->onSelectItem(1);
+        QCOMPARE(f.currentName(), QString("B"));
+        const int clicks = clicked.count();
+        QVERIFY(clicks >= 1);
+        QCOMPARE(f.db->localData.curItem, 1);
+        f.content->onSelectItem(-1);
+        f.content->onSelectItem(2);
+        QCOMPARE(clicked.count(), clicks);
+    }
+
+    // Select-all gives no current-item change per row.
+    void selectAllBracket() {
+        Fixture f;
+        for (int i = 0; i < 5; ++i) {
+            f.record(QString::number(i));
+        }
+        f.show();
+        f.content->onSelectItem(0);
+        f.db->localData.curItem = -1;
+        f.grid()->selectAll();
+        QCOMPARE(f.db->localData.curItem, -1); // cards hidden: no change at all
+        QCOMPARE(f.grid()->selectedItemsCount() > 0, true);
+        f.content->onSelectItem(3); // reconnected afterwards
+        QCOMPARE(f.db->localData.curItem, 3);
+    }
+
+    // The item menu: font size by the interface scale, opened only with a
+    // selection and a right button.
+    void itemMenu_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("sheet");
+        QTest::addRow("scale 1") << 1.0 << "font-size: 12px;";
+        QTest::addRow("scale 1.5") << 1.5 << "font-size: 18px;";
+        QTest::addRow("scale 1.25") << 1.25 << "font-size: 15px;";
+    }
+    void itemMenu() {
+        QFETCH(double, scale);
+        QFETCH(QString, sheet);
+        Fixture f;
+        f.record("A");
+        f.show();
+        f.content->settings->uiScale = scale;
+        f.content->OnThumbMouseContext(QPoint(3, 3));
+        QCOMPARE(f.content->pItemMenu->styleSheet(), sheet);
+        QVERIFY(!f.content->pItemMenu->isVisible()); // nothing selected
+        f.content->onSelectItem(0);
+        QCursor::setPos(120, 100); // where the menu fits on the screen as it is
+        f.content->OnThreeMouseContext(QPoint(3, 3));
+        QTRY_VERIFY_WITH_TIMEOUT(f.content->pItemMenu->isVisible(), 5000);
+        QVERIFY((f.content->pItemMenu->pos() - QCursor::pos()).manhattanLength() < 50);
+        f.content->pItemMenu->hide();
+    }
+
+    // The ribbon's Edit button opens the fast edit.
+    void editButtonRunsFastEdit() {
+        Fixture f;
+        QTest::ignoreMessage(QtDebugMsg, "CDedorazor::OnFastEdit()");
+        emit f.content->pTab->m_pEditButton->clicked(true);
+    }
+
+    // Items from images: names, ids, image entries and thumbnails; a
+    // database without fields refuses every image.
+    void itemsFromImages_data() {
+        QTest::addColumn<int>("count");
+        QTest::addRow("three") << 3;
+        QTest::addRow("120, in three batches") << 120;
+    }
+    void itemsFromImages() {
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        Fixture f;
+        QDir().mkpath(dir.path() + "/Test/");
+        QDir().mkpath(dir.path() + "/cache/");
+        f.content->m_pStorage->setDocFolder(dir.path() + "/Test/");
+        f.content->m_pStorage->setCacheFolder(dir.path() + "/cache/");
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString name = i == 0 ? QString("IMG_001.JPG") : i == 1 ? QString("a.b.jpg") : QString("p%1.png").arg(i);
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i % 360, 200, 200));
+            const QString path = dir.path() + "/" + name;
+            QVERIFY(image.save(path, name.endsWith("png") ? "PNG" : "JPG"));
+            files.append(path);
+        }
+        f.content->createItemFromImage(files);
+        QCOMPARE(f.db->doc.records.size(), count);
+        QCOMPARE(f.nameAt(0), QString("IMG_001"));
+        QCOMPARE(f.nameAt(1), QString("a"));
+        QCOMPARE(f.rows(), count);
+        QCOMPARE(f.lastStatus(), QString("Item added"));
+        QVERIFY(f.content->pImageItemsProgress == nullptr);
+        const QHash<int, QStringList> thumbs = f.content->m_pStorage->thumbFileNames();
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(f.db->doc.records.at(i)->staticID != 0);
+            QCOMPARE(f.db->doc.records.at(i)->getListIdNameImgSize(6, "pictures"), 1);
+            QCOMPARE(thumbs.value(i).size(), 1);
+        }
+        // Deleting one right afterwards keeps the others' thumbnails.
+        const QString third = thumbs.value(2).value(0);
+        f.content->deleteRecordsByKey({f.db->doc.records.at(1)->key});
+        QCOMPARE(f.content->m_pStorage->thumbFileNames().value(1).value(0), third);
+    }
+    void itemsFromImagesWithoutFields() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        content.datafile->doc.docName = "Empty";
+        content.m_pStorage->setDocFolder(dir.path() + "/");
+        const QString path = dir.path() + "/x.png";
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+        const QFuture<void> refused = content.createItemFromImage(path);
+        QVERIFY(refused.isFinished());
+        QVERIFY(refused.isCanceled());
+        content.createItemFromImage(QStringList{path});
+        QCOMPARE(content.datafile->doc.records.size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.png"}); // nothing copied
+    }
+};
+
+HX_TEST(TestItems)
+#include "tst_items.moc"
