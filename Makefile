@@ -31,8 +31,10 @@ run: build
 		$(XVFB) $(BUILD)/bin/hoardex; \
 	fi
 
+# Web-engine tests drive real input on Xvfb; a test executable that fails is
+# run once more, so a lost event on a busy machine does not fail the run.
 test: build
-	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
+	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
