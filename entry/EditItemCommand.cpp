@@ -6,9 +6,7 @@
 #include "images/CStorage.h"
 #include "widgets/ScrollArea.h"
 
-namespace {
-
-void rebuildThumbnails(CDataFile* db, CStorage* storage, int index) {
+void rebuildThumbnails(CDataFile* db, CStorage* storage, int index, bool dropCached) {
     if (!storage || index < 0 || index >= db->doc.records.size()) {
         return;
     }
@@ -26,10 +24,8 @@ void rebuildThumbnails(CDataFile* db, CStorage* storage, int index) {
     if (images >= 0) {
         entries = record->getListIdNameImg(images, db->doc.getFieldName(images));
     }
-    storage->loadThumbIcon(index, iconImages, uid, entries, true, false, -1);
+    storage->loadThumbIcon(index, iconImages, uid, entries, dropCached, false, -1);
 }
-
-} // namespace
 
 int editItem(CEntryDlgWin* form, CDataFile* dataFile, CStorage* storage, int key, QObject* context,
              const EditItemHooks& hooks) {
@@ -78,7 +74,7 @@ int editItem(CEntryDlgWin* form, CDataFile* dataFile, CStorage* storage, int key
     if (result == 0 && index >= 0 && hooks.saved) {
         hooks.saved(index);
     }
-    rebuildThumbnails(dataFile, storage, index);
+    rebuildThumbnails(dataFile, storage, index, true);
     if (result == 10 && hooks.editTemplate) {
         hooks.editTemplate();
     }

@@ -43,3 +43,7 @@ struct EditItemHooks {
 // `context` owns the arrow connections (the main window's content).
 int editItem(CEntryDlgWin* form, CDataFile* dataFile, CStorage* storage, int key, QObject* context,
              const EditItemHooks& hooks);
+
+// Rebuilds the thumbnails of the record at `index` from its Icon and Image
+// List fields; `dropCached` replaces what the store holds for it.
+void rebuildThumbnails(CDataFile* db, CStorage* storage, int index, bool dropCached);

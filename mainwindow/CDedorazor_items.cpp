@@ -6,6 +6,7 @@
 
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
+#include "entry/EditItemCommand.h"
 #include "images/CStorage.h"
 #include "mainwindow/CStatusWidget.h"
 #include "preview/CItemPreview.h"
@@ -468,24 +469,7 @@ void CDedorazor::OnEditItems() {
 // Shared helpers
 
 void CDedorazor::rebuildThumbs(int index, bool dropCached) {
-    if (!m_pStorage || index < 0 || index >= datafile->doc.records.size()) {
-        return;
-    }
-    C::slinedata* record = datafile->doc.records.at(index);
-    const int icon = datafile->indexByFieldType(C::etIcon);
-    const int images = datafile->indexByFieldType(C::etImageList);
-    QList<QImage> iconImages;
-    qint64 uid = 0;
-    if (icon >= 0) {
-        const C::SDTIcon holder = record->getSdtIcon(icon, datafile->doc.getFieldName(icon));
-        iconImages = holder.listImages;
-        uid = holder.uid;
-    }
-    QList<idNameImg> entries;
-    if (images >= 0) {
-        entries = record->getListIdNameImg(images, datafile->doc.getFieldName(images));
-    }
-    m_pStorage->loadThumbIcon(index, iconImages, uid, entries, dropCached, false, -1);
+    rebuildThumbnails(datafile, m_pStorage, index, dropCached);
 }
 
 void CDedorazor::refreshStatistics() {
