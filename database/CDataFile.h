@@ -322,6 +322,7 @@ public:
         int type = 0;
         int inList = 0;
         int listPos = 0;
+        int prevListPos = 0; // run time: the display position before the column was last hidden
     };
 
     // Currency and date settings of the database.

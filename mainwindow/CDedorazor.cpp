@@ -104,6 +104,7 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     buildStyleAndLayoutEntries();
     connectRibbon();
     connectViews();
+    setupSorting();
 
     pLogoButton = new QPushButton(this);
     pLogoButton->resize(88, 44);

@@ -8,7 +8,9 @@
 // The class is spread over several sources by topic:
 //   CDedorazor.cpp           construction, ownership, destruction, the frame
 //   CDedorazor_startup.cpp   start-up tasks, update and banner checks, add-ons
-//   CDedorazor_autosave.cpp  autosave with suspension, saving the database
+//   CDedorazor_autosave.cpp  autosave with suspension
+//   CDedorazor_save.cpp      saving, restore copies, save a copy, exit
+//   CDedorazor_sort.cpp      sorting, sub-sorting, header menu and grid columns
 //   CDedorazor_state.cpp     enabling rules of the controls
 //   CDedorazor_content.cpp   content host, view modes, grid rebinding, window services
 //   CDedorazor_themes.cpp    colour themes and content layouts
@@ -34,6 +36,7 @@
 #include <QWidget>
 #include <functional>
 
+class AweasomeAction;
 class AweasomePushButton;
 class AweasomePopupMenu;
 class AweasomePopupMenuColumnar;
@@ -224,11 +227,45 @@ public:
     // interface scale (CDedorazor_style.cpp). Safe to run any number of times.
     void initStyle();
     void setWidgetStyleSheet(QWidget* widget, QString sheet);
-    // Writes the open database to its file through a temporary file renamed
-    // over it. False (the file as it was) when nothing is open or the write
-    // failed; errorString() then says why.
-    bool saveDocument(bool isTemplate);
     QString errorString() const { return m_error; }
+
+    // ---- saving, restore copies and exit (CDedorazor_save.cpp) ----
+    // Asks a question with three answers: 0 yes, 1 no, -1 cancel or a closed box.
+    using ChoiceFunction = std::function<int(const QString& text, const QString& title)>;
+    // Shows a message and waits until the user closes it.
+    using InfoFunction = std::function<void(const QString& text, const QString& title)>;
+    // Asks for the path of a file to write; empty when cancelled.
+    using SaveNameFunction =
+        std::function<QString(const QString& caption, const QString& folder, const QString& filter)>;
+    // Replace the boxes and the file dialog (tests answer without a dialog).
+    void setChoiceFunction(ChoiceFunction choice) { m_choice = std::move(choice); }
+    void setInfoFunction(InfoFunction info) { m_info = std::move(info); }
+    void setSaveNameFunction(SaveNameFunction saveName) { m_saveName = std::move(saveName); }
+    // Writes the open database to its file name + ".tmp", fsyncs it, rotates
+    // the restore copies and renames the temporary file over the database.
+    // With isTemplate the records are left out and the database's file name,
+    // folder, id and name are set back from the saved* members afterwards.
+    // False when nothing was saved: the database file and the unsaved-changes
+    // flag are as they were, "Can't save DB!" was shown and errorString()
+    // says why.
+    bool saveDocument(bool isTemplate);
+    // Keeps up to six older versions of dbPath as ".000" to ".005" (graded by
+    // age against dbTime, the database file's modification time in ms since
+    // the epoch, 0 when it has none) with their ".tmphx" side copies, removes
+    // duplicate copies, then renames tmpPath over dbPath in one step. The
+    // database file itself is never removed. False when the rename failed.
+    bool createRestoreDBFiles(const QString& dbPath, const QString& tmpPath, qint64 dbTime);
+    // Identity of the open database while a template copy is written.
+    QString savedFileName;
+    QString savedFilePath;
+    QString savedDbId;
+    QString savedDbName;
+
+    // ---- sorting, sub-sorting and grid columns (CDedorazor_sort.cpp) ----
+    QList<AweasomeAction*> columnActions; // column entries of the header menu shown last
+    QActionGroup* pAlignGroup = nullptr;  // the menu's alignment entries; replaced at each opening
+    QActionGroup* pSpareColumnGroup = nullptr; // made at the first opening, kept
+    int startScreenWidth = 0;              // width of the primary screen at construction
 
     // ---- rules of the start-up tasks, for the tests ----
     // Days between automatic update checks for the stored choice: 1 every
@@ -312,7 +349,9 @@ public slots:
     void OnSendLogs(bool silent = false);
 
     // ---- commands of the ribbon, the left bar, the item menu and the views ----
-    void OnExit();
+    // Offers to save unsaved changes and ends the event loop. False when the
+    // user cancelled or the save failed: the program goes on.
+    bool OnExit();
     void OnOpenDoc(bool isSkipDlg = false);
     void OnSaveDoc();
     void OnSaveCopy(bool isTemplate = false);
@@ -431,6 +470,13 @@ public slots:
     void moveHelpUbgrade_bottomLeftButtons(int height);
     void moveHelpUbgrade_bottomLeftButtons();
 
+    // ---- sorting, sub-sorting and grid columns (CDedorazor_sort.cpp) ----
+    // Refills both ribbon sort boxes from the grid columns and selects the
+    // current sort and the stored sub-sort.
+    void slotSubSortingList();
+    void OnClickColumnAlign();
+    void OnGridRowListChange();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -478,6 +524,24 @@ private:
     // Takes the grid header's signals off the commands, or back on.
     void connectGridHeader(bool on);
     int ask(const QString& text, const QString& title);
+
+    // Saving (CDedorazor_save.cpp).
+    void storeViewState();
+    void reportSaveFailure(const QString& reason);
+    int askChoice(const QString& text, const QString& title);
+    ChoiceFunction m_choice;
+    InfoFunction m_info;
+    SaveNameFunction m_saveName;
+
+    // Sorting (CDedorazor_sort.cpp).
+    void setupSorting();
+    // Connects or disconnects both sort boxes' currentIndexChanged to slotSubSorting.
+    void connectSortBoxes(bool on);
+    // Rebuilds the grid column list from the field definitions, keeping the
+    // current item and the columns' previous display positions.
+    void rebuildColumnList();
+    // The field index header section `section` shows; -1 when none.
+    int fieldIndexOfSection(int section) const;
 
     // The frame of the content: the left bar and the right column with the
     // ribbon above the content host.

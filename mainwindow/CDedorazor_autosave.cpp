@@ -1,20 +1,13 @@
 // Autosave: the timer marks a save as due; while no modal dialog runs the
 // save follows at once, otherwise when the dialog's command resumes autosave.
+// The save itself is in CDedorazor_save.cpp.
 #include "mainwindow/CDedorazor.h"
 
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 
-#include <QDataStream>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 void CDedorazor::startTmr() {
     // The preview's inline editor works like a modal form: autosave stays
@@ -70,40 +63,4 @@ void CDedorazor::OnAutoSave() {
         qDebug() << "CDedorazor::OnAutoSave failed:" << m_error;
     }
     update();
-}
-
-bool CDedorazor::saveDocument(bool isTemplate) {
-    m_error.clear();
-    if (datafile->isDocEmpty()) {
-        m_error = StaticTranslate::t(QStringLiteral("No database is open"));
-        return false;
-    }
-    const QString folder = datafile->getCFilePath() + QLatin1Char('/');
-    const QString path = folder + datafile->getCFileName();
-    const QString temporary = path + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_error = temporary + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    QDataStream out(&file);
-    bool written = datafile->save(out, folder, datafile->getCFileName(), isTemplate, false);
-    written = written && file.flush() && ::fsync(file.handle()) == 0;
-    if (!written) {
-        m_error = path + QStringLiteral(": ") +
-                  (datafile->errorString().isEmpty() ? file.errorString() : datafile->errorString());
-    }
-    file.close();
-    // rename(2) replaces the database in one step; the old file stays
-    // untouched whenever anything before failed.
-    if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        m_error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        written = false;
-    }
-    if (!written) {
-        QFile::remove(temporary);
-        return false;
-    }
-    datafile->localData.modified = false;
-    return true;
 }

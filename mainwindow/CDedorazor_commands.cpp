@@ -19,8 +19,6 @@ void CDedorazor::notYetHandled(const char* handler) {
     qDebug() << "CDedorazor:" << handler << "is not handled yet";
 }
 
-void CDedorazor::OnExit() {}
-
 void CDedorazor::OnBackupManager() {
     AutoSaveSuspension suspended(this);
     if (runBackupManager(datafile, settings, this)) {
@@ -35,31 +33,12 @@ void CDedorazor::slotScaledGrid(int value) {
     }
 }
 
-void CDedorazor::OnSaveDoc() {
-    if (datafile->isDocEmpty()) {
-        return;
-    }
-    const QString text = StaticTranslate::t(QStringLiteral("Saving database..."));
-    pStatusWidget->addStatus(text);
-    const bool saved = saveDocument(false);
-    pStatusWidget->updateLastStatus(text + (saved ? QStringLiteral("done") : QStringLiteral("failed")));
-}
-
 void CDedorazor::OnRefreshAll() {
     OnChangeStructure(true);
 }
 
 void CDedorazor::OnLogo() {
     OnAbout();
-}
-
-void CDedorazor::OnSaveCopy(bool isTemplate) {
-    Q_UNUSED(isTemplate);
-    notAvailable("OnSaveCopy");
-}
-
-void CDedorazor::OnSaveTemplate() {
-    notAvailable("OnSaveTemplate");
 }
 
 void CDedorazor::OnSetPassword() {
@@ -72,10 +51,6 @@ void CDedorazor::OnFilter() {
 
 void CDedorazor::OnTagsTrig() {
     notAvailable("OnTagsTrig");
-}
-
-void CDedorazor::slotSubSorting() {
-    notAvailable("slotSubSorting");
 }
 
 void CDedorazor::slotOnSearchSetting() {
@@ -317,29 +292,3 @@ void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     Q_UNUSED(ok);
     notYetHandled("OnGFPDFLoadFinished");
 }
-
-void CDedorazor::OnGridMouseClick(QMouseEvent* event) {
-    Q_UNUSED(event);
-    notYetHandled("OnGridMouseClick");
-}
-
-void CDedorazor::OnGridMouseClicked(int column, Qt::SortOrder order) {
-    Q_UNUSED(column);
-    Q_UNUSED(order);
-    notYetHandled("OnGridMouseClicked");
-}
-
-void CDedorazor::OnSectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex) {
-    Q_UNUSED(logicalIndex);
-    Q_UNUSED(oldVisualIndex);
-    Q_UNUSED(newVisualIndex);
-    notYetHandled("OnSectionMoved");
-}
-
-void CDedorazor::OnSectionResized(int logicalIndex, int oldSize, int newSize) {
-    Q_UNUSED(logicalIndex);
-    Q_UNUSED(oldSize);
-    Q_UNUSED(newSize);
-    notYetHandled("OnSectionResized");
-}
-

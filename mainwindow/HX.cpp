@@ -160,7 +160,12 @@ void HX::resizeEvent(QResizeEvent* event) {
 
 void HX::closeEvent(QCloseEvent* event) {
     closing = true;
-    m_dedorazor->OnExit();
+    // Cancel at the "Save changes?" question keeps the window open.
+    if (!m_dedorazor->OnExit()) {
+        closing = false;
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -147,6 +147,35 @@ int CInfoDlgWin::showAskMessageBox(const QString& title, const QString& text, CA
     return result;
 }
 
+int CInfoDlgWin::showAskMessageBoxYesNoCancel(const QString& title, const QString& text, CAppSettings* settings,
+                                              QWidget* parent) {
+    CInfoDlgWin* frame = makeBox(settings, parent, 400, title, text);
+    CInfoDlg* c = frame->content;
+    c->okButton->hide();
+    c->cancelButton->hide();
+    const int bw = c->okButton->width();
+    const int okY = c->okButton->y();
+    const int z = (frame->width() - 3 * bw - 20) / 2;
+    struct Choice {
+        const char* text;
+        WidgetType kind;
+        void (CInfoDlg::*slot)();
+    };
+    // OnMidle gives 1; a closed box keeps the content's initial -1.
+    const Choice choices[3] = {{"Yes", WT_OK_BUTTON, &CInfoDlg::OnOk},
+                               {"No", WT_OK_BUTTON, &CInfoDlg::OnMidle},
+                               {"Cancel", WT_CANCEL_BUTTON, &CInfoDlg::OnCancel}};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton* button = c->makeButton(t(choices[i].text), choices[i].slot);
+        button->setObjectName(QString::fromLatin1(choices[i].text));
+        button->resize(c->okButton->size());
+        button->move(z + i * (bw + 10), okY);
+        styleAs(c, button, choices[i].kind);
+        button->show();
+    }
+    return run(frame);
+}
+
 int CInfoDlgWin::showAskBokupFolder(const QString& title, CAppSettings* settings, QWidget* parent) {
     CInfoDlgWin* frame = makeBox(settings, parent, 400, title, t("Backup folder"));
     CInfoDlg* c = frame->content;

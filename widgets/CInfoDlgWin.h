@@ -42,6 +42,9 @@ public:
     // parent's middle line.
     static int showAskMessageBox(const QString& title, const QString& text, CAppSettings* settings,
                                  QWidget* parent = nullptr, bool* dontAsk = nullptr, bool placeOverParent = false);
+    // "Yes" 0, "No" 1, "Cancel" or a box closed by its window button -1.
+    static int showAskMessageBoxYesNoCancel(const QString& title, const QString& text, CAppSettings* settings,
+                                            QWidget* parent = nullptr);
     // "Yes" 0 stores the edited folder in the settings' backupFolder (not
     // saved to the file); "No" -1.
     static int showAskBokupFolder(const QString& title, CAppSettings* settings, QWidget* parent = nullptr);

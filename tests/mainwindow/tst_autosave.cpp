@@ -139,10 +139,18 @@ private slots:
 
     // A save that cannot be written says so and leaves the database changed.
     void failedSaveIsReported() {
+        QTemporaryDir dir;
+        QFile plain(dir.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
         CDedorazor content(nullptr);
-        openDatabase(content, QStringLiteral("/nonexistent-folder-of-hoardex-tests"));
+        // No folder can be made below a regular file, not even by root.
+        openDatabase(content, dir.filePath("plain/sub"));
+        QStringList boxes;
+        content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
         content.OnAutoSave();
         QVERIFY(statusTexts(content).contains("Auto saving...failed"));
+        QCOMPARE(boxes, QStringList{"Can't save DB!"});
         QVERIFY(content.datafile->localData.modified);
         QVERIFY(!content.errorString().isEmpty());
     }

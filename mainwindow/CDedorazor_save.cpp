@@ -1,0 +1,411 @@
+// Saving the open database through a temporary file, the restore copies
+// ".000" to ".005" beside it, "Save As" and "Save Template", and the question
+// at exit.
+#include "mainwindow/CDedorazor.h"
+
+#include "images/CStorage.h"
+#include "mainwindow/CStatusWidget.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "settings/StaticTranslate.h"
+#include "views/CCategoryList.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSplitter>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+QString tt(const char* text) {
+    return StaticTranslate::t(QString::fromUtf8(text));
+}
+
+// Minimum age of the version a slot receives, in ms, by slot.
+constexpr qint64 kSlotAges[6] = {0, 60000, 900000, 3600000, 10800000, 86400000};
+const QString kSideSuffix = QStringLiteral(".tmphx");
+
+QString restorePath(const QString& dbPath, int slot) {
+    return dbPath + QStringLiteral(".%1").arg(slot, 3, 10, QLatin1Char('0'));
+}
+
+// Runs a function when the scope ends, however it is left.
+class ScopeExit {
+public:
+    explicit ScopeExit(std::function<void()> f) : m_f(std::move(f)) {}
+    ~ScopeExit() {
+        if (m_f) {
+            m_f();
+        }
+    }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    void dismiss() { m_f = nullptr; }
+
+private:
+    std::function<void()> m_f;
+};
+
+// Copies source to target (which must not exist) and gives the copy the
+// source's modification time: the ages of the restore copies and the
+// duplicate test work on the times the versions were saved.
+void copyFileKeepTime(const QString& source, const QString& target) {
+    const QFileInfo info(source);
+    if (!info.exists()) {
+        return;
+    }
+    const QDateTime time = info.lastModified();
+    if (!QFile::copy(source, target)) {
+        qDebug() << "copyFileKeepTime: cannot copy" << source << "to" << target;
+        return;
+    }
+    QFile copy(target);
+    if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(time, QFileDevice::FileModificationTime)) {
+        qDebug() << "copyFileKeepTime: cannot set the time of" << target << copy.errorString();
+    }
+}
+
+qint64 modifiedMs(const QString& path) {
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+bool sameVersion(const QString& a, const QString& b) {
+    const QFileInfo x(a);
+    const QFileInfo y(b);
+    return x.exists() && y.exists() && x.size() == y.size() &&
+           x.lastModified().toMSecsSinceEpoch() == y.lastModified().toMSecsSinceEpoch();
+}
+
+// Makes a finished rename durable: the folder entry is on disk as well.
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+void CDedorazor::OnSaveDoc() {
+    qDebug() << "void CDedorazor::OnSaveDoc()";
+    if (datafile->isDocEmpty()) {
+        return;
+    }
+    const QString text = tt("Saving database...");
+    pStatusWidget->addStatus(text);
+    const bool saved = saveDocument(false);
+    // A failed save must not read as done.
+    pStatusWidget->updateLastStatus(text + (saved ? tt("done") : tt("failed")));
+}
+
+int CDedorazor::askChoice(const QString& text, const QString& title) {
+    if (m_choice) {
+        return m_choice(text, title);
+    }
+    return CInfoDlgWin::showAskMessageBoxYesNoCancel(title, text, settings, this);
+}
+
+void CDedorazor::reportSaveFailure(const QString& reason) {
+    m_error = reason;
+    qDebug() << "CDedorazor: save failed:" << reason;
+    if (m_info) {
+        m_info(tt("Can't save DB!"), tt("Error"));
+    } else {
+        CInfoDlgWin::showInfoMessageBox(tt("Error"), tt("Can't save DB!"), settings, this);
+    }
+}
+
+void CDedorazor::storeViewState() {
+    QMap<QString, QString>& properties = datafile->doc.docProperties;
+    if (pMainSplitter && pRightSplitter && pMainSplitter->sizes().size() >= 2 &&
+        pRightSplitter->sizes().size() >= 2) {
+        const QList<int> outer = pMainSplitter->sizes();
+        const QList<int> inner = pRightSplitter->sizes();
+        properties.insert(QStringLiteral("Geometry"), QStringLiteral("%1#%2#%3#%4")
+                                                          .arg(outer.at(0))
+                                                          .arg(outer.at(1))
+                                                          .arg(inner.at(0))
+                                                          .arg(inner.at(1)));
+    }
+    properties.insert(QStringLiteral("StyleID"), QString::number(settings->style->currentTheme));
+    datafile->doc.viewScale = gridRowHeight & 0xFF;
+    if (catList) {
+        datafile->doc.catFieldIndex = qMax(0, catList->catIndex);
+    }
+    // Without columns the grid has no sort of its own: the stored one stays.
+    if (listWidget && listWidget->gridView->header->count() > 0) {
+        const CCustomHeaderView* header = listWidget->gridView->header;
+        int word = header->sortIndicatorSection() & 0xFFFF;
+        if (header->sortIndicatorOrder() == Qt::DescendingOrder) {
+            word |= 0x10000;
+        }
+        datafile->doc.sortState = word;
+    }
+}
+
+bool CDedorazor::saveDocument(bool isTemplate) {
+    m_error.clear();
+    // A template write hands the open database its identity back on every way out.
+    ScopeExit identity([this, isTemplate] {
+        if (isTemplate) {
+            datafile->setCFileName(savedFileName);
+            datafile->setCFilePath(savedFilePath);
+            datafile->doc.cfuid = savedDbId;
+            datafile->doc.docName = savedDbName;
+        }
+    });
+    if (datafile->isDocEmpty()) {
+        m_error = tt("No database is open");
+        return false;
+    }
+    const QString fileName = datafile->getCFileName();
+    const QString dbPath = datafile->getCFilePath() + QLatin1Char('/') + fileName;
+    const QString tmpPath = dbPath + QStringLiteral(".tmp");
+    const QString tmpFolder = QFileInfo(tmpPath).absolutePath();
+    QDir().mkpath(tmpFolder);
+    const QFileInfo dbInfo(dbPath);
+    const qint64 dbTime = dbInfo.exists() ? dbInfo.lastModified().toMSecsSinceEpoch() : 0;
+
+    QFile file(tmpPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reportSaveFailure(tmpPath + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    storeViewState();
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_4_6); // version 12
+    bool written = datafile->save(out, tmpFolder + QLatin1Char('/'), fileName, isTemplate, false);
+    QString reason = datafile->errorString();
+    if (written && !file.flush()) {
+        written = false;
+        reason = file.errorString();
+    }
+    if (written && ::fsync(file.handle()) != 0) {
+        written = false;
+        reason = systemError();
+    }
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        written = false;
+        reason = file.errorString();
+    }
+    if (!written) {
+        QFile::remove(tmpPath);
+        reportSaveFailure(tmpPath + QStringLiteral(": ") + (reason.isEmpty() ? file.errorString() : reason));
+        return false;
+    }
+    if (!createRestoreDBFiles(dbPath, tmpPath, dbTime)) {
+        const QString why = m_error;
+        QFile::remove(tmpPath);
+        reportSaveFailure(why);
+        return false;
+    }
+    if (!isTemplate) {
+        datafile->localData.modified = false;
+    }
+    updateControlStatus(false, false);
+    return true;
+}
+
+bool CDedorazor::createRestoreDBFiles(const QString& dbPath, const QString& tmpPath, qint64 dbTime) {
+    const QString noImage = settings->imagesPath + QStringLiteral("noimage.png");
+    const auto oldEnough = [dbTime](const QString& path, int slot) {
+        const QFileInfo info(path);
+        return info.exists() && dbTime - info.lastModified().toMSecsSinceEpoch() >= kSlotAges[slot];
+    };
+    QString cur = dbPath;
+    QString prev = dbPath;
+    for (int slot = 0; slot < 6; ++slot) {
+        const QString copy = restorePath(dbPath, slot);
+        if (!oldEnough(cur, slot) && !oldEnough(prev, slot)) {
+            prev = copy + kSideSuffix;
+            cur = copy;
+            continue;
+        }
+        // `prev` is the version that moves up into this slot: the database
+        // itself at slot 0, else the side copy of the slot below.
+        const QString moving = prev;
+        cur = prev;
+        prev = copy + kSideSuffix;
+        CDataFile::sDBFile header;
+        if (QFileInfo::exists(cur) && !CDataFile::loadDBPreview(cur, header, noImage, nullptr)) {
+            qDebug() << "createRestoreDBFiles: unreadable version dropped:" << cur;
+            // The database file itself is replaced by the rename below.
+            if (cur != dbPath) {
+                QFile::remove(cur);
+            }
+            break;
+        }
+        if (slot != 5 && !QFileInfo::exists(prev)) {
+            copyFileKeepTime(cur, prev);
+        }
+        QFile::remove(copy);
+        copyFileKeepTime(cur, copy);
+        // The database is never removed before the rename: it stays the last
+        // good version until the new one replaces it in one step.
+        if (moving != dbPath) {
+            QFile::remove(moving);
+            if (moving.endsWith(kSideSuffix)) {
+                copyFileKeepTime(moving.left(moving.size() - kSideSuffix.size()), moving);
+            }
+        }
+        cur = copy;
+    }
+
+    // One version in several slots: only the highest slot keeps it.
+    for (int upper = 5; upper >= 2; --upper) {
+        const QString kept = restorePath(dbPath, upper);
+        for (int lower = upper - 1; lower >= 1; --lower) {
+            const QString copy = restorePath(dbPath, lower);
+            if (!sameVersion(kept, copy)) {
+                break;
+            }
+            QFile::remove(copy);
+            if (sameVersion(kept, copy + kSideSuffix)) {
+                QFile::remove(copy + kSideSuffix);
+            }
+        }
+    }
+
+    // rename(2) replaces the database atomically; QFile::rename would refuse
+    // an existing target.
+    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(dbPath).constData()) != 0) {
+        m_error = dbPath + QStringLiteral(": ") + systemError();
+        return false;
+    }
+    syncFolder(QFileInfo(dbPath).absolutePath());
+    return true;
+}
+
+void CDedorazor::OnSaveCopy(bool isTemplate) {
+    if (datafile->isDocEmpty()) {
+        return;
+    }
+    AutoSaveSuspension suspended(this);
+    const QString caption = isTemplate ? tt("Save Template") : tt("Save as");
+    QString start = CAppSettings::getDefaultDocFolder();
+    if (start.endsWith(QLatin1Char('/'))) {
+        start.chop(1);
+    }
+    const QString filter = tt("Hoardex Files") + QStringLiteral(" (*") + QStringLiteral(".hx") + QStringLiteral(")");
+    const QString answer =
+        m_saveName ? m_saveName(caption, start, filter) : QFileDialog::getSaveFileName(this, caption, start, filter);
+    qDebug() << "sfileName" << answer;
+    if (answer.size() < 3) {
+        return;
+    }
+
+    const QFileInfo chosen(answer);
+    const QString packageFolder = chosen.absolutePath() + QLatin1Char('/') + chosen.fileName();
+    QDir().mkpath(packageFolder);
+    QString target = packageFolder + QLatin1Char('/') + chosen.fileName();
+    if (!target.endsWith(QLatin1String(".hx"))) {
+        target += QStringLiteral(".hx");
+    }
+    const QFileInfo targetInfo(target);
+
+    const QString oldPath = datafile->getCFilePath();
+    const QString oldName = datafile->getCFileName();
+    const QString oldId = datafile->doc.cfuid;
+    const QString oldDocName = datafile->doc.docName;
+    const QString oldBaseName = datafile->doc.fileName;
+    const QString oldDocFolder = datafile->localData.docFolder;
+    const QString oldImageFolder = m_pStorage ? m_pStorage->getDocFolder() : QString();
+    const QString oldCacheFolder = m_pStorage ? m_pStorage->getCacheFolder() : QString();
+    if (isTemplate) {
+        savedFilePath = oldPath;
+        savedFileName = oldName;
+        savedDbId = oldId;
+        savedDbName = oldDocName;
+    }
+    // A template, and a copy that could not be written, leave the open
+    // database as it was, whichever way this command ends.
+    ScopeExit restore([=] {
+        datafile->setCFilePath(oldPath);
+        datafile->setCFileName(oldName);
+        datafile->doc.cfuid = oldId;
+        datafile->doc.docName = oldDocName;
+        datafile->doc.fileName = oldBaseName;
+        datafile->localData.docFolder = oldDocFolder;
+        if (m_pStorage) {
+            m_pStorage->setDocFolder(oldImageFolder);
+            m_pStorage->setCacheFolder(oldCacheFolder);
+        }
+    });
+
+    datafile->setCFileName(targetInfo.fileName());
+    datafile->setCFilePath(targetInfo.absolutePath());
+    QString id;
+    do {
+        id = QString::number(QRandomGenerator::global()->generate() & 0x7FFFFFFF, 16);
+    } while (id == oldId || id == QLatin1String("0"));
+    datafile->doc.cfuid = id;
+    datafile->doc.docName += QLatin1Char(' ') + (isTemplate ? tt("Template") : tt("New"));
+
+    const QString text = tt("Saving database...");
+    pStatusWidget->addStatus(text);
+    // The image folders follow the rule loading and saving use (base name up
+    // to the first dot), so a copy's pictures are where the copy looks.
+    QString imageFolder = CDataFile::imageFolderOf(targetInfo.absolutePath() + QLatin1Char('/'), targetInfo.fileName());
+    imageFolder.chop(1);
+    QDir().mkpath(imageFolder);
+    if (!isTemplate) {
+        QString source = CDataFile::imageFolderOf(oldPath + QLatin1Char('/'), oldName);
+        source.chop(1);
+        if (QFileInfo(source).isDir()) {
+            CDataFile::cpDir(source, imageFolder, nullptr, nullptr);
+        }
+    }
+    const bool saved = saveDocument(isTemplate);
+    pStatusWidget->updateLastStatus(text + (saved ? tt("done") : tt("failed")));
+    update();
+    if (saved && !isTemplate) {
+        // The copy is the open database from now on.
+        restore.dismiss();
+        settings->addDatabase(target, true);
+    }
+}
+
+void CDedorazor::OnSaveTemplate() {
+    OnSaveCopy(true);
+}
+
+bool CDedorazor::OnExit() {
+    if (!datafile->isDocEmpty() && datafile->localData.modified) {
+        const int answer = askChoice(tt("Save changes?"), tt("Warning"));
+        if (answer < 0) {
+            return false;
+        }
+        if (answer == 0) {
+            OnSaveDoc();
+            // A save that failed keeps the program open with the changes.
+            if (datafile->localData.modified) {
+                return false;
+            }
+        }
+    }
+    QCoreApplication::exit(0);
+    return true;
+}

@@ -1,0 +1,485 @@
+// Saving the open database: the temporary file, the restore copies graded by
+// age, duplicate removal, failures that must leave the last good file, the
+// copy and template commands, and the question at exit.
+#include "database/CDataFile.h"
+#include "images/CStorage.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kName = QStringLiteral("Coins.hx");
+
+void addField(CDataFile* data) {
+    CDataFile::sdtype field;
+    field.type = CDataFile::etString;
+    field.fieldId = QStringLiteral("title");
+    field.caption = QStringLiteral("Title");
+    field.inList = 1;
+    data->doc.docHeader.append(field);
+    data->construcDataLine(data->doc.defaultLine);
+}
+
+void setText(CDataFile* data, const QString& text) {
+    if (data->doc.records.isEmpty()) {
+        auto* record = new CDataFile::slinedata;
+        data->construcDataLine(record);
+        data->doc.records.append(record);
+    }
+    data->doc.records.first()->setStringValue(0, text, CDataFile::etString, QStringLiteral("title"));
+    data->localData.modified = true;
+}
+
+// One field, one record holding `text`, named folder/Coins.hx.
+void openDatabase(CDedorazor& content, const QString& folder, const QString& text) {
+    CDataFile* data = content.datafile;
+    addField(data);
+    setText(data, text);
+    data->doc.docName = QStringLiteral("Coins");
+    data->doc.cfuid = QStringLiteral("c0ffee");
+    data->setCFilePath(folder);
+    data->setCFileName(kName);
+    content.setInfoFunction([](const QString& text, const QString&) { QFAIL(qPrintable("unexpected box: " + text)); });
+}
+
+// The bytes of a database file whose one record holds `text`.
+QByteArray databaseBytes(const QString& text) {
+    CDataFile data(nullptr, nullptr, false);
+    addField(&data);
+    setText(&data, text);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    data.save(out, QStringLiteral("/nowhere/"), kName, false, true);
+    return buffer.data();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, qint64 timeMs) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    // Written out first: a later flush would set the time again.
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(timeMs), QFileDevice::FileModificationTime));
+}
+
+void setTime(const QString& path, qint64 timeMs) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(timeMs), QFileDevice::FileModificationTime));
+}
+
+qint64 timeOf(const QString& path) {
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+// The record text of a database file read with our reader; empty when it
+// does not load.
+QString recordText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QDataStream in(&file);
+    CDataFile data(nullptr, nullptr, false);
+    const QFileInfo info(path);
+    if (data.load(in, info.absolutePath() + "/", info.fileName(), nullptr) != 0 || data.doc.records.isEmpty()) {
+        return QString();
+    }
+    return data.fieldToText(data.doc.records.first(), 0, false, false);
+}
+
+QStringList statusTexts(const CDedorazor& content) {
+    QStringList texts;
+    for (const CStatusWidget::sMessage& m : content.pStatusWidget->messages()) {
+        texts << m.text;
+    }
+    return texts;
+}
+
+// The names of the restore copies and side copies beside the database.
+QStringList copiesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList({kName + ".0*"}, QDir::Files, QDir::Name);
+    return names;
+}
+
+const qint64 kAges[6] = {0, 60000, 900000, 3600000, 10800000, 86400000};
+
+} // namespace
+
+class TestSave : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    void saveWritesStatusAndClearsFlag() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "first");
+        content.OnSaveDoc();
+        const QStringList texts = statusTexts(content);
+        QVERIFY2(texts.contains("Saving database...done"), qPrintable(texts.join('|')));
+        QVERIFY(!content.datafile->localData.modified);
+        QCOMPARE(recordText(dir.filePath(kName)), QString("first"));
+        QVERIFY(!QFile::exists(dir.filePath(kName + ".tmp")));
+        // The first save of a new database makes no restore copy.
+        QCOMPARE(copiesIn(dir.path()), QStringList());
+    }
+
+    // The view state is written into the database before the file.
+    void viewStateIsStored() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "x");
+        content.gridRowHeight = 0x1A0 | 40; // only the low 8 bits are kept
+        QVERIFY(content.saveDocument(false));
+        QCOMPARE(content.datafile->doc.viewScale, 0xA0 | 40);
+        QVERIFY(content.datafile->doc.docProperties.contains("StyleID"));
+    }
+
+    // A version moves up into slot s once it is at least the slot's minimum
+    // age older than the database was just before the save; 1 ms younger
+    // leaves the slot alone.
+    void slotAges_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("moves");
+        for (int s = 1; s <= 5; ++s) {
+            QTest::addRow("slot %d at its minimum age", s) << s << kAges[s] << true;
+            QTest::addRow("slot %d one ms short", s) << s << kAges[s] - 1 << false;
+        }
+    }
+    void slotAges() {
+        QFETCH(int, slot);
+        QFETCH(qint64, age);
+        QFETCH(bool, moves);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        const qint64 t = QDateTime::currentMSecsSinceEpoch() - 30LL * 86400000;
+        const QString below = db + QString(".%1").arg(slot - 1, 3, 10, QChar('0'));
+        const QString target = db + QString(".%1").arg(slot, 3, 10, QChar('0'));
+        writeFile(db, databaseBytes("current"), t);
+        writeFile(below + ".tmphx", databaseBytes("old"), t - age);
+        if (slot >= 2) {
+            writeFile(below, databaseBytes("middle"), t - 1000);
+        }
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "new");
+        content.OnSaveDoc();
+
+        QCOMPARE(recordText(db), QString("new"));
+        QCOMPARE(recordText(db + ".000"), QString("current"));
+        QCOMPARE(timeOf(db + ".000"), t);
+        if (moves) {
+            QCOMPARE(recordText(target), QString("old"));
+            QCOMPARE(timeOf(target), t - age);
+            // The side copy below is made again from its own slot.
+            QCOMPARE(recordText(below + ".tmphx"), slot >= 2 ? QString("middle") : QString("current"));
+        } else {
+            QVERIFY(!QFile::exists(target));
+            QCOMPARE(recordText(below + ".tmphx"), QString("old"));
+        }
+    }
+
+    // Two saves within a minute: ".000" holds the version before the last
+    // save and nothing reaches ".001".
+    void twiceWithinAMinute() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        const qint64 t = QDateTime::currentMSecsSinceEpoch() - 86400000;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "v1");
+        content.OnSaveDoc();
+        setTime(db, t);
+        setText(content.datafile, "v2");
+        content.OnSaveDoc();
+        setTime(db, t + 30000);
+        setText(content.datafile, "v3");
+        content.OnSaveDoc();
+        QCOMPARE(recordText(db), QString("v3"));
+        QCOMPARE(recordText(db + ".000"), QString("v2"));
+        QCOMPARE(recordText(db + ".000.tmphx"), QString("v1"));
+        QCOMPARE(copiesIn(dir.path()), QStringList({kName + ".000", kName + ".000.tmphx"}));
+    }
+
+    // A day between saves carries one version up through every slot; the
+    // duplicates go and only the highest slot keeps it.
+    void duplicatesKeepTheHighestSlot() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        const qint64 day = 86400000;
+        const qint64 t = QDateTime::currentMSecsSinceEpoch() - 10 * day;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "v1");
+        content.OnSaveDoc();
+        setTime(db, t);
+        setText(content.datafile, "v2");
+        content.OnSaveDoc();
+        setTime(db, t + day);
+        setText(content.datafile, "v3");
+        content.OnSaveDoc();
+
+        QCOMPARE(recordText(db), QString("v3"));
+        QCOMPARE(recordText(db + ".000"), QString("v2"));
+        QCOMPARE(recordText(db + ".005"), QString("v1"));
+        QCOMPARE(timeOf(db + ".005"), t);
+        for (const char* gone : {".001", ".002", ".003", ".004", ".001.tmphx", ".002.tmphx", ".003.tmphx", ".004.tmphx"}) {
+            QVERIFY2(!QFile::exists(db + gone), gone);
+        }
+        QCOMPARE(recordText(db + ".000.tmphx"), QString("v2"));
+    }
+
+    // A side copy whose header does not read is dropped instead of moving
+    // up, the rotation stops there, and the new version still replaces the
+    // database.
+    void unreadableVersionIsDropped() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        const qint64 t = QDateTime::currentMSecsSinceEpoch() - 86400000;
+        writeFile(db, databaseBytes("current"), t);
+        writeFile(db + ".000.tmphx", "not a database at all", t - 120000);
+        writeFile(db + ".001", databaseBytes("older"), t - 200000);
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "new");
+        content.OnSaveDoc();
+        QCOMPARE(recordText(db), QString("new"));
+        QCOMPARE(recordText(db + ".000"), QString("current"));
+        QVERIFY(!QFile::exists(db + ".000.tmphx"));
+        QCOMPARE(recordText(db + ".001"), QString("older"));
+    }
+
+    // The temporary file cannot be made: "Can't save DB!", and the database
+    // file, its copies and the unsaved-changes flag stay as they were.
+    void unwritableTemporaryFile_data() {
+        QTest::addColumn<bool>("parentIsFile");
+        QTest::addRow("folder below a regular file") << true;
+        QTest::addRow("a folder in the temporary file's place") << false;
+    }
+    void unwritableTemporaryFile() {
+        QFETCH(bool, parentIsFile);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        const QByteArray old = databaseBytes("old");
+        if (parentIsFile) {
+            writeFile(dir.filePath("plain"), "a file", QDateTime::currentMSecsSinceEpoch());
+            folder = dir.filePath("plain/sub");
+        } else {
+            writeFile(dir.filePath(kName), old, QDateTime::currentMSecsSinceEpoch() - 100000);
+            QVERIFY(QDir(dir.path()).mkdir(kName + ".tmp"));
+        }
+        CDedorazor content(nullptr);
+        openDatabase(content, folder, "new");
+        QStringList boxes;
+        content.setInfoFunction([&](const QString& text, const QString& title) { boxes << title + ": " + text; });
+        content.OnSaveDoc();
+        QCOMPARE(boxes, QStringList{"Error: Can't save DB!"});
+        QVERIFY(content.datafile->localData.modified);
+        QVERIFY(!content.errorString().isEmpty());
+        QVERIFY(statusTexts(content).contains("Saving database...failed"));
+        if (!parentIsFile) {
+            QCOMPARE(readAll(dir.filePath(kName)), old);
+            QCOMPARE(copiesIn(dir.path()), QStringList());
+        }
+    }
+
+    // A disk that fills up part way through the write (the file-size limit
+    // makes write(2) fail as a full disk does).
+    void diskFullPartWay() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        const QByteArray old = databaseBytes("old");
+        writeFile(db, old, QDateTime::currentMSecsSinceEpoch() - 100000);
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), QString(200000, QChar('x')));
+        QStringList boxes;
+        content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
+
+        rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool savedOk = content.saveDocument(false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!savedOk);
+        QCOMPARE(boxes, QStringList{"Can't save DB!"});
+        QCOMPARE(readAll(db), old);
+        QCOMPARE(recordText(db), QString("old"));
+        QVERIFY(!QFile::exists(db + ".tmp"));
+        QCOMPARE(copiesIn(dir.path()), QStringList());
+        QVERIFY(content.datafile->localData.modified);
+        // With room again the same database saves.
+        QVERIFY(content.saveDocument(false));
+        QCOMPARE(recordText(db), QString(200000, QChar('x')));
+        QCOMPARE(recordText(db + ".000"), QString("old"));
+    }
+
+    // A template copy writes no records and leaves the open database's
+    // identity, folders and unsaved-changes flag as they were.
+    void templateKeepsTheOpenDatabase() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.filePath("db"), "kept");
+        QVERIFY(QDir().mkpath(dir.filePath("db")));
+        QVERIFY(content.saveDocument(false));
+        content.datafile->localData.modified = true;
+        const QString imageFolder = content.m_pStorage->getDocFolder();
+        const QString cacheFolder = content.m_pStorage->getCacheFolder();
+        content.setSaveNameFunction([&](const QString& caption, const QString&, const QString& filter) {
+            [&] {
+                QCOMPARE(caption, QString("Save Template"));
+                QCOMPARE(filter, QString("Hoardex Files (*.hx)"));
+            }();
+            return dir.filePath("Shape");
+        });
+        content.OnSaveTemplate();
+
+        const QString target = dir.filePath("Shape/Shape.hx");
+        QVERIFY(QFile::exists(target));
+        QVERIFY(QFileInfo(dir.filePath("Shape/Shape")).isDir());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        CDataFile copy(nullptr, nullptr, false);
+        QCOMPARE(copy.load(in, dir.filePath("Shape") + "/", "Shape.hx", nullptr), 0);
+        QCOMPARE(copy.doc.records.size(), 0);
+        QCOMPARE(copy.doc.docHeader.size(), 1);
+        QCOMPARE(copy.doc.docName, QString("Coins Template"));
+        QVERIFY(copy.doc.cfuid != QString("c0ffee") && !copy.doc.cfuid.isEmpty());
+
+        CDataFile* open = content.datafile;
+        QCOMPARE(open->doc.docName, QString("Coins"));
+        QCOMPARE(open->doc.cfuid, QString("c0ffee"));
+        QCOMPARE(open->getCFilePath(), dir.filePath("db"));
+        QCOMPARE(open->getCFileName(), kName);
+        QVERIFY(open->localData.modified);
+        QCOMPARE(content.m_pStorage->getDocFolder(), imageFolder);
+        QCOMPARE(content.m_pStorage->getCacheFolder(), cacheFolder);
+    }
+
+    // "Save As" copies the pictures and goes on with the copy; a copy that
+    // cannot be written leaves the open database as it was.
+    void saveAsSwitchesToTheCopy_data() {
+        QTest::addColumn<bool>("writable");
+        QTest::addRow("written") << true;
+        QTest::addRow("target cannot be written") << false;
+    }
+    void saveAsSwitchesToTheCopy() {
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.filePath("db"), "copied");
+        QVERIFY(QDir().mkpath(dir.filePath("db/Coins")));
+        writeFile(dir.filePath("db/Coins/1.jpg"), "picture", QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(content.saveDocument(false));
+        if (!writable) {
+            // The package folder's place is taken by a file: nothing can be made in it.
+            writeFile(dir.filePath("Copy"), "in the way", QDateTime::currentMSecsSinceEpoch());
+        }
+        QStringList boxes;
+        content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
+        content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath("Copy"); });
+        content.datafile->localData.modified = true;
+        content.OnSaveCopy();
+
+        CDataFile* open = content.datafile;
+        if (writable) {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(recordText(dir.filePath("Copy/Copy.hx")), QString("copied"));
+            QCOMPARE(readAll(dir.filePath("Copy/Copy/1.jpg")), QByteArray("picture"));
+            QCOMPARE(open->getCFilePath(), dir.filePath("Copy"));
+            QCOMPARE(open->getCFileName(), QString("Copy.hx"));
+            QCOMPARE(open->doc.docName, QString("Coins New"));
+            QVERIFY(open->doc.cfuid != QString("c0ffee"));
+            QVERIFY(!open->localData.modified);
+            QVERIFY(content.m_pStorage->getDocFolder().startsWith(dir.filePath("Copy/Copy")));
+            QVERIFY(content.settings->databases.contains(dir.filePath("Copy/Copy.hx")));
+        } else {
+            QCOMPARE(boxes, QStringList{"Can't save DB!"});
+            QCOMPARE(open->getCFilePath(), dir.filePath("db"));
+            QCOMPARE(open->getCFileName(), kName);
+            QCOMPARE(open->doc.docName, QString("Coins"));
+            QCOMPARE(open->doc.cfuid, QString("c0ffee"));
+            QVERIFY(open->localData.modified);
+            QVERIFY(content.m_pStorage->getDocFolder().startsWith(dir.filePath("db/Coins")));
+        }
+    }
+
+    void cancelledSaveAsChangesNothing() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "x");
+        content.setSaveNameFunction([](const QString&, const QString&, const QString&) { return QString(); });
+        content.OnSaveCopy();
+        QCOMPARE(content.datafile->getCFilePath(), dir.path());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    // The question at exit: Yes saves, No leaves the file alone, Cancel (or a
+    // closed box) and a failed save keep the program running.
+    void exitQuestion_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("saved");
+        QTest::addRow("yes") << 0 << true << true << true;
+        QTest::addRow("no") << 1 << true << true << false;
+        QTest::addRow("cancel or closed") << -1 << true << false << false;
+        QTest::addRow("yes, but the save fails") << 0 << false << false << false;
+    }
+    void exitQuestion() {
+        QFETCH(int, answer);
+        QFETCH(bool, writable);
+        QFETCH(bool, ends);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "changed");
+        if (!writable) {
+            QVERIFY(QDir(dir.path()).mkdir(kName + ".tmp"));
+        }
+        content.setInfoFunction([](const QString&, const QString&) {});
+        QStringList asked;
+        content.setChoiceFunction([&](const QString& text, const QString& title) {
+            asked << title + ": " + text;
+            return answer;
+        });
+        QCOMPARE(content.OnExit(), ends);
+        QCOMPARE(asked, QStringList{"Warning: Save changes?"});
+        QCOMPARE(QFile::exists(dir.filePath(kName)), saved);
+        QCOMPARE(content.datafile->localData.modified, !saved);
+    }
+
+    void exitWithoutChangesAsksNothing() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "x");
+        content.datafile->localData.modified = false;
+        bool asked = false;
+        content.setChoiceFunction([&](const QString&, const QString&) { return asked = true, -1; });
+        QVERIFY(content.OnExit());
+        QVERIFY(!asked);
+    }
+};
+HX_TEST(TestSave)
+#include "tst_save.moc"
