@@ -246,11 +246,8 @@ void CDedorazor::connectRibbon() {
         connect(tab->m_pSaveTemplateAction, &QAction::triggered, this, &CDedorazor::OnSaveTemplate);
     }
 
-    for (AweasomeDropDownComboBox* box : {tab->m_pSortingBox, tab->m_pSubSortingBox}) {
-        if (box) {
-            connect(box, &AweasomeDropDownComboBox::currentIndexChanged, this, [this] { slotSubSorting(); });
-        }
-    }
+    // The sort boxes go to slotSubSorting through setupSorting: the sort
+    // code takes that connection off while it fills and selects the boxes.
     if (tab->m_pFastSearch && tab->m_pFastSearch->lineEdit) {
         connect(tab->m_pFastSearch->lineEdit, &QLineEdit::textEdited, this, &CDedorazor::slotOnSearch);
     }

@@ -42,6 +42,9 @@ void CDedorazor::setupSorting() {
     if (fieldListMenu) {
         fieldListMenu->setAtLeastOneActionGroup(false);
     }
+    if (pTab && pTab->m_pSortingBox && pTab->m_pSubSortingBox) {
+        connectSortBoxes(true);
+    }
 }
 
 void CDedorazor::connectSortBoxes(bool on) {
