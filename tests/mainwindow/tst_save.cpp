@@ -5,9 +5,11 @@
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
@@ -468,6 +470,21 @@ private slots:
         QCOMPARE(asked, QStringList{"Warning: Save changes?"});
         QCOMPARE(QFile::exists(dir.filePath(kName)), saved);
         QCOMPARE(content.datafile->localData.modified, !saved);
+    }
+
+    // The ribbon's Save As and Save Template entries reach the copy command.
+    void ribbonEntriesReachTheCopyCommands() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "x");
+        QStringList captions;
+        content.setSaveNameFunction([&](const QString& caption, const QString&, const QString&) {
+            captions << caption;
+            return QString();
+        });
+        emit content.pTab->m_pSaveAsAction->triggered(true);
+        emit content.pTab->m_pSaveTemplateAction->triggered(true);
+        QCOMPARE(captions, QStringList({"Save as", "Save Template"}));
     }
 
     void exitWithoutChangesAsksNothing() {

@@ -124,8 +124,7 @@ private slots:
         // Entries of the drop-down lists.
         QTest::addRow("cards manager") << "m_pCardsManagerAction" << "slotOnThumbSet";
         QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
-        QTest::addRow("save as") << "m_pSaveAsAction" << "OnSaveCopy";
-        QTest::addRow("save template") << "m_pSaveTemplateAction" << "OnSaveTemplate";
+        // Save As and Save Template are built: tst_save checks their entries.
         QTest::addRow("export all") << "m_pExportAllAction" << "OnExportCSV";
         QTest::addRow("export visible") << "m_pExportVisibleAction" << "OnExportCSVVisible";
         QTest::addRow("send to dropbox") << "m_pSendDropboxAction" << "OnSendDropBox";
