@@ -162,6 +162,6 @@ void CDedorazor::restoreViewState() {
         grid->sortByColumn(column, order);
         connectGridHeader(true);
     }
-    // The sub-sorting list (slotSubSortingList) joins with the sorting commands.
+    slotSubSortingList();
     datafile->localData.modified = false;
 }
