@@ -168,6 +168,9 @@ CDedorazor::~CDedorazor() {
         delete action;
     }
     cardActions.clear();
+    // Hiding the views makes them read the database (header sizes), so they
+    // are hidden while it still exists.
+    hide();
     delete datafile;
     datafile = nullptr;
     doc = nullptr;

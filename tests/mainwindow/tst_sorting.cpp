@@ -1,0 +1,460 @@
+// Sorting the grid from its header and the ribbon's sort boxes, the sub-sort
+// kept in the database, and the grid columns: widths, alignment and
+// visibility through the header and its menu.
+#include "database/CDataFile.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CTab.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+#include "views/CCustomHeaderView.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeDropDownComboBox.h"
+#include "widgets/AweasomeMenuActionWidget.h"
+#include "widgets/AweasomePopupMenuColumnar.h"
+
+#include <QActionGroup>
+#include <QDataStream>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using C = CDataFile;
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+struct Row {
+    const char* name;
+    const char* country;
+    int year;
+};
+
+// Stored in an order that no sort of this file gives.
+const Row kRows[] = {
+    {"A", "France", 1990}, {"B", "Canada", 1985}, {"C", "Germany", 1990}, {"D", "Austria", 1990},
+    {"E", "Canada", 2000}, {"F", "Italy", 1985},  {"G", "Spain", 2000},   {"H", "Brazil", 1985},
+};
+
+enum Column { Name = 0, Country = 1, Year = 2 };
+
+// Writes a database of three grid columns (Name, Country, Year) and one
+// field that is not shown, with the rows above; `change` may alter it first.
+bool writeDatabase(const QString& path, const std::function<void(C&)>& change = nullptr) {
+    C db(nullptr, nullptr, false);
+    db.doc.docName = QStringLiteral("Coins");
+    db.doc.cfuid = QStringLiteral("50f7ab1e");
+    db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+    const struct {
+        int type;
+        const char* id;
+        int listPos;
+    } fields[] = {{C::etString, "name", 1}, {C::etString, "country", 2}, {C::etInteger, "year", 3}, {C::etText, "notes", 0}};
+    for (const auto& f : fields) {
+        C::sdtype def;
+        def.type = f.type;
+        def.fieldId = QString::fromLatin1(f.id);
+        def.caption = def.fieldId.left(1).toUpper() + def.fieldId.mid(1);
+        def.page = 1;
+        def.inList = f.listPos ? 1 : 0;
+        def.listPos = f.listPos;
+        def.colWidth = 120;
+        def.editSize = 0x0310;
+        def.captionSize = 0x0210;
+        db.doc.docHeader.append(def);
+    }
+    db.construcDataLine(db.doc.defaultLine);
+    for (const Row& row : kRows) {
+        auto* r = new C::slinedata;
+        db.construcDataLine(r);
+        r->setStringValue(0, QString::fromLatin1(row.name), C::etString, QStringLiteral("name"));
+        r->setStringValue(1, QString::fromLatin1(row.country), C::etString, QStringLiteral("country"));
+        r->setIntValue(2, row.year, C::etInteger, QStringLiteral("year"));
+        db.doc.records.append(r);
+    }
+    if (change) {
+        change(db);
+    }
+    const QFileInfo info(path);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream write(&out);
+    return db.save(write, info.absolutePath() + "/", info.fileName(), false, true);
+}
+
+// A shown window content with the database at `path` opened as the user
+// opens it.
+std::unique_ptr<CDedorazor> openContent(const QString& path) {
+    auto content = std::make_unique<CDedorazor>(nullptr);
+    content->resize(1100, 700);
+    content->move(0, 0);
+    content->show();
+    const QFileInfo info(path);
+    content->datafile->setCFilePath(info.absolutePath());
+    content->datafile->setCFileName(info.fileName());
+    content->OnOpenDoc(true);
+    content->setInfoFunction([](const QString& text, const QString&) { QFAIL(qPrintable("unexpected box: " + text)); });
+    return content;
+}
+
+CDataGridView* grid(CDedorazor& content) {
+    return content.listWidget->gridView;
+}
+
+// The grid's rows top to bottom as "Country Year Name" texts.
+QStringList rows(CDedorazor& content) {
+    QStringList texts;
+    QAbstractItemModel* model = grid(content)->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const int index = content.datafile->getIndex(model->index(r, 0).data(256).toInt());
+        if (index < 0) {
+            texts << QStringLiteral("?");
+            continue;
+        }
+        C::slinedata* record = content.datafile->doc.records.at(index);
+        texts << QStringLiteral("%1 %2 %3")
+                     .arg(content.datafile->fieldToText(record, Country, false, false),
+                          content.datafile->fieldToText(record, Year, false, false),
+                          content.datafile->fieldToText(record, Name, false, false));
+    }
+    return texts;
+}
+
+// A left click in the middle of header section `column`.
+void clickHeader(CDedorazor& content, int column) {
+    CCustomHeaderView* header = grid(content)->header;
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A right press on the header at viewport x, as the header reports it.
+void rightPress(CDedorazor& content, int x, const QPoint& global) {
+    CCustomHeaderView* header = grid(content)->header;
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, header->height() / 2), QPointF(global), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    emit header->mousePressEventSignal(&event);
+}
+
+int sectionMiddle(CDedorazor& content, int column) {
+    CCustomHeaderView* header = grid(content)->header;
+    return header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+}
+
+QString prop(CDedorazor& content, const char* key) {
+    return content.datafile->doc.docProperties.value(QString::fromLatin1(key));
+}
+
+const QStringList kYearThenCountry = {
+    "Brazil 1985 H", "Canada 1985 B", "Italy 1985 F",  "Austria 1990 D",
+    "France 1990 A", "Germany 1990 C", "Canada 2000 E", "Spain 2000 G",
+};
+
+} // namespace
+
+class TestSorting : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    // Clicking a header sorts by it, a second click turns the order round,
+    // and the ribbon's sort box shows the choice; choosing in the sort box
+    // sorts the grid and moves the header's indicator.
+    void headerClickAndSortBoxAgree() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        AweasomeDropDownComboBox* sortBox = content->pTab->m_pSortingBox;
+        QCOMPARE(sortBox->count(), 6);
+        CCustomHeaderView* header = grid(*content)->header;
+
+        clickHeader(*content, Country);
+        QCOMPARE(header->sortIndicatorSection(), int(Country));
+        const Qt::SortOrder first = header->sortIndicatorOrder();
+        QCOMPARE(sortBox->getCurrentIndex(), 2 * Country + (first == Qt::DescendingOrder ? 1 : 0));
+        QStringList countries;
+        for (const QString& row : rows(*content)) {
+            countries << row.section(' ', 0, 0);
+        }
+        QStringList sorted = countries;
+        std::sort(sorted.begin(), sorted.end());
+        if (first == Qt::DescendingOrder) {
+            std::reverse(sorted.begin(), sorted.end());
+        }
+        QCOMPARE(countries, sorted);
+
+        clickHeader(*content, Country);
+        QVERIFY(header->sortIndicatorOrder() != first);
+        QCOMPARE(sortBox->getCurrentIndex(), 2 * Country + (first == Qt::DescendingOrder ? 0 : 1));
+
+        // Year (Z-A) from the box.
+        sortBox->setCurrentIndex(2 * Year + 1);
+        QCOMPARE(header->sortIndicatorSection(), int(Year));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(rows(*content).first().contains("2000"));
+        QVERIFY(rows(*content).last().contains("1985"));
+        QCOMPARE(sortBox->getCurrentIndex(), 2 * Year + 1);
+    }
+
+    // The sub-sort orders rows of equal years by country; it is kept in the
+    // database's properties and comes back after the file is saved, closed
+    // and opened again.
+    void subSortByCountryThenYearSurvivesReopening() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        {
+            auto content = openContent(path);
+            // Name (Z-A) first, so that without the sub-sort the years would
+            // keep a different order.
+            content->pTab->m_pSortingBox->setCurrentIndex(2 * Name + 1);
+            content->pTab->m_pSubSortingBox->setCurrentIndex(2 * Country + 1); // Country (A-Z)
+            clickHeader(*content, Year);
+            if (grid(*content)->header->sortIndicatorOrder() != Qt::AscendingOrder) {
+                clickHeader(*content, Year);
+            }
+            QCOMPARE(rows(*content), kYearThenCountry);
+            QCOMPARE(prop(*content, "subSortingId"), QString("country"));
+            QCOMPARE(prop(*content, "subSortingIdAZ"), QString("true"));
+            QCOMPARE(content->pTab->m_pSortingBox->getCurrentIndex(), 2 * Year);
+            QVERIFY(content->datafile->localData.modified);
+            QVERIFY(content->saveDocument(false));
+        }
+        auto content = openContent(path);
+        QCOMPARE(content->pTab->m_pSubSortingBox->getCurrentIndex(), 2 * Country + 1);
+        QCOMPARE(prop(*content, "subSortingId"), QString("country"));
+        // The main sort comes back from the file; shuffle it and sort again.
+        content->pTab->m_pSortingBox->setCurrentIndex(2 * Name + 1);
+        content->pTab->m_pSortingBox->setCurrentIndex(2 * Year);
+        QCOMPARE(rows(*content), kYearThenCountry);
+
+        // The first entry ("sub sorting") takes the sub-sort away.
+        content->pTab->m_pSubSortingBox->setCurrentIndex(0);
+        QCOMPARE(prop(*content, "subSortingId"), QString());
+        QCOMPARE(prop(*content, "subSortingIdAZ"), QString());
+        content->pTab->m_pSortingBox->setCurrentIndex(2 * Name + 1);
+        content->pTab->m_pSortingBox->setCurrentIndex(2 * Year);
+        QCOMPARE(rows(*content).mid(0, 3), (QStringList{"Brazil 1985 H", "Italy 1985 F", "Canada 1985 B"}));
+    }
+
+    // The stored sub-sort selects its entry when the boxes are rebuilt; a
+    // field without a grid column, or no sub-sort, selects the first entry.
+    void storedSubSortSelectsItsEntry_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("ascending");
+        QTest::addColumn<int>("entry");
+        QTest::addRow("Country A-Z") << "country" << "true" << 2 * Country + 1;
+        QTest::addRow("Year Z-A") << "year" << "" << 2 * Year + 2;
+        QTest::addRow("other text than true is descending") << "year" << "True" << 2 * Year + 2;
+        QTest::addRow("field not in the grid") << "notes" << "true" << 0;
+        QTest::addRow("unknown field") << "gone" << "true" << 0;
+        QTest::addRow("none") << "" << "" << 0;
+    }
+    void storedSubSortSelectsItsEntry() {
+        QFETCH(QString, id);
+        QFETCH(QString, ascending);
+        QFETCH(int, entry);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path, [&](C& db) {
+            db.doc.docProperties["subSortingId"] = id;
+            db.doc.docProperties["subSortingIdAZ"] = ascending;
+        }));
+        auto content = openContent(path);
+        QCOMPARE(content->pTab->m_pSubSortingBox->count(), 7);
+        QCOMPARE(content->pTab->m_pSubSortingBox->getCurrentIndex(), entry);
+        // Opening is not a change.
+        QVERIFY(!content->datafile->localData.modified);
+    }
+
+    // Resizing stores the width, at least 8; a hidden column stores nothing.
+    void resizeStoresWidth_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("stored");
+        QTest::addRow("wider") << 200 << false << 200;
+        QTest::addRow("3 pixels") << 3 << false << 8;
+        QTest::addRow("8 pixels") << 8 << false << 8;
+        QTest::addRow("hidden column") << 200 << true << 120;
+    }
+    void resizeStoresWidth() {
+        QFETCH(int, size);
+        QFETCH(bool, hidden);
+        QFETCH(int, stored);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        if (hidden) {
+            grid(*content)->setColumnHidden(Country, true);
+            content->datafile->localData.modified = false;
+        }
+        // The header itself stops a drag at its minimum section size; the
+        // slot gets the size the header reports.
+        grid(*content)->header->setMinimumSectionSize(1);
+        grid(*content)->header->resizeSection(Country, size);
+        QCOMPARE(content->datafile->doc.docHeader.at(Country).colWidth, stored);
+        QCOMPARE(content->datafile->localData.modified, !hidden);
+    }
+
+    // Moving a section stores the visual order in the grid positions.
+    void moveStoresOrder() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        grid(*content)->header->moveSection(grid(*content)->header->visualIndex(Year), 1);
+        const QVector<C::sdtype>& defs = content->datafile->doc.docHeader;
+        QCOMPARE((QList<int>{defs.at(Name).listPos, defs.at(Country).listPos, defs.at(Year).listPos}),
+                 (QList<int>{1, 3, 2}));
+        QVERIFY(content->datafile->localData.modified);
+    }
+
+    // The header menu: three alignment entries with the column's alignment
+    // checked, then one entry per column with the first one disabled; a
+    // press beyond the last column opens nothing.
+    void headerMenuEntries() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path, [](C& db) { db.doc.docHeader[Country].colAlign = 2; }));
+        auto content = openContent(path);
+        rightPress(*content, sectionMiddle(*content, Country), QPoint(200, 100));
+        QVERIFY(content->fieldListMenu->isVisible());
+        QVERIFY(content->pAlignGroup);
+        const QList<QAction*> align = content->pAlignGroup->actions();
+        QCOMPARE(align.size(), 3);
+        QCOMPARE((QList<bool>{align[0]->isChecked(), align[1]->isChecked(), align[2]->isChecked()}),
+                 (QList<bool>{false, false, true}));
+        QCOMPARE(content->columnActions.size(), 3);
+        QCOMPARE(content->columnActions.at(Country)->text(), QString("Country"));
+        QVERIFY(!content->columnActions.at(Name)->isEnabled());
+        QVERIFY(content->columnActions.at(Country)->isEnabled());
+        for (AweasomeAction* action : qAsConst(content->columnActions)) {
+            QVERIFY(action->isChecked());
+        }
+        QActionGroup* spare = content->pSpareColumnGroup;
+        QVERIFY(spare);
+        content->fieldListMenu->hide();
+
+        // Opened again: the spare group stays, the alignment group is new.
+        rightPress(*content, sectionMiddle(*content, Year), QPoint(200, 100));
+        QCOMPARE(content->pSpareColumnGroup, spare);
+        QVERIFY(content->pAlignGroup->actions().at(0)->isChecked());
+        content->fieldListMenu->hide();
+
+        CCustomHeaderView* header = grid(*content)->header;
+        const int beyond = header->sectionViewportPosition(Year) + header->sectionSize(Year) + 5;
+        QVERIFY(beyond < header->viewport()->width());
+        content->columnActions.clear();
+        rightPress(*content, beyond, QPoint(200, 100));
+        QVERIFY(!content->fieldListMenu->isVisible());
+        QVERIFY(content->columnActions.isEmpty());
+    }
+
+    // The menu opened near the right edge is moved left so that it ends 10
+    // pixels before the screen's width; elsewhere it opens where pressed.
+    void menuNearRightEdgeStaysOnScreen() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        const int screen = content->startScreenWidth;
+        QVERIFY(screen > 400);
+        rightPress(*content, sectionMiddle(*content, Year), QPoint(100, 120));
+        AweasomePopupMenuColumnar* menu = content->fieldListMenu;
+        QCOMPARE(menu->pos(), QPoint(100, 120));
+        const int width = menu->width();
+        menu->hide();
+
+        rightPress(*content, sectionMiddle(*content, Year), QPoint(screen - 5, 120));
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->x() + menu->width() + content->x(), screen - 10);
+        QCOMPARE(menu->width(), width);
+        QCOMPARE(menu->y(), 120);
+        menu->hide();
+    }
+
+    // Unchecking a column hides it; checking it again shows it at its
+    // previous place with its stored width. Both are changes to save, and
+    // so is an alignment.
+    void hiddenColumnComesBackInPlace() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        CDataGridView* view = grid(*content);
+        view->header->resizeSection(Country, 150);
+        content->datafile->localData.modified = false;
+
+        rightPress(*content, sectionMiddle(*content, Name), QPoint(100, 100));
+        content->columnActions.at(Country)->trigger();
+        content->fieldListMenu->hide();
+        QVERIFY(view->isColumnHidden(Country));
+        QCOMPARE(content->datafile->doc.docHeader.at(Country).listPos, 0);
+        QVERIFY(content->datafile->localData.modified);
+
+        content->datafile->localData.modified = false;
+        rightPress(*content, sectionMiddle(*content, Name), QPoint(100, 100));
+        QVERIFY(!content->columnActions.at(Country)->isChecked());
+        content->columnActions.at(Country)->trigger();
+        content->fieldListMenu->hide();
+        QVERIFY(!view->isColumnHidden(Country));
+        QCOMPARE(content->datafile->doc.docHeader.at(Country).listPos, 2);
+        QCOMPARE(view->header->visualIndex(Country), 1);
+        QCOMPARE(view->columnWidth(Country), 150);
+        QCOMPARE(content->datafile->doc.docHeader.at(Country).colWidth, 150);
+        QVERIFY(content->datafile->localData.modified);
+
+        // Alignment: Center for Year.
+        content->datafile->localData.modified = false;
+        rightPress(*content, sectionMiddle(*content, Year), QPoint(100, 100));
+        qobject_cast<AweasomeAction*>(content->pAlignGroup->actions().at(1))->trigger();
+        content->fieldListMenu->hide();
+        QCOMPARE(int(content->datafile->doc.docHeader.at(Year).colAlign), 1);
+        QVERIFY(content->datafile->localData.modified);
+
+        // All of it is in the file after a save.
+        QVERIFY(content->saveDocument(false));
+        content.reset();
+        auto reopened = openContent(path);
+        QCOMPARE(reopened->datafile->doc.docHeader.at(Country).colWidth, 150);
+        QCOMPARE(int(reopened->datafile->doc.docHeader.at(Year).colAlign), 1);
+        QVERIFY(!grid(*reopened)->isColumnHidden(Country));
+    }
+
+    // The first column's entry is disabled, so a click on its menu row does
+    // nothing, where a click on another column's row hides that column.
+    void firstColumnCannotBeHidden() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        const auto clickRow = [&](int column) {
+            rightPress(*content, sectionMiddle(*content, Name), QPoint(100, 100));
+            AweasomeAction* entry = content->columnActions.at(column);
+            QVERIFY(entry->getWidget());
+            QTRY_VERIFY(entry->getWidget()->isVisible());
+            QTest::mouseClick(entry->getWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+            content->fieldListMenu->hide();
+        };
+        clickRow(Name);
+        QVERIFY(!grid(*content)->isColumnHidden(Name));
+        QCOMPARE(content->datafile->doc.docHeader.at(Name).listPos, 1);
+        clickRow(Year);
+        QVERIFY(grid(*content)->isColumnHidden(Year));
+        QCOMPARE(content->datafile->doc.docHeader.at(Year).listPos, 0);
+    }
+};
+
+HX_TEST(TestSorting)
+#include "tst_sorting.moc"
