@@ -15,7 +15,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -334,6 +337,108 @@ private slots:
         QVERIFY(content.saveDocument(false));
         QCOMPARE(recordText(db), QString(200000, QChar('x')));
         QCOMPARE(recordText(db + ".000"), QString("old"));
+    }
+
+    // A child process saving 200 versions one after the other, killed with
+    // SIGKILL at random points and started again from the version on disk:
+    // after every kill the database loads and holds the version being saved
+    // or the one before, and every restore and side copy loads and holds an
+    // older version.
+    void killedDuringSavesLeavesAWholeDatabase() {
+        // A kill is not a power cut: what is written stays in the page cache,
+        // so a memory file system tests the same and keeps the 200 fsynced
+        // saves quick.
+        const bool memory = QFileInfo("/dev/shm").isDir() && QFileInfo("/dev/shm").isWritable();
+        QTemporaryDir dir(memory ? QStringLiteral("/dev/shm/hx-savekill-XXXXXX") : QString());
+        QVERIFY(dir.isValid());
+        const QString db = dir.filePath(kName);
+        const int last = 200;
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        qInfo("seed %u", seed);
+        const auto versionOf = [](const QString& path) {
+            const QString text = recordText(path);
+            bool ok = false;
+            const int n = text.startsWith('v') ? text.mid(1).toInt(&ok) : -1;
+            return ok ? n : -1;
+        };
+        int onDisk = 0;
+        int kills = 0;
+        while (onDisk < last) {
+            QProcess writer;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HX_SAVE_WRITER", db);
+            env.insert("HX_SAVE_WRITER_FROM", QString::number(onDisk + 1));
+            env.insert("HX_SAVE_WRITER_TO", QString::number(last));
+            // The writer shows no window.
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            writer.setProcessEnvironment(env);
+            writer.setProcessChannelMode(QProcess::SeparateChannels);
+            writer.start(QCoreApplication::applicationFilePath(), {"SaveKillWriter"});
+            QVERIFY(writer.waitForStarted(30000));
+            // Killed once this version is announced, after a random pause.
+            const int killAt = onDisk + 35 + int(random.bounded(30u));
+            int saving = onDisk;
+            int saved = onDisk;
+            QByteArray pending;
+            const auto readLines = [&] {
+                pending += writer.readAllStandardOutput();
+                int end;
+                while ((end = pending.indexOf('\n')) >= 0) {
+                    const QList<QByteArray> words = pending.left(end).trimmed().split(' ');
+                    pending.remove(0, end + 1);
+                    if (words.size() != 2) {
+                        continue;
+                    }
+                    if (words[0] == "saving") {
+                        saving = words[1].toInt();
+                    } else if (words[0] == "saved") {
+                        saved = words[1].toInt();
+                    } else if (words[0] == "failed") {
+                        QFAIL(qPrintable("save failed: " + words[1]));
+                    }
+                }
+            };
+            bool killed = false;
+            while (writer.state() != QProcess::NotRunning) {
+                writer.waitForReadyRead(100);
+                readLines();
+                if (saving >= killAt) {
+                    // Anywhere in the save or just after it: a save takes a few ms.
+                    QThread::usleep(random.bounded(12000u));
+                    writer.kill();
+                    killed = true;
+                    break;
+                }
+            }
+            if (writer.state() != QProcess::NotRunning) {
+                QVERIFY(writer.waitForFinished(30000));
+            }
+            readLines();
+            if (!killed) {
+                QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+                QCOMPARE(saved, last);
+            } else {
+                ++kills;
+            }
+            const int version = versionOf(db);
+            const QByteArray context = QString("seed %1, kill %2, saving %3, saved %4, on disk %5")
+                                           .arg(seed).arg(kills).arg(saving).arg(saved).arg(version).toUtf8();
+            if (saved == saving) {
+                QVERIFY2(version == saved, context.constData());
+            } else {
+                QVERIFY2(version == saving || version == saving - 1, context.constData());
+            }
+            for (const QString& name : copiesIn(dir.path())) {
+                const int copy = versionOf(dir.filePath(name));
+                QVERIFY2(copy >= 1 && copy <= version, (context + ", " + name.toUtf8()).constData());
+            }
+            onDisk = version;
+        }
+        QVERIFY(kills >= 1);
+        QCOMPARE(versionOf(db), last);
+        // The oldest slot has been reached: versions are dated 1,000,000 ms apart.
+        QVERIFY(QFile::exists(db + ".005"));
     }
 
     // A template copy writes no records and leaves the open database's
