@@ -373,8 +373,10 @@ public slots:
     void OnSendDropBox();
     void onImportColnect();
     void onSyncColnect();
-    void onSyncDropBox();
-    // Backs the open database up into a folder the user picks (CDedorazor_backup.cpp).
+    // True when a database was fetched from the cloud and opened.
+    bool onSyncDropBox();
+    // Backup commands (CDedorazor_backup.cpp): a backup into a folder the
+    // user picks, and the backup manager with the restored database opened.
     void manualBackupNow();
     void OnBackupManager();
     void OnDataDefValues();

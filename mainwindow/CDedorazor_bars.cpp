@@ -92,11 +92,11 @@ void CDedorazor::initMainMenu_leftBar() {
     pSaveButton->setEnabled(false);
 
     // Outside the layout: placeLeftBarBottomButtons moves them. Add and Add
-    // (Web) join their commands and appear once a database is open; Help
-    // goes to the database manager's help when the manager is created.
+    // (Web) appear once a database is open; Help goes to the database
+    // manager's help, connected when the manager is created.
     const LeftBarButton bottom[] = {
-        {&CDedorazor::pAddButton, fa::pluscircle, "Add", "#8bc3f1", nullptr},
-        {&CDedorazor::pAddWebButton, fa::plussquare, "Add (Web)", "#70c3f1", nullptr},
+        {&CDedorazor::pAddButton, fa::pluscircle, "Add", "#8bc3f1", &CDedorazor::OnAddItemNoWeb},
+        {&CDedorazor::pAddWebButton, fa::plussquare, "Add (Web)", "#70c3f1", &CDedorazor::OnAddItemWeb},
         {&CDedorazor::pHelpButton, fa::infocircle, "Help", "#8bc34a", nullptr},
     };
     for (const LeftBarButton& spec : bottom) {
@@ -329,7 +329,19 @@ void CDedorazor::OnDeleteWrapper() {
     refreshSize();
 }
 
-void CDedorazor::onSyncDropBoxWraper() {}
+// The manager bar's Dropbox: a fetched database is open now, so the window
+// leaves the manager for it.
+void CDedorazor::onSyncDropBoxWraper() {
+    if (!onSyncDropBox()) {
+        return;
+    }
+    if (pSaveButton && !pSaveButton->isEnabled()) {
+        pSaveButton->setEnabled(true);
+        if (pAddButton) pAddButton->show();
+        if (pAddWebButton) pAddWebButton->show();
+    }
+    hideDatabaseManagerTopBar();
+}
 
 void CDedorazor::refreshOpenFileDlgWin() {
     refreshOpenFileDlgWin(size());
@@ -349,8 +361,12 @@ void CDedorazor::refreshOpenFileDlgWin(QSize size) {
 }
 
 void CDedorazor::refreshSize() {
-    if (pDbManagerWin && !pDbManagerWin->isHidden()) {
-        refreshOpenFileDlgWin();
+    // A one-pixel nudge of the manager's content recomputes its tile layout.
+    if (pDbManagerWin && pDbManagerWin->getContent()) {
+        COpenFileDlg* content = pDbManagerWin->getContent();
+        const QSize size = content->size();
+        content->resize(size.width(), size.height() - 1);
+        content->resize(size);
     }
 }
 

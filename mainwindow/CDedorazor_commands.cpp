@@ -5,7 +5,6 @@
 
 #include "mainwindow/CStatusWidget.h"
 #include "settings/StaticTranslate.h"
-#include "sync/BackupCommands.h"
 #include "views/CListWidget.h"
 
 #include <QDebug>
@@ -17,13 +16,6 @@ void CDedorazor::notAvailable(const char* command) {
 
 void CDedorazor::notYetHandled(const char* handler) {
     qDebug() << "CDedorazor:" << handler << "is not handled yet";
-}
-
-void CDedorazor::OnBackupManager() {
-    AutoSaveSuspension suspended(this);
-    if (runBackupManager(datafile, settings, this)) {
-        OnOpenDoc(true);
-    }
 }
 
 void CDedorazor::slotScaledGrid(int value) {
@@ -106,8 +98,9 @@ void CDedorazor::onSyncColnect() {
     notAvailable("onSyncColnect");
 }
 
-void CDedorazor::onSyncDropBox() {
+bool CDedorazor::onSyncDropBox() {
     notAvailable("onSyncDropBox");
+    return false;
 }
 
 void CDedorazor::OnDataDefValues() {

@@ -226,7 +226,6 @@ void CDedorazor::connectRibbon() {
         {tab->m_pImportColnectAction, &CDedorazor::onImportColnect},
         {tab->m_pImportCSVAction, &CDedorazor::OnImportCSV},
         {tab->m_pSyncColnectAction, &CDedorazor::onSyncColnect},
-        {tab->m_pImportDropboxAction, &CDedorazor::onSyncDropBox},
     };
     for (const ActionSlot& entry : actions) {
         if (!entry.action) {
@@ -235,6 +234,10 @@ void CDedorazor::connectRibbon() {
         }
         const Slot slot = entry.slot;
         connect(entry.action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    }
+    // The cloud import reports whether it fetched a database; the ribbon ignores that.
+    if (tab->m_pImportDropboxAction) {
+        connect(tab->m_pImportDropboxAction, &QAction::triggered, this, [this] { onSyncDropBox(); });
     }
     // Save As and Save Template drop any earlier receiver first.
     if (tab->m_pSaveAsAction) {

@@ -47,11 +47,14 @@ bool backupNow(CDataFile* database, CAppSettings* settings, QWidget* parent, con
     return written;
 }
 
-bool runBackupManager(CDataFile* database, CAppSettings* settings, QWidget* parent) {
+bool runBackupManager(CDataFile* database, CAppSettings* settings, QWidget* parent, QString* restoredFile) {
     auto* frame = new CBackupManagerDlgWin(database, settings, parent);
     frame->getContent()->checkDir(QString());
     frame->exec();
     const bool restored = frame->getContent()->restored == 1;
+    if (restoredFile) {
+        *restoredFile = restored ? frame->getContent()->restoredFile : QString();
+    }
     delete frame;
     return restored;
 }

@@ -27,5 +27,6 @@ bool backupAfterOpening(CDataFile* database, CAppSettings* settings, QWidget* pa
 bool backupNow(CDataFile* database, CAppSettings* settings, QWidget* parent, const BackupStatusLine& status);
 
 // Runs the backup manager over the settings' backup folder; true when a
-// backup was restored (the caller then reopens the database).
-bool runBackupManager(CDataFile* database, CAppSettings* settings, QWidget* parent);
+// backup was restored (the caller then opens the database it wrote, whose
+// file `restoredFile` receives when given).
+bool runBackupManager(CDataFile* database, CAppSettings* settings, QWidget* parent, QString* restoredFile = nullptr);

@@ -201,9 +201,12 @@ void CBackupManagerDlg::OnRestore() {
     if (index < 0 || index >= backups.size()) {
         return;
     }
-    switch (df->restoreBackup(backups.at(index).filePath)) {
+    const QString backupFile = backups.at(index).filePath;
+    const QStringList knownBefore = settings ? settings->databases : QStringList();
+    switch (df->restoreBackup(backupFile)) {
     case 0:
         restored = 1;
+        restoredFile = restoreTarget(backupFile, knownBefore);
         closeFrame();
         break;
     case 1:
@@ -221,6 +224,36 @@ void CBackupManagerDlg::OnRestore() {
     default:
         break;
     }
+}
+
+QString CBackupManagerDlg::restoreTarget(const QString& backupFile, const QStringList& knownBefore) const {
+    // A restore into a new folder adds that database to the known ones.
+    const QStringList known = settings ? settings->databases : QStringList();
+    for (int i = known.size() - 1; i >= 0; --i) {
+        if (!knownBefore.contains(known.at(i))) {
+            return known.at(i);
+        }
+    }
+    // Otherwise it went over the one known database of the backup's id, or
+    // over the open one when several carry that id.
+    CDataFile::sDBFile backup;
+    if (!CDataFile::loadDBPreview(backupFile, backup, QString(), nullptr)) {
+        return QString();
+    }
+    QStringList matches;
+    for (const QString& path : known) {
+        CDataFile::sDBFile other;
+        if (CDataFile::loadDBPreview(path, other, QString(), nullptr) && other.cfuid == backup.cfuid) {
+            matches << path;
+        }
+    }
+    if (matches.size() == 1) {
+        return matches.first();
+    }
+    if (df && !df->isDocEmpty()) {
+        return df->getCFilePath() + QLatin1Char('/') + df->getCFileName();
+    }
+    return QString();
 }
 
 void CBackupManagerDlg::OnRestoreFromPath() {

@@ -57,6 +57,7 @@ public:
     static constexpr int allEntry = 1000; // combo data of "All"
 
     int restored = 0; // 1 after a successful restore
+    QString restoredFile; // the database file the restore wrote, after a successful one
 
 public slots:
     void OnCurrentIndexChanged(int index);
@@ -69,6 +70,9 @@ protected:
 
 private:
     void connectCombo();
+    // The database file a successful restore of `backupFile` wrote, given
+    // the known databases before it (empty when it cannot be told).
+    QString restoreTarget(const QString& backupFile, const QStringList& knownBefore) const;
     // Closes the frame the content lives in.
     void closeFrame();
 

@@ -1,14 +1,24 @@
 // The left bar, the page switching and the database manager's bar of the
 // main window's content.
+#include "database/CDataFile.h"
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/COpenFileDlg.h"
+#include "mainwindow/COpenFileDlgWin.h"
+#include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
+#include "sync/CBackupManagerDlgWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/database/BoxAnswerer.h"
 #include "widgets/AweasomePushButton.h"
+#include "widgets/CEListWidget.h"
 #include "widgets/EmptySpace.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -37,6 +47,25 @@ QString visiblePage(CDedorazor& c) {
 
 void click(AweasomePushButton* b) {
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+}
+
+int statusCount(CDedorazor& c, const QString& text) {
+    int n = 0;
+    for (const CStatusWidget::sMessage& message : c.pStatusWidget->messages()) {
+        n += message.text == text ? 1 : 0;
+    }
+    return n;
+}
+
+// Copies the Coins sample and its pictures into `folder`; the file's path.
+QString copyCoins(const QString& folder) {
+    const QString samples = hxtest::resourcesFolder() + "samples/";
+    QDir().mkpath(folder + "/Coins");
+    QFile::copy(samples + "Coins.hx", folder + "/Coins.hx");
+    for (const QString& file : QDir(samples + "Coins").entryList(QDir::Files)) {
+        QFile::copy(samples + "Coins/" + file, folder + "/Coins/" + file);
+    }
+    return folder + "/Coins.hx";
 }
 
 } // namespace
@@ -268,6 +297,94 @@ private slots:
         content.initDatabaseManagerTopBar();
         QCOMPARE(content.pDbManagerBar, bar);
         QCOMPARE(bar->findChildren<AweasomePushButton*>().size(), buttons.size());
+    }
+
+    // Add and Add (Web) at the bottom reach their commands once each: the
+    // entry form for a new record, and the web look-up (not built yet).
+    void bottomCommands() {
+        QTemporaryDir dir;
+        const QString file = copyCoins(dir.path());
+        CDedorazor content(nullptr);
+        content.settings->backupCount = 0;
+        content.datafile->setCFilePath(dir.path());
+        content.datafile->setCFileName("Coins.hx");
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        int forms = 0;
+        content.setFormRunner([&forms](CEntryDlgWin* form) {
+            ++forms;
+            form->m_pEntryDlg->m_nResult = -1;
+            return 0;
+        });
+        const int records = content.datafile->doc.records.size();
+        content.pAddButton->click();
+        QCOMPARE(forms, 1);
+        content.pAddWebButton->click();
+        QCOMPARE(forms, 1);
+        QCOMPARE(statusCount(content, "Look-ups are not available yet"), 1);
+        QCOMPARE(content.datafile->doc.records.size(), records);
+        QVERIFY(!content.managerRunning);
+        click(content.pOpenButton);
+        QVERIFY(content.managerRunning);
+        QVERIFY(!content.pDbManagerBar->isHidden());
+        QCOMPARE(QFileInfo(file).size(), QFileInfo(hxtest::resourcesFolder() + "samples/Coins.hx").size());
+    }
+
+    // Each button of the manager's bar runs its command once, with the
+    // manager showing one known database, its tile current.
+    void managerBarCommands_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("choosers");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("managers");    // backup manager runs
+        QTest::addColumn<int>("notAvailable"); // "Not available yet" lines
+        QTest::addColumn<bool>("stillRunning"); // the database manager still waits
+        QTest::addRow("New") << 0 << 0 << QStringList{} << 0 << 1 << false;
+        QTest::addRow("Add") << 1 << 1 << QStringList{} << 0 << 0 << true;
+        QTest::addRow("Backup") << 2 << 1 << QStringList{} << 0 << 0 << true;
+        QTest::addRow("Manager") << 3 << 0 << QStringList{} << 1 << 0 << true;
+        QTest::addRow("Dropbox") << 4 << 0 << QStringList{} << 0 << 1 << true;
+        QTest::addRow("Delete") << 5 << 0 << QStringList{"Question: Are You sure?\r\nDo You want to delete?"} << 0 << 0
+                                << true;
+    }
+    void managerBarCommands() {
+        QFETCH(int, index);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, stillRunning);
+        QTemporaryDir dir;
+        const QString file = copyCoins(dir.path());
+        CDedorazor content(nullptr);
+        content.resize(1200, 800);
+        content.show();
+        content.settings->backupFolder = dir.filePath("backups/");
+        content.settings->databases = QStringList{file};
+        content.OnOpenDoc(false);
+        QVERIFY(content.managerRunning);
+        COpenFileDlg* manager = content.pDbManagerWin->getContent();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->pList->count(), 1, 20000);
+        manager->pList->setCurrentRow(0);
+        const int linesBefore = statusCount(content, "Not available yet"); // the preferences at first start
+
+        BoxAnswerer answer(false); // questions answered No, choosers cancelled
+        int managers = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&managers] {
+            if (auto* frame = qobject_cast<CBackupManagerDlgWin*>(QApplication::activeModalWidget())) {
+                ++managers;
+                frame->close();
+            }
+        });
+        closer.start(20);
+        const QList<AweasomePushButton*> buttons =
+            content.pDbManagerBar->findChildren<AweasomePushButton*>(QString(), Qt::FindDirectChildrenOnly);
+        buttons.at(index)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(content.managerRunning, stillRunning, 10000);
+        QTEST(answer.choosersSeen, "choosers");
+        QCOMPARE(answer.texts, boxes);
+        QTEST(managers, "managers");
+        QTEST(statusCount(content, "Not available yet") - linesBefore, "notAvailable");
+        QCOMPARE(content.settings->databases, QStringList{file});
+        QVERIFY(QFileInfo::exists(file));
     }
 
     // Leaving the window ends the highlight of a bar button; others are left alone.

@@ -122,6 +122,37 @@ private slots:
         QCOMPARE(treeOf(path("db/Coins")), QStringList{"img00000001.jpg"});
     }
 
+    // The restored database file is reported, so the window can open it:
+    // the one known database of the backup's id, or the new folder a
+    // backup of an unknown database went into.
+    void restoredFileNamesTheTarget_data() {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("target");
+        QTest::addRow("the known database") << true << "db/Coins.hx";
+        QTest::addRow("a new folder") << false << "restore/Coins.hx/Coins.hx";
+    }
+    void restoredFileNamesTheTarget() {
+        QFETCH(bool, known);
+        QFETCH(QString, target);
+        if (!known) {
+            settings->databases = QStringList{path("db/Stamps.hx")};
+        }
+        QDir().mkpath(path("restore"));
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        frame.show();
+        const int row = known ? 2 : 0; // Coins.hx2 among Coins' backups, Coins.hx0 under "All"
+        content->backupList()->setCurrentRow(row);
+        BoxAnswerer answer;
+        answer.folders = QStringList{path("restore")};
+        content->restoreButton()->click();
+        QCOMPARE(content->restored, 1);
+        QCOMPARE(content->restoredFile, path(target));
+        QVERIFY(QFileInfo(content->restoredFile).isFile());
+        QCOMPARE(answer.choosersSeen, known ? 0 : 1);
+    }
+
     void restoreAnsweredNo() {
         CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
         CBackupManagerDlg* content = frame.getContent();
