@@ -7,6 +7,8 @@
 #include "mainwindow/COpenFileDlgWin.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
+#include "preview/PreviewFaces.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/FileFunctions.h"
@@ -14,6 +16,9 @@
 #include "views/CCategoryList.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomeDropDownComboBox.h"
+#include "widgets/AweasomeFastSearch.h"
+#include "widgets/AweasomeLineEdit.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
@@ -159,13 +164,29 @@ void CDedorazor::finishOpenDoc(bool relaunchArguments) {
     COpenFileDlg* manager = pDbManagerWin->getContent();
     const int result = manager->resultCode;
     if (result == 2) {
+        // The statistics draw again once the opened database has been read.
+        if (itemPreview) {
+            if (IStatsFace* stats = itemPreview->statsFace()) {
+                stats->setDrawingAllowed(false);
+            }
+            itemPreview->setDefaulText();
+        }
         dbOpened = true;
+        if (pTab && pTab->m_pFastSearch) {
+            pTab->m_pFastSearch->lineEdit->clear();
+        }
         OnDetails();
         manager->setPreviewsPreloaded(false);
         if (pSaveButton && !pSaveButton->isEnabled()) {
             pSaveButton->setEnabled(true);
             if (pAddButton) pAddButton->show();
             if (pAddWebButton) pAddWebButton->show();
+        }
+        if (pTab && pTab->m_pSortingBox && pTab->m_pSubSortingBox) {
+            for (AweasomeDropDownComboBox* box : {pTab->m_pSortingBox, pTab->m_pSubSortingBox}) {
+                box->setTitle(QString());
+                box->setWidth(60);
+            }
         }
     } else {
         dbOpened = false;
@@ -182,6 +203,9 @@ void CDedorazor::finishOpenDoc(bool relaunchArguments) {
         return;
     }
     if (result != 2) {
+        // No category carries these, so the next category choice rebuilds.
+        shownCategoryName = QStringLiteral("[1dm55mddd9zkc56]");
+        shownCategoryField = -2;
         endOpenDoc();
         return;
     }
@@ -209,6 +233,10 @@ void CDedorazor::endOpenDoc() {
     if (datafile->isDocEmpty()) {
         pMainSplitter->hide();
     }
+    if (itemPreview) {
+        itemPreview->setDefaulText();
+    }
+    lastShownItemIndex = -1;
     OnChectDBToUStaticID();
     setFocus(Qt::OtherFocusReason);
     updateControlStatus(false, false);
@@ -224,6 +252,9 @@ void CDedorazor::refreshLayouts() {
         datafile->convertOldLaySet();
         datafile->convertAndSyncLaySet(false);
         CDataFile::loadLayTemplList(datafile, &datafile->layTemplList);
+    }
+    if (itemPreview) {
+        itemPreview->loadMenuTemplates();
     }
 }
 
@@ -327,6 +358,9 @@ bool CDedorazor::loadDocument(bool showProgress) {
     if (pAddWebButton) pAddWebButton->show();
     if (pSaveButton) pSaveButton->setEnabled(true);
     properties[QStringLiteral("searchedString")] = QString();
+    if (itemPreview) {
+        itemPreview->setCurrentItem(datafile, nullptr);
+    }
     refreshLayouts();
     return true;
 }
@@ -351,9 +385,6 @@ bool CDedorazor::selectFirsItem() {
     if (!converts) {
         return false;
     }
-    const int index = datafile->getIndex(key);
-    datafile->localData.curItem = index;
-    listWidget->gridView->setCurrentIndex(first);
-    listWidget->gridView->selectRow(0);
+    onSelectItem(datafile->getIndex(key));
     return true;
 }

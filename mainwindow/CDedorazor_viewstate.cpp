@@ -7,6 +7,8 @@
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 #include "images/CStorage.h"
+#include "preview/CItemPreview.h"
+#include "preview/PreviewFaces.h"
 #include "sync/BackupCommands.h"
 #include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
@@ -73,6 +75,10 @@ void restoreTagFilter(CDataFile* db) {
 void CDedorazor::restoreViewState() {
     restoreTagFilter(datafile);
     datafile->localData.curItem = -1;
+    lastShownItemIndex = -1;
+    if (itemPreview) {
+        itemPreview->setCurrentItem(datafile, nullptr);
+    }
 
     bool isNumber = false;
     const int theme = prop(datafile, "StyleID").toInt(&isNumber);
@@ -134,7 +140,15 @@ void CDedorazor::restoreViewState() {
         pRightSplitter->setSizes({geometry.at(2).toInt(), geometry.at(3).toInt()});
     }
 
-    // The statistics panel joins with the item preview.
+    if (itemPreview) {
+        if (IStatsFace* stats = itemPreview->statsFace()) {
+            stats->loadItemsDiagram();
+            stats->setDrawingAllowed(true);
+            stats->clearCache(false);
+            stats->updateStat();
+        }
+    }
+
     const QString details = prop(datafile, "details");
     if (details == QLatin1String("Stat")) {
         OnStat();

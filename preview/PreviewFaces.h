@@ -21,6 +21,11 @@ public:
     virtual void updateStat() = 0;
     // Runs the statistics manager modally, its top-left corner at topLeft.
     virtual void runStatsDialog(QWidget* parent, const QPoint& topLeft) = 0;
+    // Reads the open database's stored diagram settings again.
+    virtual void loadItemsDiagram() {}
+    // false keeps the view from drawing until it is allowed again, while a
+    // database is being opened.
+    virtual void setDrawingAllowed(bool allowed) { (void)allowed; }
 };
 
 struct AutosaveHooks {

@@ -4,6 +4,8 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/COpenFileDlg.h"
 #include "mainwindow/COpenFileDlgWin.h"
+#include "preview/CItemPreview.h"
+#include "preview/PreviewFaces.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
@@ -16,6 +18,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,6 +60,22 @@ bool writeCoins(const QString& dir, const QString& name, const std::function<voi
     return db.save(write, dir + "/", name, false, true);
 }
 
+// Records what the window asks of the statistics view.
+class RecordingStatsFace : public IStatsFace {
+public:
+    explicit RecordingStatsFace(QStringList* log) : m_log(log) {}
+    QWidget* widget() override { return &m_widget; }
+    void clearCache(bool all) override { *m_log << (all ? "clear all" : "clear"); }
+    void updateStat() override { *m_log << "update"; }
+    void runStatsDialog(QWidget*, const QPoint&) override { *m_log << "dialog"; }
+    void loadItemsDiagram() override { *m_log << "load"; }
+    void setDrawingAllowed(bool allowed) override { *m_log << (allowed ? "draw on" : "draw off"); }
+
+private:
+    QWidget m_widget;
+    QStringList* m_log;
+};
+
 void name(CDedorazor& content, const QString& path) {
     const QFileInfo info(path);
     content.datafile->setCFilePath(info.absolutePath());
@@ -76,6 +95,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
         CDedorazor content(nullptr);
+        QStringList stats;
+        content.itemPreview->setStatsFace(std::make_unique<RecordingStatsFace>(&stats));
         content.resize(1200, 800);
         content.show();
         content.settings->databases = QStringList{dir.filePath("Coins.hx")};
@@ -91,6 +112,17 @@ private slots:
         QCOMPARE(content.listWidget->gridView->currentIndex().row(), 0);
         QCOMPARE(manager->lastOpenedRow, 0);
         QVERIFY(content.datafile->doc.records.first()->staticID != 0);
+        // The preview shows the record of the first row.
+        const int key = content.listWidget->gridView->model()->index(0, 0).data(256).toInt();
+        QVERIFY(content.itemPreview->currentRecord);
+        QCOMPARE(content.itemPreview->currentRecord->key, key);
+        // The statistics stop drawing when the choice is made and are read
+        // again from the opened database before they draw.
+        QVERIFY(!stats.isEmpty());
+        QCOMPARE(stats.first(), QString("draw off"));
+        const QString restored = QStringList{"load", "draw on", "clear", "update"}.join(',');
+        QVERIFY2(stats.join(',').contains(restored), qPrintable(stats.join(',')));
+        QTRY_COMPARE_WITH_TIMEOUT(content.windowTitle(), QString("Hoardex - Coins"), 10000);
     }
 
     // With a database open, choosing another starts a new process with
@@ -189,6 +221,43 @@ private slots:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(content.gridRowHeight, 22);
         QVERIFY(!content.datafile->localData.modified);
+    }
+
+    // "Geometry" sizes both splitters when it has exactly four parts. The
+    // splitters spread their whole width in the proportions of the stored
+    // sizes, so the shares are compared.
+    void splitterSizesRestored_data() {
+        QTest::addColumn<QString>("geometry");
+        QTest::addColumn<bool>("applied");
+        QTest::addRow("four parts") << "100#200#300#400" << true;
+        QTest::addRow("three parts") << "100#200#300" << false;
+        QTest::addRow("empty") << "" << false;
+    }
+    void splitterSizesRestored() {
+        QFETCH(QString, geometry);
+        QFETCH(bool, applied);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Sizes.hx",
+                           [&](CDataFile& db) { db.doc.docProperties["Geometry"] = geometry; }));
+        CDedorazor content(nullptr);
+        content.resize(1200, 800);
+        content.show();
+        content.pMainSplitter->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&content));
+        content.pMainSplitter->setSizes({250, 900});
+        content.pRightSplitter->setSizes({500, 400});
+        name(content, dir.filePath("Sizes.hx"));
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        const QList<int> outer = content.pMainSplitter->sizes();
+        const QList<int> inner = content.pRightSplitter->sizes();
+        QCOMPARE(outer.size(), 2);
+        QCOMPARE(inner.size(), 2);
+        const auto share = [](const QList<int>& sizes) { return double(sizes.at(0)) / (sizes.at(0) + sizes.at(1)); };
+        const double outerShare = applied ? 100.0 / 300 : 250.0 / 1150;
+        const double innerShare = applied ? 300.0 / 700 : 500.0 / 900;
+        QVERIFY2(qAbs(share(outer) - outerShare) < 0.01, qPrintable(QString::number(share(outer))));
+        QVERIFY2(qAbs(share(inner) - innerShare) < 0.01, qPrintable(QString::number(share(inner))));
     }
 };
 
