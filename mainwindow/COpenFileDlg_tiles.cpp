@@ -69,6 +69,13 @@ void MaterializeItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                                     const QModelIndex& index) const {
     QStyleOptionViewItem copy(option);
     initStyleOption(&copy, index);
+    // The decoration is the text "disable icon": no picture is drawn, and
+    // no room for one is kept, or the icon view would lay the item text out
+    // below an empty icon area, outside the tile.
+    if (index.data(Qt::DecorationRole).userType() == QMetaType::QString) {
+        copy.features &= ~QStyleOptionViewItem::HasDecoration;
+        copy.decorationSize = QSize();
+    }
     const QRect r = option.rect;
     const int fh = option.fontMetrics.height();
 

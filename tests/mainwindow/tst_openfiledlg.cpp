@@ -177,6 +177,35 @@ private slots:
         QCOMPARE(m.content->openHovered, open);
         QCOMPARE(m.content->restoreHovered, restore);
     }
+
+    // Under the name a tile shows its "Items" and "Size" lines, in the
+    // lines its text keeps free below the name; picture and name apart,
+    // nothing else is drawn there.
+    void tileShowsItemsAndSize() {
+        QTemporaryDir dir;
+        Manager m;
+        m.settings.databases = QStringList{copySample(dir.path(), "A.hx"), copySample(dir.path(), "B.hx")};
+        m.content->loadDBPreviews(false, false);
+        m.content->showColIcon(true);
+        m.content->repaintColicon();
+        m.frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m.frame));
+        QListWidgetItem* item = m.content->pList->item(1);
+        QVERIFY(item->data(Qt::DisplayRole).toString().contains("\nItems: 40\nSize: "));
+        QVERIFY(!item->isSelected());
+        const QRect tile = m.content->pList->visualItemRect(item);
+        const QImage picture = m.content->pList->viewport()->grab().toImage();
+        // The text lines, left of the picture and below the name's baseline.
+        int dark = 0;
+        for (int y = tile.y() + 27; y < tile.y() + 60; ++y) {
+            for (int x = tile.x() + 5; x < tile.x() + 150; ++x) {
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    ++dark;
+                }
+            }
+        }
+        QVERIFY2(dark > 40, qPrintable(QString::number(dark)));
+    }
 };
 
 HX_TEST(TestOpenFileDlg)
