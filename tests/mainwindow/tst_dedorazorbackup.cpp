@@ -10,6 +10,7 @@
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
 #include "tests/database/FolderFixtures.h"
+#include "tests/mainwindow/SampleFixture.h"
 #include "widgets/AweasomeListWidget.h"
 
 #include <QLineEdit>
@@ -20,20 +21,8 @@ using namespace folderfixtures;
 
 namespace {
 
-// Copies a sample database with its image folder into `folder`.
 bool copySample(const QString& name, const QString& folder) {
-    const QString samples = hxtest::resourcesFolder() + "samples/";
-    const QString images = QFileInfo(name).completeBaseName();
-    QDir().mkpath(folder + "/" + images);
-    if (!QFile::copy(samples + name, folder + "/" + name)) {
-        return false;
-    }
-    for (const QString& file : QDir(samples + images).entryList(QDir::Files)) {
-        if (!QFile::copy(samples + images + "/" + file, folder + "/" + images + "/" + file)) {
-            return false;
-        }
-    }
-    return true;
+    return !samplefixture::copySample(name, folder).isEmpty();
 }
 
 void openFile(CDedorazor& content, const QString& path) {

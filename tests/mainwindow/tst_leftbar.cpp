@@ -12,6 +12,7 @@
 #include "sync/CBackupManagerDlgWin.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
+#include "tests/mainwindow/SampleFixture.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CEListWidget.h"
 #include "widgets/EmptySpace.h"
@@ -57,15 +58,8 @@ int statusCount(CDedorazor& c, const QString& text) {
     return n;
 }
 
-// Copies the Coins sample and its pictures into `folder`; the file's path.
 QString copyCoins(const QString& folder) {
-    const QString samples = hxtest::resourcesFolder() + "samples/";
-    QDir().mkpath(folder + "/Coins");
-    QFile::copy(samples + "Coins.hx", folder + "/Coins.hx");
-    for (const QString& file : QDir(samples + "Coins").entryList(QDir::Files)) {
-        QFile::copy(samples + "Coins/" + file, folder + "/Coins/" + file);
-    }
-    return folder + "/Coins.hx";
+    return samplefixture::copySample("Coins.hx", folder);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
+#include "tests/mainwindow/SampleFixture.h"
 #include "views/CCategoryList.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
@@ -16,6 +17,7 @@
 #include "widgets/AweasomePushButton.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -157,6 +159,66 @@ private slots:
         }
         QCOMPARE(tab->m_pReportList->getTitleBtn()->getTextColor(), expected);
         QCOMPARE(tab->m_pReportList->getTitleBtn()->getIconColor(), titleGlyph);
+    }
+
+    // Each ribbon page, with a database open, in a grey and a blue theme:
+    // its glyphs are drawn in the theme's glyph colour on the white bar.
+    // HX_SHOTS names a folder for the window's pictures, to look at.
+    void ribbonPagesDrawn_data() {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("page");
+        for (int theme : {0, 2}) {
+            for (const char* page : {"home", "file", "tools", "setting", "help"}) {
+                QTest::addRow("theme %d, %s", theme, page) << theme << QString(page);
+            }
+        }
+    }
+    void ribbonPagesDrawn() {
+        QFETCH(int, theme);
+        QFETCH(QString, page);
+        QTemporaryDir dir;
+        const QString file = samplefixture::copySample("Coins.hx", dir.path());
+        QVERIFY(!file.isEmpty());
+        CDedorazor content(nullptr);
+        content.settings->backupCount = 0;
+        content.resize(1280, 720);
+        content.show();
+        content.datafile->setCFilePath(dir.path());
+        content.datafile->setCFileName("Coins.hx");
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        // After opening: the database brings its own theme.
+        content.OnApplyStyle(theme, true);
+        QCOMPARE(content.settings->style->currentTheme, theme);
+        const QMap<QString, void (CDedorazor::*)()> pages{{"home", &CDedorazor::showMainMenuTopBarTab_home},
+                                                          {"file", &CDedorazor::showMainMenuTopBarTab_file},
+                                                          {"tools", &CDedorazor::showMainMenuTopBarTab_some},
+                                                          {"setting", &CDedorazor::showMainMenuTopBarTab_tools},
+                                                          {"help", &CDedorazor::showMainMenuTopBarTab_help}};
+        (content.*pages.value(page))();
+        QVERIFY(QTest::qWaitForWindowExposed(&content));
+        QVERIFY(content.pTab->isVisible());
+
+        const QColor glyph = content.pTab->m_pRefreshButton->getIconColor();
+        QCOMPARE(glyph, content.settings->style->generateStyleColor("777777", 0));
+        const QImage ribbon = content.pTab->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(ribbon.height(), 60);
+        int white = 0;
+        int glyphLike = 0;
+        for (int y = 0; y < ribbon.height(); ++y) {
+            for (int x = 0; x < ribbon.width(); ++x) {
+                const QColor c = ribbon.pixelColor(x, y);
+                white += c == Qt::white ? 1 : 0;
+                const int d = qAbs(c.red() - glyph.red()) + qAbs(c.green() - glyph.green()) + qAbs(c.blue() - glyph.blue());
+                glyphLike += d < 30 ? 1 : 0;
+            }
+        }
+        const int pixels = ribbon.width() * ribbon.height();
+        QVERIFY2(white > pixels / 2, qPrintable(QString("white %1 of %2").arg(white).arg(pixels)));
+        QVERIFY2(glyphLike > 150, qPrintable(QString("glyph-coloured %1").arg(glyphLike)));
+        if (qEnvironmentVariableIsSet("HX_SHOTS")) {
+            content.grab().save(QString("%1/ribbon_%2_%3.png").arg(qEnvironmentVariable("HX_SHOTS")).arg(theme).arg(page));
+        }
     }
 
     void marksAnOpenDatabaseModified() {
