@@ -48,7 +48,8 @@ fuzz: deps
 		[ -x "$$f" ] || continue; \
 		name=$$(basename $$f); \
 		echo "== $$name ($(FUZZ_SECONDS) s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) tests/fuzz/corpus/$${name#fuzz_} || exit 1; \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp \
+			$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ tests/fuzz/corpus/$${name#fuzz_} || exit 1; \
 	done
 
 clean:

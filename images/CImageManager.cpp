@@ -316,13 +316,24 @@ void CImageManager::OnDeleteImage() {
     update();
 }
 
-void CImageManager::OnChangeImage() {
+int CImageManager::selectedRow() const {
     const int row = m_pImgList->currentRow();
-    if (row < 0 || row >= m_images.size() || !m_pStorage) {
-        return;
+    return row >= 0 && row < m_pImgList->count() && row < m_images.size() ? row : -1;
+}
+
+QImage* CImageManager::selectedStoredImage(int* row) {
+    *row = selectedRow();
+    if (*row < 0 || !m_pStorage) {
+        return nullptr;
     }
-    QImage* stored = m_pStorage->getImage(m_images.at(row).id);
-    if (!stored || stored->isNull()) {
+    QImage* stored = m_pStorage->getImage(m_images.at(*row).id);
+    return stored && !stored->isNull() ? stored : nullptr;
+}
+
+void CImageManager::OnChangeImage() {
+    int row = -1;
+    QImage* stored = selectedStoredImage(&row);
+    if (!stored) {
         return;
     }
     QImage original = *stored;
@@ -379,8 +390,8 @@ void CImageManager::clearAll() {
 }
 
 void CImageManager::OnMoveFirst() {
-    const int row = m_pImgList->currentRow();
-    if (row < 1 || row >= m_pImgList->count() || row >= m_images.size()) {
+    const int row = selectedRow();
+    if (row < 1) {
         return;
     }
     m_images.move(row, 0);
@@ -389,12 +400,9 @@ void CImageManager::OnMoveFirst() {
 }
 
 void CImageManager::OnSaveImage() {
-    const int row = m_pImgList->currentRow();
-    if (row < 0 || row >= m_images.size() || !m_pStorage) {
-        return;
-    }
-    QImage* stored = m_pStorage->getImage(m_images.at(row).id);
-    if (!stored || stored->isNull()) {
+    int row = -1;
+    const QImage* stored = selectedStoredImage(&row);
+    if (!stored) {
         return;
     }
     const QImage image = *stored;

@@ -98,6 +98,11 @@ private:
     // first file addImage refuses.
     void addFiles(const QStringList& paths);
     QIcon iconOf(int id);
+    // The list's current row when it names an image reference, else -1.
+    int selectedRow() const;
+    // The stored image of the selected reference and its row; null when no
+    // reference is selected or its image cannot be read.
+    QImage* selectedStoredImage(int* row);
     void showCorrupted(const QString& path);
 
     double m_dScale = 1.0;

@@ -31,6 +31,49 @@ bool before(const QString& a1, const QString& a2, const QString& b1, const QStri
     return c != 0 ? c < 0 : QString::localeAwareCompare(a1, b1) < 0;
 }
 
+// A record item of the tree. Its column texts (title, value text, run-time
+// key, value text) and its "Uncategorized" mark are answered from four
+// members instead of per-column item data, so that building a tree of many
+// records costs one allocation per item. Data set on the item later takes
+// precedence.
+class RecordItem : public QTreeWidgetItem {
+public:
+    RecordItem(const QString& title, int key, const QString& value, bool uncategorized)
+        : QTreeWidgetItem(UserType), title(title), value(value), key(key), uncategorized(uncategorized) {}
+
+    QVariant data(int column, int role) const override {
+        const QVariant stored = QTreeWidgetItem::data(column, role);
+        if (stored.isValid()) {
+            return stored;
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return title;
+            case 1:
+            case 3:
+                return value;
+            case 2:
+                return QString::number(key);
+            default:
+                return QVariant();
+            }
+        }
+        if (role == CCategoryList::UncategorizedRole && column == 0) {
+            return uncategorized;
+        }
+        return QVariant();
+    }
+
+    QTreeWidgetItem* clone() const override { return new RecordItem(*this); }
+
+private:
+    QString title;
+    QString value;
+    int key;
+    bool uncategorized;
+};
+
 } // namespace
 
 CCategoryList::CCategoryList(CAppSettings* appSettings, QWidget* parent) : QWidget(parent), settings(appSettings) {
@@ -274,14 +317,9 @@ void CCategoryList::rebuild(int threads) {
                          [](const Row& a, const Row& b) { return QString::localeAwareCompare(a.title, b.title) < 0; });
         QList<QTreeWidgetItem*> children;
         children.reserve(rows.size());
+        keys->reserve(rows.size());
         for (const Row& r : qAsConst(rows)) {
-            auto* item = new QTreeWidgetItem;
-            children.append(item);
-            item->setText(0, r.title);
-            item->setText(1, s.group->valueText);
-            item->setText(2, QString::number(r.key));
-            item->setText(3, s.group->valueText);
-            item->setData(0, UncategorizedRole, s.group->uncategorized);
+            children.append(new RecordItem(r.title, r.key, s.group->valueText, s.group->uncategorized));
             keys->append(r.key);
         }
         valueItem->addChildren(children);

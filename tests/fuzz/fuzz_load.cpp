@@ -10,6 +10,9 @@
 #include <cstdlib>
 
 namespace {
+// Set up once and kept for the whole run; never destroyed, so that no
+// exit-time clean-up of Qt's platform objects shows up as a leak.
+QGuiApplication* app = nullptr;
 CDataFile* database = nullptr;
 CDataFile* headerOnly = nullptr;
 
@@ -20,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
     // Icons and pixmaps in the file need a GUI application object.
-    static QGuiApplication app(*argc, *argv);
+    app = new QGuiApplication(*argc, *argv);
     database = new CDataFile(nullptr, nullptr, false);
     headerOnly = new CDataFile(nullptr, nullptr, true);
     return 0;

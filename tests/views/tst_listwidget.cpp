@@ -42,7 +42,7 @@ struct Pane {
         fx.addColumn(DF::etString, "name");
         fx.addColumn(DF::etIcon, "icon");
         fx.finish();
-        for (const QString& name : {"pear", "apple", "leek"}) {
+        for (const char* name : {"pear", "apple", "leek"}) {
             fx.setText(fx.addRecord(), 0, name);
         }
         list = std::make_unique<CListWidget>(nullptr, &settings, fx.df.get(), &condition, nullptr);
