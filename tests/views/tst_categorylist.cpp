@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <memory>
+
 using DF = CDataFile;
 
 namespace {
@@ -134,6 +136,48 @@ private slots:
         list.OnItemChanged(findItem(list, "r1"), 0);
         list.OnItemChanged(nullptr, 0);
         QCOMPARE(list.filterFieldIndex, -1);
+    }
+
+    // Every column of the item table, on value and record items, including
+    // the appended "Uncategorized" entry and a real value of that spelling;
+    // text set on a record item later is what it shows.
+    void itemColumns() {
+        Db db;
+        DF::slinedata* r1 = db.add("r1", "x", "", {});
+        DF::slinedata* r2 = db.add("r2", "", "", {});
+        DF::slinedata* r3 = db.add("r3", "Uncategorized", "", {});
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        struct Row {
+            const char* item;
+            int nth;
+            QStringList columns;
+            bool uncategorized;
+        };
+        const Row rows[] = {
+            {"x (1)", 0, {"x (1)", "x", "", "x"}, false},
+            {"r1", 0, {"r1", "x", QString::number(r1->key), "x"}, false},
+            {"Uncategorized (1)", 0, {"Uncategorized (1)", "Uncategorized", "", "Uncategorized"}, false},
+            {"r3", 0, {"r3", "Uncategorized", QString::number(r3->key), "Uncategorized"}, false},
+            {"Uncategorized (1)", 1, {"Uncategorized (1)", "Uncategorized", "", "Uncategorized"}, true},
+            {"r2", 0, {"r2", "Uncategorized", QString::number(r2->key), "Uncategorized"}, true},
+        };
+        for (const Row& row : rows) {
+            QTreeWidgetItem* item = findItem(list, row.item, row.nth);
+            QVERIFY2(item, row.item);
+            QStringList columns;
+            for (int c = 0; c < 4; ++c) {
+                columns << item->text(c);
+            }
+            QCOMPARE(columns, row.columns);
+            QCOMPARE(item->data(0, CCategoryList::UncategorizedRole).toBool(), row.uncategorized);
+        }
+        QTreeWidgetItem* record = findItem(list, "r1");
+        record->setText(0, "renamed");
+        QCOMPARE(record->text(0), QStringLiteral("renamed"));
+        QCOMPARE(record->text(3), QStringLiteral("x"));
+        std::unique_ptr<QTreeWidgetItem> copy(record->clone());
+        QCOMPARE(copy->text(2), QString::number(r1->key));
     }
 
     void hiddenRecordsAreNotCounted() {
