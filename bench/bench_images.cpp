@@ -107,12 +107,17 @@ std::map<int, double>& ratesByThreads() {
     return rates;
 }
 
+// The tasks run in the global pool limited to `threads`, as the store runs
+// them by default. Qt's smooth scaling spreads a large image over the global
+// pool unless it already runs there, so tasks in a pool of their own would
+// borrow the global pool's threads and one "thread" would be several.
 void BM_ThumbnailCreation(benchmark::State& state) {
     const int threads = int(state.range(0));
     const Folders& folders = thumbFolders();
     auto store = folders.store();
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int previousMax = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,11 +130,12 @@ void BM_ThumbnailCreation(benchmark::State& state) {
             args.recordIndex = i;
             args.images = {{i + 1, QString()}};
             args.taskIndex = i;
-            store->startLoadThumbIconThread(args, &pool);
+            store->startLoadThumbIconThread(args, pool);
         }
         store->waitForThumbTasks();
         seconds += timer.nsecsElapsed() / 1e9;
     }
+    pool->setMaxThreadCount(previousMax);
     const double rate = 500.0 * double(state.iterations()) / seconds;
     ratesByThreads()[threads] = rate;
     state.counters["thumbs/s"] = rate;

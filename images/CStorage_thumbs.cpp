@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -154,9 +156,12 @@ void CStorage::saveThumbIcon(QList<QImage>& thumbs, qint64, int id) {
         return;
     }
     // A temporary file renamed over the old one: readers in other tasks see
-    // either the old file or the complete new one.
-    QSaveFile file(genNamebyID(id));
-    if (!file.open(QIODevice::WriteOnly)) {
+    // either the old file or the complete new one. A cache file can always be
+    // built again, so it is not flushed to the disk first; a flush per
+    // thumbnail would make the building tasks queue at the disk.
+    const QString target = genNamebyID(id);
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         return;
     }
     for (const QImage& thumb : qAsConst(thumbs)) {
@@ -165,11 +170,17 @@ void CStorage::saveThumbIcon(QList<QImage>& thumbs, qint64, int id) {
         }
         QImageWriter writer(&file, "JPG");
         if (!writer.write(thumb)) {
-            file.cancelWriting();
-            return;
+            return; // the temporary file removes itself
         }
     }
-    file.commit();
+    if (!file.flush()) {
+        return;
+    }
+    file.close();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        return;
+    }
+    file.setAutoRemove(false);
     m_previewListingStale = true;
 }
 
