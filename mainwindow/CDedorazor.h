@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class AweasomeAction;
 class AweasomePushButton;
@@ -202,6 +203,9 @@ public:
     // the executable as a detached process and quits this one.
     using Relauncher = std::function<void(const QString& program, const QStringList& arguments)>;
     void setRelauncher(Relauncher relauncher) { m_relauncher = std::move(relauncher); }
+    // The program's arguments as opening a database reads them (the
+    // application's own unless set).
+    void setStartArguments(const QStringList& arguments) { m_startArguments = arguments; }
     // Starts a new process for the database file folder/fileName
     // ("HXRelaunched", the folder, the file name) and ends this one.
     void relaunchWith(const QString& folder, const QString& fileName);
@@ -569,6 +573,7 @@ private:
     LogSender m_logSender;
     AskFunction m_ask;
     Relauncher m_relauncher;
+    std::optional<QStringList> m_startArguments;
     // Acts on the manager's result (OnOpenDoc from step 6 on).
     void finishOpenDoc(bool relaunchArguments);
     // The end every way through OnOpenDoc but the relaunch takes.

@@ -142,7 +142,7 @@ void CDedorazor::OnOpenDoc(bool isSkipDlg) {
         deleteConnected = true;
     }
 
-    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList arguments = m_startArguments ? *m_startArguments : QCoreApplication::arguments();
     const int n = arguments.size();
     const int k = arguments.indexOf(QString::fromLatin1(kRelaunchMarker));
     if (!qApp->property(kRelaunchUsed).toBool() && k >= 0 && n >= k + 3) {

@@ -10,9 +10,11 @@
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
+#include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomeTreeWidget.h"
 #include "widgets/CEListWidget.h"
 
 #include <QDataStream>
@@ -87,7 +89,10 @@ void name(CDedorazor& content, const QString& path) {
 class TestOpenDoc : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(CAppSettings().settingsFilePath()); }
+    void init() {
+        QFile::remove(CAppSettings().settingsFilePath());
+        qApp->setProperty("FileOpenedAfterRelaunch", false);
+    }
 
     // The manager lists the known database; a double-click on its tile
     // loads it into the empty window with the first row selected.
@@ -123,6 +128,8 @@ private slots:
         const QString restored = QStringList{"load", "draw on", "clear", "update"}.join(',');
         QVERIFY2(stats.join(',').contains(restored), qPrintable(stats.join(',')));
         QTRY_COMPARE_WITH_TIMEOUT(content.windowTitle(), QString("Hoardex - Coins"), 10000);
+        // The category tree holds the database's categories.
+        QTRY_VERIFY_WITH_TIMEOUT(content.catList->tree->topLevelItemCount() > 0, 10000);
     }
 
     // With a database open, choosing another starts a new process with
@@ -146,6 +153,54 @@ private slots:
         QCOMPARE(launches.first(), (QStringList{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}));
         QCOMPARE(content.datafile->doc.docName, QString("Coins"));
         QCOMPARE(content.datafile->getCFileName(), QString("Coins.hx"));
+    }
+
+    // A process started with the marker, a folder and a file name opens
+    // that file without the manager, asking for its password; without both
+    // values after the marker the manager is shown. The arguments serve one
+    // opening: the next shows the manager.
+    void relaunchArguments_data() {
+        QTest::addColumn<int>("valuesAfterMarker");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("folder and name") << 2 << "Coins.hx" << "" << true;
+        QTest::addRow("right password") << 2 << "Locked.hx" << "secret" << true;
+        QTest::addRow("wrong password") << 2 << "Locked.hx" << "guess" << false;
+        QTest::addRow("marker next to last") << 1 << "Coins.hx" << "" << false;
+        QTest::addRow("marker last") << 0 << "Coins.hx" << "" << false;
+    }
+    void relaunchArguments() {
+        QFETCH(int, valuesAfterMarker);
+        QFETCH(QString, file);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
+        CDedorazor content(nullptr);
+        BoxAnswerer answerer;
+        answerer.onBox = [&](CInfoDlgWin* box) {
+            if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
+                edit->setText(typed);
+            }
+        };
+        const QStringList values{QDir(dir.path()).absolutePath(), file};
+        content.setStartArguments(QStringList{"hoardex", "HXRelaunched"} + values.mid(0, valuesAfterMarker));
+        content.OnOpenDoc(false);
+        const bool usedArguments = valuesAfterMarker == 2;
+        QCOMPARE(content.managerRunning, !usedArguments);
+        QCOMPARE(!content.datafile->isDocEmpty(), opens);
+        if (!typed.isEmpty()) {
+            QVERIFY(answerer.texts.first().startsWith("Password request"));
+        }
+        if (!opens && usedArguments) {
+            QCOMPARE(answerer.texts.last(), QString("Error: Wrong password!"));
+        }
+        if (usedArguments) {
+            content.OnOpenDoc(false);
+            QVERIFY(content.managerRunning);
+        }
     }
 
     // A file cut short anywhere shows the error and never opens partly.
