@@ -33,14 +33,17 @@ run: build
 
 # Web-engine tests drive real input on Xvfb; a test executable that fails is
 # run once more, so a lost event on a busy machine does not fail the run.
+# Then the database reader's fuzz target runs for a minute on the seed files.
 test: build
 	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
 	$(BUILD)/bin/hx_bench
 
 FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS ?= 60
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHX_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target hx_fuzz_targets
