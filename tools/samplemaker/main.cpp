@@ -264,8 +264,8 @@ bool writeCoins(const QString& folder) {
     const QStringList conditions = splitList("UNC|AU|XF|VF|F|G");
     const QStringList tags = splitList("Commemorative|Bullion|Error|Proof|Gift|Duplicate");
     w.defineFields({
-        {CDataFile::etIcon, "icon", "Icon", 1},
         {CDataFile::etString, "country", "Country", 1},
+        {CDataFile::etIcon, "icon", "Icon", 1},
         {CDataFile::etString, "denomination", "Denomination", 1},
         {CDataFile::etInteger, "year", "Year", 1},
         {CDataFile::etCategory, "material", "Material", 1, materials},
@@ -372,8 +372,8 @@ bool writeBooks(const QString& folder) {
     const QStringList formats = splitList("Hardcover|Paperback|E-book|Audiobook");
     const QStringList tags = splitList("Favourite|Signed|First edition|Lent out|Wishlist");
     w.defineFields({
-        {CDataFile::etIcon, "cover", "Cover", 1},
         {CDataFile::etString, "title", "Title", 1},
+        {CDataFile::etIcon, "cover", "Cover", 1},
         {CDataFile::etAuthors, "authors", "Authors", 1},
         {CDataFile::etString, "publisher", "Publisher", 1},
         {CDataFile::etInteger, "year", "Year", 1},
