@@ -23,6 +23,7 @@
 
 #include "database/CDataFile.h"
 #include "images/CStorageSettings.h"
+#include "structure/CLoadTemplateDlg.h"
 #include "views/CTableWidgetItem.h"
 
 #include <QFuture>
@@ -49,6 +50,7 @@ class CEntryDlgWin;
 class QKeyEvent;
 class CItemPreview;
 class CListWidget;
+class CLoadTemplateDlgWin;
 class COpenFileDlgWin;
 class CProgressDialog;
 class CStatusWidget;
@@ -265,6 +267,12 @@ public:
     QString savedDbId;
     QString savedDbName;
 
+    // ---- online template gallery (CDedorazor_save.cpp) ----
+    // The template a new database is made from, filled by the gallery.
+    TemplateBuffers templateBuffers;
+    // Replaces the gallery's exec() (tests drive the gallery without a loop).
+    void setGalleryRunner(std::function<void(CLoadTemplateDlgWin*)> runner) { m_galleryRunner = std::move(runner); }
+
     // ---- sorting, sub-sorting and grid columns (CDedorazor_sort.cpp) ----
     QList<AweasomeAction*> columnActions; // column entries of the header menu shown last
     QActionGroup* pAlignGroup = nullptr;  // the menu's alignment entries; replaced at each opening
@@ -360,6 +368,8 @@ public slots:
     void OnSaveDoc();
     void OnSaveCopy(bool isTemplate = false);
     void OnSaveTemplate();
+    // Offers to save unsaved changes, then runs the online template gallery.
+    void OnLoadTemplate();
     void OnSetPassword();
     void OnFilter();
     void OnTagsTrig();
@@ -572,6 +582,7 @@ private:
     FormRunner m_formRunner;
     LogSender m_logSender;
     AskFunction m_ask;
+    std::function<void(CLoadTemplateDlgWin*)> m_galleryRunner;
     Relauncher m_relauncher;
     std::optional<QStringList> m_startArguments;
     // Acts on the manager's result (OnOpenDoc from step 6 on).

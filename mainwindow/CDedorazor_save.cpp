@@ -8,6 +8,7 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
+#include "structure/CLoadTemplateDlgWin.h"
 #include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
@@ -408,4 +409,22 @@ bool CDedorazor::OnExit() {
     }
     QCoreApplication::exit(0);
     return true;
+}
+
+void CDedorazor::OnLoadTemplate() {
+    if (!datafile->isDocEmpty() && datafile->localData.modified &&
+        ask(tt("Would you like to save changes?"), tt("Warning")) == 0) {
+        OnSaveDoc();
+    }
+    AutoSaveSuspension suspended(this);
+    auto* gallery = new CLoadTemplateDlgWin(datafile, this);
+    // The new-database command that takes the template joins later.
+    gallery->getContent()->setTemplateTarget(&templateBuffers, [this] { notAvailable("OnNewDoc"); });
+    if (m_galleryRunner) {
+        m_galleryRunner(gallery);
+    } else {
+        gallery->exec();
+    }
+    // Unless a download started, this brings the database manager back.
+    delete gallery;
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
+#include "structure/CLoadTemplateDlgWin.h"
 #include "tests/common/HxTest.h"
 
 #include <QAction>
@@ -439,6 +440,59 @@ private slots:
         QCOMPARE(versionOf(db), last);
         // The oldest slot has been reached: versions are dated 1,000,000 ms apart.
         QVERIFY(QFile::exists(db + ".005"));
+    }
+
+    // The online gallery: unsaved changes are offered for saving first, the
+    // gallery runs with the content as its parent, and closing it brings the
+    // database manager back unless a template download started.
+    void loadTemplate_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("download");
+        // Declined changes stay unsaved, so the manager asks again.
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("saved");
+        QTest::addRow("changes, yes") << true << true << 0 << false << 1 << true;
+        QTest::addRow("changes, no") << true << true << 1 << false << 2 << false;
+        QTest::addRow("no changes") << true << false << 0 << false << 0 << false;
+        QTest::addRow("no database") << false << false << 0 << false << 0 << false;
+        QTest::addRow("download started") << true << false << 0 << true << 0 << false;
+    }
+    void loadTemplate() {
+        QFETCH(bool, open);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, download);
+        QFETCH(int, asked);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        if (open) {
+            openDatabase(content, dir.path(), "x");
+            content.datafile->localData.modified = modified;
+        }
+        QStringList questions;
+        content.setAskFunction([&](const QString& text, const QString&) {
+            questions << text;
+            return answer;
+        });
+        int runs = 0;
+        content.setGalleryRunner([&](CLoadTemplateDlgWin* gallery) {
+            ++runs;
+            QCOMPARE(gallery->parentWidget(), &content);
+            QCOMPARE(gallery->windowTitle(), QString("Load Template"));
+            if (download) {
+                gallery->connectOnOpenDoc(false);
+            }
+        });
+        content.OnLoadTemplate();
+        QCOMPARE(runs, 1);
+        QCOMPARE(questions.size(), asked);
+        QCOMPARE(questions.count("Would you like to save changes?"), asked);
+        QCOMPARE(QFile::exists(dir.filePath(kName)), saved);
+        QCOMPARE(content.datafile->localData.modified, modified && !saved);
+        QCOMPARE(content.managerRunning, !download);
     }
 
     // A template copy writes no records and leaves the open database's

@@ -1,0 +1,224 @@
+// The online template gallery's content: the web view, the template links
+// and the downloads of a template's images and database file.
+#include "structure/CLoadTemplateDlg.h"
+
+#include "structure/CLoadTemplateDlgWin.h"
+
+#include "database/CDataFile.h"
+#include "preview/CWebPage.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "settings/StaticTranslate.h"
+#include "widgets/CInfoDlgWin.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+QString tt(const char* text) {
+    return StaticTranslate::t(QString::fromUtf8(text));
+}
+
+const QString kMarker = QStringLiteral(".hx?");
+constexpr int kImageTimeoutMs = 10000;
+
+// True when the reply finished without a network or HTTP error.
+bool replyOk(QNetworkReply* reply) {
+    if (!reply || !reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        return false;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
+}
+
+} // namespace
+
+CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
+    : QWidget(parent), settings(file ? file->settings : nullptr), dataFile(file) {
+    progress = new CProgressDialog(tt("Loading Template..."), QString(), 0, 101, this,
+                                   Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->hideCancelButton();
+    connect(progress, &CProgressDialog::canceled, this, &CLoadTemplateDlg::slotExit);
+    if (settings && settings->style) {
+        progress->setStyleSheet(progress->styleSheet() + settings->style->progressBarSheet);
+    }
+    progress->setFixedSize(250, 110);
+    auto* cancel = new QPushButton(tt("Cancel"), progress);
+    if (settings && settings->style) {
+        settings->style->setWidgetStyle(cancel, DialogsID(5), WidgetType(24));
+    }
+    cancel->setFixedSize(80, 23);
+    cancel->move(160, 60);
+    connect(cancel, &QPushButton::clicked, progress, &CProgressDialog::cancel);
+    connect(cancel, &QPushButton::clicked, this, &CLoadTemplateDlg::slotExit);
+    progress->hide();
+
+    const QString host = settings ? settings->valueMap.value(QStringLiteral("templatesHost")) : QString();
+    base = baseAddress(host);
+
+    view = new QWebEngineView(this);
+    auto* page = new LinkWebEnginePage(view);
+    view->setPage(page);
+    QWebEngineSettings* web = view->settings();
+    web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    view->setHtml(tt("Loading Page..."), QUrl());
+    view->load(QUrl(base));
+    connect(page, &LinkWebEnginePage::linkClicked, this, &CLoadTemplateDlg::loadPage);
+
+    network = new QNetworkAccessManager(this);
+    connect(network, &QNetworkAccessManager::finished, this, &CLoadTemplateDlg::slotLoadFinished);
+}
+
+CLoadTemplateDlg::~CLoadTemplateDlg() = default;
+
+void CLoadTemplateDlg::setTemplateTarget(TemplateBuffers* buffers, std::function<void()> createFromTemplate) {
+    m_buffers = buffers;
+    m_create = std::move(createFromTemplate);
+}
+
+QString CLoadTemplateDlg::baseAddress(const QString& host) {
+    return QStringLiteral("https://") + host + QStringLiteral("/hxtemplates/");
+}
+
+bool CLoadTemplateDlg::isTemplateLink(const QString& address) {
+    return address.contains(kMarker, Qt::CaseInsensitive);
+}
+
+QStringList CLoadTemplateDlg::imageNames(const QString& address) {
+    const int at = address.indexOf(kMarker, 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        return {};
+    }
+    return address.mid(at + kMarker.size()).split(QLatin1Char(','));
+}
+
+QString CLoadTemplateDlg::imageFileName(const QString& name) {
+    const int img = name.indexOf(QStringLiteral("/img"), 0, Qt::CaseInsensitive);
+    QString file = img >= 0 ? name.mid(img + 1) : name;
+    const int slash = qMax(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+    file = file.mid(slash + 1);
+    // Only a plain name is written into the new image folder.
+    if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String("..")) {
+        return QString();
+    }
+    return file;
+}
+
+void CLoadTemplateDlg::loadPage(QUrl url) {
+    if (isTemplateLink(url.toString())) {
+        downloadTeplate(url);
+    } else {
+        view->load(url);
+    }
+}
+
+void CLoadTemplateDlg::downloadTeplate(QUrl url) {
+    const QString address = url.toString();
+    if (!isTemplateLink(address)) {
+        return;
+    }
+    // Template files are fetched over HTTPS only.
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        showLoadError();
+        slotExit();
+        return;
+    }
+    if (auto* frame = qobject_cast<CLoadTemplateDlgWin*>(parent())) {
+        // From now on closing the gallery does not bring the manager back.
+        frame->connectOnOpenDoc(false);
+    }
+    if (m_buffers) {
+        m_buffers->images.clear();
+    }
+    progress->setValue(0);
+    images = imageNames(address);
+    progress->show();
+
+    const double step = 100.0 / (images.size() + 1);
+    double value = 0;
+    for (const QString& name : qAsConst(images)) {
+        QNetworkAccessManager access;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QNetworkReply* reply = access.get(QNetworkRequest(QUrl(base + name)));
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(kImageTimeoutMs);
+        loop.exec();
+        const bool inTime = reply->isFinished();
+        const QByteArray content = inTime ? reply->readAll() : QByteArray();
+        const bool counts = inTime && replyOk(reply) && !content.isEmpty() && !QImage::fromData(content).isNull();
+        const QString fileName = imageFileName(name);
+        if (counts && !fileName.isEmpty() && m_buffers) {
+            m_buffers->images.append({fileName, content});
+        }
+        if (!inTime) {
+            reply->abort();
+        }
+        reply->deleteLater();
+        value += step;
+        progress->setValue(int(value));
+    }
+    if (images.last().contains(QStringLiteral("/img"), Qt::CaseInsensitive)) {
+        progress->setValue(50);
+    }
+    network->get(QNetworkRequest(url));
+}
+
+void CLoadTemplateDlg::slotLoadFinished(QNetworkReply* reply) {
+    progress->setValue(99);
+    progress->hide();
+    if (QWidget* frame = window()) {
+        frame->hide();
+    }
+    if (m_buffers) {
+        m_buffers->bytes.clear();
+    }
+    QByteArray content;
+    if (reply) {
+        content = reply->readAll();
+        reply->deleteLater();
+    }
+    CDataFile::sDBFile header;
+    const bool valid = replyOk(reply) && !content.isEmpty() &&
+                       CDataFile::loadDBPreview(QString(), header, QString(), &content);
+    if (valid && m_buffers) {
+        m_buffers->bytes = content;
+        if (m_create) {
+            m_create();
+        }
+    } else {
+        showLoadError();
+    }
+    slotExit();
+}
+
+void CLoadTemplateDlg::slotExit() {
+    if (QWidget* frame = window()) {
+        frame->close();
+    }
+}
+
+void CLoadTemplateDlg::showLoadError() {
+    CInfoDlgWin::showInfoMessageBox(tt("Error"), tt("Template load ERROR!"), settings, this);
+}
+
+void CLoadTemplateDlg::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    view->resize(event->size());
+}
