@@ -3,6 +3,7 @@
 
 #include "entry/CEntryDlg.h"
 
+#include "entry/CLocationWidget.h"
 #include "entry/EntryNumbers.h"
 #include "images/CStorage.h"
 
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QSet>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -234,6 +236,18 @@ void CEntryDlg::storeEditor(sFieldEditor& entry) {
                 lon = 0.0;
             } else {
                 EntryNumbers::readNumber(now.longitude, &lon);
+            }
+        }
+        // In a mass edit a coordinate the user left alone is NaN, which the
+        // apply step skips: the items keep their own value for it.
+        if (m_bMassEdit) {
+            if (const auto* w = qobject_cast<const CLocationWidget*>(entry.widgets.value(1))) {
+                if (!w->latitudeEdited()) {
+                    lat = std::numeric_limits<double>::quiet_NaN();
+                }
+                if (!w->longitudeEdited()) {
+                    lon = std::numeric_limits<double>::quiet_NaN();
+                }
             }
         }
         ld->setSdtLocation(x, lat, lon, id);

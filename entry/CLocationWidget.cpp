@@ -75,11 +75,29 @@ void CLocationWidget::slotEditedEvent() {
     if (!MassEdit::inMassEdit(this)) {
         return;
     }
+    // Each coordinate keeps its own mark, so a mass edit writes only the
+    // coordinates the user changed. The sending edit has marked itself;
+    // with Ctrl/Cmd held it is reset instead. Called without a sender, both
+    // edits follow.
+    auto* edit = qobject_cast<CLineEdit*>(sender());
     const QString value = *m_pKeyFlag ? QStringLiteral("true") : QStringLiteral("true|edited");
+    if (edit == m_pLatEdit || edit == m_pLonEdit) {
+        MassEdit::mark(edit, value);
+    } else {
+        MassEdit::mark(m_pLatEdit, value);
+        MassEdit::mark(m_pLonEdit, value);
+    }
     // The widget carries the mark the form reads; it is not restyled itself.
-    setProperty("isMassEdit", value);
-    MassEdit::mark(m_pLatEdit, value);
-    MassEdit::mark(m_pLonEdit, value);
+    const bool anyEdited = latitudeEdited() || longitudeEdited();
+    setProperty("isMassEdit", anyEdited ? QStringLiteral("true|edited") : QStringLiteral("true"));
+}
+
+bool CLocationWidget::latitudeEdited() const {
+    return m_pLatEdit->property("isMassEdit").toString() == QLatin1String("true|edited");
+}
+
+bool CLocationWidget::longitudeEdited() const {
+    return m_pLonEdit->property("isMassEdit").toString() == QLatin1String("true|edited");
 }
 
 void CLocationWidget::ready() {

@@ -37,13 +37,18 @@ public:
     // test replaces it.
     void setUrlOpener(std::function<void(const QUrl&)> opener) { m_urlOpener = std::move(opener); }
 
+    // In a mass edit: whether the user changed this coordinate (its edit
+    // reads "true|edited"). The form writes only the changed coordinates.
+    bool latitudeEdited() const;
+    bool longitudeEdited() const;
+
 signals:
     void focusOut();
 
 public slots:
     void OnViewLocation();
-    // One of the edits marked or reset itself: the widget and both edits
-    // follow.
+    // One of the edits marked or reset itself: the widget is marked edited
+    // while either coordinate is.
     void slotEditedEvent();
     // After the form filled the edits: they take the widget's mode.
     void ready();

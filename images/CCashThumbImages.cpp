@@ -1,6 +1,7 @@
 #include "images/CCashThumbImages.h"
 
 #include <QImageReader>
+#include <algorithm>
 
 QList<QImage> CCashThumbImages::getImage(int key, const QList<QString>& files) {
     const auto found = m_images.constFind(key);
@@ -45,6 +46,20 @@ void CCashThumbImages::delImageId(int key, bool shift) {
     renumbered.reserve(m_images.size());
     for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
         renumbered.insert(it.key() > key ? it.key() - 1 : it.key(), it.value());
+    }
+    m_images.swap(renumbered);
+}
+
+void CCashThumbImages::delImageIds(const QVector<int>& keys) {
+    QHash<int, QList<QImage>> renumbered;
+    renumbered.reserve(m_images.size());
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
+        const auto below = std::lower_bound(keys.cbegin(), keys.cend(), it.key());
+        if (below != keys.cend() && *below == it.key()) {
+            m_count -= it.value().size();
+            continue;
+        }
+        renumbered.insert(it.key() - int(below - keys.cbegin()), it.value());
     }
     m_images.swap(renumbered);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 // The in-memory thumbnail cache of the views: decoded thumbnails by record
 // index. It holds at most 64 images plus those of the record loaded last;
@@ -18,6 +19,9 @@ public:
     void delImage();
     // Drops the thumbnails of `key`; with `shift` every higher key moves down by one.
     void delImageId(int key, bool shift);
+    // Drops the thumbnails of all `keys` (ascending) and moves every other
+    // key down by the number of dropped keys below it.
+    void delImageIds(const QVector<int>& keys);
     void delAllImage();
 
     int imageCount() const { return m_count; }

@@ -115,6 +115,9 @@ public:
 
     // Forgets the thumbnails of a deleted record and renumbers the later ones.
     void delImageId(int recordIndex);
+    // The same for several deleted records at once (indexes ascending, as
+    // they were before any removal), renumbering the rest in one pass.
+    void delImageIds(const QVector<int>& recordIndexes);
     // The renumbering step of the record table; the caller holds thumbMutex.
     void updateFileNameHash(int recordIndex);
     // Empties the record table and the memory cache.

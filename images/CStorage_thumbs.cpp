@@ -15,6 +15,7 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -296,6 +297,37 @@ void CStorage::delImageId(int recordIndex) {
         updateFileNameHash(recordIndex);
     }
     cashThumbImages.delImageId(recordIndex, true);
+}
+
+namespace {
+
+// The new key of `key` once the ascending `removed` keys are gone; -1 for a
+// removed key.
+int shiftedKey(int key, const QVector<int>& removed) {
+    const auto below = std::lower_bound(removed.cbegin(), removed.cend(), key);
+    if (below != removed.cend() && *below == key) {
+        return -1;
+    }
+    return key - int(below - removed.cbegin());
+}
+
+} // namespace
+
+void CStorage::delImageIds(const QVector<int>& recordIndexes) {
+    waitForThumbTasks();
+    {
+        std::lock_guard<std::mutex> lock(thumbMutex);
+        QHash<int, QStringList> renumbered;
+        renumbered.reserve(thumbFileName.size());
+        for (auto it = thumbFileName.cbegin(); it != thumbFileName.cend(); ++it) {
+            const int key = shiftedKey(it.key(), recordIndexes);
+            if (key >= 0) {
+                renumbered.insert(key, it.value());
+            }
+        }
+        thumbFileName.swap(renumbered);
+    }
+    cashThumbImages.delImageIds(recordIndexes);
 }
 
 void CStorage::clearThumbImage() {

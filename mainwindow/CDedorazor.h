@@ -626,6 +626,10 @@ public:
     // Returns the number removed. The form's record pointer is cleared when
     // it pointed at a removed record.
     int deleteRecordsByKey(const QList<int>& keys);
+    // The same for any database and image store; `forget` sees each record
+    // just before it is freed.
+    static int removeRecordsByKey(CDataFile* db, CStorage* storage, const QList<int>& keys,
+                                  const std::function<void(CDataFile::slinedata*)>& forget = {});
     // Whether the record is hidden by the database's filter or the category
     // tree's choice.
     bool checkItemFilter(CDataFile::slinedata* record);
@@ -659,6 +663,13 @@ public slots:
     void OnThumbItemChanged();
     void OnFastEdit(bool showHiddenButtons);
     void OnFastEdit();
+    // The form's previous and next arrows: select the grid row above or
+    // below the current one (nothing at either end); the form and the
+    // preview follow the current item.
+    void OnMoveLeft(bool isReverse = false);
+    void OnMoveRight();
+    // Draws the grid's current row from its record again.
+    void OnUpdateCellData(CDataFile::slinedata* unused);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -674,6 +685,9 @@ private:
     int gridRowOfKey(int key);
     // Keeps the grid's current-item signals away from the commands, or back.
     void connectCurrentItemSignals(bool on);
+    // The fast edit stored a field of `record`: its grid row and, when it is
+    // the one shown, the preview's page follow.
+    void onFastEditStored(CDataFile::slinedata* record);
 
     LookupRunner m_lookupRunner;
     DeleteAskFunction m_deleteAsk;

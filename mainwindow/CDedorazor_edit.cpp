@@ -18,6 +18,7 @@
 #include "widgets/AweasomeTreeWidget.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTreeWidgetItem>
 
@@ -124,12 +125,15 @@ void CDedorazor::OnGridItemDoubleClicked(CTableWidgetItem* item) {
     hooks.run = m_formRunner;
     hooks.saved = [this](int index) { showStoredItem(index); };
     hooks.editTemplate = [this] { OnEditTemplate(); };
-    hooks.finished = [this, horizontal](int editedKey) {
+    hooks.moveLeft = [this] { OnMoveLeft(false); };
+    hooks.moveRight = [this] { OnMoveRight(); };
+    hooks.finished = [this, horizontal](int) {
         updateControlStatus(false, false);
         if (itemPreview && itemPreview->isFastEditActive() && edlg && !edlg->isVisible()) {
             OnFastEdit(false);
         }
-        OnCatItemSelected(editedKey);
+        // The form's arrows may have moved on: the item shown last is selected.
+        OnCatItemSelected(editedItemKey);
         if (listWidget) {
             listWidget->gridView->horizontalScrollBar()->setValue(horizontal);
         }
@@ -164,4 +168,66 @@ void CDedorazor::showStoredItem(int index) {
     datafile->localData.modified = true;
     // The title shows the change at once.
     update();
+}
+
+void CDedorazor::OnMoveLeft(bool isReverse) {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    const int horizontal = grid ? grid->horizontalScrollBar()->value() : 0;
+    const auto restoreScroll = qScopeGuard([grid, horizontal] {
+        if (grid) {
+            grid->horizontalScrollBar()->setValue(horizontal);
+        }
+    });
+    if (!datafile) {
+        qDebug() << "ERR 1594895  datafile == NULL";
+        return;
+    }
+    OnUpdateCellData(nullptr);
+    datafile->fullRefresh = true;
+    if (!grid) {
+        return;
+    }
+    const int target = grid->currentRow() + (isReverse ? 1 : -1);
+    if (target < 0 || target >= grid->rowCount()) {
+        return;
+    }
+    CTableWidgetItem* cell = grid->item(target, 0);
+    bool ok = false;
+    const int key = cell ? cell->data(g_nDocLineIDDataRole).toInt(&ok) : 0;
+    editedItemKey = key;
+    if (ok) {
+        fastEditKeepButtons = true;
+        onSelectItem(datafile->getIndex(key));
+        datafile->localData.modified = true;
+        return;
+    }
+    qDebug() << "CDedorazor::OnMoveLeft(bool isReverse)  ok == false";
+    if (edlg) {
+        const QSize size = edlg->size();
+        edlg->resize(size.width() - 1, size.height());
+        wait(10);
+        edlg->resize(size);
+    }
+    OnCatItemSelected(key);
+}
+
+void CDedorazor::OnMoveRight() {
+    OnMoveLeft(true);
+}
+
+void CDedorazor::OnUpdateCellData(CDataFile::slinedata*) {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !datafile || grid->currentRow() < 0) {
+        return;
+    }
+    const int row = grid->currentRow();
+    CTableWidgetItem* cell = grid->item(row, 0);
+    bool ok = false;
+    const int key = cell ? cell->data(g_nDocLineIDDataRole).toInt(&ok) : -1;
+    if (!ok || datafile->getIndex(key) < 0) {
+        return;
+    }
+    grid->setSortingEnabled(false);
+    grid->updateTableRow(row);
+    grid->setSortingEnabled(true);
 }

@@ -227,6 +227,7 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
     datafile->localData.modified = true;
     rebuildThumbs(index, false);
 
+    connect(form, &CEntryDlg::itemUpdated, this, &CDedorazor::onFastEditStored, Qt::UniqueConnection);
     itemPreview->OnFastEdit(form, !showHiddenButtons);
     if (showHiddenButtons) {
         for (QPushButton* b : {form->m_pOkButton, form->m_pCancelButton, form->m_pApplyButton, form->m_pPrevButton,
@@ -249,4 +250,23 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
     resize(w + 10, h);
     resize(w, h);
     wait(10);
+}
+
+void CDedorazor::onFastEditStored(CDataFile::slinedata* record) {
+    // The form also stores for its own window and for mass edits; only the
+    // fast edit's stores of a record of the database are shown here.
+    if (!record || !itemPreview || !itemPreview->isFastEditActive() || !listWidget || !datafile ||
+        !datafile->doc.records.contains(record)) {
+        return;
+    }
+    CDataGridView* grid = listWidget->gridView;
+    grid->setSortingEnabled(false);
+    const int row = gridRowOfKey(record->key);
+    if (row >= 0) {
+        grid->updateTableRow(row);
+    }
+    grid->setSortingEnabled(true);
+    if (itemPreview->currentRecord == record) {
+        itemPreview->setCurrentItem(datafile, record);
+    }
 }

@@ -590,8 +590,9 @@ void CDedorazor::OnCopyItemContinue() {
 // ---------------------------------------------------------------------------
 // Deleting
 
-int CDedorazor::deleteRecordsByKey(const QList<int>& keys) {
-    QVector<C::slinedata*>& records = datafile->doc.records;
+int CDedorazor::removeRecordsByKey(CDataFile* db, CStorage* storage, const QList<int>& keys,
+                                   const std::function<void(CDataFile::slinedata*)>& forget) {
+    QVector<C::slinedata*>& records = db->doc.records;
     QHash<int, int> indexOfKey;
     indexOfKey.reserve(records.size());
     for (int i = 0; i < records.size(); ++i) {
@@ -610,32 +611,39 @@ int CDedorazor::deleteRecordsByKey(const QList<int>& keys) {
     if (doomed.isEmpty()) {
         return 0;
     }
-    CEntryDlg* form = edlg ? edlg->m_pEntryDlg : nullptr;
-    // From the last to the first, so that the image store's renumbering of
-    // the later records always matches the list as it is then.
-    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) {
-        const int index = *it;
-        if (m_pStorage) {
-            m_pStorage->delImageId(index);
-        }
+    // The image store drops and renumbers the thumbnails of all of them in
+    // one pass, from the indexes as they are before any removal.
+    if (storage) {
+        storage->delImageIds(doomed);
+    }
+    for (const int index : qAsConst(doomed)) {
         C::slinedata* record = records.at(index);
+        if (forget) {
+            forget(record);
+        }
+        db->freeDataLine(record);
+        delete record;
+        records[index] = nullptr;
+    }
+    records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
+    // The current index named a record that may be gone or have moved.
+    db->localData.curItem = -1;
+    for (int i = 0; i < records.size(); ++i) {
+        db->calcFormula(records.at(i), i);
+    }
+    return doomed.size();
+}
+
+int CDedorazor::deleteRecordsByKey(const QList<int>& keys) {
+    CEntryDlg* form = edlg ? edlg->m_pEntryDlg : nullptr;
+    return removeRecordsByKey(datafile, m_pStorage, keys, [this, form](C::slinedata* record) {
         if (form && form->m_pLineData == record) {
             form->m_pLineData = nullptr;
         }
         if (itemPreview && itemPreview->currentRecord == record) {
             itemPreview->currentRecord = nullptr;
         }
-        datafile->freeDataLine(record);
-        delete record;
-        records[index] = nullptr;
-    }
-    records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
-    // The current index named a record that may be gone or have moved.
-    datafile->localData.curItem = -1;
-    for (int i = 0; i < records.size(); ++i) {
-        datafile->calcFormula(records.at(i), i);
-    }
-    return doomed.size();
+    });
 }
 
 void CDedorazor::OnDelItem() {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
@@ -250,7 +251,8 @@ void CItemPreview::updateSize() {
     previewScrollArea->setGeometry(face);
     fastEditArea->setGeometry(face);
     fastEditLabel->setMinimumWidth(int(800 * s));
-    if (!fastEditArea->isHidden() && hostedEditor) {
+    if (!fastEditArea->isHidden() && hostedEditor && !m_drawingEditor) {
+        const QScopedValueRollback<bool> drawing(m_drawingEditor, true);
         // The label shows a picture of the editor at its own size.
         hostedEditor->resize(fastEditLabel->size());
         QPixmap picture(fastEditLabel->size());

@@ -128,5 +128,8 @@ private:
     QWidget* leftStrip = nullptr;
     QWidget* topStrip = nullptr;
     std::unique_ptr<IStatsFace> m_statsFace;
+    // Set while the hosted editor is drawn: drawing a widget that is not yet
+    // shown lays out its window, which resizes this panel again.
+    bool m_drawingEditor = false;
     AutosaveHooks m_autosave;
 };

@@ -73,6 +73,8 @@ private slots:
         QCOMPARE(w.pActionButton()->text(), QString("m"));
     }
 
+    // Each coordinate carries its own mark; the widget reads edited while
+    // either coordinate does.
     void massEdit() {
         bool keyFlag = false;
         CLocationWidget w(&keyFlag, nullptr);
@@ -83,14 +85,30 @@ private slots:
 
         QTest::keyClicks(w.pLonEdit(), "5");
         QCOMPARE(mark(&w), QString("true|edited"));
-        QCOMPARE(mark(w.pLatEdit()), QString("true|edited"));
+        QCOMPARE(mark(w.pLatEdit()), QString("true"));
         QCOMPARE(mark(w.pLonEdit()), QString("true|edited"));
+        QVERIFY(!w.latitudeEdited());
+        QVERIFY(w.longitudeEdited());
 
+        QTest::keyClick(w.pLatEdit(), Qt::Key_Backspace);
+        QVERIFY(w.latitudeEdited());
+
+        // Ctrl/Cmd + click resets only the clicked coordinate.
         keyFlag = true;
         QTest::mouseClick(w.pLatEdit(), Qt::LeftButton);
-        QCOMPARE(mark(&w), QString("true"));
         QCOMPARE(mark(w.pLatEdit()), QString("true"));
+        QCOMPARE(mark(w.pLonEdit()), QString("true|edited"));
+        QCOMPARE(mark(&w), QString("true|edited"));
+        QTest::mouseClick(w.pLonEdit(), Qt::LeftButton);
+        QCOMPARE(mark(&w), QString("true"));
         QCOMPARE(mark(w.pLonEdit()), QString("true"));
+
+        // ready() after a new filling resets both coordinates.
+        keyFlag = false;
+        QTest::keyClicks(w.pLatEdit(), "1");
+        w.ready();
+        QVERIFY(!w.latitudeEdited());
+        QVERIFY(!w.longitudeEdited());
     }
 
     void singleRecordAndPreview() {

@@ -41,6 +41,8 @@ private slots:
     void previewNames();
     void memoryCacheEviction();
     void deleteRecordShiftsTables();
+    void deleteSeveralRecords_data();
+    void deleteSeveralRecords();
     void recordWithoutImages();
     void scaledThumbImage();
     void syncDeletesStaleFiles();
@@ -261,6 +263,57 @@ void TestThumbCache::deleteRecordShiftsTables() {
     QVERIFY(m_store->cashThumbImages.contains(8));
     QVERIFY(!m_store->cashThumbImages.contains(9));
     QCOMPARE(m_store->cashThumbImages.imageCount(), 9);
+}
+
+// Deleting several records in one call leaves the tables as deleting them
+// one by one from the last to the first does.
+void TestThumbCache::deleteSeveralRecords_data() {
+    QTest::addColumn<QVector<int>>("removed");
+    QTest::addRow("first and last") << QVector<int>{0, 9};
+    QTest::addRow("a run in the middle") << QVector<int>{4, 5, 6};
+    QTest::addRow("scattered") << QVector<int>{1, 3, 8};
+    QTest::addRow("all") << QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::addRow("beyond the table") << QVector<int>{2, 15};
+}
+
+void TestThumbCache::deleteSeveralRecords() {
+    QFETCH(QVector<int>, removed);
+    for (int id = 1; id <= 10; ++id) {
+        image(id, 10 + id, 10);
+    }
+    const auto fill = [this] {
+        m_store->clearThumbImage();
+        for (int record = 0; record < 10; ++record) {
+            m_store->loadThumbIcon(record, {}, 0, {{record + 1, "x"}}, false, false, -1);
+            if (record % 2 == 0) {
+                m_store->getThumbImage(record); // every other record in memory too
+            }
+        }
+    };
+    fill();
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+        m_store->delImageId(*it);
+    }
+    const QHash<int, QStringList> expected = m_store->thumbFileNames();
+    QList<int> expectedCached;
+    for (int record = 0; record < 10; ++record) {
+        if (m_store->cashThumbImages.contains(record)) {
+            expectedCached.append(record);
+        }
+    }
+    const int expectedCount = m_store->cashThumbImages.imageCount();
+
+    fill();
+    m_store->delImageIds(removed);
+    QCOMPARE(m_store->thumbFileNames(), expected);
+    QList<int> cached;
+    for (int record = 0; record < 10; ++record) {
+        if (m_store->cashThumbImages.contains(record)) {
+            cached.append(record);
+        }
+    }
+    QCOMPARE(cached, expectedCached);
+    QCOMPARE(m_store->cashThumbImages.imageCount(), expectedCount);
 }
 
 void TestThumbCache::recordWithoutImages() {

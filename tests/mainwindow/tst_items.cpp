@@ -4,26 +4,35 @@
 #include "database/CDataFile.h"
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
+#include "entry/CLocationWidget.h"
+#include "entry/FieldEditorFactory.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
-#include "widgets/AweasomePushButton.h"
+#include "preview/CItemPreview.h"
+#include "preview/CPreviewView.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
+#include "tests/preview/PreviewFixture.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 #include "views/CTableWidgetItem.h"
 #include "views/GridRoles.h"
+#include "widgets/AweasomePushButton.h"
+#include "widgets/CFastEdit.h"
+#include "widgets/CLineEdit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <cmath>
 #include <memory>
 
@@ -124,6 +133,14 @@ struct Fixture {
             }
         }
     }
+    int rowOf(int index) const {
+        for (int row = 0; row < rows(); ++row) {
+            if (content->rowRecordIndex(row) == index) {
+                return row;
+            }
+        }
+        return -1;
+    }
     QString lastStatus() const {
         const auto& m = content->pStatusWidget->messages();
         return m.isEmpty() ? QString() : m.first().text;
@@ -137,6 +154,38 @@ QString lineText(CEntryDlg* form, int field) {
         }
     }
     return QStringLiteral("<no editor>");
+}
+
+CLocationWidget* locationEditor(CEntryDlg* form, int field) {
+    for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+        if (e.fieldIndex == field) {
+            return qobject_cast<CLocationWidget*>(e.widgets.value(1));
+        }
+    }
+    return nullptr;
+}
+
+CFieldEditor* editorOf(CEntryDlg* form, int field) {
+    for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+        if (e.fieldIndex == field) {
+            return e.editor;
+        }
+    }
+    return nullptr;
+}
+
+// The text of the preview's page, once the page has answered.
+QString pageText(CItemPreview* preview) {
+    QString text;
+    bool done = false;
+    preview->getPreview()->page()->toPlainText([&](const QString& t) {
+        text = t;
+        done = true;
+    });
+    for (int i = 0; !done && i < 400; ++i) {
+        QTest::qWait(50);
+    }
+    return text;
 }
 
 void typeInto(CEntryDlg* form, int field, const QString& text) {
@@ -406,6 +455,46 @@ private slots:
         QVERIFY(!f.content->autoSaveSuspended);
     }
 
+    // Through the form: the places (10, 20) and (10, 30) show (0, 0); each
+    // coordinate typed reaches both items, the other keeps each item's own.
+    void massEditLocationThroughForm_data() {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<QList<double>>("expected"); // lat, lon of A, then of B
+        QTest::addRow("nothing typed") << QString() << QString() << QList<double>{10, 20, 10, 30};
+        QTest::addRow("longitude only") << QString() << QString("40") << QList<double>{10, 40, 10, 40};
+        QTest::addRow("latitude only") << QString("50") << QString() << QList<double>{50, 20, 50, 30};
+        QTest::addRow("both") << QString("50") << QString("40") << QList<double>{50, 40, 50, 40};
+        QTest::addRow("latitude typed as 0") << QString("0") << QString() << QList<double>{0, 20, 0, 30};
+    }
+    void massEditLocationThroughForm() {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(QList<double>, expected);
+        Fixture f;
+        f.record("A", 3)->setSdtLocation(4, 10, 20, "place");
+        f.record("B", 5)->setSdtLocation(4, 10, 30, "place");
+        f.show();
+        f.select({0, 1});
+        QStringList shown;
+        f.fill = [&](CEntryDlg* form) {
+            CLocationWidget* w = locationEditor(form, 4);
+            shown = QStringList{w->pLatEdit()->text(), w->pLonEdit()->text()};
+            for (const auto& typed : {qMakePair(w->pLatEdit(), latitude), qMakePair(w->pLonEdit(), longitude)}) {
+                if (!typed.second.isEmpty()) {
+                    typed.first->selectAll();
+                    QTest::keyClicks(typed.first, typed.second);
+                }
+            }
+        };
+        f.content->OnEditItems();
+        QCOMPARE(shown, (QStringList{"0", "0"}));
+        const C::SDTLocation a = f.db->doc.records.at(0)->getStdLocation(4, "place");
+        const C::SDTLocation b = f.db->doc.records.at(1)->getStdLocation(4, "place");
+        QCOMPARE((QList<double>{a.latitude, a.longitude, b.latitude, b.longitude}), expected);
+        QCOMPARE(f.db->doc.records.at(0)->getDoubleValue(1, C::etNumber, "count"), 3.0);
+    }
+
     // Only the coordinate the user changed reaches the items.
     void massEditWritesChangedCoordinatesOnly() {
         C db(nullptr, nullptr, false);
@@ -426,6 +515,41 @@ private slots:
         QCOMPARE(db.doc.records.at(0)->getStdLocation(0, "p").latitude, 50.0);
         QCOMPARE(db.doc.records.at(0)->getStdLocation(0, "p").longitude, 20.0);
         QCOMPARE(db.doc.records.at(1)->getStdLocation(0, "p").longitude, 30.0);
+    }
+
+    // The form's arrows step through the grid rows (no wrap at either end);
+    // the form follows, stores into the item it shows, and that item stays
+    // selected when the form closes.
+    void formArrowsMoveThroughItems() {
+        Fixture f;
+        f.record("A");
+        f.record("B");
+        f.record("C");
+        f.show();
+        f.content->onSelectItem(1);
+        QStringList shown;
+        f.fill = [&](CEntryDlg* form) {
+            QWidget* window = f.content->edlg;
+            window->show(); // the form is open while the user steps
+            const auto step = [&](QPushButton* arrow) {
+                arrow->click();
+                shown.append(lineText(form, 0));
+            };
+            step(form->m_pNextButton);
+            step(form->m_pNextButton);
+            step(form->m_pPrevButton);
+            step(form->m_pPrevButton);
+            step(form->m_pPrevButton);
+            typeInto(form, 0, "A2");
+            window->hide();
+        };
+        f.content->OnEditItem();
+        QCOMPARE(shown, (QStringList{"C", "C", "B", "A", "A"}));
+        QCOMPARE(f.nameAt(0), QString("A2"));
+        QCOMPARE(f.nameAt(1), QString("B"));
+        QCOMPARE(f.nameAt(2), QString("C"));
+        QCOMPARE(f.currentName(), QString("A2"));
+        QVERIFY(!f.content->autoSaveSuspended);
     }
 
     // "Coin" gives "Coin (Copy)" with a new id, selected; three selected
@@ -575,6 +699,68 @@ private slots:
         Fixture f;
         QTest::ignoreMessage(QtDebugMsg, "CDedorazor::OnFastEdit()");
         emit f.content->pTab->m_pEditButton->clicked(true);
+    }
+
+    // The fast edit: the form moves into the preview without its buttons;
+    // a field stored there reaches the record, its grid row and the page;
+    // switching items first saves what the form still shows; the record
+    // keeps its id; Details leaves it.
+    void fastEdit() {
+        Fixture f;
+        f.record("Alpha", 1);
+        f.record("Beta", 2);
+        C::layoutType layout; // a page that shows the name
+        layout.name = QStringLiteral("Default");
+        layout.fields << previewtest::PreviewFixture::layoutField(0, QStringLiteral("name"));
+        f.db->layTemplList << layout;
+        f.content->itemPreview->loadMenuTemplates();
+        f.show();
+        f.content->resize(1200, 800);
+        f.content->show();
+        f.content->onSelectItem(0);
+        C::slinedata* alpha = f.db->doc.records.at(0);
+        C::slinedata* beta = f.db->doc.records.at(1);
+        const auto alphaId = alpha->staticID;
+        CItemPreview* preview = f.content->itemPreview;
+        CEntryDlg* form = f.content->edlg->m_pEntryDlg;
+
+        emit f.content->pTab->m_pEditButton->clicked(true);
+        QVERIFY(preview->isFastEditActive());
+        QVERIFY(f.content->pTab->m_pEditButton->isChecked());
+        QCOMPARE(form->parentWidget(), static_cast<QWidget*>(preview->fastEditLabel));
+        QVERIFY(form->m_pOkButton->isHidden());
+        QVERIFY(form->m_pPrevButton->isHidden());
+        QCOMPARE(form->m_pLineData, alpha);
+        QCOMPARE(lineText(form, 0), QString("Alpha"));
+        QCOMPARE(alpha->staticID, alphaId);
+
+        // Leaving the name editor stores it.
+        typeInto(form, 0, "Alpha2");
+        emit editorOf(form, 0)->left();
+        QCOMPARE(alpha->getStringValue(0, C::etString, "name"), QString("Alpha2"));
+        QCOMPARE(f.grid()->item(f.rowOf(0), 0)->data(Qt::DisplayRole).toString(), QString("Alpha2"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(preview).contains("Alpha2"), 20000);
+
+        // Typed but not left: switching to another item saves it first.
+        typeInto(form, 1, "5");
+        f.content->onSelectItem(1);
+        QCOMPARE(alpha->getDoubleValue(1, C::etNumber, "count"), 5.0);
+        QCOMPARE(form->m_pLineData, beta);
+        QCOMPARE(lineText(form, 0), QString("Beta"));
+        QVERIFY(preview->isFastEditActive());
+        QVERIFY(form->m_pOkButton->isHidden());
+        QCOMPARE(alpha->staticID, alphaId);
+
+        // Details shows the page again, of the item the fast edit showed.
+        emit f.content->pTab->m_pDetailsButton->clicked(true);
+        QVERIFY(!preview->isFastEditActive());
+        QVERIFY(!f.content->pTab->m_pEditButton->isChecked());
+        QVERIFY(f.content->pTab->m_pDetailsButton->isChecked());
+        QCOMPARE(preview->currentRecord, beta);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(preview).contains("Beta"), 20000);
+        // Moving on no longer refills the form.
+        f.content->onSelectItem(0);
+        QCOMPARE(form->m_pLineData, beta);
     }
 
     // Items from images: names, ids, image entries and thumbnails; a
