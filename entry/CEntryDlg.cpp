@@ -84,6 +84,9 @@ CEntryDlg::~CEntryDlg() {
     delete m_pWebPage;
     m_pWebPage = nullptr;
     releaseWebParts();
+    // A page nobody took goes with the form.
+    delete m_pKeptWebPage;
+    m_pKeptWebPage = nullptr;
 }
 
 QPushButton* CEntryDlg::makeButton(const QString& text, int w, int h) {

@@ -190,10 +190,12 @@ public:
     // Installs the web view (null is ignored). The view shows m_pKeptWebPage
     // when one is kept, else a page of its own.
     void setWview(CWView* view);
-    // The web view, or null. Before deleting the form the main window takes
-    // its page (getMypage()) for the next form: the page outlives the form
-    // and belongs to whoever took it.
+    // The web view, or null.
     CWView* getWview() const { return m_pWview; }
+    // Gives up the page of the web view (or the kept one) so that the next
+    // form can show it: the caller owns it from then on, and this form no
+    // longer keeps it over a rebuild. Null when the form has no page.
+    MyQWebEnginePage* takeWebPage();
     // The main image list as an image editor, or null.
     CImageManager* mainImageManager() const;
 
@@ -295,5 +297,6 @@ private:
 
     bool m_bClosingByCommand = false;
     bool m_bWebShutDown = false; // the destructor runs: script results are dropped
+    MyQWebEnginePage* m_pGivenWebPage = nullptr; // taken by takeWebPage, not ours
     QGraphicsProxyWidget* m_pWebProxy = nullptr;
 };

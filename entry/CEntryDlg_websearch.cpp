@@ -216,7 +216,7 @@ void CEntryDlg::releaseWebParts() {
         if (page && page->parent() == m_pWview) {
             page->setParent(static_cast<QObject*>(nullptr));
         }
-        m_pKeptWebPage = page;
+        m_pKeptWebPage = page == m_pGivenWebPage ? nullptr : page;
         disconnect(m_pWview, nullptr, this, nullptr);
     }
     delete m_pWebScene; // with the proxy and the web view in it
@@ -229,6 +229,21 @@ void CEntryDlg::releaseWebParts() {
     m_pEBayButton = m_pAmazonButton = m_pDelcampeButton = m_pOpenUrlButton = nullptr;
     m_pWebBackButton = m_pWebCaptureButton = nullptr;
     m_circleButtons.clear();
+}
+
+MyQWebEnginePage* CEntryDlg::takeWebPage() {
+    MyQWebEnginePage* page = m_pWview ? m_pWview->getMypage() : m_pKeptWebPage;
+    if (!page) {
+        return nullptr;
+    }
+    // The view keeps showing the page until the form goes, but no longer
+    // owns it.
+    page->setParent(static_cast<QObject*>(nullptr));
+    m_pGivenWebPage = page;
+    if (m_pKeptWebPage == page) {
+        m_pKeptWebPage = nullptr;
+    }
+    return page;
 }
 
 CImageManager* CEntryDlg::mainImageManager() const {

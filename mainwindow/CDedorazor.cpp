@@ -163,6 +163,8 @@ CDedorazor::~CDedorazor() {
         qDebug() << "CDedorazor: cannot write the settings file:" << settings->errorString();
     }
     deleteEdlg();
+    delete pEntryWebPage;
+    pEntryWebPage = nullptr;
     for (QAction* action : qAsConst(cardActions)) {
         disconnect(action, &QAction::triggered, this, &CDedorazor::OnCatChange);
         delete action;

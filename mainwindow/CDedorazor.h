@@ -59,6 +59,7 @@ class EmptySpace;
 class CStorage;
 class CTab;
 class CWebPage;
+class MyQWebEnginePage;
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
@@ -139,7 +140,7 @@ public:
     QStringList addOnSources; // "extension|base URL" of the add-on indexes still to fetch
     QList<QAction*> cardActions;
     CEntryDlgWin* edlg = nullptr; // the current entry form, made per database
-    QWebEnginePage* pEntryWebPage = nullptr; // the form's web page, kept over rebuilds
+    MyQWebEnginePage* pEntryWebPage = nullptr; // the form's web page between two forms; owned
 
     // ---- values ----
     QString appTitle;

@@ -3,6 +3,8 @@
 // and the small window services.
 #include "mainwindow/CDedorazor.h"
 
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
@@ -165,10 +167,13 @@ void CDedorazor::slotPopupScaleThumbsWrapper() {
 }
 
 void CDedorazor::initWview() {
-    // Only a kept page and an existing form make a hand-over.
-    if (!pEntryWebPage || !edlg) {
+    // Only a kept page and an existing form make a hand-over; the form owns
+    // the page from then on.
+    if (!pEntryWebPage || !edlg || !edlg->m_pEntryDlg) {
         return;
     }
+    edlg->m_pEntryDlg->m_pKeptWebPage = pEntryWebPage;
+    pEntryWebPage = nullptr;
 }
 
 void CDedorazor::mirrorViewButtons(bool list, bool cards) {

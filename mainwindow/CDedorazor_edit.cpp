@@ -9,6 +9,7 @@
 #include "entry/EditItemCommand.h"
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
+#include "preview/CWebPage.h"
 #include "settings/FileFunctions.h"
 #include "views/CCategoryList.h"
 #include "views/CDataGridView.h"
@@ -26,8 +27,16 @@ void CDedorazor::deleteEdlg() {
     if (!edlg) {
         return;
     }
-    // The form has no web panel of its own yet, so there is no page to keep
-    // in pEntryWebPage; initWview hands a kept one to the next form.
+    // The page of the form's web search survives the form: initWview hands
+    // it to the next one, so a loaded shop page is still there.
+    if (edlg->m_pEntryDlg) {
+        if (MyQWebEnginePage* page = edlg->m_pEntryDlg->takeWebPage()) {
+            if (pEntryWebPage != page) {
+                delete pEntryWebPage;
+            }
+            pEntryWebPage = page;
+        }
+    }
     if (itemPreview && edlg->m_pEntryDlg && itemPreview->hostedEditor == edlg->m_pEntryDlg) {
         itemPreview->hostedEditor = nullptr;
     }
@@ -156,11 +165,8 @@ void CDedorazor::showStoredItem(int index) {
     updateControlStatus(false, false);
     grid->verticalScrollBar()->setValue(gridScroll);
     cards->verticalScrollBar()->setValue(cardScroll);
+    refreshStatistics();
     if (itemPreview) {
-        if (IStatsFace* stats = itemPreview->statsFace()) {
-            stats->clearCache(false);
-            stats->updateStat();
-        }
         if (index >= 0 && index < datafile->doc.records.size()) {
             itemPreview->setCurrentItem(datafile, datafile->doc.records.at(index));
         }

@@ -473,9 +473,13 @@ void CDedorazor::rebuildThumbs(int index, bool dropCached) {
 }
 
 void CDedorazor::refreshStatistics() {
+    // The diagram settings are read again first: an edit may have changed
+    // the fields they group or sum by.
     if (itemPreview && itemPreview->statsFace()) {
-        itemPreview->statsFace()->clearCache(false);
-        itemPreview->statsFace()->updateStat();
+        IStatsFace* stats = itemPreview->statsFace();
+        stats->loadItemsDiagram();
+        stats->clearCache(false);
+        stats->updateStat();
     }
 }
 

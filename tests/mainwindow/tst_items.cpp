@@ -12,6 +12,8 @@
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
 #include "preview/CPreviewView.h"
+#include "preview/CWView.h"
+#include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 #include "tests/preview/PreviewFixture.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -145,6 +148,21 @@ struct Fixture {
         const auto& m = content->pStatusWidget->messages();
         return m.isEmpty() ? QString() : m.first().text;
     }
+};
+
+// Records what the window asks of the statistics view.
+class RecordingStatsFace : public IStatsFace {
+public:
+    explicit RecordingStatsFace(QStringList* log) : m_log(log) {}
+    QWidget* widget() override { return &m_widget; }
+    void clearCache(bool all) override { *m_log << (all ? "clear all" : "clear"); }
+    void updateStat() override { *m_log << "update"; }
+    void runStatsDialog(QWidget*, const QPoint&) override {}
+    void loadItemsDiagram() override { *m_log << "load"; }
+
+private:
+    QWidget m_widget;
+    QStringList* m_log;
 };
 
 QString lineText(CEntryDlg* form, int field) {
@@ -761,6 +779,81 @@ private slots:
         // Moving on no longer refills the form.
         f.content->onSelectItem(0);
         QCOMPARE(form->m_pLineData, beta);
+    }
+
+    // The web search page outlives a rebuilt form: the main window takes it
+    // from the old form and hands it to the new one, which shows it at once.
+    // A page nobody takes goes with its form or with the window.
+    void webPageSurvivesFormRebuild() {
+        Fixture f;
+        f.record("Alpha");
+        f.show();
+        QPointer<MyQWebEnginePage> page = new MyQWebEnginePage(nullptr);
+        page->setTheHtml(QStringLiteral("<p>kept shop page</p>"), QUrl());
+        f.content->pEntryWebPage = page;
+        f.content->createEdlg();
+        QVERIFY(f.content->pEntryWebPage == nullptr);
+        CWView* view = f.content->edlg->m_pEntryDlg->getWview();
+        QVERIFY(view);
+        QCOMPARE(view->getMypage(), page.data());
+
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            f.content->createEdlg();
+            QVERIFY(page);
+            QVERIFY(f.content->edlg->m_pEntryDlg->getWview());
+            QCOMPARE(f.content->edlg->m_pEntryDlg->getWview()->getMypage(), page.data());
+        }
+        QString text;
+        for (int i = 0; i < 100 && text != QLatin1String("kept shop page"); ++i) {
+            bool done = false;
+            page->toPlainText([&](const QString& t) {
+                text = t;
+                done = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+            QTest::qWait(done && text.isEmpty() ? 100 : 0);
+        }
+        QCOMPARE(text, QString("kept shop page"));
+
+        // Deleting the form without a hand-over deletes its page.
+        delete f.content->edlg;
+        f.content->edlg = nullptr;
+        QVERIFY(!page);
+
+        // The window deletes a page it still keeps.
+        page = new MyQWebEnginePage(nullptr);
+        f.content->pEntryWebPage = page;
+        f.content.reset();
+        QVERIFY(!page);
+    }
+
+    // Adding, editing and deleting read the diagram settings again before
+    // the statistics are recomputed.
+    void statisticsRefresh() {
+        Fixture f;
+        f.record("Alpha");
+        f.record("Beta");
+        f.show();
+        QStringList log;
+        f.content->itemPreview->setStatsFace(std::make_unique<RecordingStatsFace>(&log));
+        const QStringList refresh{"load", "clear", "update"};
+
+        f.content->OnAddItemNoWeb();
+        QCOMPARE(f.db->doc.records.size(), 3);
+        QCOMPARE(log, refresh);
+
+        log.clear();
+        f.fill = [](CEntryDlg* form) { typeInto(form, 0, "Gamma"); };
+        f.select({0});
+        f.content->OnEditItem();
+        QVERIFY(log.join(',').contains(refresh.join(',')));
+
+        log.clear();
+        f.answer = 0;
+        f.select({1});
+        f.content->OnDelItem();
+        QCOMPARE(f.db->doc.records.size(), 2);
+        QVERIFY(log.join(',').contains(refresh.join(',')));
     }
 
     // Items from images: names, ids, image entries and thumbnails; a
