@@ -81,6 +81,7 @@ void CDataFile::clearDoc() {
     doc.cardSettings.clear();
     doc.docProperties.clear();
     doc.laySet.clear();
+    doc.unparsedLaySet.clear();
     doc.curLaySet = 0;
     doc.thumbCount = 1;
 }

@@ -472,6 +472,9 @@ public:
         QList<QByteArray> cardSettings;
         QMap<QString, QString> docProperties;
         QStringList laySet;                 // stored preview layouts
+        // Layout texts that do not parse, kept as they were read and written
+        // back after laySet, so a damaged layout is never lost.
+        QStringList unparsedLaySet;
         int curLaySet = 0;
         int nextLineKey = 0;                // next run-time record key
         QString fileName;                   // base name of the database file
@@ -661,8 +664,9 @@ public:
 
     // ---- preview layout list (CDataFile_layouts.cpp) ----
     // Parses `df`'s laySet into `list`. A malformed layout is left out and
-    // dropped from laySet; curLaySet is kept on the same layout and clamped
-    // to the list. False only when laySet holds texts and none parses.
+    // moved, unchanged, from laySet to unparsedLaySet; curLaySet is kept on
+    // the same layout and clamped to the list. False only when laySet holds
+    // texts and none parses.
     static bool loadLayTemplList(CDataFile* df, QList<layoutType>* list);
     // Replaces `df`'s laySet with the stored texts of `list` (curLaySet stays).
     static void saveLayTemplList(CDataFile* df, QList<layoutType>* list);

@@ -9,6 +9,7 @@
 #include "database/CDataFileReading.h"
 #include "database/HxStreamReader.h"
 #include "database/IImageStore.h"
+#include "database/ThumbCacheNames.h"
 #include "widgets/CProgressDialog.h"
 #include "settings/CAppSettings.h"
 
@@ -200,8 +201,9 @@ QString CDataFile::imageFolderOf(const QString& folder, const QString& fileName)
 }
 
 QString CDataFile::cacheFolderOf(const QString& localDataPath, const QString& cfuid, const QString& fileName) {
-    return localDataPath + QStringLiteral("/TavrinHX/") + cfuid + QFileInfo(fileName).baseName() +
-           QStringLiteral(".cch/");
+    // The id comes from the file: a name of unsafe characters becomes a
+    // digest, so the folder always lies under the support folder.
+    return thumbCacheFolderFor(localDataPath, cfuid, QFileInfo(fileName).baseName());
 }
 
 QString CDataFile::errorString() const {
@@ -236,7 +238,7 @@ bool CDataFile::save(QDataStream& out, QString folder, QString fileName, bool st
     out << kGeneralMagic;
     out << qint32(kFormatVersion) << doc.docName << doc.cfuid << qint32(doc.accessMode) << doc.password
         << qint32(doc.docType) << qint32(recordCount) << doc.icon << qint32(doc.docHeader.size());
-    out << doc.statDiagrams << doc.viewSettings << doc.cardSettings << doc.docProperties << doc.laySet
+    out << doc.statDiagrams << doc.viewSettings << doc.cardSettings << doc.docProperties << doc.laySet + doc.unparsedLaySet
         << qint32(doc.curLaySet) << qint8(doc.thumbCount) << doc.statVersion << doc.maxImageSize << hideEmptyFields;
 
     for (sdtype& def : doc.docHeader) {
@@ -768,6 +770,10 @@ void CDataFile::updateDB() {
             continue;
         }
         const QString name = file.fileName();
+        // Only the cache's own files are ever deleted there.
+        if (!isThumbCacheFileName(name)) {
+            continue;
+        }
         const int id = int(quint32(name.right(16).toULongLong(nullptr, 16)));
         if (!used.contains(id) || name.startsWith(QLatin1String("it"))) {
             QFile::remove(file.filePath());

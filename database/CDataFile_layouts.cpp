@@ -250,16 +250,21 @@ bool CDataFile::loadLayTemplList(CDataFile* df, QList<layoutType>* list) {
     }
     QStringList& laySet = df->doc.laySet;
     int current = df->doc.curLaySet;
-    // A malformed layout is dropped from the stored list too, so that the
-    // texts and the parsed list stay index for index and the current index
-    // keeps pointing at the same layout.
+    // A malformed layout leaves laySet for unparsedLaySet, so that the texts
+    // and the parsed list stay index for index and the current index keeps
+    // pointing at the same layout; its text is saved back unchanged.
     QStringList kept;
     for (int i = 0; i < laySet.size(); ++i) {
         layoutType layout;
         if (parseLayout(laySet.at(i), df->doc.docHeader, &layout)) {
             list->append(layout);
             kept.append(laySet.at(i));
-        } else if (i < df->doc.curLaySet) {
+            continue;
+        }
+        if (!df->doc.unparsedLaySet.contains(laySet.at(i))) {
+            df->doc.unparsedLaySet.append(laySet.at(i));
+        }
+        if (i < df->doc.curLaySet) {
             --current;
         } else if (i == df->doc.curLaySet) {
             current = 0;
@@ -324,6 +329,10 @@ void CDataFile::convertAndSyncLaySet(bool force) {
         if (parts.size() > 2) {
             converted += QLatin1Char('&') + parts.at(2);
         }
-        text = converted;
+        // A text that does not parse even when converted stays as it was.
+        CDataFile::layoutType probe;
+        if (parseLayout(converted, defs, &probe)) {
+            text = converted;
+        }
     }
 }

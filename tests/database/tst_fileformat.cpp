@@ -806,7 +806,8 @@ private slots:
     }
 
     // The cache files of images that no record uses go; so do the old
-    // "it..." names. Other files, folders and links stay.
+    // "it..." names. Other files (even starting with "i"), folders and links
+    // stay.
     void updateDBRemovesStaleCacheFiles() {
         RecordingStore store;
         CDataFile db(&store, nullptr, false);
@@ -817,9 +818,8 @@ private slots:
         auto idHex = [](int id) { return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0')); };
         const QStringList kept{QStringLiteral("ij") + digest + idHex(7), QStringLiteral("ij") + digest + idHex(12),
                                QStringLiteral("ij") + digest + QStringLiteral("ffffffff0000000c"),
-                               QStringLiteral("x_unrelated") + idHex(99)};
-        const QStringList removed{QStringLiteral("ij") + digest + idHex(99), QStringLiteral("it") + digest + idHex(7),
-                                  QStringLiteral("iold.jpg")};
+                               QStringLiteral("x_unrelated") + idHex(99), QStringLiteral("iold.jpg")};
+        const QStringList removed{QStringLiteral("ij") + digest + idHex(99), QStringLiteral("it") + digest + idHex(7)};
         for (const QString& name : kept + removed) {
             QFile f(store.cacheFolder + name);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -834,13 +834,34 @@ private slots:
         expected.sort();
         QCOMPARE(present, expected);
 
-        // No Image List entries at all: every "i*" file goes.
+        // No Image List entries at all: every cache file goes.
         for (CDataFile::slinedata* r : qAsConst(db.doc.records)) {
             r->clearListIdNameImg(fieldIndex(db, QStringLiteral("images")), QStringLiteral("images"));
         }
         db.updateDB();
         present = QDir(store.cacheFolder).entryList(QDir::Files | QDir::NoSymLinks);
-        QCOMPARE(present, QStringList{QStringLiteral("x_unrelated") + idHex(99)});
+        QCOMPARE(present, (QStringList{QStringLiteral("iold.jpg"), QStringLiteral("x_unrelated") + idHex(99)}));
+    }
+
+    // The cache folder comes from the file's id and name: it stays under the
+    // support folder whatever the file holds, and a plain id keeps its name.
+    void cacheFolderStaysUnderSupportFolder_data() {
+        QTest::addColumn<QString>("cfuid");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("plain") << "0123abcd" << "/data/app/TavrinHX/0123abcdCoins.cch/";
+        QTest::addRow("climbs") << "../../../etc/" << "";
+        QTest::addRow("absolute") << "/etc/x" << "";
+        QTest::addRow("empty") << "" << "/data/app/TavrinHX/Coins.cch/";
+    }
+    void cacheFolderStaysUnderSupportFolder() {
+        QFETCH(QString, cfuid);
+        QFETCH(QString, expected);
+        const QString folder = CDataFile::cacheFolderOf("/data/app", cfuid, "/home/u/Coins.hx");
+        QVERIFY2(folder.startsWith("/data/app/TavrinHX/") && !folder.contains(".."), qPrintable(folder));
+        QCOMPARE(folder.count('/'), 5);
+        if (!expected.isEmpty()) {
+            QCOMPARE(folder, expected);
+        }
     }
 };
 

@@ -3,7 +3,10 @@
 #include "database/CDataFile.h"
 #include "tests/common/HxTest.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QFont>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -219,26 +222,29 @@ private slots:
         QVERIFY(!db.layTemplList.first().fields.first().valueVisible);
     }
 
-    // A malformed layout is dropped; the others stay and the current index
-    // follows its layout. "Default" is built only when none parses.
+    // A malformed layout is set aside unchanged; the others stay and the
+    // current index follows its layout. "Default" is built only when none
+    // parses.
     void malformedLayouts_data() {
         QTest::addColumn<QStringList>("laySet");
         QTest::addColumn<int>("current");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("expectedCurrent");
+        QTest::addColumn<QStringList>("unparsed");
         const QString good1 = QStringLiteral("Default&") + entry("0", "title");
         const QString good2 = QStringLiteral("Second&") + entry("1", "price");
         QTest::addRow("no entries after the name") << QStringList{good1, "Broken&", good2} << 2
-                                                   << QStringList{"Default", "Second"} << 1;
+                                                   << QStringList{"Default", "Second"} << 1 << QStringList{"Broken&"};
         QTest::addRow("no separator at all") << QStringList{"Broken", good1, good2} << 1
-                                             << QStringList{"Default", "Second"} << 0;
+                                             << QStringList{"Default", "Second"} << 0 << QStringList{"Broken"};
         QTest::addRow("entry of ten parts") << QStringList{good1, "Short&0|1|2|3|4|5|6|7|8|9"} << 1
-                                            << QStringList{"Default"} << 0;
+                                            << QStringList{"Default"} << 0 << QStringList{"Short&0|1|2|3|4|5|6|7|8|9"};
         QTest::addRow("current index past the end") << QStringList{good1, good2} << 7
-                                                    << QStringList{"Default", "Second"} << 1;
+                                                    << QStringList{"Default", "Second"} << 1 << QStringList{};
         QTest::addRow("negative current index") << QStringList{good1, good2} << -3
-                                                << QStringList{"Default", "Second"} << 0;
-        QTest::addRow("none parses") << QStringList{"Broken&", "Old"} << 1 << QStringList{"Default"} << 0;
+                                                << QStringList{"Default", "Second"} << 0 << QStringList{};
+        QTest::addRow("none parses") << QStringList{"Broken&", "Old"} << 1 << QStringList{"Default"} << 0
+                                     << QStringList{"Broken&", "Old"};
     }
     void malformedLayouts() {
         QFETCH(QStringList, laySet);
@@ -257,6 +263,41 @@ private slots:
         QCOMPARE(got, names);
         QCOMPARE(db.doc.curLaySet, expectedCurrent);
         QCOMPARE(db.doc.laySet.size(), names.size());
+        QFETCH(QStringList, unparsed);
+        QCOMPARE(db.doc.unparsedLaySet, unparsed);
+        // Parsing again sets nothing aside twice.
+        reloadLayouts(&db);
+        QCOMPARE(db.doc.unparsedLaySet, unparsed);
+    }
+
+    // A damaged layout text survives a save and the next opening unchanged,
+    // while the good layouts open as before.
+    void unparsedLayoutSaved() {
+        CDataFile db(nullptr, nullptr, false);
+        setFields(&db);
+        const QString good = QStringLiteral("Default&") + entry("0", "title");
+        const QString bad = QStringLiteral("Broken layout");
+        db.doc.laySet = QStringList{bad, good};
+        openLayouts(&db);
+        QCOMPARE(db.layTemplList.size(), 1);
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QDataStream out(&buffer);
+            QTemporaryDir dir;
+            QVERIFY(db.save(out, dir.path() + "/", "L.hx", true, true));
+        }
+        CDataFile again(nullptr, nullptr, false);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream in(&buffer);
+        QTemporaryDir dir;
+        QCOMPARE(again.load(in, dir.path() + "/", "L.hx", nullptr), 0);
+        QCOMPARE(again.doc.laySet, db.doc.laySet + QStringList{bad});
+        openLayouts(&again);
+        QCOMPARE(again.layTemplList.size(), 1);
+        QCOMPARE(again.doc.unparsedLaySet, QStringList{bad});
     }
 
     void synchronisation() {
