@@ -4,6 +4,7 @@
 #include "mainwindow/CDedorazor.h"
 
 #include "mainwindow/CStatusWidget.h"
+#include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 
@@ -11,8 +12,11 @@
 
 void CDedorazor::startTmr() {
     // The preview's inline editor works like a modal form: autosave stays
-    // suspended until the editor's command resumes it.
-    // (The preview's inline editing joins with the preview library.)
+    // suspended until the preview shows its page or statistics again, whose
+    // commands resume it.
+    if (itemPreview && itemPreview->isFastEditActive()) {
+        return;
+    }
     if (!pAutoSaveTimer) {
         return;
     }

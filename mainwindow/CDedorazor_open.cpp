@@ -72,6 +72,12 @@ void CDedorazor::OnOpenDoc(bool isSkipDlg) {
     if (!isSkipDlg && !datafile->isDocEmpty() && datafile->localData.modified &&
         ask(t("Would you like to save changes?"), t("Warning")) == 0) {
         OnSaveDoc();
+        // A save that failed (or was cancelled) keeps the database open, so
+        // the changes it holds are not lost with it.
+        if (datafile->localData.modified) {
+            startTmr();
+            return;
+        }
     }
     qDebug() << "OnOpenDoc datafile->getCFileName(): " << datafile->getCFileName()
              << " ;  datafile->getCFilePath(): " << datafile->getCFilePath();

@@ -415,6 +415,11 @@ void CDedorazor::OnLoadTemplate() {
     if (!datafile->isDocEmpty() && datafile->localData.modified &&
         ask(tt("Would you like to save changes?"), tt("Warning")) == 0) {
         OnSaveDoc();
+        // The gallery may replace the database: not over changes a failed
+        // save still holds.
+        if (datafile->localData.modified) {
+            return;
+        }
     }
     AutoSaveSuspension suspended(this);
     auto* gallery = new CLoadTemplateDlgWin(datafile, this);

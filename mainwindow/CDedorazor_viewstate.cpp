@@ -81,16 +81,24 @@ void CDedorazor::restoreViewState() {
     }
 
     bool isNumber = false;
-    const int theme = prop(datafile, "StyleID").toInt(&isNumber);
-    OnApplyStyle(isNumber ? theme : 0, true);
+    // Indexes from the file are clamped to their lists: theme 0, quick-search
+    // field 0 and no filter stand in for values out of range.
+    int theme = prop(datafile, "StyleID").toInt(&isNumber);
+    if (!isNumber || theme < 0 || (!styleActions.isEmpty() && theme >= styleActions.size())) {
+        theme = 0;
+    }
+    OnApplyStyle(theme, true);
     createEdlg();
     pStatusWidget->updateLastStatus(t("Loading database...") + t("done"));
 
     const QString filterId = prop(datafile, "filterId");
     const QString lastFilterId = prop(datafile, "lastFilterId");
     if (!filterId.isEmpty() && !lastFilterId.isEmpty()) {
-        datafile->localData.lastFilterId = lastFilterId.toInt();
-        datafile->localData.filterId = filterId.toInt();
+        const int filters = datafile->doc.filters.size() + 2; // none, the search, the named ones
+        const int id = filterId.toInt();
+        const int lastId = lastFilterId.toInt();
+        datafile->localData.lastFilterId = lastId >= 0 && lastId < filters ? lastId : 0;
+        datafile->localData.filterId = id >= 0 && id < filters ? id : 0;
     }
 
     if (catList) {
@@ -121,12 +129,17 @@ void CDedorazor::restoreViewState() {
     } else {
         quickSearch.fieldIds.clear();
         if (!fieldIds.contains(QStringLiteral("[,]"))) {
-            quickSearch.fieldIndex = fieldIds.toInt();
+            bool isIndex = false;
+            const int index = fieldIds.toInt(&isIndex);
+            quickSearch.fieldIndex = isIndex && index >= 0 && index < datafile->doc.docHeader.size() ? index : 0;
         } else {
             quickSearch.fieldIndex = 0;
             quickSearch.fieldIds = fieldIds.split(QStringLiteral("[,]"));
         }
-        quickSearch.op = CDataFile::FILTERS_OP(op.toInt());
+        const int code = op.toInt();
+        if (code >= CDataFile::foEqual && code <= CDataFile::foEndsWith) {
+            quickSearch.op = CDataFile::FILTERS_OP(code);
+        }
     }
 
     const QStringList geometry = prop(datafile, "Geometry").split(QLatin1Char('#'));

@@ -751,6 +751,10 @@ private slots:
         QCOMPARE(form->m_pLineData, alpha);
         QCOMPARE(lineText(form, 0), QString("Alpha"));
         QCOMPARE(alpha->staticID, alphaId);
+        // Autosave stays off while the fast edit shows, whatever resumes it.
+        QVERIFY(f.content->autoSaveSuspended);
+        f.content->startTmr();
+        QVERIFY(f.content->autoSaveSuspended);
 
         // Leaving the name editor stores it.
         typeInto(form, 0, "Alpha2");
@@ -772,6 +776,7 @@ private slots:
         // Details shows the page again, of the item the fast edit showed.
         emit f.content->pTab->m_pDetailsButton->clicked(true);
         QVERIFY(!preview->isFastEditActive());
+        QVERIFY(!f.content->autoSaveSuspended);
         QVERIFY(!f.content->pTab->m_pEditButton->isChecked());
         QVERIFY(f.content->pTab->m_pDetailsButton->isChecked());
         QCOMPARE(preview->currentRecord, beta);

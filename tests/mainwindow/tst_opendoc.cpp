@@ -258,11 +258,31 @@ private slots:
         }
     }
 
-    // What the property map and the header keep comes back on opening.
+    // What the property map and the header keep comes back on opening;
+    // indexes out of their lists fall back to theme 0, field 0, no filter.
+    void viewStateRestored_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<int>("fieldIndex");
+        QTest::addColumn<int>("filterId");
+        QTest::addRow("not numbers") << "not a number" << "x" << "y" << 0 << 0 << 0;
+        QTest::addRow("past the lists") << "999" << "999" << "999" << 0 << 0 << 0;
+        QTest::addRow("negative") << "-1" << "-3" << "-2" << 0 << 0 << 0;
+        QTest::addRow("in range") << "1" << "2" << "1" << 1 << 2 << 1;
+    }
     void viewStateRestored() {
+        QFETCH(QString, style);
+        QFETCH(QString, field);
+        QFETCH(QString, filter);
         QTemporaryDir dir;
-        QVERIFY(writeCoins(dir.path(), "State.hx", [](CDataFile& db) {
-            db.doc.docProperties["StyleID"] = "not a number";
+        QVERIFY(writeCoins(dir.path(), "State.hx", [&](CDataFile& db) {
+            db.doc.docProperties["StyleID"] = style;
+            db.doc.docProperties["fastSearchParam.fieldid"] = field;
+            db.doc.docProperties["fastSearchParam.op"] = "3";
+            db.doc.docProperties["filterId"] = filter;
+            db.doc.docProperties["lastFilterId"] = filter;
             db.doc.sortState = 65539;
             db.doc.viewScale = 10;
         }));
@@ -270,7 +290,13 @@ private slots:
         content.settings->style->currentTheme = 2;
         name(content, dir.filePath("State.hx"));
         content.OnOpenDoc(true);
-        QCOMPARE(content.settings->style->currentTheme, 0);
+        QFETCH(int, theme);
+        QFETCH(int, fieldIndex);
+        QFETCH(int, filterId);
+        QCOMPARE(content.settings->style->currentTheme, theme);
+        QVERIFY(content.styleActions.at(theme)->isChecked());
+        QCOMPARE(content.quickSearch.fieldIndex, fieldIndex);
+        QCOMPARE(content.datafile->localData.filterId, filterId);
         CCustomHeaderView* header = content.listWidget->gridView->header;
         QCOMPARE(header->sortIndicatorSection(), 3);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);

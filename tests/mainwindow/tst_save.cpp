@@ -495,6 +495,40 @@ private slots:
         QCOMPARE(content.managerRunning, !download);
     }
 
+    // A save that fails before the gallery or the database manager keeps
+    // the database open with its changes: neither runs.
+    void failedSaveKeepsTheDatabase_data() {
+        QTest::addColumn<bool>("gallery");
+        QTest::addRow("Load Template") << true;
+        QTest::addRow("Open") << false;
+    }
+    void failedSaveKeepsTheDatabase() {
+        QFETCH(bool, gallery);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.filePath("file/sub"), "x");
+        content.datafile->localData.modified = true;
+        QStringList boxes;
+        content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
+        content.setAskFunction([](const QString&, const QString&) { return 0; });
+        int runs = 0;
+        content.setGalleryRunner([&](CLoadTemplateDlgWin*) { ++runs; });
+        if (gallery) {
+            content.OnLoadTemplate();
+        } else {
+            content.OnOpenDoc(false);
+        }
+        QCOMPARE(boxes, QStringList{"Can't save DB!"});
+        QCOMPARE(runs, 0);
+        QVERIFY(!content.managerRunning);
+        QVERIFY(!content.autoSaveSuspended);
+        QCOMPARE(content.datafile->doc.docName, QString("Coins"));
+        QVERIFY(content.datafile->localData.modified);
+    }
+
     // A template copy writes no records and leaves the open database's
     // identity, folders and unsaved-changes flag as they were.
     void templateKeepsTheOpenDatabase() {
