@@ -104,6 +104,8 @@ public:
     QFuture<void> startLoadThumbIconThread(const LoadThumbIconArgs& args, QThreadPool* pool = nullptr);
     // Waits for every pool task this store started.
     void waitForThumbTasks();
+    // Whether a pool task this store started is still running.
+    bool thumbTasksRunning();
     // The record's thumbnails, first image first, through the memory cache.
     QList<QImage> getThumbImage(int recordIndex);
     // The thumbnail of one image scaled to fit width x height; null when the

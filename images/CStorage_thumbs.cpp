@@ -251,6 +251,11 @@ void CStorage::waitForThumbTasks() {
     }
 }
 
+bool CStorage::thumbTasksRunning() {
+    std::lock_guard<std::mutex> lock(m_tasksMutex);
+    return std::any_of(m_tasks.cbegin(), m_tasks.cend(), [](const QFuture<void>& f) { return !f.isFinished(); });
+}
+
 QHash<int, QStringList> CStorage::thumbFileNames() {
     std::lock_guard<std::mutex> lock(thumbMutex);
     return thumbFileName;

@@ -658,6 +658,10 @@ public slots:
     void createItemFromImage(QStringList images);
     QFuture<void> createItemFromImage(QString imagePath, int threadId);
     QFuture<void> createItemFromImage(QString imagePath);
+    // Waits, with the event loop running, until the store's thumbnail tasks
+    // have finished: before records are deleted, before another database
+    // loads and at exit.
+    void awaitThumbTasks();
     void OnGridItemChanged(CTableWidgetItem* item);
     void OnGridItemChanged(CTableWidgetItem* item, CTableWidgetItem* prev);
     void OnThumbItemChanged(bool isNotUpdateSelection);

@@ -84,6 +84,13 @@ void CDedorazor::createItemFromImage(QStringList images) {
     pImageItemsProgress = nullptr;
 }
 
+void CDedorazor::awaitThumbTasks() {
+    // The store's own wait blocks; this one keeps the window painting.
+    while (m_pStorage && m_pStorage->thumbTasksRunning()) {
+        wait(5);
+    }
+}
+
 QFuture<void> CDedorazor::createItemFromImage(QString imagePath) {
     return createItemFromImage(imagePath, -1);
 }

@@ -639,6 +639,8 @@ int CDedorazor::removeRecordsByKey(CDataFile* db, CStorage* storage, const QList
 }
 
 int CDedorazor::deleteRecordsByKey(const QList<int>& keys) {
+    // Records of a thumbnail task still running must not move under it.
+    awaitThumbTasks();
     CEntryDlg* form = edlg ? edlg->m_pEntryDlg : nullptr;
     return removeRecordsByKey(datafile, m_pStorage, keys, [this, form](C::slinedata* record) {
         if (form && form->m_pLineData == record) {

@@ -265,6 +265,7 @@ void CDedorazor::refreshLayouts() {
 }
 
 bool CDedorazor::loadDocument(bool showProgress) {
+    awaitThumbTasks();
     const QString path = datafile->getCFilePath() + QLatin1Char('/') + datafile->getCFileName();
     const QString name = QFileInfo(path).fileName().toHtmlEscaped();
     // Nothing of a file that fails is kept: the window stays empty and can

@@ -407,6 +407,7 @@ bool CDedorazor::OnExit() {
             }
         }
     }
+    awaitThumbTasks();
     QCoreApplication::exit(0);
     return true;
 }

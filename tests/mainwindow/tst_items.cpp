@@ -31,6 +31,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -859,6 +863,30 @@ private slots:
         f.content->OnDelItem();
         QCOMPARE(f.db->doc.records.size(), 2);
         QVERIFY(log.join(',').contains(refresh.join(',')));
+    }
+
+    // The window waits for the store's thumbnail tasks with its event loop
+    // running: a task held back in a busy pool finishes only through a
+    // timer that fires during the wait.
+    void thumbTasksAwaitedWithoutBlocking() {
+        Fixture f;
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        QSemaphore gate;
+        QtConcurrent::run(&pool, [&gate] { gate.acquire(); });
+        LoadThumbIconArgs args;
+        args.recordIndex = 0;
+        const QFuture<void> task = f.content->m_pStorage->startLoadThumbIconThread(args, &pool);
+        QVERIFY(f.content->m_pStorage->thumbTasksRunning());
+        bool fired = false;
+        QTimer::singleShot(50, [&] {
+            fired = true;
+            gate.release();
+        });
+        f.content->awaitThumbTasks();
+        QVERIFY(fired);
+        QVERIFY(task.isFinished());
+        QVERIFY(!f.content->m_pStorage->thumbTasksRunning());
     }
 
     // Items from images: names, ids, image entries and thumbnails; a
