@@ -439,6 +439,12 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
         }
         updateControlStatus(false, false);
         onSelectItem(isMassEdit ? -1 : selectIndex);
+        // A mass edit selects nothing; the page still shown is drawn again
+        // so that it does not show the values from before the edit.
+        if (isMassEdit && itemPreview && itemPreview->currentRecord &&
+            datafile->doc.records.contains(itemPreview->currentRecord)) {
+            itemPreview->setCurrentItem(datafile, itemPreview->currentRecord);
+        }
         if (itemPreview && itemPreview->isFastEditActive() && !edlg->isVisible()) {
             OnFastEdit(false);
         }

@@ -318,8 +318,9 @@ private slots:
         {
             Form first;
             QVERIFY(first.showWebTab());
-            page = first.form()->getWview()->getMypage();
+            page = first.form()->takeWebPage();
             QVERIFY(page);
+            QCOMPARE(page, first.form()->getWview()->getMypage());
         }
         Form second(0, page);
         QVERIFY(second.form()->getWview());
