@@ -33,6 +33,7 @@
 #include <QMoveEvent>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QPointer>
 #include <QSplitter>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -173,6 +174,16 @@ CDedorazor::~CDedorazor() {
     // Hiding the views makes them read the database (header sizes), so they
     // are hidden while it still exists.
     hide();
+    // The views read the database while they are destroyed (the grid asks
+    // its model for the columns), so they go before it.
+    QPointer<QSplitter> inner = pRightSplitter;
+    delete pMainSplitter;
+    delete inner.data();
+    pMainSplitter = nullptr;
+    pRightSplitter = nullptr;
+    listWidget = nullptr;
+    catList = nullptr;
+    itemPreview = nullptr;
     delete datafile;
     datafile = nullptr;
     doc = nullptr;
