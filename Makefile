@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 XVFB = xvfb-run -a -s "-screen 0 1440x900x24"
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench asan fuzz clean
 
 all: build
 
@@ -33,10 +33,21 @@ run: build
 
 # Web-engine tests drive real input on Xvfb; a test executable that fails is
 # run once more, so a lost event on a busy machine does not fail the run.
-# Then the database reader's fuzz target runs for a minute on the seed files.
+# Then the database tests run again under AddressSanitizer (cut and damaged
+# files), and the database reader's fuzz target runs for a minute on the seed
+# files.
 test: build
 	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
+	@$(MAKE) --no-print-directory asan
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+
+# Qt's platform plugins keep objects until exit, so leaks are not reported
+# here; the fuzz run checks them with its suppressions.
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+asan: deps
+	cmake -S . -B build-asan -G Ninja -DHX_ASAN=ON
+	$(ASAN_ENV) cmake --build build-asan -j $(JOBS) --target test_database
+	$(ASAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/build-asan/Resources/hxdata/ build-asan/bin/test_database
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
