@@ -49,9 +49,11 @@ asan: deps
 	$(ASAN_ENV) cmake --build build-asan -j $(JOBS) --target test_database
 	$(ASAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/build-asan/Resources/hxdata/ build-asan/bin/test_database
 
+# Some benchmarks build the main window, whose web views need a display.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
-	$(BUILD)/bin/hx_bench
+	QT_QPA_PLATFORM=xcb QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QTWEBENGINE_DISABLE_SANDBOX=1 \
+		$(XVFB) $(BUILD)/bin/hx_bench
 
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 60
