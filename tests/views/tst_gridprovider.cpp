@@ -79,6 +79,10 @@ private slots:
                                            << QVariant(QStringList{"Doe Jane"});
         QTest::addRow("authors one word") << int(DF::etAuthors) << QStringList() << QVariant(QStringList{"Homer"})
                                           << "Homer" << QVariant(QStringList{"Homer"});
+        QTest::addRow("fixed category") << int(DF::etFixedCategory) << QStringList{"Gold", "Silver"}
+                                        << QVariant("Silver") << "Silver" << QVariant("Silver");
+        QTest::addRow("location") << int(DF::etLocation) << QStringList() << QVariant(QVariantList{48.8584, 2.29448})
+                                  << "48.8584; 2.29448" << QVariant("48.8584; 2.29448");
         QTest::addRow("icon") << int(DF::etIcon) << QStringList() << QVariant() << "" << QVariant(QString(""));
         QTest::addRow("image list") << int(DF::etImageList) << QStringList() << QVariant() << "" << QVariant();
     }
@@ -109,6 +113,10 @@ private slots:
             break;
         }
         case DF::etAuthors: r->setListStringValue(0, stored.toStringList(), kId); break;
+        case DF::etFixedCategory: r->setFixedCategoryStringValue(0, stored.toString(), kId); break;
+        case DF::etLocation:
+            r->setSdtLocation(0, stored.toList().at(0).toDouble(), stored.toList().at(1).toDouble(), kId);
+            break;
         default: break;
         }
         QCOMPARE(c.at(0, Qt::DisplayRole).toString(), display);
