@@ -16,12 +16,14 @@
 #include "tests/common/HxTest.h"
 #include "tests/preview/WebHelpers.h"
 #include "tests/widgets/ModalDriver.h"
+#include "widgets/AweasomePushButton.h"
 #include "widgets/CEListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -188,6 +190,13 @@ private slots:
         }
         QVERIFY2(search.startsWith("/sch/i.html?_nkw=Thaler+1780&_sacat=See-All-Categories&_trksid=p"),
                  search.constData());
+        // The tracking numbers are drawn below 9999, 999 and 9999.
+        const QRegularExpressionMatch tracking =
+            QRegularExpression("_trksid=p(\\d+)\\.c0\\.m(\\d+)\\.l(\\d+)$").match(QString::fromLatin1(search));
+        QVERIFY2(tracking.hasMatch(), search.constData());
+        QVERIFY(tracking.captured(1).toInt() < 9999);
+        QVERIFY(tracking.captured(2).toInt() < 999);
+        QVERIFY(tracking.captured(3).toInt() < 9999);
 
         // The page reports a clicked picture by its address; the view fetches it.
         QSignalSpy clicked(f.form()->m_pWview, &CWView::imageClicked);
@@ -263,6 +272,29 @@ private slots:
                                     });
         QTRY_VERIFY_WITH_TIMEOUT(done, webtest::kTimeoutMs);
         QVERIFY(injected);
+    }
+
+    // Back returns to the page opened before; Capture stores a picture of
+    // the whole view and adds it at the end of the item's images.
+    void backAndCapture() {
+        Form f;
+        QVERIFY(f.showWebTab());
+        QSignalSpy loads(f.form()->m_pWview, &QWebEngineView::loadFinished);
+        for (const char* path : {"/page.html", "/thumbs/p0.png"}) {
+            f.form()->m_webEdits.at(1)->setText(server.url(path));
+            loads.clear();
+            f.form()->m_pOpenUrlButton->click();
+            QVERIFY(webtest::waitForLoad(f.viewPage(), loads));
+        }
+        QCOMPARE(f.viewPage()->url().toString(), server.url("/thumbs/p0.png"));
+        f.form()->m_pWebBackButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.viewPage()->url().toString(), server.url("/page.html"), webtest::kTimeoutMs);
+
+        f.form()->OnWebCaptured();
+        QCOMPARE(f.images()->m_images.size(), 1);
+        const QImage* stored = f.storage->getImage(f.images()->m_images.first().id);
+        QVERIFY(stored && !stored->isNull());
+        QCOMPARE(stored->size(), f.form()->m_pWview->size());
     }
 
     void failedSearchShowsMessage() {
