@@ -34,7 +34,12 @@ void styleAs(CInfoDlg* content, QWidget* widget, WidgetType kind) {
 // "Do not ask me again", placed above the buttons.
 AweasomeCheckBox* addDontAskBox(CInfoDlg* content) {
     auto* box = new AweasomeCheckBox(t("Do not ask me again"), content);
-    box->setStyleSheet(QStringLiteral("AweasomeCheckBox {") + content->fontRule() + QStringLiteral("}"));
+    // The box's transparent background leaves the platform's indicator
+    // without an outline on the white box: it is drawn here.
+    box->setStyleSheet(QStringLiteral("AweasomeCheckBox {") + content->fontRule() +
+                       QStringLiteral("} AweasomeCheckBox::indicator { width: 12px; height: 12px; "
+                                      "border: 1px solid #8A8A8A; background: white; } "
+                                      "AweasomeCheckBox::indicator:checked { background: #4FADD8; }"));
     const int x = (content->boxW() - 30 - 3 * content->sc(115)) / 2;
     box->move(x, int(content->okButton->y() - 30 * content->scale));
     return box;
