@@ -46,7 +46,7 @@ void layOutFields(QVector<CDataFile::sdtype>& fields) {
         const int row = rowOfPage[def.page]++;
         const int y = 16 + row * 40;
         int height = 24;
-        if (def.type == CDataFile::etText || def.type == CDataFile::etImageList) {
+        if (def.type == CDataFile::etText || def.type == CDataFile::etImageList || def.type == CDataFile::etIcon) {
             height = 96;
             rowOfPage[def.page] += 2;
         }
