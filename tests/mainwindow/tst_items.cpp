@@ -16,6 +16,7 @@
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
+#include "tests/mainwindow/RecordingStatsFace.h"
 #include "tests/preview/PreviewFixture.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
@@ -152,21 +153,6 @@ struct Fixture {
         const auto& m = content->pStatusWidget->messages();
         return m.isEmpty() ? QString() : m.first().text;
     }
-};
-
-// Records what the window asks of the statistics view.
-class RecordingStatsFace : public IStatsFace {
-public:
-    explicit RecordingStatsFace(QStringList* log) : m_log(log) {}
-    QWidget* widget() override { return &m_widget; }
-    void clearCache(bool all) override { *m_log << (all ? "clear all" : "clear"); }
-    void updateStat() override { *m_log << "update"; }
-    void runStatsDialog(QWidget*, const QPoint&) override {}
-    void loadItemsDiagram() override { *m_log << "load"; }
-
-private:
-    QWidget m_widget;
-    QStringList* m_log;
 };
 
 QString lineText(CEntryDlg* form, int field) {
@@ -713,6 +699,21 @@ private slots:
         f.content->OnThreeMouseContext(QPoint(3, 3));
         QTRY_VERIFY_WITH_TIMEOUT(f.content->pItemMenu->isVisible(), 5000);
         QVERIFY((f.content->pItemMenu->pos() - QCursor::pos()).manhattanLength() < 50);
+        f.content->pItemMenu->hide();
+
+        // A right press on the grid opens it where the press was.
+        CDataGridView* grid = f.grid();
+        const QPoint at(130, 110);
+        QMouseEvent left(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        emit grid->mousePressEventSignal(&left);
+        QVERIFY(!f.content->pItemMenu->isVisible());
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        emit grid->mousePressEventSignal(&right);
+        QTRY_VERIFY_WITH_TIMEOUT(f.content->pItemMenu->isVisible(), 5000);
+        QVERIFY((f.content->pItemMenu->pos() - at).manhattanLength() < 50);
+        QCOMPARE(f.content->pItemMenu->styleSheet(), sheet);
         f.content->pItemMenu->hide();
     }
 

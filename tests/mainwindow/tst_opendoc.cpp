@@ -10,6 +10,7 @@
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
+#include "tests/mainwindow/RecordingStatsFace.h"
 #include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
@@ -61,22 +62,6 @@ bool writeCoins(const QString& dir, const QString& name, const std::function<voi
     QDataStream write(&out);
     return db.save(write, dir + "/", name, false, true);
 }
-
-// Records what the window asks of the statistics view.
-class RecordingStatsFace : public IStatsFace {
-public:
-    explicit RecordingStatsFace(QStringList* log) : m_log(log) {}
-    QWidget* widget() override { return &m_widget; }
-    void clearCache(bool all) override { *m_log << (all ? "clear all" : "clear"); }
-    void updateStat() override { *m_log << "update"; }
-    void runStatsDialog(QWidget*, const QPoint&) override { *m_log << "dialog"; }
-    void loadItemsDiagram() override { *m_log << "load"; }
-    void setDrawingAllowed(bool allowed) override { *m_log << (allowed ? "draw on" : "draw off"); }
-
-private:
-    QWidget m_widget;
-    QStringList* m_log;
-};
 
 void name(CDedorazor& content, const QString& path) {
     const QFileInfo info(path);
