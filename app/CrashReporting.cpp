@@ -14,7 +14,19 @@
 namespace {
 
 QString g_reportUrl;
-std::unique_ptr<std::thread> g_scanThread;
+
+// The dump scan. A process that ends through exit() without CleanUp (the
+// display connection lost) must not destroy a joinable thread, which would
+// abort it and leave a crash dump behind.
+struct ScanThread {
+    std::thread thread;
+    ~ScanThread() {
+        if (thread.joinable()) {
+            thread.detach();
+        }
+    }
+};
+std::unique_ptr<ScanThread> g_scanThread;
 
 QFileInfoList dumpEntries(const QString& folder) {
     QDir dir(folder);
@@ -67,7 +79,8 @@ bool Init(const char* dumpFolder, const char* reportUrl, const char* logPath) {
     g_reportUrl = QString::fromUtf8(reportUrl);
     const QString folder = QString::fromUtf8(dumpFolder);
     const QString url = g_reportUrl;
-    g_scanThread = std::make_unique<std::thread>([folder, url] {
+    g_scanThread = std::make_unique<ScanThread>();
+    g_scanThread->thread = std::thread([folder, url] {
         const QString chosen = chooseDumpToSend(folder);
         if (!chosen.isEmpty()) {
             // Queued to the main thread by the uploader itself.
@@ -79,7 +92,9 @@ bool Init(const char* dumpFolder, const char* reportUrl, const char* logPath) {
 
 void CleanUp() {
     if (g_scanThread) {
-        g_scanThread->join();
+        if (g_scanThread->thread.joinable()) {
+            g_scanThread->thread.join();
+        }
         g_scanThread.reset();
     }
     hxcrash::uninstall();
