@@ -39,6 +39,12 @@ CPreviewView::CPreviewView(CDataFile* db, QWidget* parent) : QWebEngineView(pare
 
 CPreviewView::~CPreviewView() {
     initMarker = 0;
+    // Height answers still pending are delivered when the page goes. It goes
+    // here, while the view is whole, and the answers find it closing.
+    m_closing = true;
+    if (QWebEnginePage* own = page(); own && own->parent() == this) {
+        delete own;
+    }
 }
 
 void CPreviewView::setPage(QWebEnginePage* newPage) {
@@ -93,7 +99,7 @@ void CPreviewView::resizeMinHeigh(int width, int minHeight) {
     minHeight = qMax(0, minHeight);
     QPointer<CPreviewView> view(this);
     page()->runJavaScript(kHeightScript, MyQWebEnginePage::scriptWorld(), [view, width, minHeight](const QVariant& answer) {
-        if (view) {
+        if (view && !view->m_closing) {
             view->applyHeight(width, minHeight, answer, true);
         }
     });
@@ -112,7 +118,7 @@ void CPreviewView::applyHeight(int width, int minHeight, const QVariant& answer,
                 QPointer<CPreviewView> view(this);
                 page()->runJavaScript(kHeightScript, MyQWebEnginePage::scriptWorld(),
                                       [view, width, minHeight](const QVariant& later) {
-                                          if (view) {
+                                          if (view && !view->m_closing) {
                                               view->applyHeight(width, minHeight, later, false);
                                           }
                                       });

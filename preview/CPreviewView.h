@@ -57,6 +57,7 @@ private:
 
     CDataFile* database = nullptr;
     int initMarker = 23445;
+    bool m_closing = false; // the destructor runs: script answers are dropped
     QString jQueryText;
     bool jQueryInjected = false;
     QMetaObject::Connection m_clickConnection;

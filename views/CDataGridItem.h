@@ -12,7 +12,7 @@ class DataGridModel;
 class CDataGridItem : public QObject {
     Q_OBJECT
 public:
-    enum DataLocation { Cell = 0, VerticalHeader = 1, HorizontalHeader = 2 };
+    enum DataLocation : int { Cell = 0, VerticalHeader = 1, HorizontalHeader = 2 };
     Q_ENUM(DataLocation)
 
     CDataGridItem() = default;

@@ -31,7 +31,7 @@ class AweasomePushButton : public QToolButton {
     Q_OBJECT
 public:
     // Where the glyph sits in its box.
-    enum IconPosition {
+    enum IconPosition : int {
         IconCenter = 0,
         IconRight = 1,
     };

@@ -230,7 +230,7 @@ private slots:
         fx.addColumn(DF::etString, "b");
         fx.finish();
         DF::slinedata* r = fx.addRecord();
-        delete r->fields.takeLast();
+        delete static_cast<DF::SDTString*>(r->fields.takeLast()); // the String holder of "b"
         DataGridModel model(new DataFileGridDataProvider(fx.df.get()), true);
         for (int role : {int(Qt::DisplayRole), g_nItemStrValueDataRole, int(Qt::TextAlignmentRole),
                          g_nDocHeaderIDDataRole, int(Qt::FontRole), int(Qt::BackgroundRole)}) {
