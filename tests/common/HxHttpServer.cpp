@@ -1,5 +1,7 @@
 #include "tests/common/HxHttpServer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -147,6 +149,16 @@ QList<MultipartPart> parseMultipart(const HttpRequest& request) {
         pos = next + 2;
     }
     return parts;
+}
+
+QByteArray pngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace hxtest

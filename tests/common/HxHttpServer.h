@@ -64,4 +64,7 @@ struct MultipartPart {
 };
 QList<MultipartPart> parseMultipart(const HttpRequest& request);
 
+// A red PNG of w by h pixels, for pictures the server hands out.
+QByteArray pngBytes(int w = 4, int h = 4);
+
 } // namespace hxtest

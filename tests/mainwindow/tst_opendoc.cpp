@@ -63,6 +63,15 @@ bool writeCoins(const QString& dir, const QString& name, const std::function<voi
     return db.save(write, dir + "/", name, false, true);
 }
 
+// Types `typed` into the password box whenever one is asked.
+void answerPassword(BoxAnswerer& answerer, const QString& typed) {
+    answerer.onBox = [typed](CInfoDlgWin* box) {
+        if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
+            edit->setText(typed);
+        }
+    };
+}
+
 void name(CDedorazor& content, const QString& path) {
     const QFileInfo info(path);
     content.datafile->setCFilePath(info.absolutePath());
@@ -165,11 +174,7 @@ private slots:
         QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
         CDedorazor content(nullptr);
         BoxAnswerer answerer;
-        answerer.onBox = [&](CInfoDlgWin* box) {
-            if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
-                edit->setText(typed);
-            }
-        };
+        answerPassword(answerer, typed);
         const QStringList values{QDir(dir.path()).absolutePath(), file};
         content.setStartArguments(QStringList{"hoardex", "HXRelaunched"} + values.mid(0, valuesAfterMarker));
         content.OnOpenDoc(false);
@@ -228,11 +233,7 @@ private slots:
         QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
         CDedorazor content(nullptr);
         BoxAnswerer answerer;
-        answerer.onBox = [&](CInfoDlgWin* box) {
-            if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
-                edit->setText(typed);
-            }
-        };
+        answerPassword(answerer, typed);
         name(content, dir.filePath("Locked.hx"));
         content.OnOpenDoc(true);
         QCOMPARE(!content.datafile->isDocEmpty(), opens);

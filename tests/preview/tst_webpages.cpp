@@ -9,21 +9,10 @@
 #include "tests/preview/PreviewFixture.h"
 #include "tests/preview/WebHelpers.h"
 
-#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray pngBytes(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A top-level view of a fixed size with a click-reporting page.
 struct ClickView {
@@ -234,7 +223,7 @@ private slots:
     void webViewFetchesTheClickedPicture() {
         hxtest::HttpServer server;
         QVERIFY(server.start());
-        server.setReply("/pic.png", {200, "image/png", pngBytes(8, 6)});
+        server.setReply("/pic.png", {200, "image/png", hxtest::pngBytes(8, 6)});
         CWView view(nullptr);
         view.resize(500, 300);
         view.show();
@@ -257,7 +246,7 @@ private slots:
     void slowPicturesTimeOut() {
         hxtest::HttpServer server;
         QVERIFY(server.start());
-        server.setReply("/slow.png", {200, "image/png", pngBytes(8, 6)});
+        server.setReply("/slow.png", {200, "image/png", hxtest::pngBytes(8, 6)});
         server.setReplyDelay("/slow.png", 3000);
         server.setReply("/text", {200, "text/plain", "no picture"});
         QNetworkAccessManager network;
@@ -274,7 +263,7 @@ private slots:
         QTest::addRow("relative to the page") << "pic.png" << true;
         QTest::addRow("absolute path") << "/pic.png" << true;
         QTest::addRow("data address")
-            << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes(8, 6).toBase64()) << false;
+            << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(hxtest::pngBytes(8, 6).toBase64()) << false;
         QTest::addRow("local file, capital scheme") << "FILE:///etc/passwd" << false;
         QTest::addRow("local picture") << "LOCALPICTURE" << false;
     }
@@ -284,14 +273,14 @@ private slots:
         QFETCH(bool, fetched);
         QTemporaryDir dir;
         const QString local = dir.filePath(QStringLiteral("local.png"));
-        QVERIFY(previewtest::writeFile(local, pngBytes(8, 6)));
+        QVERIFY(previewtest::writeFile(local, hxtest::pngBytes(8, 6)));
         if (path == QLatin1String("LOCALPICTURE")) {
             path = QUrl::fromLocalFile(local).toString();
         }
         hxtest::HttpServer server;
         QVERIFY(server.start());
-        server.setReply("/pic.png", {200, "image/png", pngBytes(8, 6)});
-        server.setReply("/dir/pic.png", {200, "image/png", pngBytes(8, 6)});
+        server.setReply("/pic.png", {200, "image/png", hxtest::pngBytes(8, 6)});
+        server.setReply("/dir/pic.png", {200, "image/png", hxtest::pngBytes(8, 6)});
         server.setReply("/dir/page.html", {200, "text/html", "<html><body>page</body></html>"});
         CWView view(nullptr);
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);

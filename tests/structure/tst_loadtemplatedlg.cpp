@@ -30,16 +30,6 @@ public slots:
     }
 };
 
-QByteArray pngBytes() {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QByteArray databaseBytes() {
     CDataFile data(nullptr, nullptr, false);
     CDataFile::sdtype field;
@@ -165,9 +155,9 @@ private slots:
     void imagesAreDownloaded() {
         hxtest::HttpServer server;
         QVERIFY(server.start());
-        server.setReply("/t/coins/img1.png", {200, "image/png", pngBytes()});
+        server.setReply("/t/coins/img1.png", {200, "image/png", hxtest::pngBytes()});
         server.setReply("/t/coins/bad.png", {200, "image/png", "not an image"});
-        server.setReply("/t/coins/img3.png", {200, "image/png", pngBytes()});
+        server.setReply("/t/coins/img3.png", {200, "image/png", hxtest::pngBytes()});
         BoxAnswerer answerer;
         Gallery g;
         g.content->base = server.url("/t/");
@@ -181,7 +171,7 @@ private slots:
         QCOMPARE(server.requestCount("/t/coins/img3.png"), 1);
         QCOMPARE(g.buffers.images.size(), 2);
         QCOMPARE(g.buffers.images.at(0).first, QString("img1.png"));
-        QCOMPARE(g.buffers.images.at(0).second, pngBytes());
+        QCOMPARE(g.buffers.images.at(0).second, hxtest::pngBytes());
         QCOMPARE(g.buffers.images.at(1).first, QString("img3.png"));
         QCOMPARE(g.content->images.size(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.texts, QStringList{"Error: Template load ERROR!"}, 20000);

@@ -20,7 +20,6 @@
 #include "widgets/CEListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
@@ -30,16 +29,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray pngBytes(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor("#2a6fdb"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A result page of n pictures as eBay marks them, and one picture that is
 // no search result.
@@ -133,9 +122,10 @@ private slots:
     void initTestCase() {
         QVERIFY(server.start());
         for (int i = 0; i < 40; ++i) {
-            server.setReply(QString("/thumbs/p%1.png").arg(i).toUtf8(), {200, "image/png", pngBytes(30 + i, 20)});
+            server.setReply(QString("/thumbs/p%1.png").arg(i).toUtf8(),
+                            {200, "image/png", hxtest::pngBytes(30 + i, 20)});
         }
-        server.setReply("/logo.png", {200, "image/png", pngBytes(5, 5)});
+        server.setReply("/logo.png", {200, "image/png", hxtest::pngBytes(5, 5)});
         server.setReply("/page.html", {200, "text/html", "<html><body><p id='p'>opened</p></body></html>"});
     }
 
