@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 XVFB = xvfb-run -a -s "-screen 0 1440x900x24"
 
-.PHONY: all deps configure build run test bench asan fuzz clean
+.PHONY: all deps configure build run test bench asan fuzz fuzz-build fuzz-check clean
 
 all: build
 
@@ -34,12 +34,12 @@ run: build
 # Web-engine tests drive real input on Xvfb; a test executable that fails is
 # run once more, so a lost event on a busy machine does not fail the run.
 # Then the database tests run again under AddressSanitizer (cut and damaged
-# files), and the database reader's fuzz target runs for a minute on the seed
-# files.
+# files), and the database reader's fuzz target replays a fixed set of
+# mutated seed files.
 test: build
 	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
 	@$(MAKE) --no-print-directory asan
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	@$(MAKE) --no-print-directory fuzz-check
 
 # Qt's platform plugins keep objects until exit, so leaks are not reported
 # here; the fuzz run checks them with its suppressions.
@@ -55,17 +55,33 @@ bench: build
 	QT_QPA_PLATFORM=xcb QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QTWEBENGINE_DISABLE_SANDBOX=1 \
 		$(XVFB) $(BUILD)/bin/hx_bench
 
+# `make fuzz` explores for FUZZ_SECONDS per target and keeps what it finds in
+# build-fuzz/corpus/<name>. The test step replays a fixed seed for a fixed
+# number of inputs on the seed files alone, so every run checks the same cases.
 FUZZ_SECONDS ?= 60
-TEST_FUZZ_SECONDS ?= 60
-fuzz: deps
+FUZZ_RUNS ?= 20000
+FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp
+fuzz-build: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHX_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target hx_fuzz_targets
+
+fuzz: fuzz-build
 	@for f in build-fuzz/bin/fuzz_*; do \
 		[ -x "$$f" ] || continue; \
-		name=$$(basename $$f); \
-		echo "== $$name ($(FUZZ_SECONDS) s)"; \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp \
-			$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ tests/fuzz/corpus/$${name#fuzz_} || exit 1; \
+		name=$${f##*/fuzz_}; \
+		echo "== fuzz_$$name ($(FUZZ_SECONDS) s)"; \
+		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ \
+			build-fuzz/corpus/$$name build-fuzz/seeds/$$name || exit 1; \
+	done
+
+fuzz-check: fuzz-build
+	@for f in build-fuzz/bin/fuzz_*; do \
+		[ -x "$$f" ] || continue; \
+		name=$${f##*/fuzz_}; \
+		echo "== fuzz_$$name ($(FUZZ_RUNS) inputs, fixed seed)"; \
+		rm -rf build-fuzz/check/$$name && mkdir -p build-fuzz/check/$$name; \
+		$(FUZZ_ENV) $$f -seed=1 -runs=$(FUZZ_RUNS) -artifact_prefix=build-fuzz/ \
+			build-fuzz/check/$$name build-fuzz/seeds/$$name || exit 1; \
 	done
 
 clean:

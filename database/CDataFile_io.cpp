@@ -33,6 +33,9 @@ namespace {
 constexpr int kFormatVersion = 535;
 constexpr int kStreamVersion = 12;
 constexpr int kMaxConditionDepth = 8;
+// Values that records storing no bytes (older files whose fields are all of
+// unknown types) may hold in memory: far above any real collection of them.
+constexpr qint64 kMaxValuesWithoutBytes = qint64(1) << 20;
 
 const char kGeneralMagic[] = "HoardexFile->";
 const QByteArray kGeneralMagicBytes("HoardexFile->\0", 14);
@@ -389,7 +392,11 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
     for (const sdtype& def : qAsConst(c.doc.docHeader)) {
         leastBytes += leastValueBytes(def.type);
     }
-    if (!in.ok() || count < 0 || count * leastBytes > in.left()) {
+    // Records whose fields store nothing cannot be bounded by the file size;
+    // their count is bounded by the values they would hold in memory.
+    const qint64 heldValues = qint64(count) * qMax(1, c.doc.docHeader.size());
+    if (!in.ok() || count < 0 || count * leastBytes > in.left() ||
+        (leastBytes == 0 && heldValues > kMaxValuesWithoutBytes)) {
         damaged(c, QStringLiteral("the number of records is damaged"));
         return false;
     }
@@ -402,8 +409,7 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
         return false;
     }
 
-    // Records without any stored value cannot be bounded by the file size.
-    c.doc.records.reserve(leastBytes > 0 ? count : qMin(count, 1 << 16));
+    c.doc.records.reserve(count);
     int shown = 1;
     for (int i = 0; i < count; ++i) {
         auto* record = new CDataFile::slinedata;

@@ -268,7 +268,7 @@ def write_file(db, v, magic="general", end_after_records=False):
     for name, icon in db["forms"]:
         w.qstring(name)
         w.qicon(icon)
-    w.i32(len(db["records"]))
+    w.i32(db.get("recordCount", len(db["records"])))
     w.i32(len(fields) if db["records"] else 0)
     write_record(w, db["defaultRecord"], fields, v)
     for rec in db["records"]:
@@ -512,6 +512,15 @@ def fixture(case):
         db["icon"] = make_png(2, 2, (0, 0, 255))
         db["forms"] = [["Main", [make_png(4, 4, (0, 255, 0))]], ["Extra", None]]
         return write_file(db, 535)
+    if name == "storesnothing":  # arg: the record count claimed; fields that store no bytes
+        db = standard_db(1)
+        keep = [k for k, f in enumerate(db["fields"]) if f["type"] == 5]
+        db["fields"] = [db["fields"][k] for k in keep]
+        for rec in [db["defaultRecord"]] + db["records"]:
+            rec["values"] = [rec["values"][k] for k in keep]
+        db["recordCount"] = int(arg)
+        db["records"] = db["records"][:int(arg)]
+        return write_file(db, 517)
     raise SystemExit("unknown case " + case)
 
 

@@ -65,7 +65,9 @@ const QStringList kFixtureCases{
     "v0", "v511books", "v513stamps:general", "v513stamps:books", "v513stamps:stamps", "v517", "v530", "v533",
     "v534", "v535", "v536", "colwidth", "iconform", "folded", "endafterrecords", "badmagic",
     "maxsize:2816", "maxsize:2816,1", "maxsize:2816,2", "maxsize:4000", "maxsize:1024", "maxsize:500",
-    "quality:0", "quality:4", "quality:", "quality:2", "quality:3", "quality:258"};
+    "quality:0", "quality:4", "quality:", "quality:2", "quality:3", "quality:258", "storesnothing:3"};
+// Written but not given to the Python reader, which would walk every claimed record.
+const QStringList kUndumpedCases{"storesnothing:1073741824"};
 
 QString fixturePath(const QString& folder, const QString& caseName) {
     return folder + QLatin1Char('/') + QString(caseName).replace(QLatin1Char(':'), QLatin1Char('_')) +
@@ -74,7 +76,7 @@ QString fixturePath(const QString& folder, const QString& caseName) {
 
 bool writeFixtures(const QString& folder) {
     QByteArray err;
-    const int code = hxtest::runPython(QStringLiteral("hxfile.py"), QStringList{QStringLiteral("fixtures"), folder} + kFixtureCases,
+    const int code = hxtest::runPython(QStringLiteral("hxfile.py"), QStringList{QStringLiteral("fixtures"), folder} + kFixtureCases + kUndumpedCases,
                                        nullptr, &err);
     if (code != 0) {
         qWarning() << "hxfile.py fixtures" << err;
@@ -640,6 +642,7 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::addRow("general magic without its zero byte") << "badmagic" << QByteArray() << -1;
         QTest::addRow("version 536") << "v536" << QByteArray() << -1000;
+        QTest::addRow("a billion records that store nothing") << "storesnothing:1073741824" << QByteArray() << -2;
         QTest::addRow("empty file") << "" << QByteArray() << -1;
         QTest::addRow("short file") << "" << QByteArray("\0\0\0\x0eHoard", 9) << -1;
         QTest::addRow("magic and nothing else") << "" << QByteArray("\0\0\0\x0eHoardexFile->\0", 18) << -2;
@@ -665,6 +668,14 @@ private slots:
         QCOMPARE(store.clears, storeBefore.clears);
         QCOMPARE(store.docFolder, storeBefore.docFolder);
         QCOMPARE(store.thumbCalls.size(), storeBefore.thumbCalls.size());
+    }
+
+    // Fields that store no bytes still give each record its place.
+    void recordsStoringNothing() {
+        CDataFile db(nullptr, nullptr, false);
+        QCOMPARE(loadFile(&db, fixture(QStringLiteral("storesnothing:3"))), 0);
+        QCOMPARE(db.doc.records.size(), 3);
+        QCOMPARE(db.doc.docHeader.size(), 1);
     }
 
     void fileEndingAfterTheRecords() {
