@@ -505,9 +505,7 @@ private slots:
     void failedSaveKeepsTheDatabase() {
         QFETCH(bool, gallery);
         QTemporaryDir dir;
-        QFile blocker(dir.filePath("file"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        writeFile(dir.filePath("file"), "a file", QDateTime::currentMSecsSinceEpoch());
         CDedorazor content(nullptr);
         openDatabase(content, dir.filePath("file/sub"), "x");
         content.datafile->localData.modified = true;
