@@ -1,3 +1,15 @@
+# Every target sees the shared Qt headers: precompiled by default, or included
+# as plain text with HX_PCH=OFF, which lets ccache share objects between
+# checkouts in different folders (it cannot cache a precompiled header's users).
+option(HX_PCH "Precompile the shared Qt headers" ON)
+function(hx_use_pch target)
+    if(HX_PCH)
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    else()
+        target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    endif()
+endfunction()
+
 # Re-runs moc for a target whenever its globbed source list changes: the
 # Ninja generator otherwise keeps moc's old dependency file, which does not
 # know a file that was added after the first build.
@@ -31,7 +43,7 @@ function(hx_add_library name)
     add_library(hx::${name} ALIAS hx_${name})
     target_include_directories(hx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(hx_${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
-    target_precompile_headers(hx_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    hx_use_pch(hx_${name})
     hx_autogen_follows_sources(hx_${name} ${sources})
 endfunction()
 
@@ -48,7 +60,7 @@ function(hx_add_test name)
     endif()
     add_executable(test_${name} ${sources} ${anchor})
     target_link_libraries(test_${name} PRIVATE hx_testharness ${A_LIBS})
-    target_precompile_headers(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+    hx_use_pch(test_${name})
     hx_autogen_follows_sources(test_${name} ${sources})
     target_compile_definitions(test_${name} PRIVATE
         HX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
