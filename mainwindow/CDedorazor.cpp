@@ -21,6 +21,7 @@
 #include "preview/CPreviewView.h"
 #include "preview/CWebPage.h"
 #include "entry/CEntryDlgWin.h"
+#include "statistics/StatsFace.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -232,6 +233,7 @@ void CDedorazor::buildViews() {
         view->setOpenLinkInDefaultBrowser(true);
     }
     itemPreview->setAutosaveHooks({[this] { stopTmr(); }, [this] { startTmr(); }});
+    itemPreview->setStatsFace(std::make_unique<StatsFace>(datafile, settings));
     pMainSplitter->addWidget(catList);
     pMainSplitter->addWidget(pRightSplitter);
     listWidget->setAcceptDrops(true);

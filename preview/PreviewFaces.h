@@ -4,6 +4,7 @@
 // stops around the statistics dialog. The main window supplies both; until
 // it does, the panel shows a placeholder and has no timer to stop.
 
+#include <QList>
 #include <QPoint>
 #include <functional>
 
@@ -26,6 +27,9 @@ public:
     // false keeps the view from drawing until it is allowed again, while a
     // database is being opened.
     virtual void setDrawingAllowed(bool allowed) { (void)allowed; }
+    // Restricts the next computation to these record positions (empty: all
+    // records); the computation after that covers all records again.
+    virtual void setRecordSubset(const QList<int>& rows) { (void)rows; }
 };
 
 struct AutosaveHooks {

@@ -1,0 +1,411 @@
+// Drawing of the statistics pane: the results side by side, each in its own
+// column, single values as a bar with a caption, pies with a legend, line
+// and bar charts with axes. Everything is painted on the viewport; the scene
+// stays empty. Lengths are in pixels before the painter's text scaling.
+#include "statistics/CStats.h"
+
+#include "settings/CAppSettings.h"
+
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+struct CStats::Frame {
+    int L = 0;        // the column's left edge
+    int X = 0;        // its inner left edge
+    int W = 0;        // the result's extra width on each side
+    double C = 60;    // column width
+    double H = 150;   // bar maximum and plot height
+    int mid = 0;      // half the view's height
+    double yoff = -20;
+    int yTop = 0;
+    int yBot = 0;
+    int viewHeight = 0;
+    QLinearGradient* G = nullptr;
+};
+
+namespace {
+
+const QColor kAxis(0x4C, 0x4C, 0x4C);
+const QColor kGrid(0xDA, 0xDA, 0xDA);
+const QColor kMarks(0xCD, 0xCD, 0xCD);
+const QColor kPlot(0xF2, 0xF2, 0xF2);
+const QColor kLine(0x28, 0x60, 0xB2);
+
+double yOffsetFor(double s) {
+    if (s == 1.5) {
+        return -80;
+    }
+    if (s == 2) {
+        return -140;
+    }
+    return -20;
+}
+
+// A scale label of a line or bar chart, shortened as the axis shows it.
+QString scaleLabel(double value, double maximum) {
+    QString text = QString::number(value, 'g', 6);
+    const int dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return text;
+    }
+    return maximum > 20 ? text.left(dot) : text.left(dot + 2);
+}
+
+// The scale step: maximum / 7.5, rounded up to one significant digit when
+// above 1.
+double scaleStep(double maximum) {
+    double step = maximum / 7.5;
+    if (step > 1 && std::isfinite(step)) {
+        const int d = QString::number(step, 'g', 6).at(0).digitValue();
+        const int digits = QString::number(qint64(step)).size();
+        const double p = std::pow(10.0, digits - 1);
+        if (p * d != step) {
+            step = p * (d + 1);
+        }
+    }
+    return step;
+}
+
+} // namespace
+
+void CStats::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event)
+    if (updating) {
+        return;
+    }
+    const double s = textScale();
+    QPainter p(viewport());
+    p.scale(s, s);
+    Frame f;
+    f.C = columnWidth;
+    f.H = barMaximum;
+    f.mid = height() / 2;
+    f.yoff = yOffsetFor(s);
+    f.yTop = int(f.mid - 75 + f.yoff);
+    f.yBot = int(f.mid + 75 + f.yoff);
+    f.viewHeight = height();
+    m_mid = f.mid;
+    m_yoff = f.yoff;
+    QLinearGradient G(0, f.mid - 75 + f.yoff, 0, f.mid + 75 + f.yoff);
+    f.G = &G;
+    QFont font = p.font();
+    font.setPixelSize(13);
+
+    const QList<itemStats> items =
+        currentSetting >= 0 && currentSetting < settings.size() ? settings.at(currentSetting).items : QList<itemStats>();
+    int before = 0;
+    for (int i = 0; i < results.size(); ++i) {
+        const listValDiag& r = results.at(i);
+        f.W = r.width;
+        f.L = int(15 * (i + 1) + f.C * i + 2 * before);
+        f.X = f.L + f.W;
+        before += r.width;
+        p.setFont(font);
+        const QString title = i < items.size() ? items.at(i).name : QString();
+        if (r.kind < ItemsInDb || r.kind > Script) {
+            continue; // an unknown kind keeps its place and draws nothing
+        }
+        if (r.diagram == 0) {
+            paintSingle(p, f, r);
+        } else if (r.kind == PieChart) {
+            paintPie(p, f, r, title);
+        } else {
+            paintChart(p, f, r, title);
+        }
+    }
+    p.end();
+
+    double widths = 0;
+    for (const itemStats& item : items) {
+        widths += item.width;
+    }
+    const int n = items.size();
+    const double content = 15.0 * (n + 1) + f.C * n + 2 * widths;
+    if (int(content * s) != width()) {
+        resize(int(content * s), height());
+    }
+}
+
+void CStats::paintSingle(QPainter& p, const Frame& f, const listValDiag& r) {
+    p.setClipRect(QRect(f.L, 0, int(f.C + 2 * f.W + 5), f.viewHeight));
+    const double bar = r.value;
+    const int y = int(f.mid + 75 + f.yoff - bar);
+    if (r.styleIndex == 0 || r.styleIndex == 2) {
+        draw2DColumn(&p, f.X, y, r.colorIndex, int(bar), int(f.C));
+    } else if (r.styleIndex == 1 || r.styleIndex == 3) {
+        draw3DColumn(&p, f.X, y, r.colorIndex, int(bar), int(f.C));
+    }
+    if (r.styleIndex == 2 || r.styleIndex == 3) {
+        // Mark k stands about where the value reaches 10 to the power k.
+        p.setPen(kMarks);
+        for (int k = 1; k <= 10 && k <= bar / 15; ++k) {
+            const double ly = f.mid + 75 + f.yoff - 15 * k;
+            p.drawLine(QPointF(f.X + 2, ly), QPointF(f.X + f.C - 2, ly));
+        }
+    }
+    p.setPen(Qt::black);
+    p.drawText(QRect(f.L - 15, int(f.mid + f.yoff + 80), int(f.C + 30 + 2 * f.W), 1000),
+               Qt::AlignHCenter | Qt::TextWordWrap, r.name + QLatin1Char('\n') + r.text);
+}
+
+void CStats::paintPie(QPainter& p, const Frame& f, const listValDiag& r, const QString& title) {
+    p.setPen(Qt::black);
+    p.setClipRect(QRect(f.L, 0, int(f.C + 2 * f.W + 5), f.viewHeight));
+    p.drawText(QRect(f.L - 15, int(f.mid + f.yoff + 80), int(f.C + 30 + 2 * f.W), 30), Qt::AlignHCenter, title);
+    int legendY = 35;
+    double A = 0;
+    for (int layer = 0; layer <= 6; ++layer) {
+        bool drew = false;
+        for (int j = 0; j < r.values.size(); ++j) {
+            while (pieColors.size() <= j) {
+                QRandomGenerator* rng = QRandomGenerator::global();
+                pieColors << qRgb(rng->bounded(255), rng->bounded(255), rng->bounded(255));
+            }
+            const QColor colour(pieColors.at(j));
+            p.setBrush(colour);
+            const double value = r.values.at(j).value;
+            if (!(value > 0)) {
+                continue;
+            }
+            if (layer == 0) {
+                p.setPen(Qt::black);
+                p.drawRect(QRect(f.L, int(f.mid + f.yoff - legendY), 10, 10));
+                p.drawText(QPointF(f.L + 15, f.mid + f.yoff + 10 - legendY),
+                           r.values.at(j).name + QStringLiteral(" (") + QString::number(value, 'g', 6) +
+                               QLatin1Char(')'));
+                legendY += 15;
+            }
+            p.setRenderHint(QPainter::Antialiasing, true);
+            const int start = int(A * 3.6 * 16);
+            const int span = int(100 / r.total * value * 3.6 * 16);
+            if (r.styleIndex == 0 || r.styleIndex == 2) {
+                QRadialGradient g(f.X + 35, f.mid + f.yoff + 30, f.C);
+                QColor bright = colour.toHsv();
+                bright.setHsv(bright.hsvHue(), bright.hsvSaturation(), 255);
+                g.setColorAt(1, colour);
+                g.setColorAt(0, bright);
+                p.setBrush(g);
+                p.setPen(Qt::white);
+                p.drawPie(QRectF(f.X - 15, f.mid + f.yoff - 17, f.C + 35, f.C + 35), start, span);
+                drew = true;
+            } else if (r.styleIndex == 1) {
+                QRadialGradient g(f.X + 30, f.mid + f.yoff + 35, 120);
+                g.setColorAt(0, colour);
+                g.setColorAt(1, Qt::white);
+                p.setBrush(g);
+                p.setPen(colour);
+                p.drawPie(QRectF(f.X - 20, f.mid + f.yoff - 5 - layer, f.C + 40, f.C + 20), start, span);
+            }
+            p.setRenderHint(QPainter::Antialiasing, false);
+            A += 100 / r.total * value;
+        }
+        if (drew) {
+            if (r.styleIndex == 2) {
+                p.setBrush(Qt::white);
+                p.setPen(Qt::white);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.drawEllipse(QRectF(f.X + 8, f.mid + f.yoff + 6, f.C - 11, f.C - 11));
+                p.setRenderHint(QPainter::Antialiasing, false);
+            }
+            break;
+        }
+        if (r.styleIndex != 1) {
+            break;
+        }
+    }
+}
+
+void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const QString& title) {
+    const int n = r.values.size();
+    const int m = std::max(n, 1);
+    const int plotW = int(f.C + 2 * f.W - 28);
+    const double dx = std::max(20, plotW / m);
+    const double half = dx / 2;
+    const int depth = r.styleIndex == 1 ? std::clamp(int(half / 6), 2, 10) : 0;
+    const int d2 = depth / 2;
+    const int xB = int(f.L + 28);
+    p.setPen(Qt::black);
+    p.setClipRect(QRect(xB - 35, 0, int(f.C + 2 * f.W + 7), f.viewHeight));
+    p.drawText(QRect(xB - 20, f.yTop - 35, int(f.C + 2 * f.W + 7), 30), Qt::AlignHCenter, title);
+
+    p.setBrush(kPlot);
+    p.setPen(kMarks);
+    const int plotWidth = int(dx * m);
+    if (r.styleIndex == 0 || r.styleIndex == 2) {
+        p.drawRect(QRect(xB, f.yTop, plotWidth, int(f.H)));
+    } else if (r.styleIndex == 1) {
+        p.drawRect(QRect(xB + depth, f.yTop - depth, plotWidth, int(f.H)));
+        p.drawLine(xB, f.yTop, xB + depth, f.yTop - depth);
+    }
+    p.setBrush(kAxis);
+    p.setPen(kAxis);
+    p.drawLine(xB, f.yTop, xB, f.yBot);
+
+    const double step = scaleStep(r.maximum);
+    QFont small = p.font();
+    small.setPixelSize(10);
+    p.setFont(small);
+    for (int k = 0; k <= 7; ++k) {
+        const int y = f.yBot - 20 * k;
+        if (y < f.yTop) {
+            continue;
+        }
+        p.setPen(kAxis);
+        p.drawLine(xB - 5, y, xB, y);
+        p.setPen(kGrid);
+        if (r.styleIndex == 1) {
+            p.drawLine(xB, y, xB + depth, y - depth);
+            p.drawLine(xB + depth, y - depth, int(dx * m + xB + depth), y - depth);
+        } else {
+            p.drawLine(xB, y, int(dx * m + xB), y);
+        }
+        p.setPen(Qt::black);
+        p.drawText(QRect(xB - 38, int(y - 6), 31, 16), Qt::AlignRight, scaleLabel(k * step, r.maximum));
+        p.setPen(kAxis);
+        for (int minor = 0; minor < 4; ++minor) {
+            const int ym = y - 5 * minor;
+            if (ym >= f.yTop) {
+                p.drawLine(xB - 2, ym, xB, ym);
+            }
+        }
+    }
+    p.setPen(kAxis);
+    p.drawLine(xB, f.yBot, int(m * dx + xB), f.yBot);
+    if (n == 0) {
+        return;
+    }
+    const double sc = f.H / (7.5 * step);
+    for (int j = 0; (j + 1) * dx <= plotW && j < n; ++j) {
+        const double xj = j * dx + xB;
+        const double xc = xj + half;
+        p.setPen(kAxis);
+        p.drawLine(int(xc), f.yBot, int(xc), f.yBot + 5);
+        p.setPen(Qt::black);
+        p.rotate(270);
+        QString name = r.values.at(j).name;
+        name.remove(QLatin1Char('\n'));
+        p.drawText(QRect(-f.yBot - 207, int(xc - 5), 200, 18), Qt::AlignRight, name);
+        p.rotate(-270);
+        p.setPen(kAxis);
+        for (int t = 0; t <= 3; ++t) {
+            const int x = int(xj + t * dx / 4);
+            p.drawLine(x, f.yBot, x, f.yBot + 2);
+        }
+    }
+    if (r.kind == LineChart) {
+        paintLines(p, f, r, dx, sc, d2, plotW);
+    } else {
+        paintBars(p, f, r, dx, sc, plotW);
+    }
+}
+
+void CStats::paintLines(QPainter& p, const Frame& f, const listValDiag& r, double dx, double sc, int d2, int plotW) {
+    const ColorPair c = colors(r.colorIndex);
+    f.G->setColorAt(1, QColor(c.dark));
+    f.G->setColorAt(0, QColor(c.light));
+    const int xB = int(f.L + 28);
+    const double half = dx / 2;
+    int px = 0;
+    int py = 0;
+    for (int j = 0; (j + 1) * dx <= plotW && j < r.values.size(); ++j) {
+        const double v = r.values.at(j).value;
+        const double xc = j * dx + xB + half;
+        const double vy = f.yBot - v * sc;
+        p.setPen(Qt::black);
+        p.drawText(QRect(int(xc - 43 + d2), int(vy - 20 - d2), 90, 18), Qt::AlignHCenter,
+                   QString::number(v, 'g', 6));
+        QPen gradientPen(QBrush(*f.G), 1);
+        p.setBrush(*f.G);
+        if (px != 0 || py != 0) {
+            if (r.styleIndex == 2) {
+                p.setPen(QPen(QColor(c.dark), 0));
+                p.setBrush(QColor(c.dark));
+                p.drawPolygon(QPolygon({QPoint(px + 2, f.yBot), QPoint(px + 2, py + 1), QPoint(int(xc - 1), int(vy)),
+                                        QPoint(int(xc - 1), f.yBot)}));
+                p.setBrush(*f.G);
+            }
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(QBrush(*f.G), 2));
+            p.drawLine(QPointF(px + 2 + d2, py + 2 - d2), QPointF(int(xc + d2), int(vy - d2)));
+            p.setPen(gradientPen);
+            p.drawEllipse(QRect(px + d2, py - d2, 5, 5));
+            p.setRenderHint(QPainter::Antialiasing, false);
+        }
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(j == 0 ? QPen(kLine) : gradientPen);
+        p.drawEllipse(QRect(int(xc - 3 + d2), int(vy - 2 - d2), 5, 5));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        px = int(xc - 3);
+        py = int(vy - 2);
+    }
+}
+
+void CStats::paintBars(QPainter& p, const Frame& f, const listValDiag& r, double dx, double sc, int plotW) {
+    const int xB = int(f.L + 28);
+    const double half = dx / 2;
+    for (int j = 0; (j + 1) * dx <= plotW && j < r.values.size(); ++j) {
+        const double v = r.values.at(j).value;
+        const double xc = j * dx + xB + half;
+        const double vy = f.yBot - v * sc;
+        const QString label = QString::number(v, 'g', 6);
+        if (r.styleIndex == 1) {
+            draw3DColumn(&p, int(xc - dx / 4), int(vy), r.colorIndex, int(v * sc), int(half));
+            p.setPen(Qt::black);
+            p.drawText(QRect(int(xc - 42), int(vy - 25), 90, 18), Qt::AlignHCenter, label);
+        } else if (r.styleIndex == 0) {
+            draw2DColumn(&p, int(xc - dx / 4), int(vy), r.colorIndex, int(v * sc), int(half));
+            p.setPen(Qt::black);
+            p.drawText(QRect(int(xc - 45), int(vy - 20), 90, 18), Qt::AlignHCenter, label);
+        }
+    }
+}
+
+void CStats::draw2DColumn(QPainter* painter, int x, int y, int colorIndex, int height, int width) {
+    const ColorPair c = colors(colorIndex);
+    painter->setPen(Qt::black);
+    // The gradient keeps the offset of text scale 1, whatever the scale.
+    QLinearGradient g(0, m_mid - 75 - 20, 0, m_mid + 75 - 20);
+    g.setColorAt(1, QColor(c.dark));
+    g.setColorAt(0, QColor(c.light));
+    painter->setBrush(g);
+    painter->drawRect(QRect(x, y, width, height));
+}
+
+void CStats::draw3DColumn(QPainter* painter, int x, int y, int colorIndex, int height, int width) {
+    const ColorPair c = colors(colorIndex);
+    const int d = std::clamp(width / 6, 2, 10);
+    painter->setPen(Qt::black);
+    QLinearGradient g(0, y + height - 150, 0, y + height);
+    g.setColorAt(1, QColor(c.dark));
+    g.setColorAt(0, QColor(c.light));
+    const QRect front(x, y, width, height);
+    const QPolygon top({QPoint(x, y), QPoint(x + d, y - d), QPoint(x + d + width, y - d), QPoint(x + width, y)});
+    const QPolygon side({QPoint(x + width, y + height), QPoint(x + width, y), QPoint(x + width + d, y - d),
+                         QPoint(x + width + d, y + height - d)});
+    painter->setBrush(g);
+    painter->drawRect(front);
+    painter->drawPolygon(top);
+    painter->drawPolygon(side);
+
+    // The shading pass darkens towards the right and the back.
+    g.setStops({{0, QColor(255, 255, 255, 20)}, {1, QColor(0, 0, 0, 60)}});
+    g.setStart(x, 0);
+    g.setFinalStop(x + width, 0);
+    painter->setBrush(g);
+    painter->drawRect(front);
+    g.setStart(x, y);
+    g.setFinalStop(x + width + d, y - d);
+    painter->setBrush(g);
+    painter->drawPolygon(top);
+    g.setStart(0, y - height - 100);
+    g.setFinalStop(0, y + height);
+    painter->setBrush(g);
+    painter->drawPolygon(side);
+}

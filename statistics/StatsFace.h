@@ -1,0 +1,31 @@
+#pragma once
+// The statistics face of the item preview: the statistics pane and the
+// Statistic Manager behind the preview's interface.
+
+#include "preview/PreviewFaces.h"
+
+class CAppSettings;
+class CDataFile;
+class CStats;
+
+class StatsFace : public IStatsFace {
+public:
+    // The pane is created here; the preview's scroll area owns it once the
+    // face is installed.
+    StatsFace(CDataFile* database, CAppSettings* settings);
+
+    CStats* stats() const { return m_stats; }
+
+    QWidget* widget() override;
+    void clearCache(bool all) override;
+    void updateStat() override;
+    void runStatsDialog(QWidget* parent, const QPoint& topLeft) override;
+    void loadItemsDiagram() override;
+    void setDrawingAllowed(bool allowed) override;
+    void setRecordSubset(const QList<int>& rows) override;
+
+private:
+    CDataFile* m_database = nullptr;
+    CAppSettings* m_settings = nullptr;
+    CStats* m_stats = nullptr;
+};
