@@ -1,0 +1,78 @@
+#include "sync/DownloadManager.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <cstdio>
+
+DownloadManager::DownloadManager(QObject* parent) : QObject(parent), manager(this) {
+    connect(&manager, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
+    connect(&manager, &QNetworkAccessManager::finished, this, &DownloadManager::finished);
+}
+
+QNetworkReply* DownloadManager::doDownload(const QUrl& url, QString headerName, QString headerValue) {
+    QNetworkRequest request(url);
+    request.setRawHeader(headerName.toLocal8Bit(), headerValue.toLocal8Bit());
+    QNetworkReply* reply = manager.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgressSlot);
+    connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::readyRead);
+    connect(reply, &QNetworkReply::sslErrors, this, &DownloadManager::sslErrors);
+    currentDownloads.append(reply);
+    return reply;
+}
+
+void DownloadManager::downloadFinished(QNetworkReply* reply) {
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "reply->errorString()   " << reply->errorString();
+    } else {
+        receivedData = reply->readAll();
+        emit finished_(receivedData);
+    }
+    currentDownloads.removeAll(reply);
+    emit queueFinished(reply);
+}
+
+void DownloadManager::downloadProgressSlot(qint64 bytesReceived, qint64 bytesTotal) {
+    emit downloadProgress(bytesReceived, bytesTotal);
+}
+
+void DownloadManager::sslErrors(QList<QSslError> errors) {
+    // The errors are not ignored: the download then fails.
+    for (const QSslError& error : errors) {
+        fprintf(stderr, "SSL error: %s\n", qPrintable(error.errorString()));
+    }
+}
+
+QString DownloadManager::saveFileName(const QUrl& url) {
+    QString base = QFileInfo(url.path()).fileName();
+    if (url.path().endsWith(QLatin1Char('/'))) {
+        base.clear();
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral("download");
+    }
+    if (!QFileInfo::exists(base)) {
+        return base;
+    }
+    int i = 0;
+    while (QFileInfo::exists(base + QLatin1Char('.') + QString::number(i))) {
+        ++i;
+    }
+    return base + QLatin1Char('.') + QString::number(i);
+}
+
+bool DownloadManager::saveToDisk(const QString& filename, QIODevice* data) {
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fprintf(stderr, "Could not open %s for writing: %s\n", qPrintable(filename), qPrintable(file.errorString()));
+        return false;
+    }
+    file.write(data->readAll());
+    if (!file.commit()) {
+        fprintf(stderr, "Could not open %s for writing: %s\n", qPrintable(filename), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,218 @@
+// The cloud client's JSON reader and writer, and the file and account
+// records built on it.
+#include "tests/common/HxTest.h"
+
+#include "sync/QDropboxFileInfo.h"
+#include "sync/QDropboxJson.h"
+
+Q_DECLARE_METATYPE(QDropboxJson::ValueType)
+
+class TestDropboxJson : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QDropboxJson::ValueType>("type");
+        QTest::addColumn<QString>("written"); // strContent after the parse
+
+        // Shapes of a whole text
+        QTest::addRow("pair of braces") << "{}" << true << "" << QDropboxJson::OtherValue << "";
+        QTest::addRow("pair of brackets") << "[]" << true << "_anonArray" << QDropboxJson::ArrayValue
+                                          << "{\"_anonArray\": []}";
+        QTest::addRow("leading blank") << " {}" << false << "" << QDropboxJson::OtherValue << "";
+        QTest::addRow("trailing line feed") << "{}\n" << false << "" << QDropboxJson::OtherValue << "";
+        QTest::addRow("nothing after the colon") << "{\"a\":}" << false << "a" << QDropboxJson::OtherValue << "";
+        QTest::addRow("a blank after the colon") << "{\"a\": }" << true << "a" << QDropboxJson::OtherValue
+                                                 << "{\"a\": }";
+        QTest::addRow("key without colon dropped") << "{\"a\": 1, \"b\"}" << true << "a" << QDropboxJson::IntValue
+                                                   << "{\"a\": 1}";
+        // Typing of numbers
+        QTest::addRow("largest signed 32-bit") << "{\"n\": 2147483647}" << true << "n" << QDropboxJson::IntValue
+                                               << "{\"n\": 2147483647}";
+        QTest::addRow("one above signed 32-bit") << "{\"n\": 2147483648}" << true << "n" << QDropboxJson::UIntValue
+                                                 << "{\"n\": 2147483648}";
+        QTest::addRow("one above unsigned 32-bit") << "{\"n\": 4294967296}" << true << "n"
+                                                   << QDropboxJson::FloatValue << "{\"n\": 4294967296}";
+        QTest::addRow("boolean") << "{\"b\": false}" << true << "b" << QDropboxJson::BoolValue << "{\"b\": false}";
+        QTest::addRow("null") << "{\"x\": null}" << true << "x" << QDropboxJson::OtherValue << "{\"x\": null}";
+        // Strings keep what looks like structure
+        QTest::addRow("string with structure") << "{\"s\": \"a, b: {c} [d]\"}" << true << "s"
+                                               << QDropboxJson::StringValue << "{\"s\": \"a, b: {c} [d]\"}";
+        QTest::addRow("escaped quote and backslash") << "{\"s\": \"a\\\"b\\\\\", \"t\": 1}" << true << "t"
+                                                     << QDropboxJson::IntValue
+                                                     << "{\"s\": \"a\\\"b\\\\\", \"t\": 1}";
+        // Nested objects and arrays, as the service writes them
+        QTest::addRow("nested object") << "{\"name\": {\"given_name\": \"Franz\"}, \"email\": \"f@x\"}" << true
+                                       << "name" << QDropboxJson::JsonValue
+                                       << "{\"email\": \"f@x\", \"name\": {\"given_name\": \"Franz\"}}";
+        QTest::addRow("compact nested object") << "{\"a\":{\"b\":1},\"c\":2}" << true << "c"
+                                               << QDropboxJson::IntValue << "{\"a\": {\"b\": 1}, \"c\": 2}";
+        QTest::addRow("invalid nested object") << "{\"a\": {\"b\":}, \"c\": 2}" << false << "a"
+                                               << QDropboxJson::OtherValue << "";
+        QTest::addRow("array of objects") << "{\"entries\": [{\"a\": 1}, {\"b\": \"]\"}], \"more\": false}" << true
+                                          << "entries" << QDropboxJson::ArrayValue
+                                          << "{\"entries\": [{\"a\": 1}, {\"b\": \"]\"}], \"more\": false}";
+    }
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, key);
+        QFETCH(QDropboxJson::ValueType, type);
+        QFETCH(QString, written);
+        QDropboxJson json(text);
+        QCOMPARE(json.isValid(), valid);
+        if (!valid) {
+            return;
+        }
+        QCOMPARE(json.type(key), type);
+        QCOMPARE(json.strContent(), written);
+        // What the writer wrote reads back equal.
+        if (!written.isEmpty()) {
+            QDropboxJson again(written);
+            QVERIFY(again.isValid());
+            QCOMPARE(again.compare(json), 0);
+        }
+    }
+
+    void getters() {
+        QDropboxJson json(QStringLiteral("{\"big\": 2147483648, \"zero\": 0, \"int\": 12345, \"neg\": -7, "
+                                         "\"s\": \"a\\\"b\\u00e9\\n\", \"list\": [1, \"two\", {\"three\": 3}]}"));
+        QVERIFY(json.isValid());
+        QCOMPARE(json.getInt(QStringLiteral("big")), qint64(0));
+        QCOMPARE(json.getInt(QStringLiteral("big"), true), qint64(0));
+        QCOMPARE(json.getUInt(QStringLiteral("big")), quint64(2147483648u));
+        QCOMPARE(json.getInt(QStringLiteral("neg")), qint64(-7));
+        QCOMPARE(json.getBool(QStringLiteral("zero"), true), true);
+        QCOMPARE(json.getBool(QStringLiteral("zero")), false);
+        QCOMPARE(json.getString(QStringLiteral("int"), true), QStringLiteral("234"));
+        QCOMPARE(json.getString(QStringLiteral("int")), QString());
+        // Escapes are decoded on reading and written back as they stood.
+        QCOMPARE(json.getString(QStringLiteral("s")), QStringLiteral("a\"b\u00e9\n"));
+        QVERIFY(json.strContent().contains(QStringLiteral("\"s\": \"a\\\"b\\u00e9\\n\"")));
+        QCOMPARE(json.getArray(QStringLiteral("list")),
+                 (QStringList{"1", "two", "{\"three\": 3}"}));
+        QCOMPARE(json.getString(QStringLiteral("missing")), QString());
+        QCOMPARE(json.getJson(QStringLiteral("s")), nullptr);
+    }
+
+    void setters() {
+        QDropboxJson json;
+        json.setString(QStringLiteral("s"), QStringLiteral("abc"));
+        json.setString(QStringLiteral("q"), QStringLiteral("a\"b\\c\nd"));
+        json.setDouble(QStringLiteral("d"), 1234567);
+        json.setUInt(QStringLiteral("u"), 4000000000u);
+        json.setTimestamp(QStringLiteral("t"), QDateTime(QDate(2015, 5, 5), QTime(15, 50, 38), Qt::UTC));
+        QDropboxJson child(QStringLiteral("{\"x\": 1}"));
+        json.setJson(QStringLiteral("j"), child);
+        QCOMPARE(json.getString(QStringLiteral("s")), QStringLiteral("abc"));
+        QCOMPARE(json.getString(QStringLiteral("q")), QStringLiteral("a\"b\\c\nd"));
+        QCOMPARE(json.getString(QStringLiteral("t")), QStringLiteral("Tue 5 May 2015 15:50:38"));
+        QVERIFY(json.strContent().contains(QStringLiteral("\"d\": 1.23457e+06")));
+        // The written text is JSON that reads back equal.
+        QDropboxJson again(json.strContent());
+        QVERIFY(again.isValid());
+        QCOMPARE(again.compare(json), 0);
+        QCOMPARE(again.getString(QStringLiteral("q")), QStringLiteral("a\"b\\c\nd"));
+        QCOMPARE(again.getJson(QStringLiteral("j"))->getInt(QStringLiteral("x")), qint64(1));
+        // A copy goes through the text: a bare array becomes its wrapped form.
+        QDropboxJson array(QStringLiteral("[1, 2]"));
+        QDropboxJson copy(array);
+        QVERIFY(array.isAnonymousArray());
+        QVERIFY(!copy.isAnonymousArray());
+        QCOMPARE(copy.getArray(QStringLiteral("_anonArray")), (QStringList{"1", "2"}));
+    }
+
+    void names() {
+        QCOMPARE(QDropboxJson::translateMonth(13), QStringLiteral("<unknown>"));
+        QCOMPARE(QDropboxJson::translateDay(0), QStringLiteral("<unknown>"));
+        QCOMPARE(QDropboxJson::translateDay(QStringLiteral("mon")), QStringLiteral("<unknown>"));
+        QCOMPARE(QDropboxJson::translateDay(7), QStringLiteral("Sun"));
+    }
+
+    void timestamps_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime time(QDate(2015, 5, 12), QTime(15, 50, 38), Qt::UTC);
+        QTest::addRow("service form") << "\"2015-05-12T15:50:38Z\"" << time;
+        QTest::addRow("without zone, read as UTC") << "\"2015-05-12T15:50:38\"" << time;
+        QTest::addRow("with an offset") << "\"2015-05-12T17:50:38+02:00\"" << time;
+        QTest::addRow("not a time") << "\"yesterday\"" << QDateTime();
+    }
+    void timestamps() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDropboxJson json(QStringLiteral("{\"t\": ") + text + QLatin1Char('}'));
+        QCOMPARE(json.getTimestamp(QStringLiteral("t")), expected);
+    }
+
+    void fileRecordSizes_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<quint64>("expected");
+        QTest::addRow("largest signed 32-bit") << "2147483647" << quint64(2147483647u);
+        QTest::addRow("2 GiB") << "2147483648" << quint64(2147483648u);
+        QTest::addRow("2 TiB") << "2199023255552" << quint64(2199023255552ull);
+        QTest::addRow("a string") << "\"12\"" << quint64(0);
+    }
+    void fileRecordSizes() {
+        QFETCH(QString, size);
+        QFETCH(quint64, expected);
+        const QDropboxFileInfo info(QStringLiteral("{\".tag\": \"file\", \"name\": \"a\", \"size\": %1, "
+                                                   "\"client_modified\": \"2015-05-12T15:50:38Z\"}")
+                                        .arg(size));
+        QCOMPARE(info.getSize(), expected);
+        QCOMPARE(info.getBytes(), quint64(0));
+        QCOMPARE(info.getClientModified(), QDateTime(QDate(2015, 5, 12), QTime(15, 50, 38), Qt::UTC));
+    }
+
+    void listingRecords() {
+        const QDropboxFileInfo listing(QStringLiteral(
+            "{\"entries\": [{\".tag\": \"file\", \"name\": \"a.hxsync\", \"rev\": \"1\", \"size\": 5, "
+            "\"path_display\": \"/Hoardex/a.hxsync\"}, {\"broken\":}, {\".tag\": \"folder\", \"name\": \"f\"}], "
+            "\"cursor\": \"c\", \"has_more\": false}"));
+        QVERIFY(listing.isDir());
+        QCOMPARE(listing.getSize(), quint64(0));
+        const QList<QDropboxFileInfo> children = listing.contents();
+        QCOMPARE(children.size(), 2); // the invalid element is skipped
+        QCOMPARE(children.at(0).getName(), QStringLiteral("a.hxsync"));
+        QCOMPARE(children.at(0).getPathDisplay(), QStringLiteral("/Hoardex/a.hxsync"));
+        QCOMPARE(children.at(1).getTag(), QStringLiteral("folder"));
+
+        // An empty listing reads as one record.
+        const QDropboxFileInfo single(QStringLiteral("{\"entries\": [], \"name\": \"x\", \"size\": 3}"));
+        QVERIFY(!single.isDir());
+        QCOMPARE(single.getName(), QStringLiteral("x"));
+        QCOMPARE(single.getSize(), quint64(3));
+        // A copy re-reads the text: a value set by hand is not carried.
+        QDropboxFileInfo changed(single);
+        changed.setName(QStringLiteral("y"));
+        QCOMPARE(QDropboxFileInfo(changed).getName(), QStringLiteral("x"));
+    }
+
+    void accountRecord_data() {
+        QTest::addColumn<QString>("allocated");
+        QTest::addColumn<quint64>("expected");
+        QTest::addRow("2 GiB") << "2147483648" << quint64(2147483648u);
+        QTest::addRow("2 TiB") << "2199023255552" << quint64(2199023255552ull);
+        QTest::addRow("small") << "9" << quint64(9);
+    }
+    void accountRecord() {
+        QFETCH(QString, allocated);
+        QFETCH(quint64, expected);
+        const QDropboxAccount account(QStringLiteral("{\"email\": \"f@x\", \"email_verified\": true, "
+                                                     "\"allocated2\": %1, \"used\": 5}")
+                                          .arg(allocated));
+        QCOMPARE(account.getAllocatedSpace(), expected);
+        QCOMPARE(account.getUsedSpace(), quint64(5));
+        QCOMPARE(account.getEmail(), QStringLiteral("f@x"));
+        // A copy carries the values and not the parse.
+        const QDropboxAccount copy(account);
+        QVERIFY(!copy.isValid());
+        QCOMPARE(copy.getAllocatedSpace(), expected);
+        QVERIFY(copy.getEmailVerified());
+    }
+};
+
+HX_TEST(TestDropboxJson)
+#include "tst_dropboxjson.moc"
