@@ -1,5 +1,7 @@
 #include "sync/DownloadManager.h"
 
+#include "sync/DropboxEndpoints.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -8,6 +10,7 @@
 #include <cstdio>
 
 DownloadManager::DownloadManager(QObject* parent) : QObject(parent), manager(this) {
+    qRegisterMetaType<QNetworkReply*>("QNetworkReply*");
     connect(&manager, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
     connect(&manager, &QNetworkAccessManager::finished, this, &DownloadManager::finished);
 }
@@ -25,7 +28,7 @@ QNetworkReply* DownloadManager::doDownload(const QUrl& url, QString headerName, 
 
 void DownloadManager::downloadFinished(QNetworkReply* reply) {
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "reply->errorString()   " << reply->errorString();
+        qDebug() << "reply->errorString()   " << replyErrorText(reply);
     } else {
         receivedData = reply->readAll();
         emit finished_(receivedData);

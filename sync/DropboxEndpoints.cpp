@@ -3,6 +3,7 @@
 #include "settings/CAppSettings.h"
 
 #include <QHostAddress>
+#include <QNetworkReply>
 
 const QString sDropboxEndpoints::appKeyKey = QStringLiteral("dropboxAppKey");
 const QString sDropboxEndpoints::appSecretKey = QStringLiteral("dropboxAppSecret");
@@ -42,4 +43,13 @@ QUrl dropboxBaseUrl(const QString& host) {
     const QHostAddress address(url.host());
     const bool loopback = url.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
     return scheme == QLatin1String("http") && loopback ? url : QUrl();
+}
+
+QString replyErrorText(QNetworkReply* reply) {
+    QString text = reply->errorString();
+    const QUrl url = reply->url();
+    for (const QString& form : {url.toString(), url.toDisplayString(), url.toString(QUrl::FullyEncoded)}) {
+        text.replace(form, url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    }
+    return text;
 }

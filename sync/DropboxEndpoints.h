@@ -33,3 +33,8 @@ struct sDropboxEndpoints {
 // the URL itself when it is https, or http to a loopback address. Anything
 // else gives an empty URL, and nothing is sent there.
 QUrl dropboxBaseUrl(const QString& host);
+
+class QNetworkReply;
+// The reply's error text with its address cut to scheme, host and path, so
+// no argument or signature of the query reaches a log or a message.
+QString replyErrorText(QNetworkReply* reply);

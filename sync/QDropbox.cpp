@@ -39,6 +39,7 @@ QDropbox::QDropbox(QObject* parent) : QObject(parent), mNetworkManager(this) {
 QDropbox::~QDropbox() = default;
 
 void QDropbox::construct(QString key, QString sharedSecret, OAuthMethod method, const QString& url) {
+    qRegisterMetaType<QDropbox::Error>("QDropbox::Error");
     clearError();
     mAppKey = std::move(key);
     mAppSharedSecret = std::move(sharedSecret);
@@ -215,7 +216,7 @@ void QDropbox::requestFinished(int nr, QNetworkReply* rply) {
         return;
     }
     if (rply->error() != QNetworkReply::NoError) {
-        setError(ErrNetwork, QStringLiteral("%1 - %2").arg(int(rply->error())).arg(rply->errorString()));
+        setError(ErrNetwork, QStringLiteral("%1 - %2").arg(int(rply->error())).arg(replyErrorText(rply)));
         // Waiting longer would only wait for the owner's guard timer.
         stopEventLoop();
         return;

@@ -39,6 +39,7 @@ public:
         ErrInsufficientStorage = 11,
         ErrTokenExpired = 12
     };
+    Q_ENUM(Error)
     enum OAuthMethod { SignPlainText = 0, SignHmacSha1 = 1 };
     enum RequestKind {
         ReqNone = 0,

@@ -228,6 +228,8 @@ void QDropboxFile::downloadBytes(QByteArray bytes) {
 
 void QDropboxFile::slotReadyRead() {
     if (!currentReply || currentReply->error() != QNetworkReply::NoError || !currentReply->isOpen()) {
+        // A reply that failed ends by itself; only the transfer is stopped.
+        currentReply = nullptr;
         abortTransfer();
         emit error();
         return;

@@ -46,6 +46,8 @@ public:
     QString getUploadID() const { return uploadId; }
     // Bytes the running upload session has accepted so far.
     quint64 getSessionOffset() const { return sessionOffset; }
+    // Bytes written and not yet sent.
+    int pendingBytes() const { return buffer.size(); }
     // HTTP status of the last write reply (0 when there was none).
     int lastStatus() const { return _lastStatus; }
     // Whether the last close(root, path) committed the upload.

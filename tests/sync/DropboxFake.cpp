@@ -77,6 +77,11 @@ bool DropboxFake::reset() {
     return control(QStringLiteral("/_hx/reset"), "{}", true).contains("ok");
 }
 
+bool DropboxFake::clearStore() {
+    QDir(store()).removeRecursively();
+    return QDir().mkpath(store());
+}
+
 QJsonArray DropboxFake::log() {
     return QJsonDocument::fromJson(control(QStringLiteral("/_hx/log"), QByteArray(), false)).array();
 }

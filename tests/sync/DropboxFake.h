@@ -26,6 +26,8 @@ public:
     bool rule(const QJsonObject& rule);
     bool config(const QJsonObject& values);
     bool reset();
+    // Empties the store folder.
+    bool clearStore();
     // The requests so far: method, path, query, authorization, body, length.
     QJsonArray log();
     // The requests for one path.
