@@ -6,15 +6,20 @@
 // values; callers test ok() after each section.
 
 #include <QByteArray>
+#include <QColor>
 #include <QDataStream>
 #include <QDateTime>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPainterPath>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 class HxStreamReader {
 public:
@@ -48,6 +53,19 @@ public:
     QIcon icon();
     // Reads exactly n raw bytes; fails when fewer are left.
     QByteArray raw(int n);
+
+    // Geometry and style types of the report files (HxStreamReader_report.cpp).
+    // A number that is not finite fails the reader.
+    double finite();
+    QSizeF sizeF();
+    QColor color();
+    QTransform transform();
+    // Elements are rebuilt through QPainterPath's own calls, so a forged
+    // element sequence cannot break the path's invariants.
+    QPainterPath painterPath();
+    // Point and pixel sizes above maxFontSize fail the reader.
+    QFont font();
+    static constexpr double maxFontSize = 1000000.0;
 
 private:
     QByteArray pngBytes();

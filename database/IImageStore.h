@@ -48,6 +48,13 @@ public:
     virtual QString getNamePreviewbyID(int id, bool folderOnly) = 0;
     // Path of the image file that a cache file path belongs to.
     virtual QString getNamebyPreview(const QString& previewPath) = 0;
+    // The full stored image of `id`, or null for a negative id or an image
+    // that cannot be read. The picture belongs to the store and stays valid
+    // only until its next call: use it at once, never free it.
+    virtual QImage* getImage(int id) {
+        Q_UNUSED(id)
+        return nullptr;
+    }
 
     // Databases whose records, default values and persons name stored images
     // register here while they live: a new image id is chosen above every id

@@ -225,11 +225,22 @@ QImage* CStorage::getImage(int id) {
     if (path.isEmpty()) {
         return nullptr;
     }
+    const QFileInfo info(path);
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    const CachedImage* hit = m_imageCache.object(id);
+    if (hit && hit->path == path && hit->fileSize == info.size() && hit->modifiedMs == modified) {
+        workImage = hit->image;
+        return &workImage;
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     if (!reader.read(&workImage)) {
+        m_imageCache.remove(id);
         return nullptr;
     }
+    // An image above the cache's whole cost is not kept (insert drops it).
+    const int cost = int(qMin<qint64>(INT_MAX, qint64(workImage.width()) * workImage.height() / 1000 + 1));
+    m_imageCache.insert(id, new CachedImage{workImage, path, info.size(), modified}, cost);
     return &workImage;
 }
 

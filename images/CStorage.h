@@ -4,6 +4,7 @@
 #include "images/CCashThumbImages.h"
 #include "images/CStorageSettings.h"
 
+#include <QCache>
 #include <QFuture>
 #include <QHash>
 #include <QImage>
@@ -65,8 +66,10 @@ public:
     // decimal when `name` is empty. Id -1 (empty name) for a null image.
     idNameImg addImage(QImage* image, const QString& name);
     // The full-size image of `id`, or null. The pointer is the store's work
-    // image: valid until the next import or load; copy it to keep it.
-    QImage* getImage(int id);
+    // image: valid until the next import or load; copy it to keep it. Images
+    // read recently come from a memory cache while their files are unchanged
+    // (card pages draw the same pictures over and over).
+    QImage* getImage(int id) override;
     // Rewrites every "img*.jpg" file of `folder` that is larger than maxSize,
     // scaled to fit it, through a temporary file renamed over it. Shows a
     // progress window over `parent` when `settings` is given.
@@ -171,6 +174,18 @@ private:
     int highestIdInUse() const;
     // Cached listing of the cache folder for getNamePreviewbyID.
     void refreshPreviewListing();
+
+    // getImage's memory cache of the images it read last; an entry is used
+    // only while its file keeps the size and modification time it was read
+    // with. The cost is in thousands of pixels.
+    struct CachedImage {
+        QImage image;
+        QString path;
+        qint64 fileSize = -1;
+        qint64 modifiedMs = 0;
+    };
+    static constexpr int kImageCacheCost = 16 * 1024;
+    QCache<int, CachedImage> m_imageCache{kImageCacheCost};
 
     QList<const CDataFile*> m_databases;
     QList<QFuture<void>> m_tasks;

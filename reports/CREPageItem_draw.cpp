@@ -1,0 +1,424 @@
+// Drawing one item: the same routine serves the page editor, thumbnails,
+// printing and PDF output and the cards of the card view; the draw mode
+// says which. Also the font-to-CSS and pixel-to-point helpers.
+#include "reports/CREPageItem.h"
+
+#include "reports/CDrawMode.h"
+#include "reports/CREPage.h"
+#include "reports/CStyle.h"
+#include "widgets/FitScale.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// Rich text of printed data fields is laid out this many times larger and
+// drawn scaled down by the same factor, so that its metrics do not depend on
+// the screen's font hinting.
+constexpr double kPrintTextScale = 6.0;
+const QString kSearchMarkColor = QStringLiteral("#F6CA29");
+const QColor kDesignLabelColor(50, 50, 50);
+
+// Pixel size of a text font of point size p: int(k * p), k depending on the
+// screen's pixel ratio.
+double textPixelFactor() {
+    return qGuiApp && qGuiApp->devicePixelRatio() == 2.0 ? 1.4 : 1.3;
+}
+
+QFont withPixelSize(const QFont& font, double k) {
+    QFont f(font);
+    const int px = int(k * font.pointSize());
+    if (px > 0) {
+        f.setPixelSize(px);
+    }
+    return f;
+}
+
+// Draws text in a copy of the item's font at its pixel size, then sets the
+// painter's font back.
+void drawInPixelFont(QPainter* p, const QFont& font, double k, const QRectF& box, int flags, const QString& text) {
+    const QFont previous = p->font();
+    p->setFont(withPixelSize(font, k));
+    p->drawText(box, flags, text);
+    p->setFont(previous);
+}
+
+bool foldedSearch(const CDataFile* dataFile) {
+    if (!dataFile) {
+        return false;
+    }
+    const QMap<QString, QString>& props = dataFile->doc.docProperties;
+    return !props.value(QStringLiteral("Ignore diaeresis")).isEmpty() &&
+           !props.value(QStringLiteral("searchedString")).isEmpty();
+}
+
+} // namespace
+
+void CREPageItem::draw(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::sFormulaElement* search,
+                       bool selMode, bool renderBigFont) {
+    const double k = textPixelFactor();
+    p->save();
+    p->setTransform(transform * p->transform());
+    QFont working(font);
+    working.setStyleStrategy(QFont::PreferAntialias);
+    if (renderBigFont) {
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    switch (type) {
+    case ItFrame:
+        drawFrame(p, mode, style, search, selMode);
+        break;
+    case ItImage:
+        if (!image.isNull()) {
+            p->drawImage(QRectF(0, 0, boundSize.width(), boundSize.height()), image);
+        }
+        break;
+    case ItText:
+        drawText(p, working);
+        break;
+    case ItShape:
+        drawShape(p);
+        break;
+    case ItDataField:
+        drawDataField(p, mode, style, search, selMode, working, k);
+        break;
+    case ItLabel:
+        drawLabel(p, mode, style, working, k);
+        break;
+    case ItListImage:
+        drawListImage(p, mode, style);
+        break;
+    case ItBlock:
+        drawBlock(p, mode, style);
+        break;
+    case ItIcon:
+        drawIcon(p, mode, style);
+        break;
+    case ItBarcode:
+        drawBarcodeItem(p);
+        break;
+    default:
+        break;
+    }
+    p->restore();
+}
+
+void CREPageItem::drawFrame(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::sFormulaElement* search,
+                            bool selMode) {
+    if (!content) {
+        return;
+    }
+    if (content->type != ItShape) {
+        p->setClipPath(shape, Qt::IntersectClip);
+    }
+    content->drawScale = drawScale;
+    content->draw(p, mode, style, search, selMode, false);
+    const bool userLine = content->frameStyle != 0;
+    if (!userLine && (mode->outputMode || !mode->showBoundaries)) {
+        return;
+    }
+    p->setClipping(false);
+    const QColor lineColor = userLine ? content->frameColor : (style ? style->color : CStyle().color);
+    p->setPen(QPen(lineColor, 1, Qt::SolidLine));
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(shape);
+}
+
+void CREPageItem::drawText(QPainter* p, const QFont& working) {
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    p->setFont(working);
+    p->setPen(QPen(color, 1, Qt::SolidLine));
+    const QRectF b = p->boundingRect(QRectF(0, 0, 0, 0), alignment, text);
+    const double w = boundSize.width();
+    const double h = boundSize.height();
+    p->drawText(QRectF(w / 2 - b.width() / 2 - 1, h / 2 - b.height() / 2 - 1, b.width() + 2, b.height() + 2),
+                alignment, text);
+}
+
+void CREPageItem::drawShape(QPainter* p) {
+    p->fillPath(shape, QBrush(color));
+    if (penWidth <= 0) {
+        return;
+    }
+    // Only the plain pen styles: a custom dash needs a pattern, which the
+    // file does not hold.
+    const Qt::PenStyle style = penStyle >= Qt::NoPen && penStyle <= Qt::DashDotDotLine ? Qt::PenStyle(penStyle)
+                                                                                       : Qt::SolidLine;
+    QPen pen(penColor);
+    pen.setStyle(style);
+    pen.setWidth(int(penWidth));
+    p->strokePath(shape, pen);
+}
+
+bool CREPageItem::marksSearch(CDataFile::sFormulaElement* search, bool selMode) const {
+    if (!selMode) {
+        return false;
+    }
+    if (!search) {
+        return true;
+    }
+    if (!fieldId.isEmpty() && search->fieldIds.contains(fieldId)) {
+        return true;
+    }
+    return dataFile && search->fieldIndex >= 0 && search->fieldIndex < dataFile->doc.docHeader.size() &&
+           dataFile->doc.docHeader.at(search->fieldIndex).fieldId == fieldId;
+}
+
+void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::sFormulaElement* search,
+                                bool selMode, const QFont& working, double k) {
+    const double w = boundSize.width();
+    const double h = boundSize.height();
+    const int flags = alignment | Qt::TextWordWrap;
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    p->setFont(working);
+    p->setPen(QPen(color, 1, Qt::SolidLine));
+    if (!mode->clipText) {
+        drawScale = kPrintTextScale;
+        if (!mode->outputMode) {
+            if (style) {
+                p->drawImage(QPointF(0, 0), style->dataFieldImage);
+            }
+            drawInPixelFont(p, font, k, QRectF(18, 0, w - 18, h), flags, text);
+            return;
+        }
+    }
+    if (mode->plainText) {
+        p->drawText(QRectF(0, 0, w - 18, h), flags, text);
+        return;
+    }
+
+    const double s = drawScale;
+    QTextDocument doc;
+    doc.setTextWidth(w * s);
+    doc.setPageSize(QSizeF(int(w * s + 8), int(h * s * 10)));
+    QFont docFont(working);
+    docFont.setPointSize(qMax(1, int(working.pointSize() * s)));
+    docFont = withPixelSize(docFont, k);
+
+    QString display = text;
+    QString searchText = foldedSearch(dataFile) ? foldedText : display;
+    if (mode->clipText) {
+        // No more text is laid out than can fill the box: the lines that fit
+        // times the widths of '.' that fit in a line, with 200 to spare.
+        const QFontMetricsF fm(docFont);
+        const double lines = h * s / qMax(1.0, fm.lineSpacing()) + 1;
+        const double perLine = w * s / qMax(1.0, fm.horizontalAdvance(QLatin1Char('.')));
+        const double n = std::min(lines * perLine + 200, double(std::max(display.size(), searchText.size())));
+        display.truncate(int(n));
+        searchText.truncate(int(n));
+    }
+    // Record text becomes HTML here, once; the marks and the styling work on
+    // HTML and never escape again.
+    display = CDataFile::recordTextToHtml(display);
+    searchText = CDataFile::recordTextToHtml(searchText);
+    if (marksSearch(search, selMode)) {
+        display = CDataFile::addFilterSelectBackground(searchText, dataFile, display, kSearchMarkColor);
+    }
+    p->scale(1 / s, 1 / s);
+    doc.setDefaultFont(docFont);
+    doc.setHtml(CDataFile::styleToHtml(display, docFont, color, alignment, true));
+    p->translate(-4, -4);
+    doc.drawContents(p, QRectF(0, 0, int(w * s) + 4, int(h * s) + 4));
+    p->translate(4, 4);
+}
+
+void CREPageItem::drawLabel(QPainter* p, CDrawMode* mode, CStyle* style, const QFont& working, double k) {
+    const double w = boundSize.width();
+    const double h = boundSize.height();
+    const int flags = alignment | Qt::TextWordWrap;
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    p->setFont(working);
+    p->setPen(QPen(color, 1, Qt::SolidLine));
+    if (isFreeText) {
+        drawInPixelFont(p, font, k, QRectF(2, 2, w - 3, h - 3), flags, text);
+    } else if (!mode->clipText && !mode->outputMode) {
+        if (style) {
+            p->drawImage(QPointF(0, 0), style->fieldTitleImage);
+        }
+        p->drawText(QRectF(18, 0, w - 18, h), flags, text);
+    } else {
+        drawInPixelFont(p, font, k, QRectF(1, 0, w - 2, h), flags, text);
+    }
+}
+
+void CREPageItem::placePicture(QPainter* p, const QImage& picture, bool force) {
+    if (picture.isNull()) {
+        return;
+    }
+    if (fitMode == 0 && !force) {
+        p->drawImage(QPointF(0, 0), picture);
+        return;
+    }
+    if (fitMode != 1 && !force) {
+        return;
+    }
+    const double w = boundSize.width();
+    const double h = boundSize.height();
+    int ox = 0;
+    int oy = 0;
+    const double scale = calcFitScale(picture.width(), picture.height(), int(w), int(h), ox, oy);
+    const int dw = qMax(1, int(picture.width() * scale));
+    const int dh = qMax(1, int(picture.height() * scale));
+    int x = 0;
+    switch (alignment) {
+    case Qt::AlignLeft:
+        x = 0;
+        break;
+    case Qt::AlignRight:
+        x = int(w - dw);
+        break;
+    case Qt::AlignHCenter:
+        x = ox;
+        break;
+    default:
+        return;
+    }
+    p->drawImage(QRect(x, 0, dw, dh), picture);
+}
+
+void CREPageItem::drawListImage(QPainter* p, CDrawMode* mode, CStyle* style) {
+    p->setFont(QFont(QStringLiteral("Arial"), 36));
+    p->setPen(QPen(kDesignLabelColor, 1, Qt::SolidLine));
+    const QImage* picture = nullptr;
+    if (!mode->outputMode) {
+        picture = style ? &style->placeholderImage : nullptr;
+    } else if (imageId >= 0 && mode->dataFile && mode->dataFile->storage) {
+        picture = mode->dataFile->storage->getImage(imageId);
+    }
+    if (picture) {
+        placePicture(p, *picture, false);
+    }
+    if (!mode->outputMode) {
+        p->drawText(QRectF(0, 0, boundSize.width(), boundSize.height()), 0, QString::number(index + 1));
+    }
+}
+
+void CREPageItem::drawBlock(QPainter* p, CDrawMode* mode, CStyle* style) {
+    const bool usable = block && index >= 0;
+    if (usable) {
+        block->recordIndex = recordIndex;
+        block->pageNumber = pageNumber;
+        block->prefillData();
+    }
+    if (mode->outputMode) {
+        if (usable) {
+            block->draw(p, mode, style, false, true);
+        }
+        return;
+    }
+    const double w = boundSize.width();
+    const double h = boundSize.height();
+    p->setPen(QPen(kDesignLabelColor, 0));
+    if (usable) {
+        CDrawMode preview;
+        preview.clipText = true;
+        preview.plainText = true;
+        preview.showBoundaries = true;
+        block->draw(p, &preview, style, false, true);
+    } else if (blockThumbnail) {
+        p->setOpacity(0.8);
+        p->drawImage(QRectF(0, 0, w, h), *blockThumbnail);
+        p->setOpacity(1);
+    }
+    p->setFont(QFont(QStringLiteral("Arial"), 24));
+    if (frameStyle == 0) {
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(0, 0, w, h));
+    }
+    p->drawText(QRectF(0, 0, w, h), 0, QStringLiteral("#") + QString::number(blockOrdinal + 1));
+}
+
+void CREPageItem::drawIcon(QPainter* p, CDrawMode* mode, CStyle* style) {
+    QImage picture;
+    if (!mode->outputMode) {
+        if (style) {
+            picture = style->placeholderImage;
+        }
+    } else if (iconImages && recordIndex != -1 && !iconImages->isEmpty()) {
+        const QList<QImage>& images = *iconImages;
+        if (iconChoice == 0) {
+            // All images side by side with a one-pixel border and gap, each
+            // centred vertically.
+            int sumW = 0;
+            int maxH = 0;
+            for (const QImage& image : images) {
+                sumW += image.width();
+                maxH = qMax(maxH, image.height());
+            }
+            picture = QImage(sumW + images.size() + 2, maxH + 2, QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+            QPainter strip(&picture);
+            int x = 1;
+            for (const QImage& image : images) {
+                strip.drawImage(QPoint(x, int(maxH * 0.5 - image.height() * 0.5 + 1)), image);
+                x += image.width() + 1;
+            }
+        } else if (iconChoice > 0) {
+            picture = images.at(qMin(images.size(), iconChoice) - 1);
+        }
+    }
+    placePicture(p, picture, false);
+}
+
+void CREPageItem::drawBarcodeItem(QPainter* p) {
+    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    placePicture(p, drawBarcode(text, barcodeKind, color), true);
+}
+
+QString fontToStylesheet(const QFont& font) {
+    QString css = QStringLiteral("font-family: ") + font.family() + QLatin1Char(';');
+    if (font.style() != QFont::StyleNormal) {
+        css += QStringLiteral("font-style: italic;");
+    }
+    if (font.underline()) {
+        css += QStringLiteral("text-decoration: underline;");
+    } else if (font.overline()) {
+        css += QStringLiteral("text-decoration: overline;");
+    }
+    if (font.pixelSize() > 0) {
+        css += QStringLiteral("font-size: %1px; ").arg(font.pixelSize());
+    }
+    if (font.pointSize() > 0) {
+        css += QStringLiteral("font-size: %1pt; ").arg(font.pointSize());
+    }
+    if (font.pointSizeF() > 0) {
+        css += QStringLiteral("font-size: %1pt; ").arg(QString::number(font.pointSizeF(), 'g', 6));
+    }
+    if (font.weight() > 57) {
+        css += QStringLiteral("font-weight: bold;");
+    }
+    switch (font.capitalization()) {
+    case QFont::AllUppercase:
+        css += QStringLiteral("text-transform: uppercase;");
+        break;
+    case QFont::AllLowercase:
+        css += QStringLiteral("text-transform: lowercase;");
+        break;
+    case QFont::Capitalize:
+        css += QStringLiteral("text-transform: capitalize;");
+        break;
+    default:
+        break;
+    }
+    return css;
+}
+
+double pxToPt(double px) {
+    // Read once per process: a later change of the screen is not noticed.
+    static double dpi = -1;
+    if (dpi == -1) {
+        const QScreen* screen = qGuiApp ? qGuiApp->primaryScreen() : nullptr;
+        if (!screen) {
+            return px * 72 / 96;
+        }
+        dpi = screen->physicalDotsPerInch();
+    }
+    return px * 72 / dpi;
+}
