@@ -67,7 +67,18 @@ void CDataGridView::setDataFile(CDataFile* file) {
 
 void CDataGridView::setRowsHeight(int height) {
     rowsHeight = height;
-    resizeRowsToContents();
+    // Every row has the same contents height (the painters size each cell by
+    // rowsHeight alone), so one row is measured as resizing the rows to their
+    // contents would measure it, and all rows take that as a fixed size:
+    // nothing lays out text per row, and rows made by a later reset follow.
+    QHeaderView* rows = verticalHeader();
+    int size = height;
+    if (model() && model()->rowCount() > 0) {
+        size = qMax(sizeHintForRow(0), rows->sectionSizeHint(0));
+    }
+    size = qBound(rows->minimumSectionSize(), size, rows->maximumSectionSize());
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(size);
 }
 
 void CDataGridView::updateGridView() {

@@ -34,7 +34,8 @@ public:
     void setMapThroughProxy(bool on) { mapThroughProxy = on; }
     void setOwnsModel(bool on) { ownsModel = on; }
 
-    // The row height the cell painters size rows with; resizes all rows.
+    // The row height the cell painters size rows with; gives every row, and
+    // every row a later reset makes, the height it has by its contents.
     void setRowsHeight(int height);
     int getRowsHeight() const { return rowsHeight; }
 

@@ -126,6 +126,14 @@ QVariant DataFileGridDataProvider::data(const QModelIndex& index, int role) cons
 }
 
 void DataFileGridDataProvider::prepareItemData(int row, int column, QString& text, QVariant& sortValue) const {
+    fillItemData(row, column, &text, sortValue);
+}
+
+void DataFileGridDataProvider::fillItemData(int row, int column, QString* display, QVariant& sortValue) const {
+    // Without `display` the texts that are shown only are not made.
+    QString scratch;
+    QString& text = display ? *display : scratch;
+    const bool shown = display != nullptr;
     text.clear();
     sortValue = QVariant();
     const int n = cellField(row, column);
@@ -139,16 +147,22 @@ void DataFileGridDataProvider::prepareItemData(int row, int column, QString& tex
 
     switch (type) {
     case CDataFile::etNumber:
-        text = m_file->fieldToText(record, n, true, false);
+        if (shown) {
+            text = m_file->fieldToText(record, n, true, false);
+        }
         sortValue = record->getDoubleValue(n, type, id);
         break;
     case CDataFile::etInteger:
-        text = m_file->fieldToText(record, n, true, false);
+        if (shown) {
+            text = m_file->fieldToText(record, n, true, false);
+        }
         sortValue = record->getIntValue(n, type, id);
         break;
     case CDataFile::etDate: {
         const int packed = record->getIntValue(n, type, id);
-        text = packedDateText(packed, m_file->doc.curSettings.dateFormat);
+        if (shown) {
+            text = packedDateText(packed, m_file->doc.curSettings.dateFormat);
+        }
         sortValue = packed;
         break;
     }
@@ -164,7 +178,9 @@ void DataFileGridDataProvider::prepareItemData(int row, int column, QString& tex
         break;
     case CDataFile::etRating: {
         const int stars = record->getIntValue(n, type, id);
-        text = stars > 0 ? QString(stars, QChar(0x2605)) : QString();
+        if (shown && stars > 0) {
+            text = QString(stars, QChar(0x2605));
+        }
         sortValue = stars;
         break;
     }
@@ -172,11 +188,15 @@ void DataFileGridDataProvider::prepareItemData(int row, int column, QString& tex
         sortValue = QStringLiteral("");
         break;
     case CDataFile::etAuthors:
-        text = m_file->fieldToText(record, n, true, false);
+        if (shown) {
+            text = m_file->fieldToText(record, n, true, false);
+        }
         sortValue = authorsSortValue(record->getStringList(n, id));
         break;
     case CDataFile::etFormula: {
-        text = m_file->fieldToText(record, n, true, false);
+        if (shown) {
+            text = m_file->fieldToText(record, n, true, false);
+        }
         const QString result = record->getFormulaStringValue(n, id);
         if (!result.isEmpty()) {
             sortValue = result;
@@ -186,7 +206,9 @@ void DataFileGridDataProvider::prepareItemData(int row, int column, QString& tex
         break;
     }
     case CDataFile::etTime:
-        text = m_file->fieldToText(record, n, true, false);
+        if (shown) {
+            text = m_file->fieldToText(record, n, true, false);
+        }
         sortValue = record->getIntValue(n, type, id);
         break;
     default:
@@ -254,7 +276,26 @@ bool DataFileGridDataProvider::rowHidden(int row) const {
 }
 
 void DataFileGridDataProvider::beginSort(int column) {
-    endSort();
+    Q_UNUSED(column);
+    // Keys are taken afresh in each bracket: records may have changed since.
+    dropSortKeys();
+    ++m_sortDepth;
+}
+
+void DataFileGridDataProvider::endSort() {
+    if (m_sortDepth > 0 && --m_sortDepth == 0) {
+        dropSortKeys();
+    }
+}
+
+void DataFileGridDataProvider::dropSortKeys() const {
+    m_sortColumn = -1;
+    m_sortKeys.clear();
+    m_displays.clear();
+}
+
+void DataFileGridDataProvider::takeSortKeys(int column) const {
+    dropSortKeys();
     if (column < 0 || column >= columnCount(QModelIndex())) {
         return;
     }
@@ -263,7 +304,7 @@ void DataFileGridDataProvider::beginSort(int column) {
     m_displays.resize(rows);
     for (int row = 0; row < rows; ++row) {
         QVariant value;
-        prepareItemData(row, column, m_displays[row], value);
+        fillItemData(row, column, nullptr, value);
         SortKey& key = m_sortKeys[row];
         key.type = value.isValid() ? value.userType() : int(QMetaType::UnknownType);
         switch (key.type) {
@@ -290,61 +331,55 @@ void DataFileGridDataProvider::beginSort(int column) {
         default:
             key.type = QMetaType::UnknownType;
         }
+        if (key.type == QMetaType::UnknownType) {
+            // Compared by the display text, which only these rows need.
+            QVariant unused;
+            fillItemData(row, column, &m_displays[row], unused);
+        }
     }
     m_sortColumn = column;
 }
 
-void DataFileGridDataProvider::endSort() {
-    m_sortColumn = -1;
-    m_sortKeys.clear();
-    m_displays.clear();
-}
-
-bool DataFileGridDataProvider::cachedLess(const QModelIndex& left, const QModelIndex& right) const {
-    const SortKey& l = m_sortKeys.at(left.row());
-    const SortKey& r = m_sortKeys.at(right.row());
+bool DataFileGridDataProvider::cachedLess(int left, int right) const {
+    const SortKey& l = m_sortKeys.at(left);
+    const SortKey& r = m_sortKeys.at(right);
     if (l.type == QMetaType::UnknownType) {
-        return m_displays.at(left.row()) < m_displays.at(right.row());
+        // A text sort value is its row's display text.
+        return m_displays.at(left) < (r.type == QMetaType::UnknownType ? m_displays.at(right) : r.text);
     }
     switch (l.type) {
     case QMetaType::QString:
-        if (r.type == QMetaType::QString) {
-            return l.text < r.text;
-        }
-        break;
+    case QMetaType::QStringList:
+        return l.text < r.text;
     case QMetaType::Double:
-        if (r.type == QMetaType::Double) {
-            if (std::isnan(l.number)) {
-                return false;
-            }
-            return std::isnan(r.number) || l.number < r.number;
+        if (std::isnan(l.number)) {
+            return false;
         }
-        break;
+        return std::isnan(r.number) || l.number < r.number;
     case QMetaType::Int:
     case QMetaType::QDate:
-        if (r.type == l.type) {
-            return l.integer < r.integer;
-        }
-        break;
-    case QMetaType::QStringList:
-        if (r.type == QMetaType::QStringList) {
-            return l.text < r.text;
-        }
-        break;
+        return l.integer < r.integer;
     default:
-        break;
+        return false;
     }
-    // Rows whose values differ in kind: the uncached comparison decides.
-    return false;
 }
 
 bool DataFileGridDataProvider::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (m_sortColumn >= 0 && left.column() == m_sortColumn && right.column() == m_sortColumn &&
-        left.row() >= 0 && right.row() >= 0 && left.row() < m_sortKeys.size() && right.row() < m_sortKeys.size()) {
-        const SortKey& l = m_sortKeys.at(left.row());
-        const SortKey& r = m_sortKeys.at(right.row());
-        if (l.type == QMetaType::UnknownType || l.type == r.type) {
-            return cachedLess(left, right);
+    const int column = left.column();
+    if (m_sortDepth > 0 && column >= 0 && right.column() == column) {
+        if (m_sortColumn != column) {
+            takeSortKeys(column);
+        }
+        const int rows = m_sortKeys.size();
+        const int a = left.row();
+        const int b = right.row();
+        if (a >= 0 && b >= 0 && a < rows && b < rows) {
+            const int type = m_sortKeys.at(a).type;
+            const int other = m_sortKeys.at(b).type;
+            const bool comparable = type == other || (type == QMetaType::UnknownType && other == QMetaType::QString);
+            if (comparable) {
+                return cachedLess(a, b);
+            }
         }
     }
     const QVariant l = data(left, g_nItemStrValueDataRole);

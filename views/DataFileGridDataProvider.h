@@ -44,11 +44,21 @@ private:
         double number = 0;   // Double
         qint64 integer = 0;  // Int; Julian day of a Date
     };
-    bool cachedLess(const QModelIndex& left, const QModelIndex& right) const;
+    // Both rows compare by their cached keys.
+    bool cachedLess(int left, int right) const;
+    // Takes the keys of every row of `column` afresh from the records.
+    void takeSortKeys(int column) const;
+    void dropSortKeys() const;
+    // prepareItemData; a null `display` skips the texts only shown.
+    void fillItemData(int row, int column, QString* display, QVariant& sortValue) const;
 
-    int m_sortColumn = -1; // the column of the cached keys; -1: none
-    QVector<SortKey> m_sortKeys;
-    QVector<QString> m_displays; // display texts of the rows, same column
+    // The keys live inside a sort bracket only (beginSort .. endSort) and
+    // are taken at the first comparison of a column, so a bracket costs
+    // nothing when the proxy finds nothing to sort.
+    int m_sortDepth = 0;
+    mutable int m_sortColumn = -1; // the column of the cached keys; -1: none
+    mutable QVector<SortKey> m_sortKeys;
+    mutable QVector<QString> m_displays; // display texts of rows keyed by them
 
     // The field index of a valid cell, or -1 when the request is out of range.
     int cellField(int row, int column) const;

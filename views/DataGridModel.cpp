@@ -80,8 +80,12 @@ void DataGridModel::endSort() {
 }
 
 void DataGridModel::resetModel() {
+    // The proxies filter and sort again while the reset ends (their views
+    // ask for the rows at once): one sort bracket covers it.
     beginResetModel();
+    beginSort(-1);
     endResetModel();
+    endSort();
 }
 
 ProxyDataGridModelBase::ProxyDataGridModelBase(DataGridModel* model, bool ownsModel, QObject* parent)

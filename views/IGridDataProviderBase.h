@@ -20,8 +20,10 @@ public:
     virtual bool lessThan(const QModelIndex& left, const QModelIndex& right) const = 0;
     // Points the provider at another data source; true when it switched.
     virtual bool internalModelChange(void* model_ptr) = 0;
-    // Bracket one sort of `column`: between them lessThan may answer from
-    // keys taken once per row. The order stays the one lessThan gives.
+    // Bracket the sorts of a proxy (brackets may nest): inside, lessThan may
+    // answer from keys taken once per row and column when it first compares
+    // that column; the order stays the one lessThan gives. `column` is the
+    // column about to be sorted, -1 when not known (a model reset).
     virtual void beginSort(int column) {}
     virtual void endSort() {}
 };

@@ -9,6 +9,8 @@
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "views/DataFileGridDataProvider.h"
+#include "views/DataGridModel.h"
 #include "widgets/AweasomeAction.h"
 #include "widgets/AweasomeDropDownComboBox.h"
 #include "widgets/AweasomeMenuActionWidget.h"
@@ -18,10 +20,13 @@
 #include <QDataStream>
 #include <QFile>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -154,6 +159,98 @@ QString prop(CDedorazor& content, const char* key) {
     return content.datafile->doc.docProperties.value(QString::fromLatin1(key));
 }
 
+// A database with a grid column of every kind of sort value, values drawn
+// from small pools so that many rows tie, with empty and odd values.
+bool writeEveryKind(const QString& path, int sortState) {
+    C db(nullptr, nullptr, false);
+    db.doc.docName = QStringLiteral("Kinds");
+    db.doc.cfuid = QStringLiteral("50f7ab1f");
+    db.doc.sortState = sortState;
+    db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+    const QStringList pool{"Red", "Green", "Blue"};
+    const struct {
+        int type;
+        const char* id;
+    } fields[] = {{C::etString, "title"},  {C::etNumber, "price"},    {C::etInteger, "qty"},
+                  {C::etDate, "date"},     {C::etText, "notes"},      {C::etCategory, "cat"},
+                  {C::etFixedCategory, "grade"}, {C::etTags, "tags"}, {C::etRating, "stars"},
+                  {C::etIcon, "icon"},     {C::etAuthors, "authors"}, {C::etFormula, "calc"},
+                  {C::etLocation, "place"}, {C::etTime, "time"},      {C::etImageList, "pics"}};
+    int position = 1;
+    for (const auto& f : fields) {
+        C::sdtype def;
+        def.type = f.type;
+        def.fieldId = QString::fromLatin1(f.id);
+        def.caption = def.fieldId;
+        def.page = 1;
+        def.inList = 1;
+        def.listPos = position++;
+        def.colWidth = 60;
+        def.editSize = 0x0310;
+        def.captionSize = 0x0210;
+        if (f.type == C::etCategory || f.type == C::etFixedCategory || f.type == C::etTags) {
+            def.values = pool;
+        }
+        if (f.type == C::etFormula) {
+            def.values = QStringList{"f_price * 2"};
+        }
+        db.doc.docHeader.append(def);
+    }
+    db.construcDataLine(db.doc.defaultLine);
+    QRandomGenerator random(5);
+    const auto pick = [&random](int n) { return int(random.bounded(n)); };
+    const QStringList words{"", "apple", "Apple", "banana", "\u00e9clair", "10", "9"};
+    const QStringList names{"Jane Austen", "Austen", "Mary Ann Evans", "  Jane   Austen ", "A B C D"};
+    for (int i = 0; i < 60; ++i) {
+        auto* r = new C::slinedata;
+        db.construcDataLine(r);
+        r->setStringValue(0, words.at(pick(words.size())), C::etString, "title");
+        const int p = pick(6);
+        r->setDoubleValue(1, p == 5 ? qQNaN() : p * 0.5 - 1, "price");
+        r->setIntValue(2, pick(4) - 1, C::etInteger, "qty");
+        r->setDateIntValue(3, pick(3) == 0 ? 0 : ((1990 + pick(3)) << 16) | ((pick(12) + 1) << 8) | (pick(28) + 1),
+                           "date");
+        r->setStringValue(4, words.at(pick(words.size())), C::etText, "notes");
+        r->setCategoryStringValue(5, pick(4) == 3 ? QString() : pool.at(pick(3)), "cat");
+        r->setFixedCategoryStringValue(6, pool.at(pick(3)), "grade");
+        r->setListIntValue(7, pick(3) == 0 ? QList<int>() : QList<int>{pick(3), pick(3)}, "tags");
+        r->setRatingIntValue(8, pick(6), "stars");
+        r->setListStringValue(10, pick(4) == 0 ? QStringList() : QStringList{names.at(pick(names.size()))}, "authors");
+        r->setSdtLocation(12, pick(3) * 10.0, pick(2) * 5.0, "place");
+        r->setTimeIntValue(13, (pick(24) << 16) | (pick(3) * 15 << 8), "time");
+        db.doc.records.append(r);
+    }
+    const QFileInfo info(path);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream write(&out);
+    return db.save(write, info.absolutePath() + "/", info.fileName(), false, true);
+}
+
+// The record positions of the grid's rows, top to bottom.
+QVector<int> gridOrder(CDedorazor& content) {
+    QVector<int> order;
+    QAbstractItemModel* model = grid(content)->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        order << content.datafile->getIndex(model->index(r, 0).data(256).toInt());
+    }
+    return order;
+}
+
+// `before` stably sorted by a fresh provider's own comparison of `column`,
+// each comparison read afresh from the records.
+QVector<int> providerOrder(CDataFile* db, QVector<int> before, int column, Qt::SortOrder order) {
+    DataGridModel model(new DataFileGridDataProvider(db), true);
+    std::stable_sort(before.begin(), before.end(), [&](int a, int b) {
+        const QModelIndex left = model.index(a, column);
+        const QModelIndex right = model.index(b, column);
+        return order == Qt::AscendingOrder ? model.lessThan(left, right) : model.lessThan(right, left);
+    });
+    return before;
+}
+
 const QStringList kYearThenCountry = {
     "Brazil 1985 H", "Canada 1985 B", "Italy 1985 F",  "Austria 1990 D",
     "France 1990 A", "Germany 1990 C", "Canada 2000 E", "Spain 2000 G",
@@ -245,6 +342,45 @@ private slots:
         content->pTab->m_pSortingBox->setCurrentIndex(2 * Name + 1);
         content->pTab->m_pSortingBox->setCurrentIndex(2 * Year);
         QCOMPARE(rows(*content).mid(0, 3), (QStringList{"Brazil 1985 H", "Italy 1985 F", "Canada 1985 B"}));
+    }
+
+    // Whatever the kind of the column, the grid shows the rows in the order
+    // the provider's own comparison gives, stably from the order before:
+    // the sort restored at opening and every choice of the sort box.
+    void gridOrderIsTheProvidersSort_data() {
+        QTest::addColumn<int>("sortState");
+        QTest::addRow("opened by title") << 0;
+        QTest::addRow("opened by date, descending") << (3 | 0x10000);
+    }
+    void gridOrderIsTheProvidersSort() {
+        QFETCH(int, sortState);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kinds.hx");
+        QVERIFY(writeEveryKind(path, sortState));
+        auto content = openContent(path);
+        CDataFile* db = content->datafile;
+        QCOMPARE(db->doc.records.size(), 60);
+        QVector<int> stored(db->doc.records.size());
+        std::iota(stored.begin(), stored.end(), 0);
+        const Qt::SortOrder opened = (sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        QCOMPARE(gridOrder(*content), providerOrder(db, stored, sortState & 0xFFFF, opened));
+
+        AweasomeDropDownComboBox* sortBox = content->pTab->m_pSortingBox;
+        const int columns = grid(*content)->columnCount();
+        QCOMPARE(columns, 15);
+        for (int column = 0; column < columns; ++column) {
+            for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+                const QVector<int> before = gridOrder(*content);
+                sortBox->setCurrentIndex(2 * column + (order == Qt::DescendingOrder ? 1 : 0));
+                QCOMPARE(grid(*content)->header->sortIndicatorSection(), column);
+                QVERIFY2(gridOrder(*content) == providerOrder(db, before, column, order),
+                         qPrintable(QStringLiteral("column %1, %2").arg(column).arg(int(order))));
+            }
+        }
+        // A header click sorts the same way.
+        const QVector<int> before = gridOrder(*content);
+        clickHeader(*content, 0);
+        QCOMPARE(gridOrder(*content), providerOrder(db, before, 0, grid(*content)->header->sortIndicatorOrder()));
     }
 
     // The stored sub-sort selects its entry when the boxes are rebuilt; a

@@ -142,6 +142,51 @@ private slots:
         QCOMPARE(p.list->gridView->rowHeight(2), 66); // rows after a reset too
     }
 
+    // Rows get the height that resizing them to their contents gives, from
+    // one row measured, also where the painters' height is below what the
+    // header needs; rows a reset makes take it too.
+    void rowHeightsAsByContents_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("minimumSection");
+        QTest::addRow("tiny rows, the header's minimum") << 4 << -1;
+        QTest::addRow("the least stored height") << 16 << 1;
+        QTest::addRow("the start height") << 22 << 1;
+        QTest::addRow("the default") << 64 << 1;
+        QTest::addRow("the largest") << 176 << 1;
+        QTest::addRow("scaled") << 264 << 1;
+    }
+    void rowHeightsAsByContents() {
+        QFETCH(int, height);
+        QFETCH(int, minimumSection);
+        Pane p;
+        for (int i = 0; i < 40; ++i) {
+            p.fx.setText(p.fx.addRecord(), 0, QStringLiteral("a longer name that wraps %1").arg(i));
+        }
+        CDataGridView* grid = p.list->gridView;
+        if (minimumSection > 0) {
+            grid->verticalHeader()->setMinimumSectionSize(minimumSection);
+        }
+        grid->updateGridView();
+        grid->show();
+        grid->setRowsHeight(height);
+        QVector<int> fixed;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            fixed << grid->rowHeight(r);
+        }
+        // What the grid did before: each row sized to its contents.
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        grid->resizeRowsToContents();
+        QVector<int> byContents;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            byContents << grid->rowHeight(r);
+        }
+        QCOMPARE(fixed, byContents);
+        grid->setRowsHeight(height);
+        p.fx.setText(p.fx.addRecord(), 0, QStringLiteral("added"));
+        grid->updateGridView();
+        QCOMPARE(grid->rowHeight(grid->rowCount() - 1), byContents.first());
+    }
+
     void rowHeightPopup() {
         Pane p;
         p.settings.uiScale = 2;
