@@ -28,6 +28,21 @@ int meanOfRgb(uint rgb) {
     return static_cast<int>(((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff)) / 3;
 }
 
+bool isSixHexDigits(const QString& text) {
+    if (text.size() != 6) {
+        return false;
+    }
+    for (const QChar c : text) {
+        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                         (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+                         (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A derived colour keeps only the base's hue and saturation; the HSV
 // saturation of the base serves as the HSL saturation of the result.
 QColor derive(const QColor& base, int mean, int percent) {
@@ -145,8 +160,13 @@ QString CAppStyle::genStyle(const QString& sheet, const QColor& base, int percen
             result.append(c);
             continue;
         }
-        // The six characters after "#" are consumed whatever they are.
-        const QColor derived = generateStyleColor(base, sheet.mid(i + 1, 6), percent);
+        // The six characters after "#" are consumed whatever they are; only
+        // six hex digits make a colour, anything else derives from black.
+        QString hex = sheet.mid(i + 1, 6);
+        if (!isSixHexDigits(hex)) {
+            hex = QStringLiteral("000000");
+        }
+        const QColor derived = generateStyleColor(base, hex, percent);
         const uint rgb = (uint(derived.red()) << 16) | (uint(derived.green()) << 8) | uint(derived.blue());
         result.append(QLatin1Char('#'));
         result.append(QStringLiteral("%1").arg(rgb, 6, 16, QLatin1Char('0')));

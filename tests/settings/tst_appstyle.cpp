@@ -375,6 +375,14 @@ private slots:
                                                 << "#000000X";
         QTest::addRow("short at the end") << kBlue << 0 << "x #1; }"
                                           << "x #000000";
+        QTest::addRow("two hex digits then the end") << kBlue << 0 << "x#12"
+                                                     << "x#000000";
+        QTest::addRow("hex cut by a blank") << kBlue << 0 << "#12 abcX"
+                                            << "#000000X";
+        QTest::addRow("a 0x prefix is no colour") << kBlue << 0 << "#0xAAAAX"
+                                                  << "#000000X";
+        QTest::addRow("a leading blank is no colour") << kBlue << 0 << "# AAAAAX"
+                                                      << "#000000X";
         QTest::addRow("gradient stops") << QColor() << 0 << "stop:0 #EEEEEE, stop:0.5 #FFFFFF stop:1 #F2F2F2"
                                         << "stop:0 #eeeeee, stop:0.5 #ffffff stop:1 #f2f2f2";
     }
