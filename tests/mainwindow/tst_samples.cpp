@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <memory>
 
@@ -46,7 +47,7 @@ private slots:
         QTest::addRow("coins") << "Coins.hx" << 22 << "Coins";
         QTest::addRow("books") << "Books.hx" << 100 << "Books";
     }
-    // Fields of every type, two pages, 30 to 50 records, list values in use.
+    // Built from their kinds' templates, 30 to 50 records, list values in use.
     void everyKind() {
         QFETCH(QString, name);
         QFETCH(int, kind);
@@ -56,18 +57,7 @@ private slots:
         QCOMPARE(db->doc.docType, kind);
         QCOMPARE(db->doc.docName, docName);
         QVERIFY(db->doc.records.size() >= 30 && db->doc.records.size() <= 50);
-        QVERIFY(db->doc.forms.size() >= 2);
-
-        QSet<int> types;
-        QSet<int> pages;
-        for (const CDataFile::sdtype& def : qAsConst(db->doc.docHeader)) {
-            types.insert(def.type);
-            pages.insert(def.page);
-        }
-        for (int type : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16}) {
-            QVERIFY2(types.contains(type), qPrintable(QString("type %1 missing").arg(type)));
-        }
-        QVERIFY(pages.contains(1) && pages.contains(2));
+        QCOMPARE(db->doc.forms.size(), kind == 100 ? 2 : 3);
 
         const int category = db->indexByFieldType(CDataFile::etCategory);
         const int fixed = db->indexByFieldType(CDataFile::etFixedCategory);
@@ -90,6 +80,55 @@ private slots:
         QVERIFY(withCategory > 0);
         QVERIFY(withoutCategory > 0); // the tree's "Uncategorized" entry has items
         QVERIFY(withTags > 0);
+    }
+
+    // Between them the samples hold a field of every type; Authors only in
+    // Books, the one kind whose form edits it.
+    void everyTypeOverBoth() {
+        auto coins = openSample("Coins.hx");
+        auto books = openSample("Books.hx");
+        QVERIFY(coins && books);
+        QSet<int> coinTypes;
+        QSet<int> bookTypes;
+        for (const CDataFile::sdtype& def : qAsConst(coins->doc.docHeader)) {
+            coinTypes.insert(def.type);
+        }
+        for (const CDataFile::sdtype& def : qAsConst(books->doc.docHeader)) {
+            bookTypes.insert(def.type);
+        }
+        for (int type : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16}) {
+            QVERIFY2(coinTypes.contains(type) || bookTypes.contains(type), qPrintable(QString("type %1").arg(type)));
+        }
+        QVERIFY(bookTypes.contains(CDataFile::etAuthors));
+        QVERIFY(!coinTypes.contains(CDataFile::etAuthors));
+        // The fields the coins add lie on the last page.
+        for (const char* id : {"time", "mint", "estimate"}) {
+            QCOMPARE(coins->doc.docHeader.at(coins->indexByFieldID(QString::fromLatin1(id))).page, 3);
+        }
+    }
+
+    // The grid columns of each sample, as the kind's template orders them.
+    void columns_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addRow("coins") << "Coins.hx"
+                               << QStringList{"Thumbnail", "Title", "Series", "Date", "Status", "Quantity", "Price",
+                                              "Rating"};
+        QTest::addRow("books") << "Books.hx"
+                               << QStringList{"Thumbnail", "Title", "Authors", "R.Year", "Format", "Rating"};
+    }
+    void columns() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, captions);
+        auto db = openSample(name);
+        QVERIFY(db);
+        QMap<int, QString> byPosition;
+        for (const CDataFile::sdtype& def : qAsConst(db->doc.docHeader)) {
+            if (def.listPos > 0 && (def.inList == 1 || def.type == CDataFile::etIcon)) {
+                byPosition.insert(def.listPos, def.caption);
+            }
+        }
+        QCOMPARE(byPosition.values(), captions);
     }
 
     // Every picture a record names is a file beside the database.
@@ -119,9 +158,12 @@ private slots:
         QVERIFY(coins);
         CDataFile::slinedata* first = coins->doc.records.first();
         QCOMPARE(field(*coins, first, "country"), QString("United States"));
-        QVERIFY(field(*coins, first, "denomination").endsWith(" Cent"));
+        QVERIFY(field(*coins, first, "categ").endsWith(" Cent"));
+        QCOMPARE(coins->doc.defaultLine->getIntValue(coins->indexByFieldID("quantity"), CDataFile::etInteger,
+                                                      "quantity"),
+                 1);
         const double price = first->getDoubleValue(coins->indexByFieldID("price"), CDataFile::etNumber, "price");
-        const CDataFile::SDTFormula value = first->getSdtFormula(coins->indexByFieldID("value"), "value");
+        const CDataFile::SDTFormula value = first->getSdtFormula(coins->indexByFieldID("estimate"), "estimate");
         QVERIFY(price > 0);
         QCOMPARE(value.value, price * 1.5);
         const CDataFile::SDTLocation mint = first->getStdLocation(coins->indexByFieldID("mint"), "mint");

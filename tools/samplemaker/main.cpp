@@ -1,24 +1,27 @@
 // Writes the sample databases the program copies into the user's documents
 // folder at its first start, with our own database writer: a coins and a
-// books collection with a field of every kind, two form pages, list values
-// and pictures drawn here. The same program writes a large database for the
+// books collection made from the built-in templates as a user would fill
+// them, between them a field of every kind, with pictures drawn here. The same program writes a large database for the
 // benchmarks on demand.
 //
-// usage: hx_samplemaker samples <output folder>
+// usage: hx_samplemaker samples <output folder> [images folder]   (default <output folder>/../images)
 //        hx_samplemaker bench <output folder> [record count]   (default 100000)
 //
 // The output is fully determined by the program: the same build writes the
 // same files.
 
 #include "database/CDataFile.h"
+#include "structure/BuiltinTemplates.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <QSaveFile>
 #include <cstdio>
@@ -245,43 +248,83 @@ int packTime(int h, int m, int s) {
 }
 
 // ---------------------------------------------------------------------------
-// Coins
+// Samples from the built-in templates. Each starts as the wizard would make
+// it, then changes only what a user could: list values, a few added fields
+// and the records. Ids and times are fixed, so the files are reproducible.
 
-bool writeCoins(const QString& folder) {
+const QDateTime kMadeAt(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+
+void fromTemplate(CDataFile& db, int kind, const char* name, const char* id, const QImage& icon,
+                  const QString& imagesFolder) {
+    BuiltinTemplates::construct(db, QString::fromLatin1(name), kind, QIcon(QPixmap::fromImage(icon)), imagesFolder);
+    db.doc.cfuid = QString::fromLatin1(id);
+    db.doc.defaultLine->time = kMadeAt;
+}
+
+void setValues(CDataFile& db, const char* id, const QStringList& values) {
+    db.doc.docHeader[db.indexByFieldID(QString::fromLatin1(id))].values = values;
+}
+
+// Adds a field the way the template editor places one: a caption row and
+// an editor below it, on a page, hidden in the grid.
+void addField(CDataFile& db, int type, const char* id, const char* caption, int page, int y, int height,
+              const QStringList& values = {}) {
+    CDataFile::sdtype def;
+    def.type = type;
+    def.fieldId = QString::fromLatin1(id);
+    def.caption = QString::fromLatin1(caption);
+    def.values = values;
+    def.page = page;
+    def.captionPos = 1 + 256 * y;
+    def.captionSize = 40 + 256 * 2;
+    def.editPos = 1 + 256 * (y + 2);
+    def.editSize = 40 + 256 * height;
+    def.listPos = 0;
+    def.inList = 1;
+    def.colWidth = 80;
+    db.doc.docHeader.append(def);
+}
+
+// The default record follows the fields the sample added to the template.
+void rebuildDefaultLine(CDataFile& db) {
+    CDataFile::slinedata* line = db.doc.defaultLine;
+    const int quantity = db.indexByFieldID(QStringLiteral("quantity"));
+    const int status = db.indexByFieldID(QStringLiteral("stat"));
+    const QString firstStatus = db.doc.docHeader.at(status).values.value(0);
+    db.freeDataLine(line);
+    db.construcDataLine(line);
+    line->time = kMadeAt;
+    line->setIntValue(quantity, 1, CDataFile::etInteger, QStringLiteral("quantity"));
+    line->setFixedCategoryStringValue(status, firstStatus, QStringLiteral("stat"));
+}
+
+// ---------------------------------------------------------------------------
+// Coins: the "Coins" kind with materials, series, denominations and tags
+// filled in, and a time, a place and a formula on the last page.
+
+bool writeCoins(const QString& folder, const QString& imagesFolder) {
     SampleWriter w(folder, QStringLiteral("Coins.hx"));
     w.m_idSeed = 1;
     CDataFile& db = w.db;
-    db.doc.docName = QStringLiteral("Coins");
-    db.doc.docType = 22;
-    db.doc.cfuid = QStringLiteral("5a3c0de1c0115001");
-    db.doc.icon = collectionIcon(QColor(0xb8, 0x86, 0x0b), QStringLiteral("C"));
-    db.doc.forms = {{QStringLiteral("Coin"), QIcon()}, {QStringLiteral("Details"), QIcon()}};
+    fromTemplate(db, 22, "Coins", "5a3c0de1", collectionIcon(QColor(0xb8, 0x86, 0x0b), QStringLiteral("C")),
+                 imagesFolder);
     db.doc.curSettings.curPosition = 1;
     db.doc.curSettings.curSymbol = QStringLiteral("$");
-    db.doc.thumbCount = 1;
 
     const QStringList materials = splitList("Gold|Silver|Copper|Brass|Nickel");
-    const QStringList conditions = splitList("UNC|AU|XF|VF|F|G");
+    const QStringList series = splitList("Definitive|Commemorative|Bullion|Circulation");
     const QStringList tags = splitList("Commemorative|Bullion|Error|Proof|Gift|Duplicate");
-    w.defineFields({
-        {CDataFile::etString, "country", "Country", 1},
-        {CDataFile::etIcon, "icon", "Icon", 1},
-        {CDataFile::etString, "denomination", "Denomination", 1},
-        {CDataFile::etInteger, "year", "Year", 1},
-        {CDataFile::etCategory, "material", "Material", 1, materials},
-        {CDataFile::etFixedCategory, "condition", "Condition", 1, conditions},
-        {CDataFile::etNumber, "price", "Price", 1, {}, 1},
-        {CDataFile::etImageList, "images", "Images", 1},
-        {CDataFile::etTags, "tags", "Tags", 2, tags},
-        {CDataFile::etRating, "rating", "Rating", 2},
-        {CDataFile::etDate, "purchased", "Purchased", 2},
-        {CDataFile::etTime, "time", "Time", 2},
-        {CDataFile::etNumber, "weight", "Weight (g)", 2},
-        {CDataFile::etFormula, "value", "Estimated value", 2, {QStringLiteral("f_price * 1.5")}, 1},
-        {CDataFile::etAuthors, "designer", "Designer", 2},
-        {CDataFile::etLocation, "mint", "Mint", 2},
-        {CDataFile::etText, "notes", "Notes", 2},
-    });
+    const QStringList statuses = db.doc.docHeader.at(db.indexByFieldID(QStringLiteral("stat"))).values;
+    const QStringList conditions = db.doc.docHeader.at(db.indexByFieldID(QStringLiteral("condition"))).values;
+    setValues(db, "media", materials);
+    setValues(db, "manufacturer", series);
+    setValues(db, "type", tags);
+    db.doc.docHeader[db.indexByFieldID(QStringLiteral("type"))].caption = QStringLiteral("Tags");
+    addField(db, CDataFile::etTime, "time", "Time bought", 3, 44, 3);
+    addField(db, CDataFile::etLocation, "mint", "Mint", 3, 50, 3);
+    addField(db, CDataFile::etFormula, "estimate", "Estimate", 3, 56, 3, {QStringLiteral("f_price * 1.5")});
+    db.doc.docHeader.last().flags = 1;
+    rebuildDefaultLine(db);
 
     struct Country {
         const char* name;
@@ -296,8 +339,8 @@ bool writeCoins(const QString& folder) {
         {"Spain", "Peseta", 40.42, -3.70},        {"Switzerland", "Franc", 46.95, 7.45},
         {"Austria", "Schilling", 48.21, 16.37},   {"Netherlands", "Gulden", 52.09, 5.12},
     };
-    const QStringList designers = splitList("Anna Berg|Carl Dorn|Eva Falk|Gustav Horn|Ines Jahn");
     const int values[] = {1, 2, 5, 10, 20, 25, 50, 100};
+    QStringList denominations;
     std::mt19937 rng(22);
     const int count = 40;
     for (int i = 0; i < count; ++i) {
@@ -306,32 +349,38 @@ bool writeCoins(const QString& folder) {
         const int year = 1900 + int(rng() % 120);
         const QString material = materials.at(int(rng() % materials.size()));
         const QString denomination = QStringLiteral("%1 %2").arg(value).arg(QString::fromLatin1(c.unit));
+        if (!denominations.contains(denomination)) {
+            denominations << denomination;
+        }
         CDataFile::slinedata* r = w.newRecord(i);
-        w.setString(r, "country", QString::fromLatin1(c.name));
-        w.setString(r, "denomination", denomination);
-        r->setIntValue(w.field("year"), year, CDataFile::etInteger, QStringLiteral("year"));
-        // A few coins stay uncategorised, so the tree shows that entry too.
-        r->setCategoryStringValue(w.field("material"), i % 13 == 12 ? QString() : material,
-                                  QStringLiteral("material"));
+        w.setString(r, "title", QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(c.name), denomination).arg(year));
+        r->setCategoryStringValue(w.field("country"), QString::fromLatin1(c.name), QStringLiteral("country"));
+        r->setCategoryStringValue(w.field("categ"), denomination, QStringLiteral("categ"));
+        // A few coins belong to no series, so the tree shows that entry too.
+        r->setCategoryStringValue(w.field("manufacturer"), i % 13 == 12 ? QString() : series.at(int(rng() % 4)),
+                                  QStringLiteral("manufacturer"));
+        r->setCategoryStringValue(w.field("media"), material, QStringLiteral("media"));
+        r->setDateIntValue(w.field("date"), packDate(year, 1, 1), QStringLiteral("date"));
+        r->setFixedCategoryStringValue(w.field("stat"), statuses.at(i % 9 == 4 ? 2 : i % 11 == 7 ? 3 : 0),
+                                       QStringLiteral("stat"));
         r->setFixedCategoryStringValue(w.field("condition"), conditions.at(int(rng() % conditions.size())),
                                        QStringLiteral("condition"));
+        r->setIntValue(w.field("quantity"), 1 + int(rng() % 3), CDataFile::etInteger, QStringLiteral("quantity"));
         const double price = double(rng() % 40000) / 100.0 + 0.5;
         r->setDoubleValue(w.field("price"), price, QStringLiteral("price"));
+        r->setDoubleValue(w.field("value"), price * (1.0 + double(rng() % 100) / 100.0), QStringLiteral("value"));
         QList<int> chosen;
         for (int t = 0; t < tags.size(); ++t) {
             if (rng() % 4 == 0) {
                 chosen << t;
             }
         }
-        r->setListIntValue(w.field("tags"), chosen, QStringLiteral("tags"));
+        r->setListIntValue(w.field("type"), chosen, QStringLiteral("type"));
         r->setRatingIntValue(w.field("rating"), int(rng() % 6), QStringLiteral("rating"));
-        r->setDateIntValue(w.field("purchased"), packDate(2015 + i % 9, 1 + i % 12, 1 + i % 28),
-                           QStringLiteral("purchased"));
+        r->setDateIntValue(w.field("adate"), packDate(2015 + i % 9, 1 + i % 12, 1 + i % 28), QStringLiteral("adate"));
         r->setTimeIntValue(w.field("time"), packTime(9 + i % 9, (i * 7) % 60, 0), QStringLiteral("time"));
-        r->setDoubleValue(w.field("weight"), 2.5 + double(rng() % 300) / 10.0, QStringLiteral("weight"));
-        r->setListStringValue(w.field("designer"), {designers.at(i % designers.size())}, QStringLiteral("designer"));
         r->setSdtLocation(w.field("mint"), c.lat, c.lon, QStringLiteral("mint"));
-        w.setString(r, "notes",
+        w.setString(r, "descr",
                     QStringLiteral("%1 %2 coin struck in %3. Bought at a collectors' fair.")
                         .arg(denomination, material.toLower())
                         .arg(year));
@@ -347,56 +396,39 @@ bool writeCoins(const QString& folder) {
         r->setListIdNameImg(w.field("images"),
                             {{front, QStringLiteral("Obverse")}, {back, QStringLiteral("Reverse")}},
                             QStringLiteral("images"));
-        r->setIntValue(w.field("icon"), front, CDataFile::etIcon, QStringLiteral("icon"));
+        r->setIntValue(w.field("thumb"), front, CDataFile::etIcon, QStringLiteral("thumb"));
         db.calcFormula(r, i);
     }
+    setValues(db, "categ", denominations);
     return w.write();
 }
 
 // ---------------------------------------------------------------------------
-// Books
+// Books: the "Books" kind with publishers filled in and a persons list.
 
-bool writeBooks(const QString& folder) {
+bool writeBooks(const QString& folder, const QString& imagesFolder) {
     SampleWriter w(folder, QStringLiteral("Books.hx"));
     w.m_idSeed = 2;
     CDataFile& db = w.db;
-    db.doc.docName = QStringLiteral("Books");
-    db.doc.docType = 100;
-    db.doc.cfuid = QStringLiteral("b00c5a3c0de10002");
-    db.doc.icon = collectionIcon(QColor(0x2e, 0x6d, 0xa4), QStringLiteral("B"));
-    db.doc.forms = {{QStringLiteral("Book"), QIcon()}, {QStringLiteral("Reading"), QIcon()}};
+    fromTemplate(db, 100, "Books", "b00c5a3c", collectionIcon(QColor(0x2e, 0x6d, 0xa4), QStringLiteral("B")),
+                 imagesFolder);
     db.doc.curSettings.curPosition = 2;
     db.doc.curSettings.curSymbol = QStringLiteral(" €");
 
-    const QStringList genres = splitList("Novel|Poetry|History|Science|Travel|Children");
-    const QStringList formats = splitList("Hardcover|Paperback|E-book|Audiobook");
-    const QStringList tags = splitList("Favourite|Signed|First edition|Lent out|Wishlist");
-    w.defineFields({
-        {CDataFile::etString, "title", "Title", 1},
-        {CDataFile::etIcon, "cover", "Cover", 1},
-        {CDataFile::etAuthors, "authors", "Authors", 1},
-        {CDataFile::etString, "publisher", "Publisher", 1},
-        {CDataFile::etInteger, "year", "Year", 1},
-        {CDataFile::etString, "isbn", "ISBN", 1},
-        {CDataFile::etCategory, "genre", "Genre", 1, genres},
-        {CDataFile::etFixedCategory, "format", "Format", 1, formats},
-        {CDataFile::etImageList, "images", "Images", 1},
-        {CDataFile::etInteger, "pages", "Pages", 2},
-        {CDataFile::etNumber, "price", "Price", 2, {}, 1},
-        {CDataFile::etFormula, "perpage", "Price per page", 2, {QStringLiteral("f_price / f_pages")}},
-        {CDataFile::etTags, "tags", "Tags", 2, tags},
-        {CDataFile::etRating, "rating", "Rating", 2},
-        {CDataFile::etDate, "read", "Read on", 2},
-        {CDataFile::etTime, "readtime", "Reading time", 2},
-        {CDataFile::etLocation, "bought", "Bought at", 2},
-        {CDataFile::etText, "summary", "Summary", 2},
-    });
+    const QStringList publishers = splitList("Northwind Press|Blue Door Books|Harbour House|Quill & Co.");
+    setValues(db, "publ", publishers);
+    const auto listOf = [&db](const char* id) {
+        return db.doc.docHeader.at(db.indexByFieldID(QString::fromLatin1(id))).values;
+    };
+    const QStringList formats = listOf("format");
+    const QStringList subjects = listOf("subj");
+    const QStringList genres = listOf("genre");
+    const QStringList languages = {QStringLiteral("English"), QStringLiteral("German"), QStringLiteral("French")};
 
     const char* const words[] = {"Silent", "River", "Garden", "Winter", "Lantern", "Harbour", "Stone", "Northern",
                                  "Letters", "Orchard", "Voyage", "Mirror", "Island", "Clockwork", "Meadow", "Atlas"};
     const QStringList authors = splitList("Mara Lind|Tomas Weir|Ada Quill|Jonas Berg|Lena Marsh|Owen Pike|"
                                           "Ruth Vale|Simon Crane");
-    const QStringList publishers = splitList("Northwind Press|Blue Door Books|Harbour House|Quill & Co.");
     const QColor colours[] = {QColor(0x8e, 0x24, 0x24), QColor(0x1f, 0x4e, 0x79), QColor(0x2e, 0x7d, 0x32),
                               QColor(0x6a, 0x1b, 0x9a), QColor(0xbf, 0x6c, 0x00), QColor(0x37, 0x47, 0x4f)};
     std::mt19937 rng(100);
@@ -414,34 +446,29 @@ bool writeBooks(const QString& folder) {
         CDataFile::slinedata* r = w.newRecord(i);
         w.setString(r, "title", title);
         r->setListStringValue(w.field("authors"), bookAuthors, QStringLiteral("authors"));
-        w.setString(r, "publisher", publishers.at(int(rng() % publishers.size())));
+        // A few books name no publisher, so the tree shows that entry too.
+        r->setCategoryStringValue(w.field("publ"), i % 11 == 10 ? QString() : publishers.at(int(rng() % 4)),
+                                  QStringLiteral("publ"));
         const int year = 1950 + int(rng() % 74);
-        r->setIntValue(w.field("year"), year, CDataFile::etInteger, QStringLiteral("year"));
-        w.setString(r, "isbn", QStringLiteral("978-3-%1-%2-%3")
-                                   .arg(int(rng() % 90000) + 10000)
-                                   .arg(int(rng() % 900) + 100)
-                                   .arg(i % 10));
-        r->setCategoryStringValue(w.field("genre"), i % 11 == 10 ? QString() : genres.at(int(rng() % genres.size())),
-                                  QStringLiteral("genre"));
-        r->setFixedCategoryStringValue(w.field("format"), formats.at(int(rng() % formats.size())),
-                                       QStringLiteral("format"));
+        r->setCategoryStringValue(w.field("date"), QString::number(year), QStringLiteral("date"));
+        w.setString(r, "id", QStringLiteral("978-3-%1-%2-%3")
+                                 .arg(int(rng() % 90000) + 10000)
+                                 .arg(int(rng() % 900) + 100)
+                                 .arg(i % 10));
+        r->setCategoryStringValue(w.field("format"), formats.at(int(rng() % formats.size())),
+                                  QStringLiteral("format"));
+        r->setCategoryStringValue(w.field("lang"), languages.at(i % 3), QStringLiteral("lang"));
+        r->setFixedCategoryStringValue(w.field("stat"), i % 7 == 3 ? QStringLiteral("On loan")
+                                                                   : QStringLiteral("In collection"),
+                                       QStringLiteral("stat"));
+        r->setListIntValue(w.field("subj"), {int(rng() % subjects.size())}, QStringLiteral("subj"));
+        r->setListIntValue(w.field("genre"), {int(rng() % genres.size())}, QStringLiteral("genre"));
         const int pages = 90 + int(rng() % 700);
         r->setIntValue(w.field("pages"), pages, CDataFile::etInteger, QStringLiteral("pages"));
+        r->setIntValue(w.field("quantity"), 1, CDataFile::etInteger, QStringLiteral("quantity"));
         r->setDoubleValue(w.field("price"), 4.99 + double(rng() % 4000) / 100.0, QStringLiteral("price"));
-        QList<int> chosen;
-        for (int t = 0; t < tags.size(); ++t) {
-            if (rng() % 4 == 0) {
-                chosen << t;
-            }
-        }
-        r->setListIntValue(w.field("tags"), chosen, QStringLiteral("tags"));
         r->setRatingIntValue(w.field("rating"), int(rng() % 6), QStringLiteral("rating"));
-        r->setDateIntValue(w.field("read"), packDate(2018 + i % 6, 1 + (i * 5) % 12, 1 + (i * 3) % 28),
-                           QStringLiteral("read"));
-        r->setTimeIntValue(w.field("readtime"), packTime(2 + i % 12, (i * 11) % 60, 0), QStringLiteral("readtime"));
-        r->setSdtLocation(w.field("bought"), 48.0 + double(rng() % 800) / 100.0, 2.0 + double(rng() % 1500) / 100.0,
-                          QStringLiteral("bought"));
-        w.setString(r, "summary",
+        w.setString(r, "plot",
                     QStringLiteral("%1 by %2, first published in %3. %4 pages.")
                         .arg(title, bookAuthors.join(QStringLiteral(", ")))
                         .arg(year)
@@ -451,8 +478,7 @@ bool writeBooks(const QString& folder) {
             return false;
         }
         r->setListIdNameImg(w.field("images"), {{cover, QStringLiteral("Cover")}}, QStringLiteral("images"));
-        r->setIntValue(w.field("cover"), cover, CDataFile::etIcon, QStringLiteral("cover"));
-        db.calcFormula(r, i);
+        r->setIntValue(w.field("thumb"), cover, CDataFile::etIcon, QStringLiteral("thumb"));
     }
     return w.write();
 }
@@ -540,7 +566,10 @@ int main(int argc, char** argv) {
         folder += QLatin1Char('/');
     }
     if (args.at(1) == QLatin1String("samples")) {
-        return writeCoins(folder) && writeBooks(folder) ? 0 : 1;
+        // The templates' icons lie in the images folder beside the samples'.
+        QString images = args.size() > 3 ? QDir(args.at(3)).absolutePath() : QDir(folder + "../images").absolutePath();
+        images += QLatin1Char('/');
+        return writeCoins(folder, images) && writeBooks(folder, images) ? 0 : 1;
     }
     if (args.at(1) == QLatin1String("bench")) {
         bool ok = true;

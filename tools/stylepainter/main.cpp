@@ -5,6 +5,8 @@
 //
 // usage: hx_stylepainter <output folder> <icon font file>
 
+#include "tools/stylepainter/CollectionIcons.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -329,6 +331,12 @@ int main(int argc, char** argv) {
         const QString name = QString::fromUtf8(picture.name);
         if (!picture.draw().save(out.filePath(name), "PNG")) {
             std::fprintf(stderr, "hx_stylepainter: cannot write %s\n", picture.name);
+            return 1;
+        }
+    }
+    for (const auto& picture : collectionIcons(g_iconFamily)) {
+        if (!picture.second.save(out.filePath(picture.first), "PNG")) {
+            std::fprintf(stderr, "hx_stylepainter: cannot write %s\n", qPrintable(picture.first));
             return 1;
         }
     }
