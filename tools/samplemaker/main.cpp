@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QSaveFile>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -368,7 +369,8 @@ bool writeCoins(const QString& folder, const QString& imagesFolder) {
         r->setIntValue(w.field("quantity"), 1 + int(rng() % 3), CDataFile::etInteger, QStringLiteral("quantity"));
         const double price = double(rng() % 40000) / 100.0 + 0.5;
         r->setDoubleValue(w.field("price"), price, QStringLiteral("price"));
-        r->setDoubleValue(w.field("value"), price * (1.0 + double(rng() % 100) / 100.0), QStringLiteral("value"));
+        const double estimate = std::round(price * (100.0 + double(rng() % 100))) / 100.0;
+        r->setDoubleValue(w.field("value"), estimate, QStringLiteral("value"));
         QList<int> chosen;
         for (int t = 0; t < tags.size(); ++t) {
             if (rng() % 4 == 0) {
