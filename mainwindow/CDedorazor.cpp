@@ -73,6 +73,7 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     quickSearch.fieldIndex = 0;
 
     buildStorageAndDatabase();
+    installDialogRunners();
 
     loadingBarData = new CProgressDialog(this);
     loadingBarData->setStyleSheet(settings->style->dialogSheet);

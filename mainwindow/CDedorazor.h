@@ -274,6 +274,14 @@ public:
     // Replaces the gallery's exec() (tests drive the gallery without a loop).
     void setGalleryRunner(std::function<void(CLoadTemplateDlgWin*)> runner) { m_galleryRunner = std::move(runner); }
 
+    // ---- dialog runners (CDedorazor_dialogs.cpp) ----
+    // Runs the Preferences dialog modally over the window and returns its
+    // result: 0 after Ok, 1 after Cancel or the close button. Installed at
+    // construction; tests replace it.
+    using PreferencesRunner = std::function<int()>;
+    PreferencesRunner preferencesRunner;
+    void installDialogRunners();
+
     // ---- sorting, sub-sorting and grid columns (CDedorazor_sort.cpp) ----
     QList<AweasomeAction*> columnActions; // column entries of the header menu shown last
     QActionGroup* pAlignGroup = nullptr;  // the menu's alignment entries; replaced at each opening

@@ -1,0 +1,19 @@
+#include "dialogs/CPersonsDlgWin.h"
+
+#include "dialogs/CPersonsDlg.h"
+#include "dialogs/DialogFrame.h"
+#include "settings/StyleHooks.h"
+
+#include <QKeyEvent>
+
+CPersonsDlgWin::CPersonsDlgWin(QWidget* parent, CStorage* storage, CAppSettings* settings, CDataFile* database)
+    : QDialog(parent) {
+    ASCreateWindow(this);
+    content = new CPersonsDlg(this, storage, settings, database);
+}
+
+void CPersonsDlgWin::keyPressEvent(QKeyEvent* event) {
+    if (!DialogFrame::swallows(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,18 @@
+#include "dialogs/CSettingsDlgWin.h"
+
+#include "dialogs/CSettingsDlg.h"
+#include "dialogs/DialogFrame.h"
+#include "settings/StyleHooks.h"
+
+#include <QKeyEvent>
+
+CSettingsDlgWin::CSettingsDlgWin(CAppSettings* settings, CDataFile* database, QWidget* parent) : QDialog(parent) {
+    ASCreateWindow(this);
+    content = new CSettingsDlg(settings, database, this);
+}
+
+void CSettingsDlgWin::keyPressEvent(QKeyEvent* event) {
+    if (!DialogFrame::swallows(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What every dialog frame of this library shares: the keys it swallows, the
+// fixed-size title-bar-only window and its place over the opening window.
+
+#include "settings/CAppStyle.h"
+
+#include <QSize>
+#include <QString>
+
+class CAppSettings;
+class QKeyEvent;
+class QWidget;
+
+namespace DialogFrame {
+
+// True for Escape, Return and Enter: the frames drop them, so a dialog
+// closes only through its own buttons or the window's close button.
+bool swallows(const QKeyEvent* event);
+
+// Gives content and frame (the content's parent, when there is one) the
+// fixed size, the translated title and the flags of a dialog with a title bar
+// and only a close button, then centres the frame over the window of the
+// widget that opened it, or over the screen; never at negative coordinates.
+void place(QWidget* content, const QString& title, QSize size);
+
+// CAppStyle::setWidgetStyle through the settings; nothing without settings
+// or a style (tests may build dialogs bare).
+void style(CAppSettings* settings, QWidget* widget, DialogsID dialog, WidgetType kind);
+
+// StaticTranslate::t of a literal.
+QString t(const char* text);
+
+} // namespace DialogFrame

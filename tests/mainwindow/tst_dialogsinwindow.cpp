@@ -1,0 +1,138 @@
+// The preferences, currency and authors dialogs over the open books sample:
+// the window's preferences runner, the grid's prices after a currency choice
+// and a new author among the sorted persons.
+#include "database/CDataFile.h"
+#include "dialogs/CCurSettingsDlg.h"
+#include "dialogs/CCurSettingsDlgWin.h"
+#include "dialogs/CPersonsDlg.h"
+#include "dialogs/CPersonsDlgWin.h"
+#include "dialogs/CSettingsDlg.h"
+#include "dialogs/CSettingsDlgWin.h"
+#include "mainwindow/CDedorazor.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+#include "tests/mainwindow/SampleFixture.h"
+#include "tests/widgets/ModalDriver.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "views/GridRoles.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeListWidget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+struct OpenBooks {
+    QTemporaryDir dir;
+    std::unique_ptr<CDedorazor> content;
+
+    bool open() {
+        const QString file = samplefixture::copySample("Books.hx", dir.path());
+        if (file.isEmpty()) {
+            return false;
+        }
+        content = std::make_unique<CDedorazor>(nullptr);
+        content->settings->backupCount = 0;
+        content->resize(1280, 720);
+        content->show();
+        content->datafile->setCFilePath(dir.path());
+        content->datafile->setCFileName("Books.hx");
+        content->OnOpenDoc(true);
+        return !content->datafile->isDocEmpty();
+    }
+    // The grid's texts of the column that shows field `id`, top to bottom.
+    QStringList column(const QString& id) {
+        QAbstractItemModel* model = content->listWidget->gridView->model();
+        QStringList texts;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->index(0, c).data(g_nDocHeaderIDDataRole).toString() != id) {
+                continue;
+            }
+            for (int r = 0; r < model->rowCount(); ++r) {
+                texts << model->index(r, c).data(Qt::DisplayRole).toString();
+            }
+        }
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestDialogsInWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    // The window runs Preferences through its runner: Ok gives 0 and keeps
+    // the chosen text scale.
+    void preferencesRunner() {
+        OpenBooks books;
+        QVERIFY(books.open());
+        QVERIFY(books.content->preferencesRunner);
+        hxtest::whenModal<CSettingsDlgWin>([](CSettingsDlgWin* frame) {
+            frame->getContent()->scaleList->setCurrentIndex(1); // "Large"
+            frame->getContent()->okButton->click();
+        });
+        QCOMPARE(books.content->preferencesRunner(), 0);
+        QCOMPARE(books.content->settings->uiScale, 1.5);
+        hxtest::whenModal<CSettingsDlgWin>([](CSettingsDlgWin* frame) { frame->getContent()->cancelButton->click(); });
+        QCOMPARE(books.content->preferencesRunner(), 1);
+    }
+
+    void currencyChangesThePrices() {
+        OpenBooks books;
+        QVERIFY(books.open());
+        const QStringList before = books.column("price");
+        QVERIFY(!before.isEmpty());
+        CCurSettingsDlgWin frame(books.content->datafile, books.content->settings, books.content.get());
+        CCurSettingsDlg* dlg = frame.getContent();
+        dlg->symbolBox->setEditText("$");
+        dlg->positionBox->setCurrentIndex(1);
+        dlg->formatBox->setCurrentIndex(1);
+        dlg->okButton->click();
+        QCOMPARE(dlg->result, 1);
+        books.content->listWidget->gridView->updateGridView();
+        const QStringList after = books.column("price");
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            // The sample shows its own symbol; the amount stays.
+            QString amount = before.at(i);
+            amount.remove(QRegularExpression("[^0-9.]"));
+            if (!amount.isEmpty()) {
+                QCOMPARE(after.at(i), "$" + QString::number(amount.toDouble(), 'f', 2));
+            }
+        }
+    }
+
+    void newAuthorListedInOrder() {
+        OpenBooks books;
+        QVERIFY(books.open());
+        CDataFile* db = books.content->datafile;
+        QVERIFY(!db->doc.persons.isEmpty());
+        CPersonsDlgWin frame(books.content.get(), books.content->m_pStorage, books.content->settings, db);
+        CPersonsDlg* dlg = frame.getContent();
+        dlg->personsList->setCurrentRow(0);
+        dlg->lastName->setText("Baker");
+        dlg->firstName->setText("Nell");
+        dlg->addButton->click();
+        QStringList lastNames;
+        for (const CDataFile::sPersonInfo& p : db->doc.persons) {
+            lastNames << p.lastName.toLower();
+        }
+        QVERIFY(std::is_sorted(lastNames.begin(), lastNames.end()));
+        QCOMPARE(dlg->personsList->currentItem()->text(), QStringLiteral("Baker, Nell"));
+        QVERIFY(db->localData.modified);
+    }
+};
+
+HX_TEST(TestDialogsInWindow)
+#include "tst_dialogsinwindow.moc"
