@@ -149,8 +149,12 @@ void CSDLContainerWidget::startDrag() {
     updateContainer();
 }
 
+bool CSDLContainerWidget::acceptsDrag(const QMimeData* data) const {
+    return keepDrops && data && data->hasFormat(mimeType);
+}
+
 void CSDLContainerWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(mimeType) && keepDrops) {
+    if (acceptsDrag(event->mimeData())) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -176,7 +180,17 @@ void CSDLContainerWidget::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 bool CSDLContainerWidget::dropPayload(const QMimeData* data, const QPoint& pos, QObject* source) {
-    if (!keepDrops || !data || !data->hasFormat(mimeType) || !qobject_cast<CSDLContainerWidget*>(source)) {
+    const bool accepted = addDroppedTile(data, pos, source);
+    if (!accepted) {
+        removePlaceholders();
+        updateContainer();
+    }
+    emit signalRel();
+    return accepted;
+}
+
+bool CSDLContainerWidget::addDroppedTile(const QMimeData* data, const QPoint& pos, QObject* source) {
+    if (!acceptsDrag(data) || !qobject_cast<CSDLContainerWidget*>(source)) {
         return false;
     }
     auto* item = new CSDLItem(settings, this);
@@ -202,11 +216,8 @@ void CSDLContainerWidget::dropEvent(QDropEvent* event) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
-        removePlaceholders();
-        updateContainer();
         event->ignore();
     }
-    emit signalRel();
 }
 
 void CSDLContainerWidget::paintEvent(QPaintEvent* event) {

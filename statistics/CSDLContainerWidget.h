@@ -40,8 +40,10 @@ public:
     // (false for a payload that is cut short).
     static QByteArray payloadOf(const CSDLItem* item);
     static bool readPayload(const QByteArray& bytes, CSDLItem* item);
+    // Whether a drag carrying this data may be dropped here.
+    bool acceptsDrag(const QMimeData* data) const;
     // The drop step of dropEvent, with the drag's source widget: true when
-    // the drop was accepted (a tile was added).
+    // the drop was accepted (a tile was added). Emits signalRel() either way.
     bool dropPayload(const QMimeData* data, const QPoint& pos, QObject* source);
 
     // Runs a started drag; null runs QDrag::exec with the move action. Tests
@@ -63,6 +65,7 @@ public slots:
     void OnItemSel(void* item);
 
 protected:
+    bool addDroppedTile(const QMimeData* data, const QPoint& pos, QObject* source);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -138,6 +138,11 @@ public:
     QString formatValue(int kind, int outputFormat, double number) const;
     // ln(number) * 6.5144 within 0..barMaximum; 0 for no positive number.
     double barLength(double number) const;
+    // The scale step of a line or bar chart: maximum / 7.5, rounded up to
+    // one significant digit when above 1.
+    static double chartStep(double maximum);
+    // A scale label, shortened as the axis shows it.
+    static QString chartLabel(double value, double maximum);
     // The rows the next computation covers.
     QList<int> statisticsRows() const;
 

@@ -48,8 +48,9 @@ double yOffsetFor(double s) {
     return -20;
 }
 
-// A scale label of a line or bar chart, shortened as the axis shows it.
-QString scaleLabel(double value, double maximum) {
+} // namespace
+
+QString CStats::chartLabel(double value, double maximum) {
     QString text = QString::number(value, 'g', 6);
     const int dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0) {
@@ -58,9 +59,7 @@ QString scaleLabel(double value, double maximum) {
     return maximum > 20 ? text.left(dot) : text.left(dot + 2);
 }
 
-// The scale step: maximum / 7.5, rounded up to one significant digit when
-// above 1.
-double scaleStep(double maximum) {
+double CStats::chartStep(double maximum) {
     double step = maximum / 7.5;
     if (step > 1 && std::isfinite(step)) {
         const int d = QString::number(step, 'g', 6).at(0).digitValue();
@@ -72,8 +71,6 @@ double scaleStep(double maximum) {
     }
     return step;
 }
-
-} // namespace
 
 void CStats::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event)
@@ -248,7 +245,7 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
     p.setPen(kAxis);
     p.drawLine(xB, f.yTop, xB, f.yBot);
 
-    const double step = scaleStep(r.maximum);
+    const double step = chartStep(r.maximum);
     QFont small = p.font();
     small.setPixelSize(10);
     p.setFont(small);
@@ -267,7 +264,7 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
             p.drawLine(xB, y, int(dx * m + xB), y);
         }
         p.setPen(Qt::black);
-        p.drawText(QRect(xB - 38, int(y - 6), 31, 16), Qt::AlignRight, scaleLabel(k * step, r.maximum));
+        p.drawText(QRect(xB - 38, int(y - 6), 31, 16), Qt::AlignRight, chartLabel(k * step, r.maximum));
         p.setPen(kAxis);
         for (int minor = 0; minor < 4; ++minor) {
             const int ym = y - 5 * minor;

@@ -1,0 +1,235 @@
+// Drawing of the statistics pane, checked by probing pixels of grab().
+#include "statistics/CStats.h"
+
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+#include "tests/statistics/StatsFixture.h"
+
+#include <QImage>
+
+using namespace statstest;
+
+namespace {
+
+constexpr int kHeight = 300;
+
+// A pane with one result per item, painted as if updateStat had run.
+struct Drawn {
+    Drawn(CAppSettings* settings, QList<CStats::listValDiag> results) : db(makeDatabase({})), stats(db.get(), settings) {
+        statSetting setting;
+        for (const CStats::listValDiag& r : results) {
+            itemStats item;
+            item.name = r.name;
+            item.kind = r.kind;
+            item.width = r.width;
+            setting.items << item;
+        }
+        stats.settings = {setting};
+        stats.results = results;
+        stats.updating = false;
+        // A saturated slice colour: the random ones may be nearly white.
+        stats.pieColors = {qRgb(200, 0, 0)};
+        stats.resize(400, kHeight);
+        stats.show();
+    }
+    QImage image() { return stats.grab().toImage(); }
+
+    std::unique_ptr<CDataFile> db;
+    CStats stats;
+};
+
+CStats::listValDiag single(double bar, int style = 0) {
+    CStats::listValDiag r;
+    r.kind = CStats::Summation;
+    r.value = bar;
+    r.styleIndex = style;
+    return r;
+}
+
+CStats::listValDiag diagram(int kind, int style, QList<itemSet> groups, int width = 0) {
+    CStats::listValDiag r;
+    r.diagram = 1;
+    r.kind = kind;
+    r.styleIndex = style;
+    r.values = groups;
+    r.width = width;
+    for (const itemSet& g : groups) {
+        r.total += g.value;
+        r.maximum = std::max(r.maximum, g.value);
+    }
+    return r;
+}
+
+bool isWhite(QRgb c) {
+    return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245;
+}
+
+// The last row in column x (from top to bottom) that is not white.
+int lowestInk(const QImage& image, int x, int from, int to) {
+    int last = -1;
+    for (int y = from; y < to; ++y) {
+        if (!isWhite(image.pixel(x, y))) {
+            last = y;
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+class TestStatsDrawing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void barSitsHigherWithLargerText_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("yoff");
+        QTest::addRow("normal") << 1.0 << -20;
+        QTest::addRow("large") << 1.5 << -80;
+        QTest::addRow("big") << 2.0 << -140;
+    }
+    void barSitsHigherWithLargerText() {
+        QFETCH(double, scale);
+        QFETCH(int, yoff);
+        CAppSettings settings;
+        settings.uiScale = scale;
+        Drawn d(&settings, {single(40)});
+        const QImage image = d.image();
+        // The bar's column is x 15..75 and its foot at mid + 75 + yoff,
+        // both before the painter's scaling.
+        const int foot = lowestInk(image, int(45 * scale), 0, int(kHeight / 2 + 75 + yoff + 10) * scale);
+        QVERIFY(qAbs(foot - (kHeight / 2 + 75 + yoff) * scale) <= 2 * scale);
+    }
+
+    void decadeMarks_data() {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("marks");
+        QTest::addRow("200,000") << 200000.0 << 5;
+        QTest::addRow("exactly 100,000") << 100000.0 << 4;
+        QTest::addRow("9") << 9.0 << 0;
+    }
+    void decadeMarks() {
+        QFETCH(double, number);
+        QFETCH(int, marks);
+        CAppSettings settings;
+        auto db = makeDatabase({});
+        CStats probe(db.get(), &settings);
+        Drawn d(&settings, {single(probe.barLength(number), 2)});
+        const QImage image = d.image();
+        int found = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            if (image.pixel(45, y) == qRgb(0xCD, 0xCD, 0xCD)) {
+                ++found;
+            }
+        }
+        QCOMPARE(found, marks);
+    }
+
+    void chartScale_data() {
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addRow("maximum 15") << 15.0 << QStringList{"0", "2", "4", "6", "8", "10", "12", "14"};
+        QTest::addRow("maximum 2.4") << 2.4 << QStringList{"0", "0.3", "0.6", "0.9", "1.2", "1.6", "1.9", "2.2"};
+        QTest::addRow("maximum 100") << 100.0 << QStringList{"0", "20", "40", "60", "80", "100", "120", "140"};
+        QTest::addRow("maximum 26") << 26.0 << QStringList{"0", "4", "8", "12", "16", "20", "24", "28"};
+    }
+    void chartScale() {
+        QFETCH(double, maximum);
+        QFETCH(QStringList, labels);
+        const double step = CStats::chartStep(maximum);
+        QStringList shown;
+        for (int k = 0; k <= 7; ++k) {
+            shown << CStats::chartLabel(k * step, maximum);
+        }
+        QCOMPARE(shown, labels);
+    }
+
+    void narrowChartDrawsOnlyTheGroupsThatFit() {
+        CAppSettings settings;
+        QList<itemSet> groups;
+        for (int i = 0; i < 10; ++i) {
+            groups << itemSet{QString(), 10};
+        }
+        Drawn d(&settings, {diagram(CStats::BarChart, 0, groups)});
+        const QImage image = d.image();
+        // Plot 32 wide, slots 20 wide: the first bar stands at x 48..58, a
+        // second one would stand at 68..78 (inside the clip up to 75).
+        const int y = kHeight / 2 + 75 - 20 - 30;
+        QVERIFY(!isWhite(image.pixel(53, y)));
+        QVERIFY(image.pixel(53, y) != qRgb(0xF2, 0xF2, 0xF2));
+        QCOMPARE(image.pixel(71, y), qRgb(0xF2, 0xF2, 0xF2));
+    }
+
+    void pieThicknessAndHole() {
+        CAppSettings settings;
+        const QList<itemSet> one{{QString(), 5}};
+        Drawn flat(&settings, {diagram(CStats::PieChart, 0, one)});
+        Drawn thick(&settings, {diagram(CStats::PieChart, 1, one)});
+        Drawn toroid(&settings, {diagram(CStats::PieChart, 2, one)});
+        const int mid = kHeight / 2 - 20; // mid + yoff
+        // The 3D pie: seven layers of an 80-pixel high ellipse, one pixel
+        // apart, from mid - 11 to mid + 75.
+        const QImage image = thick.image();
+        int top = -1;
+        int bottom = -1;
+        for (int y = mid - 20; y < mid + 79; ++y) {
+            if (!isWhite(image.pixel(45, y))) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        QVERIFY2(qAbs((bottom - top + 1) - 80 - 6) <= 2, qPrintable(QStringLiteral("%1..%2").arg(top).arg(bottom)));
+        // The toroid's hole is C - 11 = 49 pixels wide, centred in the slice.
+        const QImage ring = toroid.image();
+        // Measured up and down the hole's centre column: the slice's white
+        // edge runs from the centre to the right along the middle row.
+        const int row = mid + 30;
+        int top2 = row;
+        int bottom2 = row;
+        while (top2 > 0 && isWhite(ring.pixel(47, top2 - 1))) {
+            --top2;
+        }
+        while (bottom2 < ring.height() - 1 && isWhite(ring.pixel(47, bottom2 + 1))) {
+            ++bottom2;
+        }
+        QVERIFY2(qAbs((bottom2 - top2 + 1) - 49) <= 2, qPrintable(QStringLiteral("%1..%2").arg(top2).arg(bottom2)));
+        QVERIFY(!isWhite(flat.image().pixel(47, row)));
+    }
+
+    void blankWhileUpdating() {
+        CAppSettings settings;
+        Drawn d(&settings, {single(100), single(50)});
+        d.stats.updating = true;
+        const QSize before = d.stats.size();
+        const QImage image = d.image();
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) {
+                QCOMPARE(image.pixel(x, y), image.pixel(0, 0));
+            }
+        }
+        QCOMPARE(d.stats.size(), before);
+    }
+
+    void viewWidensToItsContent_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("normal") << 1.0;
+        QTest::addRow("big") << 2.0;
+    }
+    void viewWidensToItsContent() {
+        QFETCH(double, scale);
+        CAppSettings settings;
+        settings.uiScale = scale;
+        QList<CStats::listValDiag> results;
+        for (int i = 0; i < 10; ++i) {
+            CStats::listValDiag r = single(50);
+            r.width = 5;
+            results << r;
+        }
+        Drawn d(&settings, results);
+        d.image();
+        QCOMPARE(d.stats.width(), int((15 * 11 + 60 * 10 + 2 * 50) * scale));
+    }
+};
+
+HX_TEST(TestStatsDrawing)
+#include "tst_statsdrawing.moc"
