@@ -1,11 +1,19 @@
 // The statistics pane over 100,000 records, from a cold cache: the "Default"
 // figures with a pie and a bar chart of one Category field, a Summation and
 // an Average; a Formula item; a Script that reads every record through
-// DB.getItemNumber.
+// DB.getItemNumber. The refresh is measured in the library and through the
+// main window.
 #include "database/CDataFile.h"
 #include "settings/CAppSettings.h"
+#include "mainwindow/CDedorazor.h"
+#include "preview/CItemPreview.h"
 #include "statistics/CStats.h"
+#include "statistics/StatsFace.h"
 
+#include <QGuiApplication>
+#include <QSplitter>
+
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
@@ -15,8 +23,7 @@ namespace {
 
 enum Column { Title, Price, Quantity, Stat, Kind };
 
-std::unique_ptr<CDataFile> makeDatabase(int records, int values) {
-    auto df = std::make_unique<CDataFile>(nullptr, nullptr, false);
+void fillDatabase(CDataFile* df, int records, int values) {
     const QVector<QPair<int, QString>> fields{{CDataFile::etString, "title"},
                                               {CDataFile::etNumber, "price"},
                                               {CDataFile::etInteger, "quantity"},
@@ -43,8 +50,15 @@ std::unique_ptr<CDataFile> makeDatabase(int records, int values) {
         record->setCategoryStringValue(Kind, QStringLiteral("Value %1").arg(r % values), "kind");
         df->doc.records.append(record);
     }
+}
+
+std::unique_ptr<CDataFile> makeDatabase(int records, int values) {
+    auto df = std::make_unique<CDataFile>(nullptr, nullptr, false);
+    fillDatabase(df.get(), records, values);
     return df;
 }
+
+QList<itemStats> chartsAndSums();
 
 itemStats item(int kind, const QString& script = {}) {
     itemStats i;
@@ -59,6 +73,8 @@ itemStats item(int kind, const QString& script = {}) {
 
 struct Pane {
     Pane(int values, QList<itemStats> extra) : db(makeDatabase(100000, values)), stats(db.get(), &settings) {
+        // The formula runs log a line each; the figures are about the work.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
         stats.resize(1200, 300);
         stats.show();
         stats.loadItemsDiagram();
@@ -78,10 +94,13 @@ void run(benchmark::State& state, Pane& pane) {
     state.counters["items"] = double(pane.stats.results.size());
 }
 
+QList<itemStats> chartsAndSums() {
+    return {item(CStats::PieChart), item(CStats::BarChart), item(CStats::Summation), item(CStats::Average)};
+}
+
 // Arg: distinct values of the grouping Category field.
 void BM_StatsDefaultAndCharts(benchmark::State& state) {
-    Pane pane(int(state.range(0)), {item(CStats::PieChart), item(CStats::BarChart), item(CStats::Summation),
-                                    item(CStats::Average)});
+    Pane pane(int(state.range(0)), chartsAndSums());
     run(state, pane);
 }
 BENCHMARK(BM_StatsDefaultAndCharts)->ArgName("values")->Arg(50)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -102,5 +121,32 @@ void BM_StatsScriptReadsEveryRecord(benchmark::State& state) {
     run(state, pane);
 }
 BENCHMARK(BM_StatsScriptReadsEveryRecord)->Unit(benchmark::kMillisecond);
+
+// The same through the main window: its preview shows the statistics face
+// and the Refresh command recomputes it from an empty cache. Needs the xcb
+// platform (the window holds web views).
+void BM_StatsWindowRefresh(benchmark::State& state) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("run with QT_QPA_PLATFORM=xcb under xvfb-run");
+        return;
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    CDedorazor content(nullptr);
+    content.resize(1400, 800);
+    content.show();
+    fillDatabase(content.datafile, 100000, int(state.range(0)));
+    // As after opening a database: the views replace the manager's page.
+    content.setContentWidget(content.pMainSplitter);
+    content.OnStat();
+    auto* face = static_cast<StatsFace*>(content.itemPreview->statsFace());
+    face->loadItemsDiagram();
+    face->stats()->settings[0].items += chartsAndSums();
+    for (auto _ : state) {
+        content.itemPreview->slotStatsRefresh();
+    }
+    state.counters["records"] = double(content.datafile->doc.records.size());
+    state.counters["items"] = double(face->stats()->results.size());
+}
+BENCHMARK(BM_StatsWindowRefresh)->ArgName("values")->Arg(50)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

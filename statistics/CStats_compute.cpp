@@ -235,8 +235,9 @@ void CStats::calcDiagram(const QString& groupField, const QString& quantityField
 
     QStringList candidates = def.values;
     if (type == DF::etCategory) {
+        const QSet<QString> listed(candidates.constBegin(), candidates.constEnd());
         for (auto it = byText.constBegin(); it != byText.constEnd(); ++it) {
-            if (!it.key().isEmpty() && !candidates.contains(it.key())) {
+            if (!it.key().isEmpty() && !listed.contains(it.key())) {
                 candidates << it.key();
             }
         }
