@@ -108,6 +108,8 @@ public:
     bool getRequestListFolderSuccess() const { return mRequestListFolderSuccess; }
     // True while a blocking call of this client waits.
     bool isWaiting() const;
+    // True after abortConnection() until the next request is sent.
+    bool isAborted() const { return mAborted; }
     // What was recorded for a request number (an empty record when none).
     RequestRecord requestRecord(int nr) const { return mRequests.value(nr); }
 

@@ -176,6 +176,7 @@ bool QDropboxFile::event(QEvent* event) {
 bool QDropboxFile::getFileContent(QString path) {
     waitMode = 1;
     _downloadFailed = false;
+    _stoppedByCaller = false;
     const QUrl url = contentUrl(QStringLiteral("/2/files/download"),
                                 QStringLiteral("{\"path\": \"") + jsonInside(path) + QStringLiteral("\"}"));
     if (url.isEmpty()) {
@@ -208,7 +209,9 @@ bool QDropboxFile::getFileContent(QString path) {
     loop.exec();
     currentReply = nullptr;
     downloads->deleteLater();
-    if (_downloadFailed && !aborted) {
+    // A transfer its owner stopped (the head of a package was enough, or a
+    // cancel) is no failure to report.
+    if (_downloadFailed && !aborted && !_stoppedByCaller) {
         emit error();
     }
     return true;
@@ -362,6 +365,7 @@ bool QDropboxFile::createFolder(QString path, QString) {
 
 void QDropboxFile::abortTransfer() {
     aborted = true;
+    _stoppedByCaller = true;
     if (currentReply) {
         QNetworkReply* reply = currentReply;
         currentReply = nullptr;

@@ -134,4 +134,5 @@ private:
     QPointer<QEventLoop> _downloadLoop;
     bool _downloadFailed = false;
     bool _lastCloseOk = false;
+    bool _stoppedByCaller = false; // abortTransfer ran during the download
 };

@@ -1,0 +1,146 @@
+#pragma once
+// The program's work with the user's cloud drive: signing in with a pasted
+// authorisation code, listing the sync packages of the "Hoardex" folder,
+// uploading the open database as a package, and downloading a package and
+// installing it beside (or over) a known database. It reports to its user
+// interface only through signals.
+
+#include "sync/QDropboxFileInfo.h"
+#include "sync/SyncPackage.h"
+
+#include <QFileInfo>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class CDataFile;
+class QDropbox;
+class QDropboxFile;
+
+class CDropBoxManager : public QObject {
+    Q_OBJECT
+public:
+    explicit CDropBoxManager(QObject* parent = nullptr);
+    ~CDropBoxManager() override;
+
+    // Creates a new client and remote file for the open database (nothing
+    // when dat is null); the hosts and the application come from its
+    // settings, the token from the credential store through them.
+    Q_INVOKABLE void init(CDataFile* dat);
+
+    QString getCodeTokenObtain() const { return authCode; }
+    void setCodeTokenObtain(const QString& code) { authCode = code; }
+    QDropbox* getPDropBox() const { return dropbox; }
+    QDropboxFile* getDropBoxFile() const { return dropboxFile; }
+
+    // Login.
+    Q_INVOKABLE QString getLink();
+    Q_INVOKABLE void openBrowserLink();
+    // Exchanges a pasted code for a token, keeps it and lists the folder.
+    // True when the service gave a token.
+    Q_INVOKABLE bool requestAccessToken(QString code, bool wait = true);
+    Q_INVOKABLE void logOut();
+
+    // Listing; the rows come through addData.
+    Q_INVOKABLE bool getDataList();
+    Q_INVOKABLE bool getDataList(bool showEmptyListErrorMsg);
+    Q_INVOKABLE bool getDataListCheckSuccess(bool showEmptyListErrorMsg, bool* success);
+    Q_INVOKABLE void removePath(QString path);
+    QList<QDropboxFileInfo> remoteEntries() const { return remoteList; }
+
+    // Upload of the open database.
+    Q_INVOKABLE void msterSyncCyrBD();
+    Q_INVOKABLE void msterSyncCyrBDReg();
+
+    // Download and install.
+    Q_INVOKABLE bool sync(QString path);
+    Q_INVOKABLE bool syncNewDB(QString path, QString dbName, QString foolPath = QString(), bool bUpgradeFile = false);
+
+    void pause(int ms);
+    static QList<QFileInfo> search(const QString& path) { return syncpackage::search(path); }
+
+    // How long the listing and token waits (1,500,000 ms) and the folder
+    // checks and head download (6,000,000 ms) may last; tests shorten them.
+    void setGuardTimes(int listMs, int transferMs);
+    // Asks whether to upload to a drive that looks full; the default shows
+    // the program's question box. Returns true for Yes.
+    void setFullDriveQuestion(std::function<bool(const QString& title, const QString& text)> ask);
+
+    // The flag of a cancelled login prompt (kept for the cloud dialog).
+    // Tests make a step of a replacement fail: the hook gets the step's name
+    // ("back up database", "remove images", "copy database", ...) and
+    // returns true to fail it.
+    void setFailStep(std::function<bool(const QString& step)> hook) { failStep = std::move(hook); }
+
+    static void setWasLoginCanceled(bool canceled);
+    static bool wasLoginCanceled(bool reset);
+
+signals:
+    void clear();
+    void addData(QString path, QString name, QString otherData, bool isCurDb);
+    void signalTokenExpired(QString link);
+    void error(QString mes);
+    void requestPath(QString dbName, QString fileName, bool bUpgradeFile = false);
+    void openDoc(QString path);
+    void addDB(QString path);
+    void complite(QString message);
+    void progressDropBoxManager(double val);
+    void setAdvString(QString str);
+    void setProgresTitle(QString title);
+    void lock();
+    void enabled();
+
+public slots:
+    void requestToken();
+    void tokenExpired(QString k, QString s);
+    void cancelConnect();
+    void connectError();
+    void connectDropBox(QString);
+    void getData(QByteArray dat);
+    void setBaseSize(qlonglong size) { baseSize = size; }
+    void calcProgressUpload(double val);
+    void calcProgressDownloadBase(double val);
+    void calcProgressDownloadPacket(double val);
+    void calcProgressCopy(double) {}
+
+private:
+    QString tr_(const QString& text) const;
+    void storeTokens(const QString& token, const QString& secret);
+    void updateList();
+    bool checkRemoteFolder(QTimer& guard);
+    int uploadPieces(const syncpackage::Writer& writer);
+    bool sendPiece(QByteArray& piece);
+    bool askSpace(qint64 needed, QString& freeText, QString& neededText);
+    void stopTransfer();
+    bool step(const QString& name, bool ok) const;
+    bool fail(const QString& workFolder, const QString& message = QString());
+    bool replaceInPackageFolder(const QString& work, const QString& target, const QString& name, const QString& ext);
+    bool replaceLooseFile(const QString& work, const QString& target, const QString& foolPath);
+
+    QString authCode;
+    QObject* parentObject = nullptr;
+    bool loginRequestAllowed = true;
+    bool headOnly = false;
+    QString remotePath;
+    QString workName;
+    QFileInfo workFolder;
+    double progressBase = 0;
+    double progressStart = 0;
+    double progressTarget = 0;
+    qint64 baseSize = 0;
+    QTimer timeoutTimer;
+    bool tokenExpiredSeen = false;
+    QString openAfterSync;
+    QDropbox* dropbox = nullptr;
+    QDropboxFile* dropboxFile = nullptr;
+    CDataFile* dataFile = nullptr;
+    QList<QDropboxFileInfo> remoteList;
+    bool pathRequested = false;
+    syncpackage::Reader reader;
+    QString packageDbFileName;
+    bool corruptionReported = false;
+    int listGuardMs = 1500000;
+    int transferGuardMs = 6000000;
+    std::function<bool(const QString&, const QString&)> askFull;
+    std::function<bool(const QString&)> failStep;
+};

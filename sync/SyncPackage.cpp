@@ -1,0 +1,386 @@
+#include "sync/SyncPackage.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QVariant>
+
+namespace syncpackage {
+
+namespace {
+
+constexpr int streamVersion = 12; // QDataStream::Qt_4_8
+
+QDataStream& prepared(QDataStream& stream) {
+    stream.setVersion(streamVersion);
+    stream.setByteOrder(QDataStream::BigEndian);
+    return stream;
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+} // namespace
+
+const QString& remoteFolder() {
+    static const QString folder = QStringLiteral("Hoardex");
+    return folder;
+}
+
+QString packageName(const QString& dbFileName, const QString& docName, const QString& cfuid) {
+    const QFileInfo info(dbFileName);
+    QString base = info.baseName();
+    base.remove(QLatin1Char(' '));
+    static const QRegularExpression notWord(QStringLiteral("[^\\w]+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    QString name = docName;
+    name.replace(notWord, QStringLiteral("_"));
+    return base + QLatin1Char('_') + name + QLatin1Char('_') + cfuid + QLatin1Char('.') + info.suffix() +
+           QStringLiteral("sync");
+}
+
+QString packagePath(const QString& dbFileName, const QString& docName, const QString& cfuid) {
+    return remoteFolder() + QLatin1Char('/') + packageName(dbFileName, docName, cfuid);
+}
+
+bool isPackagePath(const QString& displayPath) {
+    return displayPath.endsWith(QLatin1String(".hxsync")) || displayPath.endsWith(QLatin1String(".shxsync")) ||
+           displayPath.endsWith(QLatin1String(".bhxsync"));
+}
+
+void splitPackagePath(const QString& displayPath, QString& name, QString& id) {
+    QString file = displayPath.mid(displayPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        file.truncate(dot);
+    }
+    const int underscore = file.lastIndexOf(QLatin1Char('_'));
+    name = underscore >= 0 ? file.left(underscore) : file;
+    id = underscore >= 0 ? file.mid(underscore + 1) : QString();
+}
+
+QString extensionOf(const QString& dbFileName) {
+    if (dbFileName.contains(QLatin1String(".shx"))) {
+        return QStringLiteral(".shx");
+    }
+    if (dbFileName.contains(QLatin1String(".bhx"))) {
+        return QStringLiteral(".bhx");
+    }
+    return QStringLiteral(".hx");
+}
+
+QList<QFileInfo> search(const QString& path) {
+    QList<QFileInfo> files;
+    if (path.isEmpty()) {
+        return files;
+    }
+    QDirIterator it(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink() && !info.isHidden() && info.isFile()) {
+            files << info;
+        }
+    }
+    return files;
+}
+
+QString entryPath(const QString& imageFolder, const QFileInfo& file) {
+    const QString folder = QDir::cleanPath(imageFolder);
+    const QString parent = QDir::cleanPath(file.absolutePath());
+    if (parent == folder || !parent.startsWith(folder + QLatin1Char('/'))) {
+        return file.fileName();
+    }
+    QString below = parent.mid(folder.size()); // "/custom-files/old"
+    below.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return file.fileName() + below;
+}
+
+// Writer.
+
+Writer::Writer(QString dbPath, QList<QFileInfo> entries) : m_dbPath(std::move(dbPath)), m_entries(std::move(entries)) {
+    const QFileInfo db(m_dbPath);
+    m_imageFolder = db.absolutePath() + QLatin1Char('/') + db.baseName();
+}
+
+qint64 Writer::contentSize() const {
+    qint64 total = QFileInfo(m_dbPath).size();
+    for (const QFileInfo& entry : m_entries) {
+        total += entry.size();
+    }
+    return total;
+}
+
+bool Writer::headPiece(QByteArray& piece, QString& error) const {
+    QFile db(m_dbPath);
+    if (!db.open(QIODevice::ReadOnly)) {
+        error = db.fileName() + QStringLiteral(": ") + db.errorString();
+        return false;
+    }
+    piece.clear();
+    QDataStream out(&piece, QIODevice::WriteOnly);
+    prepared(out) << magic << QFileInfo(m_dbPath).fileName() << db.readAll() << qint32(m_entries.size());
+    return out.status() == QDataStream::Ok;
+}
+
+bool Writer::appendEntry(int index, QByteArray& piece, QString& error) const {
+    QFile file(m_entries.at(index).absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QDataStream out(&piece, QIODevice::Append);
+    prepared(out) << entryPath(m_imageFolder, m_entries.at(index)) << file.readAll();
+    return out.status() == QDataStream::Ok;
+}
+
+bool Writer::write(const std::function<bool(QByteArray&)>& sink, QString& error) const {
+    QByteArray piece;
+    if (!headPiece(piece, error) || !sink(piece)) {
+        return false;
+    }
+    piece.clear();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!appendEntry(i, piece, error)) {
+            return false;
+        }
+        if (piece.size() > pieceSize) {
+            if (!sink(piece)) {
+                return false;
+            }
+            piece.clear();
+        }
+    }
+    return piece.isEmpty() || sink(piece);
+}
+
+// Reader.
+
+void Reader::reset(bool headOnly) {
+    m_buffer.clear();
+    m_pos = 0;
+    m_pendingLength = -1;
+    m_state = Magic;
+    m_filesLeft = 0;
+    m_headOnly = headOnly;
+    m_dbWritten = false;
+    m_headDone = false;
+    m_dbFileName.clear();
+    m_dbContent.clear();
+    m_entryPath.clear();
+    m_baseSize = 0;
+    m_error.clear();
+}
+
+void Reader::setTarget(const QString& folder, const QString& name) {
+    m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_name = name;
+}
+
+void Reader::compact() {
+    // Dropping consumed bytes now and then keeps removal from the front cheap.
+    if (m_pos > 0 && (m_pos >= m_buffer.size() || m_pos > (1 << 20))) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+}
+
+bool Reader::readLength(qint64& length) {
+    if (m_buffer.size() - m_pos < 4) {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const uchar*>(m_buffer.constData() + m_pos);
+    length = (qint64(p[0]) << 24) | (qint64(p[1]) << 16) | (qint64(p[2]) << 8) | qint64(p[3]);
+    return true;
+}
+
+qint32 Reader::takeInt() {
+    qint64 value = 0;
+    readLength(value);
+    m_pos += 4;
+    return qint32(quint32(value));
+}
+
+// Reads one length-prefixed field; false when its bytes are not all there.
+bool Reader::takeField(bool isString, QVariant& value) {
+    if (m_pendingLength == -1) {
+        qint64 length = 0;
+        if (!readLength(length)) {
+            return false;
+        }
+        // 0xFFFFFFFF marks a null string or array: no bytes follow.
+        m_pendingLength = length == 0xFFFFFFFFLL ? 0 : length;
+        if (m_pendingLength > maxFieldLength) {
+            m_error = QStringLiteral("Data is corrupted!");
+            return false;
+        }
+    }
+    if (m_buffer.size() - m_pos < m_pendingLength + 4) {
+        return false;
+    }
+    const QByteArray field = QByteArray::fromRawData(m_buffer.constData() + m_pos, int(m_pendingLength + 4));
+    QDataStream in(field);
+    prepared(in);
+    if (isString) {
+        QString text;
+        in >> text;
+        value = text;
+    } else {
+        QByteArray bytes;
+        in >> bytes;
+        value = bytes;
+    }
+    m_pos += int(m_pendingLength + 4);
+    m_pendingLength = -1;
+    return in.status() == QDataStream::Ok;
+}
+
+Reader::Result Reader::feed(const QByteArray& piece) {
+    if (!m_error.isEmpty()) {
+        return Corrupted;
+    }
+    if (m_headDone) {
+        return HeadRead; // what arrives after the head is not wanted
+    }
+    if (m_buffer.size() - m_pos > maxFieldLength) {
+        m_error = QStringLiteral("Data is corrupted!");
+        return Corrupted;
+    }
+    compact();
+    m_buffer.append(piece);
+    QVariant value;
+    for (;;) {
+        switch (m_state) {
+        case Magic:
+            if (unreadBytes() < 4) {
+                return NeedMore;
+            }
+            if (takeInt() != magic) {
+                m_error = QStringLiteral("Data is corrupted!");
+                return Corrupted;
+            }
+            m_pendingLength = -1;
+            m_state = DbFileName;
+            break;
+        case DbFileName:
+            if (!takeField(true, value)) {
+                return m_error.isEmpty() ? NeedMore : Corrupted;
+            }
+            m_dbFileName = value.toString();
+            m_state = Database;
+            break;
+        case Database: {
+            qint64 length = 0;
+            if (m_baseSize <= 0 && readLength(length)) {
+                m_baseSize = length; // the database's length, for the progress
+            }
+            if (!takeField(false, value)) {
+                return m_error.isEmpty() ? NeedMore : Corrupted;
+            }
+            m_dbContent = value.toByteArray();
+            if (m_headOnly) {
+                m_headDone = true;
+                return HeadRead;
+            }
+            if (!saveBaseData()) {
+                return WriteFailed;
+            }
+            m_state = EntryCount;
+            break;
+        }
+        case EntryCount:
+            if (unreadBytes() < 4) {
+                return NeedMore;
+            }
+            m_filesLeft = takeInt();
+            if (m_filesLeft < 0) {
+                m_error = QStringLiteral("Data is corrupted!");
+                return Corrupted;
+            }
+            m_state = EntryPath;
+            if (!createSubdir()) {
+                return WriteFailed;
+            }
+            break;
+        case EntryPath:
+            if (m_filesLeft <= 0) {
+                return NeedMore;
+            }
+            if (!takeField(true, value)) {
+                return m_error.isEmpty() ? NeedMore : Corrupted;
+            }
+            m_entryPath = value.toString();
+            m_state = EntryContent;
+            break;
+        case EntryContent: {
+            if (!takeField(false, value)) {
+                return m_error.isEmpty() ? NeedMore : Corrupted;
+            }
+            m_state = EntryPath;
+            --m_filesLeft;
+            const Result saved = saveImage(value.toByteArray(), m_entryPath);
+            if (saved != NeedMore) {
+                return saved;
+            }
+            break;
+        }
+        default:
+            return Corrupted;
+        }
+    }
+}
+
+bool Reader::saveBaseData() {
+    if (m_dbContent.isEmpty()) {
+        m_error = QStringLiteral("Data is corrupted!");
+        return false;
+    }
+    const QString path = m_folder + QLatin1Char('/') + m_name + extensionOf(m_dbFileName);
+    if (!QDir().mkpath(m_folder) || !writeFile(path, m_dbContent)) {
+        m_error = path;
+        return false;
+    }
+    m_dbContent.clear();
+    m_dbWritten = true;
+    return true;
+}
+
+bool Reader::createSubdir() {
+    const QString path = m_folder + QLatin1Char('/') + m_name;
+    if (!QDir().mkpath(path)) {
+        m_error = path;
+        return false;
+    }
+    return true;
+}
+
+// An entry path may name a file of the image folder or of a folder below it,
+// nothing else: no "/", no empty or "." or ".." part.
+Reader::Result Reader::saveImage(const QByteArray& data, const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('\\'));
+    bool valid = !path.contains(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        valid = valid && !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
+    }
+    const QString imageFolder = m_folder + QLatin1Char('/') + m_name;
+    QString folder = imageFolder;
+    for (int i = 1; i < parts.size(); ++i) {
+        folder += QLatin1Char('/') + parts.at(i);
+    }
+    const QString target = QDir::cleanPath(folder + QLatin1Char('/') + parts.first());
+    if (!valid || !target.startsWith(imageFolder + QLatin1Char('/'))) {
+        m_error = QStringLiteral("Data is corrupted!");
+        return Corrupted;
+    }
+    if (!QDir().mkpath(folder) || !writeFile(target, data)) {
+        m_error = target;
+        return WriteFailed;
+    }
+    return NeedMore;
+}
+
+} // namespace syncpackage

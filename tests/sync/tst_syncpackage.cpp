@@ -1,0 +1,279 @@
+// The sync package: names, the writer, and the reader fed in pieces of any
+// size, checked against the independent Python reader and writer.
+#include "tests/common/HxTest.h"
+#include "tests/database/FolderFixtures.h"
+
+#include "sync/SyncPackage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace folderfixtures;
+using syncpackage::Reader;
+
+namespace {
+
+QByteArray qstringField(const QString& text) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(12);
+    out << text;
+    return bytes;
+}
+
+QByteArray qbytesField(const QByteArray& data) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(12);
+    out << data;
+    return bytes;
+}
+
+QByteArray int32(qint32 v) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << v;
+    return bytes;
+}
+
+// A package built by hand: database name, database, then path/content pairs.
+QByteArray handPackage(const QString& dbName, const QList<QPair<QString, QByteArray>>& entries,
+                       qint32 count = -2) {
+    QByteArray bytes = int32(syncpackage::magic) + qstringField(dbName) + qbytesField("DATABASE");
+    bytes += int32(count == -2 ? entries.size() : count);
+    for (const auto& entry : entries) {
+        bytes += qstringField(entry.first) + qbytesField(entry.second);
+    }
+    return bytes;
+}
+
+Reader::Result feedAll(Reader& reader, const QByteArray& data, int pieceSize) {
+    Reader::Result result = Reader::NeedMore;
+    for (int at = 0; at < data.size() && result == Reader::NeedMore; at += pieceSize) {
+        result = reader.feed(data.mid(at, pieceSize));
+    }
+    return result;
+}
+
+} // namespace
+
+class TestSyncPackage : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+    // A database with an empty picture, a picture, and files one and two
+    // levels below the image folder.
+    QByteArray writeSample(const QString& dbFile) {
+        const QFileInfo info(path(dbFile));
+        const QString images = info.absolutePath() + QLatin1Char('/') + info.baseName();
+        writeFile(info.absoluteFilePath(), "database bytes");
+        writeFile(images + "/img00000001.jpg", QByteArray(5000, 'j'));
+        writeFile(images + "/img00000002.jpg", QByteArray());
+        writeFile(images + "/custom-files/note.txt", "note");
+        writeFile(images + "/custom-files/old/deep.txt", "deep");
+        writeFile(images + "/.hidden", "never sent");
+        const syncpackage::Writer writer(info.absoluteFilePath(), syncpackage::search(images));
+        QByteArray package;
+        QString error;
+        const bool ok = writer.write([&](QByteArray& piece) {
+            package += piece;
+            return true;
+        }, error);
+        return ok ? package : QByteArray();
+    }
+
+private slots:
+    void init() {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void names_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("blanks and signs") << "My coins.hx" << "Coins & Medals" << "42"
+                                          << "Mycoins_Coins_Medals_42.hxsync";
+        QTest::addRow("dotted file, slash and colon") << "x.y.hx" << "A/B: C" << "7" << "x_A_B_C_7.hxsync";
+        QTest::addRow("stamps") << "s.shx" << "St\u00e4mps" << "9" << "s_St\u00e4mps_9.shxsync";
+    }
+    void names() {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        QCOMPARE(syncpackage::packageName(file, name, id), expected);
+        QCOMPARE(syncpackage::packagePath(file, name, id), QStringLiteral("Hoardex/") + expected);
+    }
+
+    void listedNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("isPackage");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addRow("stamps package") << "/Hoardex/a_b_c.shxsync" << true << "a_b" << "c";
+        QTest::addRow("the example") << "/Hoardex/Mycoins_Coins_Medals_42.hxsync" << true << "Mycoins_Coins_Medals"
+                                     << "42";
+        QTest::addRow("upper case") << "/Hoardex/a_b.HXSYNC" << false << "" << "";
+        QTest::addRow("longer suffix") << "/Hoardex/a_b.hxsync2" << false << "" << "";
+        QTest::addRow("notes") << "/Hoardex/notes.txt" << false << "" << "";
+    }
+    void listedNames() {
+        QFETCH(QString, path);
+        QFETCH(bool, isPackage);
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QCOMPARE(syncpackage::isPackagePath(path), isPackage);
+        if (isPackage) {
+            QString gotName;
+            QString gotId;
+            syncpackage::splitPackagePath(path, gotName, gotId);
+            QCOMPARE(gotName, name);
+            QCOMPARE(gotId, id);
+        }
+    }
+
+    // Pieces of any size give the same files.
+    void roundTrip_data() {
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<QString>("dbFile");
+        QTest::addRow("one byte") << 1 << "db/coins.hx";
+        QTest::addRow("seven bytes") << 7 << "db/coins.hx";
+        QTest::addRow("one piece, books") << 0 << "db/books.bhx";
+    }
+    void roundTrip() {
+        QFETCH(int, pieceSize);
+        QFETCH(QString, dbFile);
+        const QByteArray package = writeSample(dbFile);
+        QVERIFY(!package.isEmpty());
+        const QString ext = QStringLiteral(".") + QFileInfo(dbFile).suffix();
+        Reader reader;
+        reader.reset(false);
+        reader.setTarget(path("work"), QStringLiteral("new"));
+        QCOMPARE(feedAll(reader, package, pieceSize == 0 ? package.size() : pieceSize), Reader::NeedMore);
+        QVERIFY(reader.complete());
+        QCOMPARE(reader.unreadBytes(), qint64(0));
+        QCOMPARE(treeOf(path("work")), (QStringList{"new/", "new/custom-files/", "new/custom-files/note.txt",
+                                                   "new/custom-files/old/", "new/custom-files/old/deep.txt",
+                                                   "new/img00000001.jpg", "new/img00000002.jpg", "new" + ext}));
+        QCOMPARE(readAll(path("work/new" + ext)), QByteArray("database bytes"));
+        QCOMPARE(readAll(path("work/new/img00000001.jpg")), QByteArray(5000, 'j'));
+        QCOMPARE(readAll(path("work/new/custom-files/old/deep.txt")), QByteArray("deep"));
+    }
+
+    // The independent reader reads what the writer wrote.
+    void pythonReadsTheWriter() {
+        const QByteArray package = writeSample("db/coins.hx");
+        writeFile(path("out.hxsync"), package);
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(hxtest::runPython("syncpackage.py", {"read", path("out.hxsync")}, &out, &err), 0);
+        const QJsonObject read = QJsonDocument::fromJson(out).object();
+        QCOMPARE(read["name"].toString(), QStringLiteral("coins.hx"));
+        QCOMPARE(read["database"].toObject()["size"].toInt(), 14);
+        QStringList paths;
+        for (const auto& entry : read["entries"].toArray()) {
+            paths << entry.toObject()["path"].toString();
+        }
+        paths.sort();
+        QCOMPARE(paths, (QStringList{"deep.txt\\custom-files\\old", "img00000001.jpg", "img00000002.jpg",
+                                     "note.txt\\custom-files"}));
+    }
+
+    // And the reader reads the independent writer's package.
+    void readerReadsPython() {
+        writeFile(path("db.bhx"), "python database");
+        writeFile(path("a.jpg"), "picture");
+        QCOMPARE(hxtest::runPython("syncpackage.py", {"write", path("p.bhxsync"), "b.bhx", path("db.bhx"),
+                                                      "a.jpg=" + path("a.jpg"),
+                                                      "a.jpg\\custom-files=" + path("a.jpg")}),
+                 0);
+        Reader reader;
+        reader.reset(false);
+        reader.setTarget(path("work"), QStringLiteral("b"));
+        QCOMPARE(reader.feed(readAll(path("p.bhxsync"))), Reader::NeedMore);
+        QVERIFY(reader.complete());
+        QCOMPARE(readAll(path("work/b.bhx")), QByteArray("python database"));
+        QCOMPARE(readAll(path("work/b/custom-files/a.jpg")), QByteArray("picture"));
+    }
+
+    void headOnly() {
+        const QByteArray package = writeSample("db/coins.hx");
+        Reader reader;
+        reader.reset(true);
+        reader.setTarget(path("work"), QStringLiteral("new"));
+        QCOMPARE(feedAll(reader, package, 3), Reader::HeadRead);
+        QCOMPARE(reader.database(), QByteArray("database bytes"));
+        QCOMPARE(reader.dbFileName(), QStringLiteral("coins.hx"));
+        QCOMPARE(reader.baseSize(), qint64(14));
+        QVERIFY(!QFileInfo::exists(path("work")));
+    }
+
+    // Damage never writes outside the working folder.
+    void damage_data() {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("tree"); // what the working folder holds afterwards
+        const QByteArray good = handPackage("c.hx", {{"a.jpg", "x"}});
+        QTest::addRow("wrong magic") << (QByteArray("cnys") + good.mid(4)) << int(Reader::Corrupted) << QStringList();
+        QTest::addRow("parent part first") << handPackage("c.hx", {{"..\\a.jpg", "x"}}) << int(Reader::Corrupted)
+                                           << QStringList{"w/", "w.hx"};
+        QTest::addRow("parent parts after the name") << handPackage("c.hx", {{"a.jpg\\..\\..", "x"}})
+                                                     << int(Reader::Corrupted) << QStringList{"w/", "w.hx"};
+        QTest::addRow("a slash") << handPackage("c.hx", {{"sub/a.jpg", "x"}}) << int(Reader::Corrupted)
+                                 << QStringList{"w/", "w.hx"};
+        QTest::addRow("an empty name") << handPackage("c.hx", {{"\\custom-files", "x"}}) << int(Reader::Corrupted)
+                                       << QStringList{"w/", "w.hx"};
+        QTest::addRow("over-long length") << (int32(syncpackage::magic) + QByteArray("\x7f\xff\xff\xff", 4))
+                                          << int(Reader::Corrupted) << QStringList();
+        QTest::addRow("negative count") << handPackage("c.hx", {}, -1) << int(Reader::Corrupted)
+                                        << QStringList{"w.hx"};
+        QTest::addRow("empty database") << (int32(syncpackage::magic) + qstringField("c.hx") + qbytesField({}) +
+                                            int32(0))
+                                        << int(Reader::WriteFailed) << QStringList();
+    }
+    void damage() {
+        QFETCH(QByteArray, package);
+        QFETCH(int, result);
+        QFETCH(QStringList, tree);
+        QDir().mkpath(path("work"));
+        Reader reader;
+        reader.reset(false);
+        reader.setTarget(path("work"), QStringLiteral("w"));
+        QCOMPARE(int(feedAll(reader, package, 5)), result);
+        QVERIFY(!reader.complete());
+        QCOMPARE(treeOf(path("work")), tree);
+        QCOMPARE(treeOf(m_dir.path()).filter(QStringLiteral("a.jpg")), QStringList());
+    }
+
+    void cutShortAndTrailingBytes() {
+        const QByteArray good = handPackage("c.hx", {{"a.jpg", "12345"}});
+        Reader cut;
+        cut.reset(false);
+        cut.setTarget(path("cut"), QStringLiteral("w"));
+        QCOMPARE(cut.feed(good.left(good.size() - 2)), Reader::NeedMore);
+        QVERIFY(!cut.complete());
+        Reader trailing;
+        trailing.reset(false);
+        trailing.setTarget(path("trail"), QStringLiteral("w"));
+        QCOMPARE(trailing.feed(good + "xx"), Reader::NeedMore);
+        QVERIFY(trailing.complete());
+        QCOMPARE(trailing.unreadBytes(), qint64(2));
+    }
+
+    void emptyImageFolder() {
+        Reader reader;
+        reader.reset(false);
+        reader.setTarget(path("work"), QStringLiteral("w"));
+        QCOMPARE(reader.feed(handPackage("c.hx", {})), Reader::NeedMore);
+        QVERIFY(reader.complete());
+        QCOMPARE(treeOf(path("work")), (QStringList{"w/", "w.hx"}));
+    }
+};
+
+HX_TEST(TestSyncPackage)
+#include "tst_syncpackage.moc"
