@@ -160,7 +160,9 @@ bool CDropBoxManager::getDataListCheckSuccess(bool showEmptyListErrorMsg, bool* 
         if (dropbox->isAborted()) {
             return true;
         }
-        if (!remoteList.isEmpty()) {
+        // A second try helps when the first request after start-up fails,
+        // not when the token was refused (that would ask twice to log in).
+        if (!remoteList.isEmpty() || tokenExpiredSeen) {
             break;
         }
     }

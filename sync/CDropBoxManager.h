@@ -112,7 +112,7 @@ private:
     bool sendPiece(QByteArray& piece);
     bool askSpace(qint64 needed, QString& freeText, QString& neededText);
     void stopTransfer();
-    bool step(const QString& name, bool ok) const;
+    bool step(const QString& name, const std::function<bool()>& operation) const;
     bool fail(const QString& workFolder, const QString& message = QString());
     bool replaceInPackageFolder(const QString& work, const QString& target, const QString& name, const QString& ext);
     bool replaceLooseFile(const QString& work, const QString& target, const QString& foolPath);

@@ -213,11 +213,14 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
     return true;
 }
 
-bool CDropBoxManager::step(const QString& name, bool ok) const {
+// Runs one file step of an install; false when it failed (or a test made
+// it fail before it ran).
+bool CDropBoxManager::step(const QString& name, const std::function<bool()>& operation) const {
+    const bool ok = !(failStep && failStep(name)) && operation();
     if (!ok) {
         qDebug() << "CDropBoxManager::syncNewDB step failed:" << name;
     }
-    return ok && (!failStep || !failStep(name));
+    return ok;
 }
 
 // The database lies in its package folder target, the new one in the
@@ -231,21 +234,21 @@ bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString&
     const QString images = target + QLatin1Char('/') + name;
     const QString savedDb = saved + QLatin1Char('/') + name + ext;
     const QString savedImages = saved + QLatin1Char('/') + name;
-    if (exists(backup) && !step(QStringLiteral("remove old backup"), CDataFile::rmDir(backup))) {
+    if (exists(backup) && !step(QStringLiteral("remove old backup"), [&] { return CDataFile::rmDir(backup); })) {
         return fail(work);
     }
     const auto cleanupB = [&] {
         CDataFile::removeDir(backup, nullptr, nullptr);
         return fail(work);
     };
-    if (!step(QStringLiteral("make backup"), QDir().mkpath(savedImages))) {
+    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(savedImages); })) {
         return cleanupB();
     }
-    if (exists(dbFile) && !step(QStringLiteral("back up database"), QFile::copy(dbFile, savedDb))) {
+    if (exists(dbFile) && !step(QStringLiteral("back up database"), [&] { return QFile::copy(dbFile, savedDb); })) {
         qDebug() << "copy operation failed!!!" << dbFile << savedDb;
         return cleanupB();
     }
-    if (exists(images) && !step(QStringLiteral("back up images"), CDataFile::cpDir(images, savedImages, nullptr, nullptr))) {
+    if (exists(images) && !step(QStringLiteral("back up images"), [&] { return CDataFile::cpDir(images, savedImages, nullptr, nullptr); })) {
         return cleanupB();
     }
     // From here the current database is being replaced: a failure puts it back.
@@ -261,17 +264,16 @@ bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString&
         return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
                                    tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + saved);
     };
-    if (exists(dbFile) && !step(QStringLiteral("remove database"), QFile::remove(dbFile))) {
+    if (exists(dbFile) && !step(QStringLiteral("remove database"), [&] { return QFile::remove(dbFile); })) {
         return cleanupB();
     }
-    if (!step(QStringLiteral("remove images"), CDataFile::removeDir(images, nullptr, nullptr))) {
+    if (!step(QStringLiteral("remove images"), [&] { return CDataFile::removeDir(images, nullptr, nullptr); })) {
         return cleanupC();
     }
-    if (!step(QStringLiteral("copy database"), QFile::copy(work + QLatin1Char('/') + name + ext, dbFile))) {
+    if (!step(QStringLiteral("copy database"), [&] { return QFile::copy(work + QLatin1Char('/') + name + ext, dbFile); })) {
         return cleanupC();
     }
-    if (!step(QStringLiteral("copy images"),
-              CDataFile::cpDir(work + QLatin1Char('/') + name, images, nullptr, nullptr))) {
+    if (!step(QStringLiteral("copy images"), [&] { return CDataFile::cpDir(work + QLatin1Char('/') + name, images, nullptr, nullptr); })) {
         return cleanupC();
     }
     CDataFile::removeDir(work, nullptr, nullptr);
@@ -291,17 +293,17 @@ bool CDropBoxManager::replaceLooseFile(const QString& work, const QString& targe
     const QString savedDb = backup + QLatin1Char('/') + old.fileName();
     const QString savedCopy = savedDb + QStringLiteral(".000");
     const QString savedImages = backup + QLatin1Char('/') + old.baseName();
-    if (!step(QStringLiteral("make backup"), QDir().mkpath(backup))) {
+    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(backup); })) {
         return fail(work);
     }
-    if (exists(foolPath) && !step(QStringLiteral("back up database"), QFile::copy(foolPath, savedDb))) {
+    if (exists(foolPath) && !step(QStringLiteral("back up database"), [&] { return QFile::copy(foolPath, savedDb); })) {
         return fail(work);
     }
-    if (exists(restoreCopy) && !step(QStringLiteral("back up restore copy"), QFile::copy(restoreCopy, savedCopy))) {
+    if (exists(restoreCopy) && !step(QStringLiteral("back up restore copy"), [&] { return QFile::copy(restoreCopy, savedCopy); })) {
         return fail(work);
     }
     if (exists(oldImages) &&
-        !step(QStringLiteral("back up images"), CDataFile::cpDir(oldImages, savedImages, nullptr, nullptr))) {
+        !step(QStringLiteral("back up images"), [&] { return CDataFile::cpDir(oldImages, savedImages, nullptr, nullptr); })) {
         return fail(work);
     }
     const auto putBack = [&] {
@@ -315,13 +317,13 @@ bool CDropBoxManager::replaceLooseFile(const QString& work, const QString& targe
         return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
                                    tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + backup);
     };
-    if (exists(foolPath) && !step(QStringLiteral("remove database"), QFile::remove(foolPath))) {
+    if (exists(foolPath) && !step(QStringLiteral("remove database"), [&] { return QFile::remove(foolPath); })) {
         return putBack();
     }
-    if (exists(restoreCopy) && !step(QStringLiteral("remove restore copy"), QFile::remove(restoreCopy))) {
+    if (exists(restoreCopy) && !step(QStringLiteral("remove restore copy"), [&] { return QFile::remove(restoreCopy); })) {
         return putBack();
     }
-    if (exists(oldImages) && !step(QStringLiteral("remove images"), CDataFile::removeDir(oldImages, nullptr, nullptr))) {
+    if (exists(oldImages) && !step(QStringLiteral("remove images"), [&] { return CDataFile::removeDir(oldImages, nullptr, nullptr); })) {
         return putBack();
     }
     const QString installed = target + QLatin1Char('/') + QFileInfo(target).fileName();

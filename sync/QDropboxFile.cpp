@@ -230,17 +230,17 @@ void QDropboxFile::downloadBytes(QByteArray bytes) {
 }
 
 void QDropboxFile::slotReadyRead() {
-    if (!currentReply || currentReply->error() != QNetworkReply::NoError || !currentReply->isOpen()) {
-        // A reply that failed ends by itself; only the transfer is stopped.
-        currentReply = nullptr;
+    if (!currentReply || !currentReply->isOpen()) {
         abortTransfer();
         emit error();
         return;
     }
+    // An error page is not the file: it is dropped, and the failure is
+    // reported once the reply has finished.
     const int status = statusOf(currentReply);
-    if (status != 0 && !isSuccessStatus(status)) {
-        abortTransfer();
-        emit error();
+    if (currentReply->error() != QNetworkReply::NoError || (status != 0 && !isSuccessStatus(status))) {
+        _downloadFailed = true;
+        currentReply->readAll();
         return;
     }
     emit getData(currentReply->readAll());

@@ -15,11 +15,11 @@ folders (409 "path/conflict/folder/"), missing paths (409
 "path/not_found/").
 
 Test control, all JSON:
-    POST /_hx/rule    {"path", "status", "body", "headers", "count", "drop",
+    POST /_hx/rule    {"path", "status", "body", "headers", "count", "after", "drop",
                        "delay_ms", "chunk", "chunk_delay_ms", "content_type"}
                       answers that path with the given reply ("drop" closes
                       the connection without one) for "count" requests (-1:
-                      for ever); "chunk"/"chunk_delay_ms" alone slow down the
+                      for ever) once "after" requests have passed; "chunk"/"chunk_delay_ms" alone slow down the
                       normal answer.
     POST /_hx/config  {"allocated", "used", "tokens", "codes"}
     POST /_hx/reset   drops rules and the request log
@@ -166,6 +166,9 @@ class Handler(BaseHTTPRequestHandler):
     def take_rule(self, path):
         with LOCK:
             for rule in STATE["rules"]:
+                if rule.get("path") == path and rule.get("count", 1) != 0 and rule.get("after", 0) > 0:
+                    rule["after"] -= 1
+                    return None
                 if rule.get("path") == path and rule.get("count", 1) != 0:
                     if rule.get("count", 1) > 0:
                         rule["count"] = rule.get("count", 1) - 1

@@ -1,0 +1,414 @@
+// The sync manager against the local fake of the service: login and token
+// keeping, listing, upload of the open database, and installation of a
+// downloaded package beside or over a known database.
+#include "tests/common/HxTest.h"
+#include "tests/database/FolderFixtures.h"
+#include "tests/sync/DropboxFake.h"
+
+#include "database/CDataFile.h"
+#include "platform/CredentialStore.h"
+#include "settings/CAppSettings.h"
+#include "sync/CDropBoxManager.h"
+#include "sync/DropboxEndpoints.h"
+#include "sync/QDropbox.h"
+#include "sync/SyncPackage.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace folderfixtures;
+
+namespace {
+
+QByteArray header(const QString& cfuid, const QString& name = QStringLiteral("Coins"), int count = 3) {
+    HeaderSpec spec;
+    spec.cfuid = cfuid;
+    spec.name = name;
+    spec.count = count;
+    return headerBytes(spec);
+}
+
+} // namespace
+
+class TestDropboxManager : public QObject {
+    Q_OBJECT
+    DropboxFake fake;
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemoryCredentialStore> store;
+    std::unique_ptr<CAppSettings> settings;
+    std::unique_ptr<CDataFile> df;
+    std::unique_ptr<CDropBoxManager> manager;
+    QStringList messages;
+    QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+    void makeManager() {
+        manager = std::make_unique<CDropBoxManager>();
+        manager->setGuardTimes(20000, 20000);
+        manager->init(df.get());
+        connect(manager.get(), &CDropBoxManager::error, this, [this](const QString& m) { messages << m; });
+        connect(manager.get(), &CDropBoxManager::complite, this, [this](const QString& m) { messages << m; });
+    }
+
+    // A package in the drive made from a database file and its images.
+    void putPackage(const QString& drivePath, const QByteArray& db, const QMap<QString, QByteArray>& images,
+                    const QByteArray& tail = QByteArray()) {
+        const QString source = path("source/coins.hx");
+        QDir(path("source")).removeRecursively();
+        writeFile(source, db);
+        for (auto it = images.begin(); it != images.end(); ++it) {
+            writeFile(path("source/coins/") + it.key(), it.value());
+        }
+        const syncpackage::Writer writer(source, syncpackage::search(path("source/coins")));
+        QByteArray package;
+        QString error;
+        QVERIFY(writer.write([&](QByteArray& piece) {
+            package += piece;
+            return true;
+        }, error));
+        QVERIFY(fake.put(drivePath, package + tail));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(fake.start());
+    }
+    void init() {
+        QVERIFY(fake.reset());
+        QVERIFY(fake.clearStore());
+        QVERIFY(fake.config({{"tokens", QJsonArray{"test-token"}}, {"codes", QJsonArray{"good-code"}},
+                             {"allocated", 2147483648.0}, {"used", QJsonValue()}}));
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        messages.clear();
+        store = std::make_shared<MemoryCredentialStore>();
+        settings = std::make_unique<CAppSettings>(nullptr, store);
+        for (const QString& key : {sDropboxEndpoints::apiHostKey, sDropboxEndpoints::contentHostKey,
+                                   sDropboxEndpoints::authHostKey}) {
+            settings->valueMap.insert(key, fake.baseUrl());
+        }
+        settings->dropboxToken = QStringLiteral("test-token");
+        settings->dropboxTokenSecret = QStringLiteral("test-token");
+        df = std::make_unique<CDataFile>(nullptr, settings.get(), false);
+        df->doc.cfuid = QStringLiteral("id-1");
+        df->doc.docName = QStringLiteral("Coins & Medals");
+        df->setCFilePath(path("open"));
+        df->setCFileName(QStringLiteral("My coins.hx"));
+        writeFile(path("open/My coins.hx"), header("id-1"));
+        makeManager();
+    }
+    void cleanup() {
+        manager.reset();
+        df.reset();
+        settings.reset();
+    }
+
+    // Login and tokens.
+
+    void loginKeepsTheTokenInTheCredentialStore() {
+        settings->dropboxToken.clear();
+        settings->dropboxTokenSecret.clear();
+        makeManager();
+        QVERIFY(manager->requestAccessToken(QStringLiteral("good-code")));
+        QString kept;
+        QVERIFY(store->read(QStringLiteral("dropboxToken"), kept));
+        QCOMPARE(kept, QStringLiteral("test-token"));
+        QCOMPARE(settings->dropboxToken, QStringLiteral("test-token"));
+        QByteArray out;
+        QCOMPARE(hxtest::runPython(hxtest::dataFolder() + "../settings/hxset.py", {"read", settings->settingsFilePath()},
+                                   &out),
+                 0);
+        QVERIFY(!out.isEmpty());
+        QVERIFY(!out.contains("test-token"));
+    }
+
+    void refusedCodeKeepsTheStoredToken() {
+        settings->dropboxToken = QStringLiteral("old-token");
+        settings->dropboxTokenSecret = QStringLiteral("old-token");
+        QVERIFY(settings->saveSettings());
+        makeManager();
+        QSignalSpy rows(manager.get(), &CDropBoxManager::addData);
+        QVERIFY(!manager->requestAccessToken(QStringLiteral("bad-code")));
+        QCOMPARE(settings->dropboxToken, QStringLiteral("old-token"));
+        QString kept;
+        store->read(QStringLiteral("dropboxToken"), kept);
+        QCOMPARE(kept, QStringLiteral("old-token"));
+        QCOMPARE(rows.size(), 0);
+    }
+
+    void logOutAsksForTheLink() {
+        QSignalSpy expired(manager.get(), &CDropBoxManager::signalTokenExpired);
+        manager->logOut();
+        QCOMPARE(expired.size(), 1);
+        QCOMPARE(expired.first().first().toString(),
+                 fake.baseUrl() + QStringLiteral("/oauth2/authorize?client_id=r7tkq2nw8zy5xjd&response_type=code"));
+        QCOMPARE(settings->dropboxToken, QString());
+    }
+
+    void refusedTokenListingAsksForTheLink() {
+        settings->dropboxToken = QStringLiteral("expired");
+        settings->dropboxTokenSecret = QStringLiteral("expired");
+        makeManager();
+        QSignalSpy expired(manager.get(), &CDropBoxManager::signalTokenExpired);
+        QVERIFY(manager->getDataList());
+        QVERIFY(expired.size() >= 1);
+        QVERIFY(messages.contains("List Empty"));
+    }
+
+    void twoExpiryNoticesOneTokenRequest() {
+        QVERIFY(fake.rule({{"path", "/2/files/list_folder"}, {"status", 200}, {"body", "Access token not found."},
+                           {"count", 2}}));
+        manager->getDataList();
+        QTest::qWait(500);
+        QCOMPARE(fake.requests("/1/oauth/request_token").size(), 1);
+        QCOMPARE(fake.requests("/2/files/list_folder").size(), 2);
+    }
+
+    // Listing.
+
+    void listing() {
+        QVERIFY(fake.put("/Hoardex/Mycoins_Coins_Medals_id-1.hxsync", "x"));
+        QVERIFY(fake.put("/Hoardex/a_b_c.shxsync", "yy"));
+        QVERIFY(fake.put("/Hoardex/other_id-10.hxsync", "z")); // holds the id, is not it
+        QVERIFY(fake.put("/Hoardex/notes.txt", "n"));
+        QSignalSpy rows(manager.get(), &CDropBoxManager::addData);
+        QVERIFY(manager->getDataList());
+        QCOMPARE(rows.size(), 3);
+        QMap<QString, QList<QVariant>> byPath;
+        for (const auto& row : rows) {
+            byPath.insert(row.at(0).toString(), row);
+        }
+        QCOMPARE(byPath["/Hoardex/a_b_c.shxsync"].at(1).toString(), QStringLiteral("a_b"));
+        QVERIFY(byPath["/Hoardex/a_b_c.shxsync"].at(2).toString().endsWith(", ID:c"));
+        QCOMPARE(byPath["/Hoardex/Mycoins_Coins_Medals_id-1.hxsync"].at(3).toBool(), true);
+        QCOMPARE(byPath["/Hoardex/other_id-10.hxsync"].at(3).toBool(), false);
+        QCOMPARE(byPath["/Hoardex/a_b_c.shxsync"].at(3).toBool(), false);
+    }
+
+    void emptyFolderShowsNothing() {
+        QSignalSpy rows(manager.get(), &CDropBoxManager::addData);
+        QVERIFY(manager->getDataList());
+        QCOMPARE(rows.size(), 0);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Upload.
+
+    void uploadInPieces() {
+        for (int i = 1; i <= 7; ++i) {
+            writeFile(path("open/My coins/img%1.jpg").arg(i), QByteArray(4000000, char('a' + i)));
+        }
+        manager->msterSyncCyrBD();
+        QCOMPARE(messages, QStringList{"Synchronization successful"});
+        QCOMPARE(fake.requests("/2/files/upload_session/start").size(), 1);
+        QCOMPARE(fake.requests("/2/files/upload_session/append_v2").size(), 3);
+        QCOMPARE(fake.requests("/2/files/upload_session/finish").size(), 1);
+        const QString stored = fake.store() + "/Hoardex/Mycoins_Coins_Medals_id-1.hxsync";
+        QByteArray out;
+        QCOMPARE(hxtest::runPython("syncpackage.py", {"read", stored}, &out), 0);
+        const QJsonObject read = QJsonDocument::fromJson(out).object();
+        QCOMPARE(read["name"].toString(), QStringLiteral("My coins.hx"));
+        QCOMPARE(read["entries"].toArray().size(), 7);
+    }
+
+    void spaceQuestion_data() {
+        QTest::addColumn<double>("used");
+        QTest::addColumn<bool>("asked");
+        QTest::addRow("5,000,000 free against 9,368,576 needed") << 1995000000.0 << true;
+        QTest::addRow("10,000,000 free") << 1990000000.0 << false;
+    }
+    void spaceQuestion() {
+        QFETCH(double, used);
+        QFETCH(bool, asked);
+        writeFile(path("open/My coins.hx"), header("id-1") + QByteArray(5000000 - header("id-1").size(), 'd'));
+        writeFile(path("open/My coins/img1.jpg"), QByteArray(3000000, 'i'));
+        QVERIFY(fake.config({{"allocated", 2000000000.0}, {"used", used}}));
+        QStringList questions;
+        manager->setFullDriveQuestion([&](const QString& title, const QString& text) {
+            questions << title + "|" + text;
+            return false;
+        });
+        manager->msterSyncCyrBD();
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY(questions.first().startsWith("Dropbox is full|"));
+            QVERIFY(questions.first().contains(CDataFile::sizeToUserStr(9368576)));
+            QVERIFY(questions.first().contains(CDataFile::sizeToUserStr(5000000)));
+            QCOMPARE(fake.requests("/2/files/upload_session/start").size(), 0);
+        } else {
+            QCOMPARE(messages, QStringList{"Synchronization successful"});
+        }
+    }
+
+    void secondUploadReplaces() {
+        manager->msterSyncCyrBD();
+        writeFile(path("open/My coins.hx"), header("id-1") + "changed");
+        manager->msterSyncCyrBD();
+        QCOMPARE(messages, (QStringList{"Synchronization successful", "Synchronization successful"}));
+        QCOMPARE(QDir(fake.store() + "/Hoardex").entryList(QDir::Files).size(), 1);
+        QVERIFY(fake.get("/Hoardex/Mycoins_Coins_Medals_id-1.hxsync").contains("changed"));
+    }
+
+    // A refused piece or finish leaves the earlier package as it was.
+    void refusedPieceKeepsEarlierPackage_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addRow("409 on a piece") << QJsonObject{{"path", "/2/files/upload_session/append_v2"}, {"status", 409},
+                                                      {"body", "{\"error_summary\": \"x/\"}"}};
+        QTest::addRow("500 on a piece") << QJsonObject{{"path", "/2/files/upload_session/append_v2"}, {"status", 500},
+                                                      {"body", "oops"}};
+        QTest::addRow("dropped piece") << QJsonObject{{"path", "/2/files/upload_session/append_v2"}, {"drop", true},
+                                                     {"count", 3}};
+        QTest::addRow("refused finish") << QJsonObject{{"path", "/2/files/upload_session/finish"}, {"status", 500},
+                                                      {"body", "oops"}};
+    }
+    void refusedPieceKeepsEarlierPackage() {
+        QFETCH(QJsonObject, rule);
+        const QByteArray earlier("the earlier package");
+        QVERIFY(fake.put("/Hoardex/Mycoins_Coins_Medals_id-1.hxsync", earlier));
+        for (int i = 1; i <= 3; ++i) {
+            writeFile(path("open/My coins/img%1.jpg").arg(i), QByteArray(4000000, 'p'));
+        }
+        writeFile(path("open/My coins/img4.jpg"), "last");
+        QVERIFY(fake.rule(rule));
+        manager->msterSyncCyrBD();
+        QCOMPARE(messages, QStringList{"Synchronization failed"});
+        QCOMPARE(fake.get("/Hoardex/Mycoins_Coins_Medals_id-1.hxsync"), earlier);
+        if (!rule["path"].toString().endsWith("finish")) {
+            QCOMPARE(fake.requests("/2/files/upload_session/finish").size(), 0);
+        }
+    }
+
+    // Install.
+
+    void installOverLooseFile() {
+        writeFile(path("D/coins.hx"), header("id-7"));
+        writeFile(path("D/coins.hx.000"), "restore copy");
+        writeFile(path("D/coins/old.jpg"), "old");
+        settings->databases = QStringList{path("D/coins.hx")};
+        putPackage("/Hoardex/coins_Coins_id-7.hxsync", header("id-7") + "new", {{"new.jpg", "new"}});
+        QSignalSpy opened(manager.get(), &CDropBoxManager::openDoc);
+        QVERIFY(manager->sync("/Hoardex/coins_Coins_id-7.hxsync"));
+        QCOMPARE(treeOf(path("D")), (QStringList{"coins0.hx/", "coins0.hx/coins0/", "coins0.hx/coins0/new.jpg",
+                                                "coins0.hx/coins0.hx"}));
+        QCOMPARE(readAll(path("D/coins0.hx/coins0.hx")), header("id-7") + "new");
+        QCOMPARE(settings->databases, QStringList{path("D/coins0.hx/coins0.hx")});
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toString(), path("D/coins0.hx/coins0.hx"));
+        QCOMPARE(messages, QStringList{"Synchronization successful"});
+    }
+
+    void installInPackageFolder() {
+        writeFile(path("D/coins.hx/coins.hx"), header("id-7"));
+        writeFile(path("D/coins.hx/coins/old.jpg"), "old");
+        settings->databases = QStringList{path("D/coins.hx/coins.hx")};
+        putPackage("/Hoardex/coins_Coins_id-7.hxsync", header("id-7") + "new", {{"new.jpg", "new"}});
+        QVERIFY(manager->sync("/Hoardex/coins_Coins_id-7.hxsync"));
+        QCOMPARE(treeOf(path("D")), (QStringList{"coins.hx/", "coins.hx/coins/", "coins.hx/coins/new.jpg",
+                                                "coins.hx/coins.hx"}));
+        QCOMPARE(readAll(path("D/coins.hx/coins.hx")), header("id-7") + "new");
+        QCOMPARE(messages, QStringList{"Synchronization successful"});
+    }
+
+    void noMatchOrTwoAsksForAPlace_data() {
+        QTest::addColumn<int>("matches");
+        QTest::addRow("no match") << 0;
+        QTest::addRow("two matches") << 2;
+    }
+    void noMatchOrTwoAsksForAPlace() {
+        QFETCH(int, matches);
+        for (int i = 0; i < matches; ++i) {
+            writeFile(path("K%1/coins.hx").arg(i), header("id-7"));
+            settings->databases << path("K%1/coins.hx").arg(i);
+        }
+        putPackage("/Hoardex/coins_Coins_id-7.hxsync", header("id-7", "Coins"), {{"a.jpg", QByteArray(100000, 'a')}});
+        QSignalSpy asked(manager.get(), &CDropBoxManager::requestPath);
+        QVERIFY(manager->sync("/Hoardex/coins_Coins_id-7.hxsync"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(0).toString(), QStringLiteral("Coins"));
+        QCOMPARE(asked.first().at(1).toString(), QStringLiteral("coins"));
+        QCOMPARE(fake.requests("/2/files/download").size(), 1);
+        // The place the user picks gets a package folder.
+        QVERIFY(manager->syncNewDB(path("N"), QStringLiteral("picked")));
+        QCOMPARE(treeOf(path("N")), (QStringList{"picked.hx/", "picked.hx/picked/", "picked.hx/picked/a.jpg",
+                                                "picked.hx/picked.hx"}));
+    }
+
+    // A damaged or missing package leaves the local database as it was.
+    void badDownloadsChangeNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("wrong magic") << "magic" << "Data is corrupted!";
+        QTest::addRow("trailing bytes") << "trailing" << "Data is corrupted!";
+        QTest::addRow("no data") << "nodata" << "";
+        QTest::addRow("cancel") << "cancel" << "";
+    }
+    void badDownloadsChangeNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        writeFile(path("D/coins.hx"), header("id-7"));
+        writeFile(path("D/coins/old.jpg"), "old");
+        settings->databases = QStringList{path("D/coins.hx")};
+        const QStringList before = treeOf(path("D"));
+        putPackage("/Hoardex/p_id-7.hxsync", header("id-7") + "new", {{"a.jpg", QByteArray(300000, 'a')}},
+                   kind == "trailing" ? QByteArray("xx") : QByteArray());
+        if (kind == "magic") {
+            QByteArray bytes = fake.get("/Hoardex/p_id-7.hxsync");
+            bytes.replace(0, 4, "cnys");
+            QVERIFY(fake.put("/Hoardex/p_id-7.hxsync", bytes));
+        } else if (kind == "nodata") {
+            QVERIFY(fake.rule({{"path", "/2/files/download"}, {"after", 1}, {"status", 500}, {"body", "oops"}}));
+        } else if (kind == "cancel") {
+            QVERIFY(fake.rule({{"path", "/2/files/download"}, {"after", 1}, {"chunk", 10000}, {"chunk_delay_ms", 50}}));
+            connect(manager.get(), &CDropBoxManager::setProgresTitle, this, [this](const QString& title) {
+                if (title == "Downloading") {
+                    QTimer::singleShot(300, manager.get(), &CDropBoxManager::cancelConnect);
+                }
+            });
+        }
+        QVERIFY(!manager->sync("/Hoardex/p_id-7.hxsync"));
+        QCOMPARE(treeOf(path("D")), before);
+        QCOMPARE(readAll(path("D/coins.hx")), header("id-7"));
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.count(message), 1);
+        } else {
+            QVERIFY(!messages.contains("Synchronization successful"));
+        }
+    }
+
+    // Each step of a replacement made to fail: the old database stays or is
+    // put back, and the user is told.
+    void failedReplacementStep_data() {
+        QTest::addColumn<bool>("loose");
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"make backup", "back up database", "back up images", "remove database",
+                                 "remove images", "copy database", "copy images"}) {
+            QTest::addRow("package folder: %s", step) << false << step;
+        }
+        for (const char* step : {"make backup", "back up database", "back up restore copy", "back up images",
+                                 "remove database", "remove restore copy", "remove images"}) {
+            QTest::addRow("loose file: %s", step) << true << step;
+        }
+    }
+    void failedReplacementStep() {
+        QFETCH(bool, loose);
+        QFETCH(QString, step);
+        const QString db = loose ? path("D/coins.hx") : path("D/coins.hx/coins.hx");
+        const QString images = loose ? path("D/coins") : path("D/coins.hx/coins");
+        writeFile(db, header("id-7"));
+        writeFile(db + ".000", "restore copy");
+        writeFile(images + "/old.jpg", "old");
+        settings->databases = QStringList{db};
+        const QStringList before = treeOf(path("D"));
+        putPackage("/Hoardex/p_id-7.hxsync", header("id-7") + "new", {{"new.jpg", "new"}});
+        manager->setFailStep([step](const QString& name) { return name == step; });
+        QVERIFY(!manager->sync("/Hoardex/p_id-7.hxsync"));
+        QCOMPARE(treeOf(path("D")), before);
+        QCOMPARE(readAll(db), header("id-7"));
+        QCOMPARE(readAll(images + "/old.jpg"), QByteArray("old"));
+        QCOMPARE(settings->databases, QStringList{db});
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().startsWith("Synchronization failed"));
+    }
+};
+
+HX_TEST(TestDropboxManager)
+#include "tst_dropboxmanager.moc"
