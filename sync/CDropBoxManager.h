@@ -32,6 +32,8 @@ public:
     void setCodeTokenObtain(const QString& code) { authCode = code; }
     QDropbox* getPDropBox() const { return dropbox; }
     QDropboxFile* getDropBoxFile() const { return dropboxFile; }
+    // While clear, the client's expired-token notices start no token request.
+    void setLoginRequestAllowed(bool allowed) { loginRequestAllowed = allowed; }
 
     // Login.
     Q_INVOKABLE QString getLink();
