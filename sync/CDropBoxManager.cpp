@@ -153,12 +153,22 @@ bool CDropBoxManager::getDataListCheckSuccess(bool showEmptyListErrorMsg, bool* 
     if (!dropbox || dropbox->isAborted()) {
         return true;
     }
+    // A login during the wait lists again from inside it; that newer
+    // listing's rows stand, and this one ends without its own.
+    const int generation = ++listGeneration;
     for (bool keepLoginFlag : {true, false}) {
         timeoutTimer.start(listGuardMs);
-        remoteList = dropbox->requestListFolderAndWait(syncpackage::remoteFolder(), keepLoginFlag).contents();
+        const QList<QDropboxFileInfo> entries =
+            dropbox->requestListFolderAndWait(syncpackage::remoteFolder(), keepLoginFlag).contents();
         timeoutTimer.stop();
-        if (dropbox->isAborted()) {
+        if (generation != listGeneration) {
             return true;
+        }
+        remoteList = entries;
+        // A login the user cancelled makes the listing fail; other aborts
+        // (a time-out, Cancel) end it quietly.
+        if (dropbox->isAborted()) {
+            return !wasLoginCanceled(true);
         }
         // A second try helps when the first request after start-up fails,
         // not when the token was refused (that would ask twice to log in).

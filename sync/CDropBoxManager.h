@@ -142,6 +142,7 @@ private:
     QString packageDbFileName;
     bool corruptionReported = false;
     int listGuardMs = 1500000;
+    int listGeneration = 0; // counts listings, which may nest
     int transferGuardMs = 6000000;
     std::function<bool(const QString&, const QString&)> askFull;
     std::function<bool(const QString&)> failStep;

@@ -101,7 +101,7 @@ void QDropbox::setError(Error code, const QString& text, bool emitSignal) {
 }
 
 bool QDropbox::isWaiting() const {
-    return mWaitLoop && mWaitLoop->isRunning();
+    return !mWaits.isEmpty();
 }
 
 QString QDropbox::bearerText() const {
@@ -317,7 +317,10 @@ bool QDropbox::runJsonStep(int nr, int kind, const QString& text) {
             return true;
         }
         if (text.contains(QLatin1String("shared_link_already_exists"))) {
-            requestGetSharedLink(mLastSharedLinkPath, true);
+            // The existing link's settings answer with the link; the wait
+            // of this request ends once that answer is in.
+            requestGetSharedLink(mLastSharedLinkPath, kind == ReqSharedLinkWait);
+            stopWait(nr);
             return true;
         }
         return false;
@@ -335,7 +338,6 @@ bool QDropbox::runJsonStep(int nr, int kind, const QString& text) {
         parseBlockingSpaceUsage(text);
         return true;
     default:
-        Q_UNUSED(nr);
         return false;
     }
 }
@@ -398,43 +400,45 @@ void QDropbox::followRedirect(int nr, QNetworkReply* reply) {
     }
 }
 
+// Every blocking call waits in a loop of its own, ended by the handling of
+// its own reply (or a reply that continues it after a redirect), so a call
+// made from a handler inside another wait waits for its own answer too.
 void QDropbox::waitFor(int nr) {
     if (nr < 0) {
         return; // nothing was sent: nothing to wait for
     }
-    if (!mWaitLoop) {
-        mWaitLoop = new QEventLoop(this);
-    }
-    // A call made from a handler inside another wait returns at once; its
-    // reply ends the running wait.
-    if (mWaitLoop->isRunning()) {
-        return;
-    }
-    mWaitLoop->exec();
+    QEventLoop loop;
+    mWaits.insert(nr, &loop);
+    loop.exec();
+    mWaits.remove(nr);
     mCurrentReply = nullptr;
 }
 
 void QDropbox::startEventLoop() {
-    if (!mWaitLoop) {
-        mWaitLoop = new QEventLoop(this);
+    waitFor(mLastRequestNumber);
+}
+
+int QDropbox::waitedNumber(int nr) const {
+    for (int hops = 0; hops < 8 && mRequests.value(nr).kind == ReqRedirect; ++hops) {
+        nr = mRequests.value(nr).linkedRequest;
     }
-    if (!mWaitLoop->isRunning()) {
-        mWaitLoop->exec();
+    return nr;
+}
+
+void QDropbox::stopWait(int nr) {
+    if (QEventLoop* loop = mWaits.value(waitedNumber(nr))) {
+        loop->exit(0);
+        mCurrentReply = nullptr;
     }
-    mCurrentReply = nullptr;
 }
 
 void QDropbox::stopEventLoop() {
-    if (mWaitLoop) {
-        mWaitLoop->exit(0);
-        mCurrentReply = nullptr;
-    }
+    stopWait(mDispatchNr);
 }
 
 void QDropbox::checkReleaseEventLoop(int nr) {
-    if (releasesWait(mRequests.value(nr).kind) && mWaitLoop) {
-        mWaitLoop->exit(0);
-        mCurrentReply = nullptr;
+    if (releasesWait(mRequests.value(waitedNumber(nr)).kind)) {
+        stopWait(nr);
     }
 }
 
@@ -445,8 +449,8 @@ void QDropbox::abortConnection() {
         mCurrentReply = nullptr;
         reply->abort();
     }
-    if (mWaitLoop) {
-        mWaitLoop->quit();
+    for (QEventLoop* loop : qAsConst(mWaits)) {
+        loop->quit();
     }
     mCurrentReply = nullptr;
 }

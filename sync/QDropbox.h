@@ -196,6 +196,8 @@ private:
     void setError(Error code, const QString& text, bool emitSignal = true);
     int sendApiCall(const QString& url, const QByteArray& body, const QString& contentType, int kind, bool wait);
     void waitFor(int nr);
+    int waitedNumber(int nr) const;
+    void stopWait(int nr);
     int sendListFolder(QString path, bool wait, bool keepLoginFlag);
     int sendMetadata(QString path, bool wait, bool keepLoginFlag);
     int sendSharedLink(QString path, bool wait);
@@ -260,7 +262,7 @@ private:
     QMap<int, int> mFollowUps;
     QString mAuthorizeFirst;
     QString mAuthorizeSecond;
-    QEventLoop* mWaitLoop = nullptr;
+    QMap<int, QEventLoop*> mWaits; // running blocking calls by request number
     QDropboxJson mScratchJson;
     QDropboxAccount mAccount;
 

@@ -119,9 +119,10 @@ void QDropbox::responseAccessToken(QString response) {
 }
 
 void QDropbox::responseBlockingAccessToken(QString response) {
+    const int nr = mDispatchNr; // handlers of the signals may dispatch others
     clearError();
     responseAccessToken(std::move(response));
-    stopEventLoop();
+    stopWait(nr);
 }
 
 void QDropbox::responseTokenRequest(QString response) {
@@ -130,9 +131,10 @@ void QDropbox::responseTokenRequest(QString response) {
 }
 
 void QDropbox::responseBlockedTokenRequest(QString response) {
+    const int nr = mDispatchNr; // the login prompt runs inside the signal
     clearError();
     responseTokenRequest(std::move(response));
-    stopEventLoop();
+    stopWait(nr);
 }
 
 void QDropbox::reLogin() {

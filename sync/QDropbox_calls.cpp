@@ -159,9 +159,10 @@ void QDropbox::parseMetadata(QString response) {
 }
 
 void QDropbox::parseBlockingMetadata(QString response) {
+    const int nr = mDispatchNr;
     clearError();
     parseMetadata(response);
-    stopEventLoop();
+    stopWait(nr);
 }
 
 void QDropbox::parseAccountInfo(QString response) {
@@ -173,9 +174,10 @@ void QDropbox::parseAccountInfo(QString response) {
 }
 
 void QDropbox::parseBlockingAccountInfo(QString response) {
+    const int nr = mDispatchNr;
     clearError();
     parseAccountInfo(response);
-    stopEventLoop();
+    stopWait(nr);
 }
 
 void QDropbox::parseSpaceUsage(QString response) {
@@ -187,9 +189,10 @@ void QDropbox::parseSpaceUsage(QString response) {
 }
 
 void QDropbox::parseBlockingSpaceUsage(QString response) {
+    const int nr = mDispatchNr;
     clearError();
     parseSpaceUsage(response);
-    stopEventLoop();
+    stopWait(nr);
 }
 
 void QDropbox::parseSharedLink(QString response) {
@@ -201,9 +204,10 @@ void QDropbox::parseSharedLink(QString response) {
 }
 
 void QDropbox::parseBlockingSharedLink(QString response) {
+    const int nr = mDispatchNr;
     clearError();
     parseSharedLink(response);
-    stopEventLoop();
+    stopWait(nr);
 }
 
 void QDropbox::parseRevisions(QString response) {
@@ -215,9 +219,10 @@ void QDropbox::parseRevisions(QString response) {
 }
 
 void QDropbox::parseBlockingRevisions(QString response) {
+    const int nr = mDispatchNr;
     clearError();
     parseRevisions(response);
-    stopEventLoop();
+    stopWait(nr);
 }
 
 // Waiting operations.
