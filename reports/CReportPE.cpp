@@ -15,6 +15,15 @@ CReportPE::CReportPE(CDataFile* dataFile, CAppSettings* settings, QWidget* paren
       drawMode(std::make_unique<CDrawMode>()) {
     drawMode->showBoundaries = true;
     drawMode->dataFile = dataFile;
+    // The page and its frame cover every pixel of the viewport.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    viewport()->setMouseTracking(true);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    fadeTimer.setSingleShot(true);
+    connect(&fadeTimer, &QTimer::timeout, viewport(), QOverload<>::of(&QWidget::update));
     newReport();
 }
 
@@ -24,6 +33,9 @@ CReportPE::~CReportPE() {
 
 void CReportPE::clear() {
     currentPage = nullptr;
+    fades.clear();
+    currentItem = nullptr;
+    editMode = EmNone;
     for (QVector<CREPage*>* group : qAsConst(groups)) {
         qDeleteAll(*group);
         delete group;
@@ -54,7 +66,7 @@ void CReportPE::newReport() {
     gridStepX = 10;
     gridStepY = 10;
     zoom = 0.75;
-    relayout();
+    updateView();
 }
 
 CREPage* CReportPE::addBlock(QSizeF size, const QString& blockName) {
@@ -78,11 +90,4 @@ QString CReportPE::blockKey(const CREPage* block) const {
         return QString();
     }
     return QString::number(block->blockKey);
-}
-
-void CReportPE::relayout() {
-    // The editor draws its grid at twice the document's steps.
-    drawMode->gridStepX = gridOn ? gridStepX * 2 : 0;
-    drawMode->gridStepY = gridOn ? gridStepY * 2 : 0;
-    viewport()->update();
 }

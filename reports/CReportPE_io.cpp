@@ -220,7 +220,7 @@ int CReportPE::load(QDataStream& s) {
         currentPage->name = StaticTranslate::t(QStringLiteral("Pages"));
     }
     zoom = 0.75;
-    relayout();
+    updateView();
     return 0;
 }
 
