@@ -384,21 +384,21 @@ private slots:
         CREPage* card = doc.currentPage;
         card->setPageSize(QSizeF(600, 400));
         CREPage* block = doc.addBlock(QSizeF(250, 60), QStringLiteral("Material"));
-        place(block, CREPageItem::ItDataField, "material", QRectF(0, 0, 250, 60));
+        place(block, CREPageItem::ItDataField, "media", QRectF(0, 0, 250, 60));
         place(card, CREPageItem::ItDataField, "country", QRectF(10, 10, 300, 40));
-        place(card, CREPageItem::ItDataField, "denomination", QRectF(10, 60, 300, 40));
-        place(card, CREPageItem::ItDataField, "year", QRectF(10, 110, 150, 40));
+        place(card, CREPageItem::ItDataField, "categ", QRectF(10, 60, 300, 40));
+        place(card, CREPageItem::ItDataField, "date", QRectF(10, 110, 150, 40));
         place(card, CREPageItem::ItLabel, "#date", QRectF(10, 340, 250, 40));
         place(card, CREPageItem::ItLabel, "#dbname", QRectF(300, 340, 250, 40));
         place(card, CREPageItem::ItListImage, "images", QRectF(330, 10, 260, 180))->alignment = Qt::AlignHCenter;
-        place(card, CREPageItem::ItIcon, "icon", QRectF(330, 200, 120, 120));
+        place(card, CREPageItem::ItIcon, "thumb", QRectF(330, 200, 120, 120));
         CREPageItem* blockItem = place(card, CREPageItem::ItBlock, QString(), QRectF(10, 170, 250, 60));
         blockItem->block = block;
         blockItem->index = 0;
 
         CDataFile::slinedata* record = db->doc.records.first();
-        const int iconField = db->indexByFieldID(QStringLiteral("icon"));
-        QImage* icon = coins.storage->getImage(record->getIntValue(iconField, CDataFile::etIcon, "icon"));
+        const int iconField = db->indexByFieldID(QStringLiteral("thumb"));
+        QImage* icon = coins.storage->getImage(record->getIntValue(iconField, CDataFile::etIcon, "thumb"));
         QVERIFY(icon);
         QImage iconCopy = *icon;
         card->setThumbImg({&iconCopy});
@@ -408,8 +408,8 @@ private slots:
         card->prefillData();
 
         const QString country = db->fieldToText(record, db->indexByFieldID("country"), true, false);
-        const QString denomination = db->fieldToText(record, db->indexByFieldID("denomination"), true, false);
-        const QString material = db->fieldToText(record, db->indexByFieldID("material"), true, false);
+        const QString denomination = db->fieldToText(record, db->indexByFieldID("categ"), true, false);
+        const QString material = db->fieldToText(record, db->indexByFieldID("media"), true, false);
         const QString today = QDate::currentDate().toString(db->doc.curSettings.dateFormat);
         QVERIFY(!country.isEmpty() && !denomination.isEmpty());
 
