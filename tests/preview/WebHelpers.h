@@ -18,12 +18,12 @@ namespace webtest {
 // Generous: the machine running the tests may be busy.
 constexpr int kTimeoutMs = 20000;
 
-// The result of a script run in the page's own world.
-inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
+// The result of a script run in a world of the page (0: the page's own).
+inline QVariant evalJs(QWebEnginePage* page, const QString& script, quint32 world = 0) {
     QVariant result;
     bool done = false;
     QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant& value) {
+    page->runJavaScript(script, world, [&](const QVariant& value) {
         result = value;
         done = true;
         loop.quit();
@@ -33,6 +33,42 @@ inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
         loop.exec();
     }
     return result;
+}
+
+// Polls a script until it gives true, at most kTimeoutMs.
+inline bool waitForScript(QWebEnginePage* page, const QString& script, quint32 world = 0) {
+    for (int i = 0; i < kTimeoutMs / 50; ++i) {
+        if (evalJs(page, script, world).toBool()) {
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Waits until the click script the page injected into `world` has bound its
+// handlers: `type` events on every element of `selector` (the elements must
+// exist). This is the page's own sign that a click is reported, not a time.
+inline bool waitForHandlers(QWebEnginePage* page, quint32 world, const QString& selector, const QString& type) {
+    const QString script =
+        QStringLiteral("(function() { if (typeof qt === 'undefined' || !qt.jQuery || !qt.jQuery.isReady) return false;"
+                       " var all = qt.jQuery('%1').toArray(); return all.length > 0 && all.every(function(e) {"
+                       " var ev = qt.jQuery._data(e, 'events'); return !!(ev && ev['%2']); }); })()")
+            .arg(selector, type);
+    return waitForScript(page, script, world);
+}
+
+// Counts, in the page's own world, the presses and clicks the page receives,
+// so a test knows its input arrived instead of waiting for a time.
+inline bool armInputProbe(QWebEnginePage* page) {
+    return evalJs(page, QStringLiteral("window.hxInput = 0; ['mouseup', 'click', 'dblclick', 'contextmenu'].forEach("
+                                       "function(t) { document.addEventListener(t, function() { ++window.hxInput; },"
+                                       " true); }); 1"))
+               .toInt() == 1;
+}
+
+inline int inputSeen(QWebEnginePage* page) {
+    return evalJs(page, QStringLiteral("window.hxInput || 0")).toInt();
 }
 
 // Waits until the page's document is complete and holds the given element.

@@ -12,18 +12,43 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
+
+// A click-reporting page that keeps the console messages its scripts log:
+// a link click's report is the page's own sign that the click was handled.
+class ProbedPage : public MyQWebEnginePage {
+public:
+    using MyQWebEnginePage::MyQWebEnginePage;
+    bool reported(const QString& what) const {
+        return std::any_of(messages.cbegin(), messages.cend(), [&](const QString& m) { return m.contains(what); });
+    }
+    QStringList messages;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override {
+        messages << message;
+        MyQWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+    }
+};
 
 // A top-level view of a fixed size with a click-reporting page.
 struct ClickView {
-    ClickView() : page(new MyQWebEnginePage(&view)) {
+    ClickView() : page(new ProbedPage(&view)) {
         view.setPage(page);
         view.resize(600, 400);
         view.show();
     }
     QWebEngineView view;
-    MyQWebEnginePage* page;
+    ProbedPage* page;
 };
+
+// Waits for the injected click script's handlers of `type` on `selector`.
+bool clickScriptReady(MyQWebEnginePage* page, const QString& selector, const QString& type) {
+    return webtest::waitForHandlers(page, MyQWebEnginePage::scriptWorld(), selector, type);
+}
 
 } // namespace
 
@@ -90,6 +115,7 @@ private slots:
                                           "data-srcFull='/data/John&#39;s coins/img1.jpg'></body></html>"),
                            QUrl::fromLocalFile(QDir::tempPath() + QLatin1Char('/')));
         QVERIFY(webtest::waitForLoad(v.page, loads));
+        QVERIFY(clickScriptReady(v.page, QStringLiteral("#i"), rightButton ? "contextmenu" : "dblclick"));
         const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#i"));
         QVERIFY(webtest::inputUntil(
             &v.view,
@@ -114,7 +140,8 @@ private slots:
         QVERIFY(webtest::waitForLoad(v.page, loads));
         webtest::evalJs(v.page, QStringLiteral("var i = document.createElement('img'); i.id = 'late'; i.src = 'l.png';"
                                                "i.width = 50; i.height = 50; document.body.appendChild(i); 1"));
-        QTest::qWait(600);
+        // The script binds images added later once the page is quiet.
+        QVERIFY(clickScriptReady(v.page, QStringLiteral("#late"), QStringLiteral("dblclick")));
         const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#late"));
         QVERIFY(webtest::inputUntil(
             &v.view, [&] { webtest::doubleClick(&v.view, at); }, [&] { return !clicks.isEmpty(); }));
@@ -147,15 +174,16 @@ private slots:
         v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='%1'>a link to click</a></body></html>").arg(href),
                            QUrl());
         QVERIFY(webtest::waitForLoad(v.page, loads));
+        QVERIFY(clickScriptReady(v.page, QStringLiteral("#a"), QStringLiteral("click")));
         const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#a"));
+        // The page reports the click whatever it links to; the report is
+        // handled at once, so the desktop has been asked, or not, by then.
+        QVERIFY(webtest::inputUntil(
+            &v.view, [&] { webtest::click(&v.view, at); }, [&] { return v.page->reported(QStringLiteral(" ClickLink ")); }));
         if (opened) {
-            QVERIFY(webtest::inputUntil(
-                &v.view, [&] { webtest::click(&v.view, at); }, [&] { return !recorder.urls().isEmpty(); }));
+            QVERIFY(!recorder.urls().isEmpty());
             QCOMPARE(recorder.urls().first().toString(QUrl::FullyEncoded), href);
         } else {
-            QVERIFY(QTest::qWaitForWindowExposed(&v.view, webtest::kTimeoutMs));
-            webtest::click(&v.view, at);
-            QTest::qWait(1500);
             QVERIFY(recorder.urls().isEmpty());
         }
         // The page itself did not follow the link (polled: a busy machine can
@@ -170,19 +198,23 @@ private slots:
         v.page->RemoveLocalhostFromSrc = false;
         QSignalSpy clicks(v.page, &MyQWebEnginePage::imageClicked);
         QSignalSpy loads(v.page, &QWebEnginePage::loadFinished);
-        // The page's own script logs the protocol's messages and clicks the
-        // link and the image itself.
-        v.page->setTheHtml(
-            QStringLiteral("<html><body><a id='a' href='https://evil.example/'>x</a><img id='i' src='x.png'>"
-                           "<script>setInterval(function() {"
-                           "console.log('ClickLink https://evil.example/');"
-                           "console.log('ClckImgSrcdomain x ClckImgSrc y');"
-                           "document.getElementById('a').click();"
-                           "document.getElementById('i').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));"
-                           "}, 50);</script></body></html>"),
-            QUrl());
+        v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='https://evil.example/'>x</a>"
+                                          "<img id='i' src='x.png'></body></html>"),
+                           QUrl());
         QVERIFY(webtest::waitForLoad(v.page, loads));
-        QTest::qWait(1500);
+        QVERIFY(clickScriptReady(v.page, QStringLiteral("#a"), QStringLiteral("click")));
+        // With the click script in place, a script of the page logs the
+        // protocol's messages and clicks the link and the image itself,
+        // many times over.
+        webtest::evalJs(v.page, QStringLiteral("window.hxRuns = 0; setInterval(function() { ++window.hxRuns;"
+                                               "console.log('ClickLink https://evil.example/');"
+                                               "console.log('ClckImgSrcdomain x ClckImgSrc y');"
+                                               "document.getElementById('a').click();"
+                                               "document.getElementById('i').dispatchEvent("
+                                               "new MouseEvent('dblclick', {bubbles: true}));"
+                                               "}, 50); 1"));
+        QVERIFY(webtest::waitForScript(v.page, QStringLiteral("window.hxRuns >= 20")));
+        QVERIFY(v.page->reported(QStringLiteral("ClickLink https://evil.example/")));
         QVERIFY(recorder.urls().isEmpty());
         QVERIFY(clicks.isEmpty());
     }
@@ -194,9 +226,12 @@ private slots:
         v.page->setTheHtml(QStringLiteral("<html><body><a id='a' href='#here'>a link to click</a></body></html>"),
                            QUrl());
         QVERIFY(webtest::waitForLoad(v.page, loads));
-        QVERIFY(QTest::qWaitForWindowExposed(&v.view, webtest::kTimeoutMs));
-        webtest::click(&v.view, webtest::elementCenter(v.page, QStringLiteral("#a")));
-        QTest::qWait(1000);
+        QVERIFY(webtest::armInputProbe(v.page));
+        const QPoint at = webtest::elementCenter(v.page, QStringLiteral("#a"));
+        // The page received the click (and followed its own anchor).
+        QVERIFY(webtest::inputUntil(
+            &v.view, [&] { webtest::click(&v.view, at); }, [&] { return webtest::inputSeen(v.page) > 0; }));
+        QVERIFY(!v.page->reported(QStringLiteral("ClickLink")));
         QVERIFY(recorder.urls().isEmpty());
     }
 
