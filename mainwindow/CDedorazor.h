@@ -644,6 +644,8 @@ public:
     bool checkItemFilter(CDataFile::slinedata* record);
     // Run-time keys of the rows whose column-0 cell is selected, top to bottom.
     QList<int> selectedRowKeys();
+    // The view rows of the selection, top to bottom.
+    QVector<int> selectedGridRows() const;
     // The record index of a grid row's key, -1 when it names none.
     int rowRecordIndex(int row);
 

@@ -18,11 +18,13 @@
 #include "views/CListView.h"
 #include "views/CListWidget.h"
 #include "views/CTableWidgetItem.h"
+#include "views/DataGridModel.h"
 #include "views/GridRoles.h"
 #include "widgets/AweasomeTreeWidget.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
 
+#include <QAbstractProxyModel>
 #include <QDebug>
 #include <QHash>
 #include <QKeyEvent>
@@ -501,15 +503,13 @@ int CDedorazor::rowRecordIndex(int row) {
 }
 
 QList<int> CDedorazor::selectedRowKeys() {
+    // Read from the selection itself: a cell item per row would be made, and
+    // kept, for every row of the grid.
     QList<int> keys;
     CDataGridView* grid = listWidget->gridView;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        CTableWidgetItem* cell = grid->item(row, 0);
-        if (!cell || !grid->isItemSelected(cell)) {
-            continue;
-        }
+    for (const int row : selectedGridRows()) {
         bool ok = false;
-        const int key = cell->data(g_nDocLineIDDataRole).toInt(&ok);
+        const int key = grid->model()->index(row, 0).data(g_nDocLineIDDataRole).toInt(&ok);
         if (ok) {
             keys.append(key);
         }
@@ -517,16 +517,29 @@ QList<int> CDedorazor::selectedRowKeys() {
     return keys;
 }
 
-int CDedorazor::gridRowOfKey(int key) {
-    CDataGridView* grid = listWidget->gridView;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        CTableWidgetItem* cell = grid->item(row, 0);
-        bool ok = false;
-        if (cell && cell->data(g_nDocLineIDDataRole).toInt(&ok) == key && ok) {
-            return row;
-        }
+QVector<int> CDedorazor::selectedGridRows() const {
+    QVector<int> rows;
+    const CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !grid->selectionModel()) {
+        return rows;
     }
-    return -1;
+    for (const QModelIndex& index : grid->selectionModel()->selectedRows(0)) {
+        rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int CDedorazor::gridRowOfKey(int key) {
+    // Grid source row r is record r, so the record's view row comes from the
+    // proxy's mapping instead of a walk over every row.
+    CDataGridView* grid = listWidget->gridView;
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(grid->model());
+    const int index = datafile->getIndex(key);
+    if (!proxy || !grid->getGridModel() || index < 0) {
+        return -1;
+    }
+    return proxy->mapFromSource(grid->getGridModel()->index(index, 0)).row();
 }
 
 // ---------------------------------------------------------------------------
@@ -680,13 +693,8 @@ void CDedorazor::OnDelItem() {
         datafile->doc.docProperties.insert(skipKey, dontAsk ? QStringLiteral("skip_ask") : QString());
     }
 
-    int lastRow = -1;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        CTableWidgetItem* cell = grid->item(row, 0);
-        if (cell && grid->isItemSelected(cell)) {
-            lastRow = row;
-        }
-    }
+    const QVector<int> selectedRows = selectedGridRows();
+    const int lastRow = selectedRows.isEmpty() ? -1 : selectedRows.last();
     deleteRecordsByKey(selectedRowKeys());
 
     UpdateList(true, false, QString());

@@ -56,6 +56,9 @@ CListWidget::CListWidget(CStorage* imageStore, CAppSettings* appSettings, CDataF
     cardList->setViewMode(QListView::IconMode);
     cardList->setResizeMode(QListView::Adjust);
     cardList->setSpacing(2);
+    // Every card has the card size, so the list sizes one card instead of
+    // asking for each of the records' sizes.
+    cardList->setUniformItemSizes(true);
     cardList->setContextMenuPolicy(Qt::CustomContextMenu);
 
     buildScalePopup();
