@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QJSEngine>
@@ -544,6 +545,7 @@ public:
     // Releases a matching holder; false (holder kept) on a mismatch.
     static bool deleteField(SDT_ClassName* holder, EntryTypes type, const QString& fieldName);
     static QString dtypeName(EntryTypes type);
+    // The position of the record with this run-time key, -1 when none has it.
     int getIndex(int key) const;
     bool isNewDoc() const { return doc.records.isEmpty(); }
     // Appends one new holder per field definition and gives a key and a time.
@@ -798,4 +800,8 @@ private:
     void finishDataLine(slinedata* record, int position, int index);
     void pointStorageAt(const QString& folder, const QString& fileName, bool createImageFolder);
     QString m_fileError;
+    // Positions of the keys as last seen; every answer is checked against
+    // the record list, which callers change freely (getIndex).
+    mutable QHash<int, int> m_indexOfKey;
+    mutable int m_indexMisses = 0;
 };

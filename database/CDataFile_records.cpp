@@ -640,12 +640,43 @@ QString CDataFile::dtypeName(EntryTypes type) {
 }
 
 int CDataFile::getIndex(int key) const {
-    for (int i = 0; i < doc.records.size(); ++i) {
-        if (doc.records.at(i)->key == key) {
+    // Keys are unique while the database is open, so a remembered position
+    // that still holds the key is the answer. The views ask for every row
+    // they paint; a walk over the records costs a cache miss per record.
+    const QVector<slinedata*>& records = doc.records;
+    const auto known = m_indexOfKey.constFind(key);
+    if (known != m_indexOfKey.constEnd()) {
+        const int i = known.value();
+        if (i >= 0 && i < records.size() && records.at(i) && records.at(i)->key == key) {
             return i;
         }
     }
-    return -1;
+    int found = -1;
+    for (int i = 0; i < records.size(); ++i) {
+        if (records.at(i) && records.at(i)->key == key) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        return -1;
+    }
+    // The list changed since the positions were taken. One key is noted at
+    // once; after many such misses, or at the first use, all are taken again,
+    // so a loop that adds records and looks each up stays cheap too.
+    if (!m_indexOfKey.isEmpty() && ++m_indexMisses <= 64) {
+        m_indexOfKey.insert(key, found);
+        return found;
+    }
+    m_indexMisses = 0;
+    m_indexOfKey.clear();
+    m_indexOfKey.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        if (records.at(i)) {
+            m_indexOfKey.insert(records.at(i)->key, i);
+        }
+    }
+    return found;
 }
 
 // ---------------------------------------------------------------------------

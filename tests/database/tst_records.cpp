@@ -7,6 +7,7 @@
 #include "widgets/CProgressDialog.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 using DF = CDataFile;
@@ -453,6 +454,46 @@ private slots:
         df->clearDoc();
         QVERIFY(df->isNewDoc());
         QCOMPARE(df->getIndex(0), -1);
+    }
+
+    // The record list is changed directly by its users; every lookup after
+    // a change gives the position the list holds now.
+    void indexFollowsChangesOfTheList() {
+        auto df = makeDatabase({{3, "s"}});
+        const auto add = [&df] {
+            auto* record = new DF::slinedata;
+            df->construcDataLine(record);
+            return record;
+        };
+        for (int i = 0; i < 200; ++i) {
+            df->doc.records.append(add());
+        }
+        QVector<DF::slinedata*>& records = df->doc.records;
+        const auto agrees = [&] {
+            for (int i = 0; i < records.size(); ++i) {
+                if (df->getIndex(records.at(i)->key) != i) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(agrees());
+        records.prepend(add());
+        QVERIFY(agrees());
+        DF::slinedata* gone = records.takeAt(50);
+        const int goneKey = gone->key;
+        df->freeDataLine(gone);
+        delete gone;
+        QCOMPARE(df->getIndex(goneKey), -1);
+        QVERIFY(agrees());
+        std::reverse(records.begin(), records.end());
+        QVERIFY(agrees());
+        // A loop that appends and looks up each new record.
+        for (int i = 0; i < 100; ++i) {
+            records.append(add());
+            QCOMPARE(df->getIndex(records.last()->key), records.size() - 1);
+        }
+        QVERIFY(agrees());
     }
 };
 HX_TEST(TestRecords)
