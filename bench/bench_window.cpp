@@ -163,21 +163,23 @@ struct Window {
     }
 };
 
-// One open window at a time, kept for the benchmarks of the same size.
+// One open window at a time, kept for the benchmarks of the same size. The
+// last one is left to the end of the process: destroyed after the
+// application object, its web views would crash.
 Window* sharedWindow(int records, benchmark::State& state) {
-    static std::unique_ptr<Window> window;
+    static Window* window = nullptr;
     if (window && window->records == records) {
-        return window.get();
+        return window;
     }
-    window.reset();
-    auto fresh = std::make_unique<Window>();
+    delete window;
+    window = new Window;
     QString error;
-    if (!fresh->open(records, &error)) {
+    if (!window->open(records, &error)) {
         state.SkipWithError(qPrintable(error));
-        return nullptr;
+        delete window;
+        window = nullptr;
     }
-    window = std::move(fresh);
-    return window.get();
+    return window;
 }
 
 // The plain load of the file into a database of its own, in seconds.
