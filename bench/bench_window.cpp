@@ -7,6 +7,7 @@
 // of the same file, the proxy's sort of the same column, the filter over the
 // same records, the record removal and the plain save. Counters give both
 // times and their ratio.
+#include "bench/BenchCleanup.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
@@ -163,11 +164,18 @@ struct Window {
     }
 };
 
-// One open window at a time, kept for the benchmarks of the same size. The
-// last one is left to the end of the process: destroyed after the
-// application object, its web views would crash.
+// One open window at a time, kept for the benchmarks of the same size; the
+// last one goes before the application object (its web views need it).
 Window* sharedWindow(int records, benchmark::State& state) {
     static Window* window = nullptr;
+    static const bool registered = [] {
+        bench::cleanups().push_back([] {
+            delete window;
+            window = nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
     if (window && window->records == records) {
         return window;
     }

@@ -1,5 +1,7 @@
 // Entry point of hx_bench: an application object for benchmarks that need
 // fonts, images or widgets, then Google Benchmark's own runner.
+#include "bench/BenchCleanup.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    bench::runCleanups();
     benchmark::Shutdown();
     return 0;
 }
