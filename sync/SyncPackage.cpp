@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFile>
 #include <QVariant>
 
 namespace syncpackage {
@@ -19,9 +19,13 @@ QDataStream& prepared(QDataStream& stream) {
     return stream;
 }
 
+// The reader writes only into a fresh working folder, which is itself the
+// temporary place of an install: a damaged or cut package removes it whole.
+// So files there are written directly, without a temporary name and a sync
+// each (which cost more than the copy of the files).
 bool writeFile(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
 }
 
 } // namespace
