@@ -89,11 +89,47 @@ QImage page(ushort glyph, const QColor& colour, const QString& family) {
     return image;
 }
 
+// The icon sets of the collection kinds: the file word, the number of
+// files and the glyph the set's tiles show.
+struct SetPicture {
+    const char* word;
+    int count;
+    ushort glyph;
+};
+
+const SetPicture kSets[] = {
+    {"watch", 8, 0xf017},  {"wine", 5, 0xf000},   {"car", 5, 0xf1b9},     {"moto", 3, 0xf21c},
+    {"insects", 5, 0xf188}, {"bot", 4, 0xf0fc},   {"caps", 2, 0xf111},    {"cam", 6, 0xf030},
+    {"antiq", 7, 0xf19c},  {"cactus", 4, 0xf06c}, {"plant", 6, 0xf06c},   {"herb", 1, 0xf18c},
+    {"keys", 2, 0xf084},   {"canister", 1, 0xf187}, {"book", 16, Book},    {"comics", 3, 0xf0e6},
+    {"duck", 3, 0xf1b0},   {"gnome", 2, 0xf1ae},  {"rock", 4, 0xf219},    {"model", 10, 0xf1b2},
+    {"money", 2, 0xf0d6},  {"coin", 4, 0xf155},   {"stamp", 7, Envelope}, {"movie", 3, 0xf008},
+    {"music", 5, 0xf001},  {"record", 5, 0xf192}, {"marble", 2, 0xf111},  {"medal", 3, 0xf091},
+    {"shell", 6, 0xf1ce},  {"sign", 2, 0xf040},   {"globe", 3, 0xf0ac},   {"gun", 4, 0xf05b},
+    {"weapon", 4, 0xf0e7}, {"barbie", 2, 0xf182}, {"bear", 3, 0xf1b0},    {"toy", 3, 0xf1ae},
+    {"pnt", 3, 0xf1fc},    {"clt", 11, 0xf290},   {"spi", 5, 0xf1e3},     {"spc", 4, 0xf0c5},
+    {"soft", 6, 0xf108},   {"games", 11, 0xf11b},
+};
+
+// Tiles of one set differ by hue, so a set's icons tell apart.
+QColor setColour(int set, int n) {
+    return QColor::fromHsv((set * 37 + n * 29) % 360, 150, 175);
+}
+
 } // namespace
 
 QVector<QPair<QString, QImage>> collectionIcons(const QString& iconFamily) {
     const QColor blue(0x2e, 0x6d, 0xa4);
-    return {
+    QVector<QPair<QString, QImage>> pictures;
+    for (int set = 0; set < int(sizeof(kSets) / sizeof(kSets[0])); ++set) {
+        for (int n = 1; n <= kSets[set].count; ++n) {
+            const QString name =
+                QStringLiteral("ct%1%2.png").arg(QLatin1String(kSets[set].word)).arg(n, 2, 10, QLatin1Char('0'));
+            pictures.append({name, tile(kSets[set].glyph, setColour(set, n), iconFamily)});
+        }
+    }
+    // The templates' own defaults replace the set tiles of the same name.
+    const QVector<QPair<QString, QImage>> defaults = {
         {QStringLiteral("ctstamp06.png"), stamp(iconFamily)},
         {QStringLiteral("ctbook01.png"), tile(Book, blue, iconFamily)},
         {QStringLiteral("ctdef.png"), tile(Archive, QColor(0x5b, 0x8c, 0x3a), iconFamily)},
@@ -101,4 +137,8 @@ QVector<QPair<QString, QImage>> collectionIcons(const QString& iconFamily) {
         {QStringLiteral("grp2.png"), page(ListAlt, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         {QStringLiteral("grp3.png"), page(PuzzlePiece, QColor(0x4f, 0xad, 0xd8), iconFamily)},
     };
+    for (const auto& picture : defaults) {
+        pictures.append(picture);
+    }
+    return pictures;
 }
