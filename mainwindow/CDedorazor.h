@@ -23,6 +23,7 @@
 
 #include "database/CDataFile.h"
 #include "images/CStorageSettings.h"
+#include "structure/IDatabaseCreator.h"
 #include "structure/CLoadTemplateDlg.h"
 #include "views/CTableWidgetItem.h"
 
@@ -51,6 +52,9 @@ class QKeyEvent;
 class CItemPreview;
 class CListWidget;
 class CLoadTemplateDlgWin;
+class CDBCreatorManagerWin;
+class CNewFileDlg;
+class CNewFileDlgWin;
 class COpenFileDlgWin;
 class CProgressDialog;
 class CStatusWidget;
@@ -71,7 +75,7 @@ class QTextDocument;
 class QVBoxLayout;
 class QWebEnginePage;
 
-class CDedorazor : public QWidget {
+class CDedorazor : public QWidget, public IDatabaseCreator {
     Q_OBJECT
 public:
     // Hands the current and the previous log to the report service;
@@ -281,6 +285,24 @@ public:
     using PreferencesRunner = std::function<int()>;
     PreferencesRunner preferencesRunner;
     void installDialogRunners();
+
+    // ---- new databases (CDedorazor_new.cpp) ----
+    TemplateBuffers& templateTarget() override;
+    // Offers to save changes (not for a template), runs newDedorazor and
+    // opens the new database; "New document created" in the status line.
+    void OnNewDoc(bool isTemplate = false) override;
+    // Asks for the folder ("Add DataBase"), runs the wizard and writes the
+    // new database: built from a kind, or the template buffers with the
+    // wizard's name, icon, preview settings and a new id. False when nothing
+    // was created.
+    bool newDedorazor(bool isTemplate);
+    // Runs the "Create New" chooser.
+    void slotCreatDBDialog();
+    // Seams for the tests: the folder dialog (caption, start folder; empty
+    // when cancelled), the wizard's and the chooser's exec().
+    void setFolderChooser(std::function<QString(const QString&, const QString&)> f) { m_folderChooser = std::move(f); }
+    void setWizardRunner(std::function<void(CNewFileDlgWin*)> f) { m_wizardRunner = std::move(f); }
+    void setCreatorRunner(std::function<void(CDBCreatorManagerWin*)> f) { m_creatorRunner = std::move(f); }
 
     // ---- sorting, sub-sorting and grid columns (CDedorazor_sort.cpp) ----
     QList<AweasomeAction*> columnActions; // column entries of the header menu shown last
@@ -592,6 +614,11 @@ private:
     LogSender m_logSender;
     AskFunction m_ask;
     std::function<void(CLoadTemplateDlgWin*)> m_galleryRunner;
+    std::function<QString(const QString&, const QString&)> m_folderChooser;
+    std::function<void(CNewFileDlgWin*)> m_wizardRunner;
+    std::function<void(CDBCreatorManagerWin*)> m_creatorRunner;
+    bool createFromKind(const QString& path, int previewImages, int quality);
+    bool createFromTemplate(CNewFileDlg* dlg, const QString& path, int previewImages, int quality);
     Relauncher m_relauncher;
     std::optional<QStringList> m_startArguments;
     // Acts on the manager's result (OnOpenDoc from step 6 on).

@@ -201,8 +201,7 @@ void CDedorazor::finishOpenDoc(bool relaunchArguments) {
     setContentWidget(pMainSplitter);
     settings->firstStart = false;
     if (result == 1) {
-        // The database creation manager joins with its own library.
-        notAvailable("CDBCreatorManagerWin");
+        slotCreatDBDialog();
         refreshLayouts();
         manager->preloadDBPreviews();
         endOpenDoc();

@@ -424,8 +424,7 @@ void CDedorazor::OnLoadTemplate() {
     }
     AutoSaveSuspension suspended(this);
     auto* gallery = new CLoadTemplateDlgWin(datafile, this);
-    // The new-database command that takes the template joins later.
-    gallery->getContent()->setTemplateTarget(&templateBuffers, [this] { notAvailable("OnNewDoc"); });
+    gallery->getContent()->setTemplateTarget(&templateBuffers, [this] { OnNewDoc(true); });
     if (m_galleryRunner) {
         m_galleryRunner(gallery);
     } else {

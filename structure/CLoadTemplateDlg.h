@@ -26,6 +26,8 @@ class QWebEngineView;
 struct TemplateBuffers {
     QByteArray bytes;
     QList<QPair<QString, QByteArray>> images;
+    // Pictures of a local template database: copied file by file, never held in memory.
+    QStringList imagePaths;
 };
 
 class CLoadTemplateDlg : public QWidget {

@@ -339,7 +339,11 @@ void CNewFileDlg::OnOk() {
     if (!validateDB()) {
         return;
     }
-    constructBaseFile();
+    // Mode 2 only names the file of a package the cloud sync downloads: the
+    // open database stays whole until the download succeeds.
+    if (m_nMode != 2) {
+        constructBaseFile();
+    }
     m_nResult = 0;
     if (QWidget* frame = parentWidget()) {
         frame->close();

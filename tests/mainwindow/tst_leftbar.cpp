@@ -4,6 +4,7 @@
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
 #include "mainwindow/CDedorazor.h"
+#include "structure/CDBCreatorManagerWin.h"
 #include "mainwindow/COpenFileDlg.h"
 #include "mainwindow/COpenFileDlgWin.h"
 #include "mainwindow/CStatusWidget.h"
@@ -333,7 +334,8 @@ private slots:
         QTest::addColumn<int>("managers");    // backup manager runs
         QTest::addColumn<int>("notAvailable"); // "Not available yet" lines
         QTest::addColumn<bool>("stillRunning"); // the database manager still waits
-        QTest::addRow("New") << 0 << 0 << QStringList{} << 0 << 1 << false;
+        // New runs the "Create New" chooser; closed, it brings the manager back.
+        QTest::addRow("New") << 0 << 0 << QStringList{} << 0 << 0 << true;
         QTest::addRow("Add") << 1 << 1 << QStringList{} << 0 << 0 << true;
         QTest::addRow("Backup") << 2 << 1 << QStringList{} << 0 << 0 << true;
         QTest::addRow("Manager") << 3 << 0 << QStringList{} << 1 << 0 << true;
@@ -366,6 +368,9 @@ private slots:
             if (auto* frame = qobject_cast<CBackupManagerDlgWin*>(QApplication::activeModalWidget())) {
                 ++managers;
                 frame->close();
+            }
+            if (auto* chooser = qobject_cast<CDBCreatorManagerWin*>(QApplication::activeModalWidget())) {
+                chooser->close();
             }
         });
         closer.start(20);

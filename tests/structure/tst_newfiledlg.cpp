@@ -264,6 +264,19 @@ private slots:
         QVERIFY(!w.data.doc.icon.isNull());
     }
 
+    // Mode 2 names the file and builds nothing into the open database.
+    void nameOnlyBuildsNothing() {
+        QTemporaryDir dir;
+        Wizard w(2);
+        w.place(dir.path() + "/", "package", "Shared coins");
+        w.win->show();
+        w.dlg->m_pOkButton->click();
+        QCOMPARE(w.dlg->m_nResult, 0);
+        QCOMPARE(w.dlg->newDBPath, dir.path() + "/package.hx/package.hx");
+        QCOMPARE(w.dlg->m_pFolderEdit->text(), dir.path() + "/");
+        QVERIFY(w.data.doc.docHeader.isEmpty());
+    }
+
     void cancel() {
         Wizard w;
         w.win->show();

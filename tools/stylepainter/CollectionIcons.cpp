@@ -136,6 +136,10 @@ QVector<QPair<QString, QImage>> collectionIcons(const QString& iconFamily) {
         {QStringLiteral("grp1.png"), page(Home, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         {QStringLiteral("grp2.png"), page(ListAlt, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         {QStringLiteral("grp3.png"), page(PuzzlePiece, QColor(0x4f, 0xad, 0xd8), iconFamily)},
+        // The three ways of the "Create New" chooser: gallery, built-in kind, existing database.
+        {QStringLiteral("new-web.png"), tile(0xf0ac, QColor(0x4f, 0xad, 0xd8), iconFamily)},
+        {QStringLiteral("new-gen.png"), tile(0xf0d0, QColor(0x5b, 0x8c, 0x3a), iconFamily)},
+        {QStringLiteral("new-db.png"), tile(0xf1c0, QColor(0x8e, 0x5b, 0xa6), iconFamily)},
     };
     for (const auto& picture : defaults) {
         pictures.append(picture);
