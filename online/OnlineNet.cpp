@@ -1,0 +1,59 @@
+#include "online/OnlineNet.h"
+
+#include "online/OnlineSettings.h"
+#include "online/ScriptSandbox.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace OnlineNet {
+
+const QByteArray kAcceptHeader = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+
+bool isWebUrl(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QUrl urlFromText(const QString& text) {
+    return QUrl::fromEncoded(text.toUtf8(), QUrl::TolerantMode);
+}
+
+QString textUpToZero(const QByteArray& bytes) {
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& settings) {
+    const QString url = request.url().toString();
+    if (!settings.catalogueProxyEndpoint.isEmpty() && url.contains(settings.catalogueProxyEndpoint)) {
+        if (!settings.catalogueProxyUserAgent.isEmpty()) {
+            request.setRawHeader("User-Agent", settings.catalogueProxyUserAgent.toUtf8());
+        }
+    } else if (!settings.desktopUserAgent.isEmpty()) {
+        request.setRawHeader("User-Agent", settings.desktopUserAgent.toUtf8());
+    }
+}
+
+bool waitForReply(QNetworkReply* reply, int timeoutMs) {
+    if (!reply) {
+        return false;
+    }
+    if (reply->isFinished()) {
+        return true;
+    }
+    ScriptSandbox::WaitScope notScriptTime;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    loop.exec();
+    return reply->isFinished();
+}
+
+} // namespace OnlineNet

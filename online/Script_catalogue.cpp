@@ -1,0 +1,151 @@
+// The pages the host fetches itself and waits for: the catalogue item
+// page, a rating page, item images, a script's plain GET; and the catalogue
+// link key.
+#include "online/Script.h"
+
+#include "online/OnlineLog.h"
+#include "online/OnlineNet.h"
+
+#include <QNetworkReply>
+#include <QRegExp>
+
+QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs) {
+    if (!OnlineNet::isWebUrl(url)) {
+        qCDebug(lcOnline) << "not fetched, not a web address";
+        return nullptr;
+    }
+    QNetworkReply* reply = nam.get(makeRequest(url));
+    OnlineNet::waitForReply(reply, timeoutMs);
+    return reply;
+}
+
+void Script::getCountry(const QString& url) {
+    if (url.isEmpty()) {
+        return;
+    }
+    QNetworkAccessManager nam;
+    const QUrl first = OnlineNet::urlFromText(url);
+    QUrl second;
+    if (QNetworkReply* reply = fetchAndWait(nam, first, waits.pageMs)) {
+        // The catalogue answers an item id with a redirect to the item's
+        // page, which is followed here by hand (and only to a web address).
+        const QUrl location = reply->header(QNetworkRequest::LocationHeader).toUrl();
+        second = location.isEmpty() ? QUrl() : first.resolved(location);
+    }
+    QByteArray page;
+    if (QNetworkReply* reply = fetchAndWait(nam, second, waits.pageMs)) {
+        page = reply->readAll();
+    }
+    htmlPage = OnlineNet::textUpToZero(page);
+    runStep(QStringLiteral("Colnect"), 6);
+}
+
+QString Script::getRating(const QString& url) {
+    if (url.isEmpty()) {
+        return QStringLiteral("1");
+    }
+    runStep(QStringLiteral("Other"), 0);
+    QNetworkAccessManager nam;
+    QByteArray body;
+    if (QNetworkReply* reply = fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs)) {
+        body = reply->readAll();
+    }
+    const QString page = OnlineNet::textUpToZero(body);
+    QRegExp first(reg, Qt::CaseSensitive, QRegExp::RegExp);
+    if (first.indexIn(page) < 0) {
+        return QStringLiteral("1");
+    }
+    const QString match = first.cap(0);
+    QRegExp second(reg2, Qt::CaseSensitive, QRegExp::RegExp);
+    const double number = second.indexIn(match) >= 0 ? second.cap(0).toDouble() : 0.0;
+    const double whole = std::trunc(number);
+    const double rounded = number - whole >= 0.5 ? whole + 1 : whole;
+    return QString::number(rounded, 'g', 6);
+}
+
+void Script::getImg(const QString& url) {
+    fetchImage(url, false);
+}
+
+void Script::getImg2(const QString& url) {
+    fetchImage(url, true);
+}
+
+void Script::fetchImage(QString url, bool second) {
+    url.replace(QLatin1String("\\/"), QLatin1String("-"));
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs);
+    if (!reply) {
+        return;
+    }
+    if (second) {
+        imreplyFinished2(reply);
+    } else {
+        imreplyFinished(reply);
+    }
+}
+
+void Script::imreplyFinished(QNetworkReply* reply) {
+    appendImageOf(reply);
+}
+
+void Script::imreplyFinished2(QNetworkReply* reply) {
+    appendImageOf(reply);
+}
+
+void Script::appendImageOf(QNetworkReply* reply) {
+    QImage image;
+    if (reply->error() == QNetworkReply::NoError) {
+        image.loadFromData(reply->readAll());
+    }
+    reply->deleteLater();
+    if (!image.isNull()) {
+        presImages.append(image);
+    }
+}
+
+QString Script::makeGetRequest(const QString& url) {
+    const QUrl address = OnlineNet::urlFromText(url);
+    if (!OnlineNet::isWebUrl(address)) {
+        qCDebug(lcOnline) << "makeGetRequest:  not a web address";
+        return QString();
+    }
+    QNetworkAccessManager nam;
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = nam.get(request);
+    const bool finished = OnlineNet::waitForReply(reply, waits.getMs);
+    if (!finished || reply->error() != QNetworkReply::NoError) {
+        reply->abort();
+        const QString text = reply->errorString();
+        reply->deleteLater();
+        qCDebug(lcOnline) << "makeGetRequest:  error; Text:   " << text;
+        return text;
+    }
+    const QString page = OnlineNet::textUpToZero(reply->readAll());
+    reply->deleteLater();
+    qCDebug(lcOnline) << "makeGetRequest:  success;   responce length: " << page.size();
+    return page;
+}
+
+QString Script::keyColnectLinks(const QString& link, bool allowPlain) {
+    if (settings.catalogueSiteHost.isEmpty()) {
+        return QString();
+    }
+    const QString category = catNames.value(searchIndex);
+    const QString single = category.left(category.size() - 1);
+    const QString rest = QRegExp::escape(settings.catalogueSiteHost) + QStringLiteral("/\\w{2}/") +
+                         QRegExp::escape(category) + QLatin1Char('/') + QRegExp::escape(single) +
+                         QStringLiteral("/\\d+");
+    for (const QString& scheme : {QStringLiteral("https://"), QStringLiteral("http://")}) {
+        QRegExp expression(QRegExp::escape(scheme) + rest, Qt::CaseSensitive, QRegExp::RegExp);
+        if (expression.indexIn(link) >= 0) {
+            const QString match = expression.cap(0);
+            return match.mid(match.lastIndexOf(QLatin1Char('/')) + 1);
+        }
+        if (!allowPlain) {
+            break;
+        }
+    }
+    return QString();
+}

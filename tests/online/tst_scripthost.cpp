@@ -1,0 +1,402 @@
+// The script host: steps, the script interface, signing and the sandbox.
+#include "online/ScriptSandbox.h"
+#include "tests/online/OnlineFixture.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <QSignalSpy>
+#include <functional>
+
+using namespace onlinetest;
+
+namespace {
+
+// Runs a script as step 0 of a parser of the given name.
+void runJs(Script& host, const QString& js, const QString& parser = QStringLiteral("T")) {
+    host.setScript(makeSet("parser.prh", {{"Init", {""}}, {parser, {js}}}));
+    host.setTypeOperation(parser);
+}
+
+QString joined(const QStringList& list) {
+    return list.join(QLatin1Char(','));
+}
+
+using Reader = std::function<QString(Script&)>;
+
+const QMap<QString, Reader>& readers() {
+    static const QMap<QString, Reader> map{
+        {"request", [](Script& s) { return s.getRequest(); }},
+        {"request2", [](Script& s) { return s.getRequest2(); }},
+        {"request3", [](Script& s) { return s.getRequest3(); }},
+        {"parserSel", [](Script& s) { return s.getParserSelText(); }},
+        {"parserLang", [](Script& s) { return joined(s.getParserLang()); }},
+        {"parserIndex", [](Script& s) { return joined(s.getParserIndex()); }},
+        {"parserList", [](Script& s) { return joined(s.getParserList()); }},
+        {"country", [](Script& s) { return s.getCountryText(); }},
+        {"theme", [](Script& s) { return s.getThemeText(); }},
+        {"description", [](Script& s) { return s.getDescriptionText(); }},
+        {"variable", [](Script& s) { return s.getCurrentScriptVariable().toString(); }},
+        {"detailData",
+         [](Script& s) {
+             QStringList pairs;
+             const auto map = s.getDetailDataMap();
+             for (auto it = map.begin(); it != map.end(); ++it) {
+                 pairs << it.key() + "=" + it.value();
+             }
+             return joined(pairs);
+         }},
+        {"template",
+         [](Script& s) {
+             QStringList rows;
+             for (const ParserRow& r : s.getFieldSetTmp()) {
+                 rows << QStringLiteral("%1|%2|%3|%4").arg(r.type).arg(r.fieldId, r.label).arg(r.hidden);
+             }
+             return joined(rows);
+         }},
+    };
+    return map;
+}
+
+} // namespace
+
+class TestScriptHost : public QObject {
+    Q_OBJECT
+private slots:
+    void amazonSteps_data();
+    void amazonSteps();
+    void decoderText();
+    void laterInitRuns();
+    void unknownParserRunsNothing();
+    void stepOutsideTheSet();
+    void scriptInterface_data();
+    void scriptInterface();
+    void oneArgumentRequestGivesEmptyTexts();
+    void timestampIsUtc();
+    void rfc4231_data();
+    void rfc4231();
+    void signing_data();
+    void signing();
+    void signingAgreesWithPython_data();
+    void signingAgreesWithPython();
+    void loopingStepStops();
+    void waitsAreNotScriptTime();
+    void deferredDeletionIgnored();
+    void selfStartingStepStops();
+    void sandboxOffersNothingElse();
+};
+
+void TestScriptHost::amazonSteps_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("ran");
+    QTest::addRow(".PRH step 1") << "parser.PRH" << "Amazon" << 1 << "s4";
+    QTest::addRow(".PRH step 2") << "parser.PRH" << "Amazon" << 2 << "s5";
+    QTest::addRow(".prh step 3") << "parser.prh" << "Amazon" << 3 << "s3";
+    QTest::addRow(".prb step 1") << "parser.prb" << "Amazon" << 1 << "s1";
+    QTest::addRow(".prb step 2") << "parser.prb" << "Amazon" << 2 << "s2";
+    QTest::addRow(".prh, other parser") << "parser.prh" << "Colnect" << 1 << "s1";
+}
+
+void TestScriptHost::amazonSteps() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, parser);
+    QFETCH(int, step);
+    QFETCH(QString, ran);
+    QStringList scripts;
+    for (int i = 0; i < 8; ++i) {
+        scripts << QStringLiteral("PTools.setRequest('s%1')").arg(i);
+    }
+    Script host;
+    host.setScript(makeSet(fileName, {{"Init", {""}}, {parser, scripts}}));
+    QVERIFY(host.callScript(1, step));
+    QCOMPARE(host.getRequest(), ran);
+}
+
+void TestScriptHost::decoderText() {
+    const QStringList seven{"0", "1", "2", "3", "4", "5", "decoder"};
+    Script host;
+    host.setScript(makeSet("parser.prh", {{"Amazon", seven}}));
+    QCOMPARE(host.getHTMLDecoderString(), QString("decoder"));
+    host.setScript(makeSet("parser.prh", {{"Amazon", seven.mid(0, 6)}}));
+    QCOMPARE(host.getHTMLDecoderString(), QString("decoder"));
+    host.setScript(makeSet("parser.prh", {{"Amazon", QStringList(seven.mid(0, 6)) << "other"}}));
+    QCOMPARE(host.getHTMLDecoderString(), QString("other"));
+}
+
+void TestScriptHost::laterInitRuns() {
+    Script host;
+    host.setScript(makeSet("parser.prh", {{"Init", {"PTools.setParserIndex({a: 'x'})"}},
+                                          {"Init", {"PTools.setParserList(['second'])"}}}));
+    QCOMPARE(host.getParserList(), QStringList{"second"});
+    QVERIFY(host.getParserIndex().isEmpty());
+}
+
+// The first parser of the set stands in for nothing.
+void TestScriptHost::unknownParserRunsNothing() {
+    Host host;
+    host->setScript(makeSet("parser.prh", {{"Init", {"PTools.setParserList(['init'])"}}}));
+    QSignalSpy results(host.script.get(), &Script::searchResult);
+    QSignalSpy status(host.script.get(), &Script::statusMes);
+    host->setParserList(QVariant());
+    host->setTypeOperation("Nope");
+    QCOMPARE(host->getTypeOperation(), QString("ERROR"));
+    QVERIFY(host->getParserList().isEmpty());
+    QVERIFY(!host->hasParser("Nope"));
+    host->setNameAndCode("title", "", "Nope", "", "");
+    QVERIFY(host->getParserList().isEmpty());
+    QCOMPARE(results.count(), 1);
+    QVERIFY(results.at(0).at(2).toStringList().isEmpty());
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toString(), QString("Not found"));
+}
+
+void TestScriptHost::stepOutsideTheSet() {
+    Script host;
+    host.setScript(makeSet("parser.prb", {{"Init", {"1"}}, {"Amazon", {"0", "1"}}}));
+    QVERIFY(host.callScript(1, 1));
+    QVERIFY(!host.callScript(1, 2));
+    QVERIFY(!host.callScript(2, 0));
+    QVERIFY(!host.callScript(-1, 0));
+    host.setScript(makeSet("parser.prh", {{"Amazon", {"0", "1", "2", "3"}}}));
+    QVERIFY(!host.callScript(0, 1)); // would run script 4, which is not there
+}
+
+void TestScriptHost::scriptInterface_data() {
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<QString>("js");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected");
+    // Selections.
+    QTest::addRow("two keys") << "T" << "PTools.setParserSel(['a', 'b'])" << "parserSel" << "NEW_SCRIPT;a;b;";
+    QTest::addRow("extra keys under Colnect") << "Colnect" << "PTools.extraKeys = ['x']; PTools.setParserSel([])"
+                                              << "parserSel" << "NEW_SCRIPT;x;";
+    QTest::addRow("extra key already listed") << "Colnect"
+                                              << "PTools.extraKeys = ['a']; PTools.setParserSel(['a'])"
+                                              << "parserSel" << "NEW_SCRIPT;a;";
+    QTest::addRow("extra keys elsewhere") << "T" << "PTools.extraKeys = ['x']; PTools.setParserSel([])"
+                                          << "parserSel" << "NEW_SCRIPT;";
+    // Languages and categories.
+    QTest::addRow("first language twice") << "T" << "PTools.setParserLang({German: 'de', English: 'en'}, {English: 'en'})"
+                                          << "parserLang" << "English,English,German";
+    QTest::addRow("colnect order") << "T" << "PTools.setParserLangColnect({English: 'en'}, {German: 'de', English: 'en'})"
+                                   << "parserLang" << "English,English,German";
+    QTest::addRow("one argument") << "T" << "PTools.setParserLang({German: 'de', English: 'en'})" << "parserLang"
+                                  << "English,German";
+    QTest::addRow("two first languages add none")
+        << "T" << "PTools.setParserLang({German: 'de'}, {English: 'en', French: 'fr'})" << "parserLang" << "German";
+    QTest::addRow("code of the chosen language")
+        << "T" << "PTools.setParserLang({German: 'de'}); PTools.setCurrentScriptVariable(PTools.langCode)"
+        << "variable" << "";
+    QTest::addRow("categories") << "T" << "PTools.setParserIndex({b: 'B', a: 'A'})" << "parserIndex" << "a,b";
+    QTest::addRow("empty categories") << "T"
+                                      << "PTools.setParserIndex({a: 'A'}); PTools.setParserListColnect({});"
+                                         "PTools.setCurrentScriptVariable(PTools.catName + '|')"
+                                      << "variable" << "|";
+    QTest::addRow("parser list") << "T" << "PTools.setParserList(['Goodreads[#].COM', 'Worldcat[#].COM'])"
+                                 << "parserList" << "Goodreads[#].COM,Worldcat[#].COM";
+    // Field template.
+    QTest::addRow("year row") << "T" << "PTools.setFieldsSetTmp([{name: 'Year', idName: 'f1', type: 'TYPE_YEAR'}])"
+                              << "template" << "0|f1|Year|0";
+    QTest::addRow("unknown kind, hidden")
+        << "T" << "PTools.setFieldsSetTmp([{name: 'N', type: 'TYPE_X', isHide: true}, {}])" << "template"
+        << "-1||N|1,-1|||0";
+    // Values a detail step leaves.
+    QTest::addRow("description") << "T" << "PTools.setDescription(['<dd>one<br />two</dd>\\n'])" << "description"
+                                 << "one\ntwo";
+    QTest::addRow("empty description keeps")
+        << "T" << "PTools.setDescription(['kept']); PTools.setDescription([])" << "description" << "kept";
+    QTest::addRow("themes") << "T" << "PTools.setTheme(['<b>Birds</b>', 'Ships'])" << "theme" << "Birds, Ships";
+    QTest::addRow("country") << "T" << "PTools.setCountry('<i>France</i> &amp; co')" << "country" << "France & co";
+    QTest::addRow("detail data") << "T" << "PTools.detailData = {a: 1, b: 'x'}; PTools.detailData = null"
+                                 << "detailData" << "a=1,b=x";
+    QTest::addRow("search index kept") << "T" << "PTools.setCurrentScriptVariable(PTools.correctCurrentSearchIndex() + '|')"
+                                       << "variable" << "|";
+    QTest::addRow("unknown item id") << "T"
+                                     << "PTools.setAmazonCommonData(['i'], ['n'], ['1']);"
+                                        "PTools.setCurrentScriptVariable(PTools.getTitleForItemID('2') + '|' +"
+                                        " PTools.getImageUrlForItemID('1'))"
+                                     << "variable" << "|i";
+    QTest::addRow("utf16") << "T" << "PTools.setCurrentScriptVariable(PTools.utf16ToString('\\\\u0041b'))"
+                           << "variable" << "Ab";
+    QTest::addRow("three addresses") << "T" << "PTools.setRequest('a', 'b', 'c')" << "request3" << "c";
+    QTest::addRow("fixed properties") << "T"
+                                      << "PTools.setCurrentScriptVariable([PTools.operation, PTools.responseGroup,"
+                                         " PTools.service, PTools.version, PTools.signature].join('|'))"
+                                      << "variable" << "ItemSearch|Small%2CImages|||";
+}
+
+void TestScriptHost::scriptInterface() {
+    QFETCH(QString, parser);
+    QFETCH(QString, js);
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+    QVERIFY(readers().contains(what));
+    Script host;
+    hxtest::WarningCounter errors(QStringLiteral("Script error:"));
+    runJs(host, js, parser);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(readers()[what](host), expected);
+}
+
+void TestScriptHost::oneArgumentRequestGivesEmptyTexts() {
+    Script host;
+    runJs(host, "PTools.setRequest('a', 'b', 'c'); PTools.setRequest('u')");
+    QCOMPARE(host.getRequest(), QString("u"));
+    QCOMPARE(host.getRequest2(), QString(""));
+    QVERIFY(!host.getRequest2().isNull());
+    QVERIFY(!host.getRequest3().isNull());
+}
+
+void TestScriptHost::timestampIsUtc() {
+    Script host;
+    host.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(23, 30, 5), Qt::UTC); });
+    runJs(host, "PTools.setCurrentScriptVariable(PTools.timestamp)");
+    QCOMPARE(host.getCurrentScriptVariable().toString(), QString("2026-12-31T23%3A30%3A05Z"));
+}
+
+void TestScriptHost::rfc4231_data() {
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addRow("case 1") << QByteArray(20, '\x0b') << QByteArray("Hi There")
+                            << QByteArray::fromHex("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    QTest::addRow("case 2") << QByteArray("Jefe") << QByteArray("what do ya want for nothing?")
+                            << QByteArray::fromHex("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    QTest::addRow("case 3") << QByteArray(20, '\xaa') << QByteArray(50, '\xdd')
+                            << QByteArray::fromHex("773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe");
+    QTest::addRow("case 4") << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819")
+                            << QByteArray(50, '\xcd')
+                            << QByteArray::fromHex("82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b");
+    QTest::addRow("case 6, long key") << QByteArray(131, '\xaa')
+                                      << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
+                                      << QByteArray::fromHex(
+                                             "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+    QTest::addRow("case 7") << QByteArray(131, '\xaa')
+                            << QByteArray("This is a test using a larger than block-size key and a larger than "
+                                          "block-size data. The key needs to be hashed before being used by the "
+                                          "HMAC algorithm.")
+                            << QByteArray::fromHex("9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2");
+}
+
+void TestScriptHost::rfc4231() {
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, mac);
+    QCOMPARE(Script::hmacSha256(key, data).toHex(), mac.toHex());
+}
+
+void TestScriptHost::signing_data() {
+    QTest::addColumn<QString>("js");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("Jefe") << "PTools.cryptoHMacSHA256('what do ya want for nothing?', 'Jefe')"
+                          << "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM%3D";
+    QTest::addRow("md5 digest") << "PTools.toBase64('d41d8cd98f00b204e9800998ecf8427e')"
+                                << "1B2M2Y8AsgTpgAmY7PhCfg%3D%3D";
+    QTest::addRow("separators skipped") << "PTools.toBase64('d4 1d:8c d9:8f 00 b2 04 e9 80 09 98 ec f8 42 7e')"
+                                        << "1B2M2Y8AsgTpgAmY7PhCfg%3D%3D";
+    QTest::addRow("plus and slash") << "PTools.toBase64('fbff')" << "%2B%2F8%3D";
+    QTest::addRow("empty") << "PTools.toBase64('')" << "";
+}
+
+void TestScriptHost::signing() {
+    QFETCH(QString, js);
+    QFETCH(QString, expected);
+    Script host;
+    runJs(host, "PTools.setCurrentScriptVariable(" + js + ")");
+    QCOMPARE(host.getCurrentScriptVariable().toString(), expected);
+}
+
+void TestScriptHost::signingAgreesWithPython_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("100 characters") << QString(100, 'k') << "GET\nwebservices.example\n/onca/xml\nA=1";
+    QTest::addRow("64 characters") << QString(64, 'k') << "block-size key";
+    QTest::addRow("non-ASCII") << QString::fromUtf8("clé ключ 鍵") << QString::fromUtf8("Grüße");
+    QTest::addRow("empty key and text") << "" << "";
+}
+
+void TestScriptHost::signingAgreesWithPython() {
+    QFETCH(QString, key);
+    QFETCH(QString, message);
+    QByteArray out;
+    QCOMPARE(hxtest::runPython("hmac_ref.py", {key, message}, &out), 0);
+    const QString reference = QString::fromLatin1(out.trimmed())
+                                  .replace("+", "%2B")
+                                  .replace("=", "%3D")
+                                  .replace("/", "%2F");
+    Script host;
+    const QString mine = host.cryptoHMacSHA256(message, key);
+    QCOMPARE(mine, reference);
+    QVERIFY(!mine.contains('+') && !mine.contains('/') && !mine.contains('='));
+}
+
+void TestScriptHost::loopingStepStops() {
+    Script host;
+    OnlineSettings settings;
+    settings.scriptTimeLimitMs = 200;
+    host.setOnlineSettings(settings);
+    host.setScript(makeSet("parser.prh", {{"Init", {""}},
+                                          {"Loop", {"while (true) {}"}},
+                                          {"Next", {"PTools.setParserList(['ran'])"}}}));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        hxtest::WarningCounter errors(QStringLiteral("Script error:"));
+        host.setTypeOperation("Loop");
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.messages().first().contains("Loop"));
+    }
+    QVERIFY(timer.elapsed() < 5000);
+    host.setTypeOperation("Next");
+    QCOMPARE(host.getParserList(), QStringList{"ran"});
+}
+
+// Time the program spends waiting for a fetch a script asked for is not
+// the script's: a 300 ms limit lets a step wait 600 ms for a reply.
+void TestScriptHost::waitsAreNotScriptTime() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/slow", {200, "text/plain", "page"});
+    server.setReplyDelay("/slow", 600);
+    Script host;
+    OnlineSettings settings;
+    settings.scriptTimeLimitMs = 300;
+    host.setOnlineSettings(settings);
+    hxtest::WarningCounter errors(QStringLiteral("Script error:"));
+    runJs(host, QStringLiteral("var p = PTools.makeGetRequest('%1'); PTools.setCurrentScriptVariable(p + '!')")
+                    .arg(server.url("/slow")));
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(host.getCurrentScriptVariable().toString(), QString("page!"));
+}
+
+void TestScriptHost::deferredDeletionIgnored() {
+    QPointer<Script> host = new Script;
+    runJs(*host, "try { PTools.deleteLater() } catch (e) {}; try { PTools.destroy() } catch (e) {};"
+                 "try { PTools.destroy(0) } catch (e) {}");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(10);
+    QVERIFY(host);
+    runJs(*host, "PTools.setParserList(['alive'])");
+    QCOMPARE(host->getParserList(), QStringList{"alive"});
+    delete host;
+}
+
+void TestScriptHost::selfStartingStepStops() {
+    Script host;
+    hxtest::WarningCounter errors(QStringLiteral("nested too deep"));
+    runJs(host, "PTools.setTypeOperation('T'); PTools.setParserList(['back'])");
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(host.getParserList(), QStringList{"back"});
+}
+
+void TestScriptHost::sandboxOffersNothingElse() {
+    Script host;
+    runJs(host, "PTools.setCurrentScriptVariable([typeof console, typeof XMLHttpRequest, typeof print,"
+                " typeof require, typeof Qt, typeof fetch].join(','))");
+    QCOMPARE(host.getCurrentScriptVariable().toString(),
+             QString("undefined,undefined,undefined,undefined,undefined,undefined"));
+}
+
+HX_TEST(TestScriptHost)
+#include "tst_scripthost.moc"
