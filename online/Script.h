@@ -362,6 +362,7 @@ private:
     QNetworkAccessManager fieldsManager;
     QPointer<QNetworkReply> searchReply;
     quint64 searchSerial = 0; // replies of older searches are dropped
+    quint64 detailSerial = 0; // and of older details
     CDataFile* dataFile = nullptr;
     std::unique_ptr<XmlSaxHandler> xmlHandler;
     std::unique_ptr<ParserHtml> htmlParser;

@@ -29,7 +29,7 @@ void Script::getCountry(const QString& url) {
     if (QNetworkReply* reply = fetchAndWait(nam, first, waits.pageMs)) {
         // The catalogue answers an item id with a redirect to the item's
         // page, which is followed here by hand (and only to a web address).
-        const QUrl location = reply->header(QNetworkRequest::LocationHeader).toUrl();
+        const QUrl location = QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::TolerantMode);
         second = location.isEmpty() ? QUrl() : first.resolved(location);
     }
     QByteArray page;

@@ -24,7 +24,10 @@ QNetworkRequest Script::makeRequest(const QUrl& url) const {
 
 void Script::sendGet(const QUrl& url, ReplyKind kind) {
     const bool search = kind == ReplyKind::Search;
-    const quint64 serial = search ? ++searchSerial : 0;
+    // A reply older than the newest request of its kind is dropped: a late
+    // search or detail must not stand in for the one the user waits for.
+    quint64* newest = search ? &searchSerial : kind == ReplyKind::Detail ? &detailSerial : nullptr;
+    const quint64 serial = newest ? ++*newest : 0;
     auto deliver = [this, kind](const QByteArray& body) {
         switch (kind) {
         case ReplyKind::Search:
@@ -42,8 +45,8 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
         qCDebug(lcOnline) << "not sent, not a web address";
         searchReply = nullptr;
         searchPending = search;
-        QTimer::singleShot(0, this, [this, search, serial, deliver] {
-            if (search && serial != searchSerial) {
+        QTimer::singleShot(0, this, [this, search, newest, serial, deliver] {
+            if (newest && serial != *newest) {
                 return;
             }
             if (search) {
@@ -64,13 +67,13 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
         searchPending = true;
     }
     // Each reply goes to the handler of its own request, once.
-    connect(reply, &QNetworkReply::finished, this, [this, reply, kind, serial] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, kind, newest, serial] {
+        if (newest && serial != *newest) {
+            reply->deleteLater();
+            return;
+        }
         switch (kind) {
         case ReplyKind::Search:
-            if (serial != searchSerial) {
-                reply->deleteLater(); // an older search; a newer one is under way
-                return;
-            }
             onFinishedSearchRec(reply);
             break;
         case ReplyKind::Detail:

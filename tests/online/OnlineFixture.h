@@ -69,3 +69,53 @@ struct Host {
 };
 
 } // namespace onlinetest
+
+namespace onlinetest {
+
+// Records the host's signals as short texts, in the order they came:
+// "searchResult(id1,id2)", "statusMes(Not found)", "progress(60,6/10)" ...
+class SignalRecorder : public QObject {
+public:
+    explicit SignalRecorder(Script* host) {
+        connect(host, &Script::searchResult, this,
+                [this](QStringList, QStringList, QStringList ids) { add("searchResult", ids.join(',')); });
+        connect(host, &Script::blockInterface, this,
+                [this](bool v) { add("blockInterface", v ? "true" : "false"); });
+        connect(host, &Script::statusMes, this, [this](QString m) { add("statusMes", m); });
+        connect(host, &Script::progress, this,
+                [this](double v, QString m) { add("progress", QString::number(v) + "," + m); });
+        connect(host, &Script::decimalSpacesChanged, this,
+                [this](int v) { add("decimalSpacesChanged", QString::number(v)); });
+        connect(host, &Script::fieldsClose, this, [this] { add("fieldsClose", ""); });
+        connect(host, &Script::messageSuccessful, this, [this](QString m) { add("messageSuccessful", m); });
+        connect(host, &Script::finishParserFieldColnect, this, [this] { add("finishParserFieldColnect", ""); });
+        connect(host, &Script::error, this, [this](QString m) { add("error", m); });
+        connect(host, &Script::checkLinks, this, [this](QStringList ids) {
+            lastLinks = ids;
+            add("checkLinks", ids.join(','));
+        });
+    }
+    QStringList events;
+    QStringList lastLinks;
+
+private:
+    void add(const QString& name, const QString& args) { events << name + "(" + args + ")"; }
+};
+
+// A catalogue parser set whose steps address the test server.
+inline scriptStruct catalogueSet(const QString& base, const QString& fileName = QStringLiteral("parser.prs")) {
+    const QString urls = QStringLiteral("'%1/' + PTools.searchName, '%1/item/', '%1/detail/'").arg(base);
+    return makeSet(fileName,
+                   {{"Init", {""}},
+                    {"Colnect",
+                     {"",
+                      "PTools.setRequest(" + urls + ")",
+                      "PTools.setSearchResult(['img'], ['name'], PTools.resImage.split(','))",
+                      "PTools.setFields({Country: 'C', Themes: 'T', Row: PTools.rowsData.join('|')}, '', '')",
+                      QStringLiteral("PTools.setFieldsRequest('%1/fields')").arg(base),
+                      QStringLiteral("PTools.setRequest('%1/list', '%1/item/', '%1/detail/')").arg(base),
+                      "PTools.setCountry(PTools.getHtmlPage())",
+                      ""}}});
+}
+
+} // namespace onlinetest

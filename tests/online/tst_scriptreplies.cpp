@@ -1,0 +1,526 @@
+// Look-ups against recorded replies from a local server: what the host
+// sends, how it reads the replies and the order of its signals.
+#include "tests/online/OnlineFixture.h"
+
+#include <QSignalSpy>
+
+using namespace onlinetest;
+
+namespace {
+
+hxtest::HttpReply text(const QByteArray& body) {
+    return {200, "text/plain", body};
+}
+
+} // namespace
+
+class TestScriptReplies : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void catalogueFoundNothing_data();
+    void catalogueFoundNothing();
+    void catalogueSearch();
+    void syncSearch();
+    void catalogueDetail_data();
+    void catalogueDetail();
+    void itemPageWhenNeeded_data();
+    void itemPageWhenNeeded();
+    void fieldList_data();
+    void fieldList();
+    void syncLoop();
+    void syncLoopMissingItem();
+    void syncLoopAborted();
+    void olderSearchDropped();
+    void eachReplyOnce();
+    void refusedAddressesSendNothing();
+    void userAgent_data();
+    void userAgent();
+    void rating_data();
+    void rating();
+    void itemPageRedirect_data();
+    void itemPageRedirect();
+    void plainGet();
+    void linkKey_data();
+    void linkKey();
+    void productServiceStoredLists();
+    void productServiceXml();
+    void productServiceDetail();
+    void sitePages();
+
+private:
+    std::unique_ptr<hxtest::HttpServer> server;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<SignalRecorder> rec;
+    void useCatalogue() {
+        (*host)->setScript(catalogueSet(server->url()));
+    }
+    void shortWaits(int ms) {
+        Script::Waits w;
+        w.syncItemMs = w.pageMs = w.getMs = ms;
+        (*host)->setWaits(w);
+    }
+    // A sync whose catalogue list holds the ids 1..n.
+    bool startSync(int n) {
+        QStringList ids;
+        for (int i = 1; i <= n; ++i) {
+            ids << QString::number(i);
+            server->setReply(("/detail/" + QString::number(i)).toUtf8(), text(R"(["a","b"])"));
+        }
+        server->setReply("/list", text(ids.join(',').toUtf8()));
+        (*host)->setSyncColnect("Colnect", "stamps", "English", "me", false);
+        return QTest::qWaitFor([this] { return !rec->lastLinks.isEmpty(); }, 10000);
+    }
+};
+
+void TestScriptReplies::init() {
+    server = std::make_unique<hxtest::HttpServer>();
+    QVERIFY(server->start());
+    host = std::make_unique<Host>();
+    rec = std::make_unique<SignalRecorder>(host->script.get());
+}
+
+void TestScriptReplies::catalogueFoundNothing_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<QStringList>("events");
+    const QStringList none{"searchResult()", "statusMes(Not found)"};
+    QTest::addRow("[] in a sync") << QByteArray("[]") << true << (QStringList(none) << "error(List is empty)");
+    QTest::addRow("No... in a sync") << QByteArray("No such user") << true << (QStringList(none) << "error(Wrong login)");
+    QTest::addRow("empty in a sync") << QByteArray("") << true << (QStringList(none) << "error(Wrong login)");
+    QTest::addRow("not found marker") << QByteArray("Dedorazor Not Found") << true
+                                      << (QStringList(none) << "error(Wrong login)");
+    QTest::addRow("[] in a search") << QByteArray("[]") << false << none;
+    QTest::addRow("text after a zero byte") << QByteArray("[]\0rest", 7) << false << none;
+}
+
+void TestScriptReplies::catalogueFoundNothing() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, sync);
+    QFETCH(QStringList, events);
+    useCatalogue();
+    server->setReply("/list", text(body));
+    server->setReply("/title", text(body));
+    if (sync) {
+        (*host)->setSyncColnect("Colnect", "stamps", "English", "me", true);
+    } else {
+        (*host)->setNameAndCode("title", "", "Colnect", "stamps", "English");
+    }
+    QTRY_COMPARE(rec->events, events);
+}
+
+void TestScriptReplies::catalogueSearch() {
+    useCatalogue();
+    server->setReply("/title", text("7,8"));
+    (*host)->setNameAndCode("title", "", "Colnect", "stamps", "English");
+    QTRY_COMPARE(rec->events, QStringList({"searchResult(7,8)", "statusMes()"}));
+    QCOMPARE(server->requestCount("/title"), 1);
+}
+
+void TestScriptReplies::syncSearch() {
+    useCatalogue();
+    QVERIFY(startSync(3));
+    QCOMPARE(rec->events, QStringList({"progress(0,0/3)", "checkLinks(1,2,3)"}));
+    QCOMPARE((*host)->getSyncTotal(), 3);
+    QCOMPARE((*host)->getTypeCollect(), QString("collection"));
+}
+
+void TestScriptReplies::catalogueDetail_data() {
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QStringList>("events");
+    QTest::addRow("two items of two texts") << false << QByteArray(R"(["a","b",null,"c","d"])") << "a|b||c|d"
+                                            << QStringList{"blockInterface(true)", "blockInterface(false)"};
+    QTest::addRow("in a sync") << true << QByteArray(R"(["a","b"])") << "a|b"
+                               << QStringList{"fieldsClose()", "blockInterface(false)"};
+    QTest::addRow("nothing came") << false << QByteArray() << ""
+                                  << QStringList{"blockInterface(true)", "blockInterface(false)"};
+}
+
+void TestScriptReplies::catalogueDetail() {
+    QFETCH(bool, sync);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, rows);
+    QFETCH(QStringList, events);
+    useCatalogue();
+    server->setReply("/detail/42", text(body));
+    if (sync) {
+        QVERIFY(startSync(1));
+    } else {
+        server->setReply("/title", text("42"));
+        (*host)->setNameAndCode("title", "", "Colnect", "stamps", "English");
+        QTRY_COMPARE(rec->events.size(), 2);
+    }
+    rec->events.clear();
+    (*host)->addWebId("42");
+    QTRY_COMPARE(rec->events, events);
+    const auto pres = (*host)->getPres();
+    QCOMPARE(pres.values.value("Row"), rows);
+    QCOMPARE((*host)->getRowsData().size(), rows.isEmpty() ? 1 : rows.count('|') + 1);
+    QCOMPARE(pres.values.value("Links"), QString("Colnect(stamps)(English):%1/item/42").arg(server->url()));
+}
+
+void TestScriptReplies::itemPageWhenNeeded_data() {
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("country");
+    QTest::addRow("country and themes given") << "{Country: 'C', Themes: 'T'}" << 0 << "C";
+    QTest::addRow("an empty watermark asks") << "{Country: 'C', Themes: 'T', Watermark: ''}" << 1 << "C";
+    QTest::addRow("no country") << "{Themes: 'T'}" << 1 << "Peru";
+    QTest::addRow("backslashes go") << "{Country: 'a\\\\b', Themes: 'T'}" << 0 << "ab";
+}
+
+void TestScriptReplies::itemPageWhenNeeded() {
+    QFETCH(QString, fields);
+    QFETCH(int, pages);
+    QFETCH(QString, country);
+    scriptStruct set = catalogueSet(server->url());
+    set.parsers[1].scripts[3] = "PTools.setFields(" + fields + ", '', '')";
+    (*host)->setScript(set);
+    server->setReply("/item/5", {302, "text/plain", ""});
+    server->setReplyHeaders("/item/5", {{"Location", server->url("/page/5").toUtf8()}});
+    server->setReply("/page/5", {200, "text/html", "<html><b>Peru</b></html>"});
+    server->setReply("/detail/5", text(R"(["x"])"));
+    QVERIFY(startSync(1));
+    (*host)->addWebId("5");
+    QTRY_VERIFY(rec->events.contains("blockInterface(false)"));
+    QCOMPARE(server->requestCount("/item/5"), pages);
+    QCOMPARE((*host)->getPres().values.value("Country"), country);
+    QVERIFY((*host)->getPres().values.contains("Themes"));
+}
+
+void TestScriptReplies::fieldList_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("signal");
+    QTest::addRow("German drops one Name En") << "German" << QByteArray(R"(["Name","Name En","Year","Name En"])")
+                                              << QStringList{"Name", "Year", "Name En"} << true;
+    QTest::addRow("English keeps it") << "English" << QByteArray(R"(["Name","Name En"])")
+                                      << QStringList{"Name", "Name En"} << true;
+    QTest::addRow("three characters") << "English" << QByteArray("[1]") << QStringList() << false;
+}
+
+void TestScriptReplies::fieldList() {
+    QFETCH(QString, lang);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, signal);
+    useCatalogue();
+    server->setReply("/fields", text(body));
+    (*host)->setLang(lang);
+    (*host)->setFieldsColnect("stamps");
+    QTRY_COMPARE(server->requestCount("/fields"), 1);
+    if (signal) {
+        QTRY_COMPARE(rec->events, QStringList{"finishParserFieldColnect()"});
+    } else {
+        QTest::qWait(200);
+        QVERIFY(rec->events.isEmpty());
+    }
+    QCOMPARE((*host)->getListFields(), fields);
+}
+
+void TestScriptReplies::syncLoop() {
+    useCatalogue();
+    QVERIFY(startSync(10));
+    rec->events.clear();
+    (*host)->setCheckedLink({"7", "8", "9", "10"});
+    QCOMPARE(rec->events, QStringList({"decimalSpacesChanged(0)", "progress(60,6/10)", "fieldsClose()",
+                                       "blockInterface(false)", "progress(70,7/10)", "fieldsClose()",
+                                       "blockInterface(false)", "progress(80,8/10)", "fieldsClose()",
+                                       "blockInterface(false)", "progress(90,9/10)", "fieldsClose()",
+                                       "blockInterface(false)", "progress(100,10/10)",
+                                       "messageSuccessful(Synchronization was successful)"}));
+}
+
+// An item whose detail never came is counted, and its late reply does not
+// stand in for the next item's.
+void TestScriptReplies::syncLoopMissingItem() {
+    useCatalogue();
+    shortWaits(300);
+    QVERIFY(startSync(3));
+    server->setReplyDelay("/detail/2", 1500);
+    rec->events.clear();
+    (*host)->setCheckedLink({"1", "2", "3"});
+    QVERIFY(!rec->events.filter("messageSuccessful").size());
+    QCOMPARE(rec->events.filter("error"), QStringList{"error(Items not synchronized: 1)"});
+    QCOMPARE(rec->events.filter("fieldsClose").size(), 2);
+    QTest::qWait(1700);
+    QCOMPARE(rec->events.filter("fieldsClose").size(), 2);
+}
+
+void TestScriptReplies::syncLoopAborted() {
+    useCatalogue();
+    QVERIFY(startSync(4));
+    connect(host->script.get(), &Script::progress, this, [this](double, QString mes) {
+        if (mes == "2/4") {
+            (*host)->abort();
+        }
+    });
+    rec->events.clear();
+    (*host)->setCheckedLink({"1", "2", "3", "4"});
+    QCOMPARE(rec->events.filter("progress"), QStringList({"progress(0,0/4)", "progress(25,1/4)", "progress(50,2/4)",
+                                                          "progress(100,4/4)"}));
+    QVERIFY(rec->events.filter("messageSuccessful").isEmpty());
+    QVERIFY(rec->events.filter("error").isEmpty());
+}
+
+void TestScriptReplies::olderSearchDropped() {
+    useCatalogue();
+    server->setReply("/slow", text("1"));
+    server->setReplyDelay("/slow", 400);
+    server->setReply("/fast", text("2"));
+    (*host)->setNameAndCode("slow", "", "Colnect", "stamps", "English");
+    (*host)->setNameAndCode("fast", "", "Colnect", "stamps", "English");
+    QTRY_COMPARE(rec->events, QStringList({"searchResult(2)", "statusMes()"}));
+    QTest::qWait(700);
+    QCOMPARE(server->requestCount("/slow"), 1);
+    QCOMPARE(rec->events, QStringList({"searchResult(2)", "statusMes()"}));
+}
+
+// A search and a detail in flight on the same manager each reach their
+// own handler, once.
+void TestScriptReplies::eachReplyOnce() {
+    useCatalogue();
+    server->setReply("/title", text("5"));
+    server->setReplyDelay("/title", 300);
+    server->setReply("/detail/5", text(R"(["d"])"));
+    (*host)->setNameAndCode("title", "", "Colnect", "stamps", "English");
+    (*host)->addWebId("5");
+    QTRY_COMPARE(rec->events.size(), 4);
+    QTest::qWait(300);
+    QCOMPARE(rec->events, QStringList({"blockInterface(true)", "blockInterface(false)", "searchResult(5)",
+                                       "statusMes()"}));
+    QCOMPARE((*host)->getRowsData(), QStringList{"d"});
+}
+
+void TestScriptReplies::refusedAddressesSendNothing() {
+    scriptStruct set = catalogueSet(server->url());
+    set.parsers[1].scripts[1] = "PTools.setRequest('file:///etc/hostname', '', 'ftp://127.0.0.1/')";
+    (*host)->setScript(set);
+    (*host)->setNameAndCode("title", "", "Colnect", "stamps", "English");
+    QVERIFY(rec->events.isEmpty()); // answered later, as a reply would be
+    QTRY_COMPARE(rec->events, QStringList({"searchResult()", "statusMes(Not found)"}));
+    rec->events.clear();
+    (*host)->addWebId("1");
+    QTRY_COMPARE(rec->events, QStringList({"blockInterface(true)", "blockInterface(false)"}));
+    QCOMPARE((*host)->makeGetRequest("file:///etc/hostname"), QString());
+    (*host)->getImg("file:///usr/share/pixmaps/debian-logo.png");
+    (*host)->getImg("data:image/png;base64," + QString::fromLatin1(hxtest::pngBytes().toBase64()));
+    QVERIFY((*host)->getPres().images.isEmpty());
+    QVERIFY(server->requests().isEmpty());
+}
+
+void TestScriptReplies::userAgent_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("agent");
+    QTest::addRow("desktop") << "" << "/title" << OnlineSettings::defaultDesktopUserAgent.toUtf8();
+    QTest::addRow("the proxy") << "/colnect_api" << "/colnect_api/title" << QByteArray("HX-Proxy/1");
+    QTest::addRow("another path") << "/colnect_api" << "/title" << OnlineSettings::defaultDesktopUserAgent.toUtf8();
+}
+
+void TestScriptReplies::userAgent() {
+    QFETCH(QString, endpoint);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, agent);
+    OnlineSettings settings;
+    settings.catalogueProxyEndpoint = endpoint.isEmpty() ? QString() : "127.0.0.1:" + QString::number(server->port()) + endpoint;
+    settings.catalogueProxyUserAgent = "HX-Proxy/1";
+    (*host)->setOnlineSettings(settings);
+    useCatalogue();
+    (*host)->setNameAndCode(path.mid(1), "", "Colnect", "stamps", "English");
+    QTRY_COMPARE(server->requests().size(), 1);
+    QCOMPARE(server->requests().first().headers.value("user-agent"), agent);
+    QCOMPARE(server->requests().first().headers.value("accept"),
+             QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+}
+
+void TestScriptReplies::rating_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("reg2");
+    QTest::addColumn<QString>("rating");
+    QTest::addRow("4.5") << "/r" << QByteArray("<p>Rated 4.5 of 5</p>") << "[0-9.]+" << "5";
+    QTest::addRow("4.49") << "/r" << QByteArray("<p>Rated 4.49 of 5</p>") << "[0-9.]+" << "4";
+    QTest::addRow("no number") << "/r" << QByteArray("<p>Rated 4.5 of 5</p>") << "x+" << "0";
+    QTest::addRow("no match") << "/r" << QByteArray("<p>no stars</p>") << "[0-9.]+" << "1";
+    QTest::addRow("server down") << "/none" << QByteArray() << "[0-9.]+" << "1";
+    QTest::addRow("empty address") << "" << QByteArray() << "[0-9.]+" << "1";
+}
+
+void TestScriptReplies::rating() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, page);
+    QFETCH(QString, reg2);
+    QFETCH(QString, rating);
+    server->setReply("/r", {200, "text/html", page});
+    (*host)->setScript(makeSet("parser.prh", {{"Init", {""}},
+                                              {"Other", {QStringLiteral("PTools.setReg('Rated [0-9.]+', '%1');"
+                                                                        "PTools.setCurrentScriptVariable('ran')")
+                                                             .arg(reg2)}}}));
+    QCOMPARE((*host)->getRating(path.isEmpty() ? QString() : server->url(path)), rating);
+    QCOMPARE((*host)->getCurrentScriptVariable().toString(), path.isEmpty() ? QString() : QString("ran"));
+}
+
+void TestScriptReplies::itemPageRedirect_data() {
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("country");
+    QTest::addRow("followed by hand") << QByteArray("/page/7") << "Peru";
+    QTest::addRow("to a file") << QByteArray("file:///etc/hostname") << "";
+    QTest::addRow("no redirect") << QByteArray() << "";
+}
+
+void TestScriptReplies::itemPageRedirect() {
+    QFETCH(QByteArray, location);
+    QFETCH(QString, country);
+    useCatalogue();
+    server->setReply("/item/7", {location.isEmpty() ? 200 : 302, "text/html", "<b>Not here</b>"});
+    if (!location.isEmpty()) {
+        server->setReplyHeaders("/item/7", {{"Location", location}});
+    }
+    server->setReply("/page/7", {200, "text/html", "<html><b>Peru</b></html>"});
+    (*host)->getCountry(server->url("/item/7"));
+    QCOMPARE((*host)->getCountryText(), country);
+    QCOMPARE(server->requestCount("/page/7"), country.isEmpty() ? 0 : 1);
+    QCOMPARE(server->requestCount("/item/7"), 1);
+}
+
+void TestScriptReplies::plainGet() {
+    shortWaits(300);
+    server->setReply("/page", text(QByteArray("body\0hidden", 11)));
+    server->setReply("/silent", text("late"));
+    server->setReplyDelay("/silent", 3000);
+    QCOMPARE((*host)->makeGetRequest(server->url("/page")), QString("body"));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE((*host)->makeGetRequest(server->url("/silent")), QString("Operation canceled"));
+    QVERIFY(timer.elapsed() < 2500);
+    QCOMPARE((*host)->makeGetRequest(server->url("/missing")).isEmpty(), false); // the error text
+}
+
+void TestScriptReplies::linkKey_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("allowPlain");
+    QTest::addColumn<QString>("id");
+    QTest::addRow("https") << "Colnect(stamps)(English):https://colnect.test/en/stamps/stamp/12345-Bird" << false
+                           << "12345";
+    QTest::addRow("http, one argument") << "http://colnect.test/de/stamps/stamp/77" << true << "77";
+    QTest::addRow("http, plain refused") << "http://colnect.test/de/stamps/stamp/77" << false << "";
+    QTest::addRow("other category") << "https://colnect.test/en/coins/coin/5" << true << "";
+    QTest::addRow("dot is literal") << "https://colnectxtest/en/stamps/stamp/5" << true << "";
+    QTest::addRow("no digits") << "https://colnect.test/en/stamps/stamp/x" << true << "";
+}
+
+void TestScriptReplies::linkKey() {
+    QFETCH(QString, link);
+    QFETCH(bool, allowPlain);
+    QFETCH(QString, id);
+    OnlineSettings settings;
+    settings.catalogueSiteHost = "colnect.test";
+    (*host)->setOnlineSettings(settings);
+    (*host)->setScript(makeSet("parser.prs", {{"Init", {"PTools.setParserListColnect({s: 'stamps'})"}},
+                                              {"Colnect", {"", "", "", "", "", "", "", ""}}}));
+    (*host)->setFieldsColnect("s");
+    QCOMPARE((*host)->keyColnectLinks(link, allowPlain), id);
+    if (allowPlain) {
+        QCOMPARE((*host)->keyColnectLinks(link), id);
+    }
+}
+
+void TestScriptReplies::productServiceStoredLists() {
+    const QString search = QStringLiteral("PTools.setRequestAmazonCommon('%1/aws');"
+                                          "PTools.setAmazonCommonData(['i1'], ['n1'], ['A1'])")
+                               .arg(server->url());
+    (*host)->setScript(makeSet("parser.prh", {{"Init", {""}}, {"Amazon", {"", "", "", "", search, ""}}}));
+    server->setReply("/aws", text("<xml/>"));
+    (*host)->setNameAndCode("title", "", "Amazon", "All", "US");
+    QTRY_COMPARE(rec->events, QStringList{"searchResult(A1)"});
+}
+
+namespace {
+
+const char* kXmlStep0 = "var n = PTools.nameXml(0);"
+                        "if (n == 'ASIN') PTools.addData('id', PTools.currentData);"
+                        "if (n == 'Title') PTools.addData('name', PTools.currentData);";
+const char* kXmlStep1 = "var n = PTools.nameXml(0);"
+                        "if (n == 'Title' || n == 'Links' || n == 'HasReviews' || n == 'IFrameURL' || n == 'imgUrl')"
+                        " PTools.addData(n, PTools.currentData);";
+
+} // namespace
+
+void TestScriptReplies::productServiceXml() {
+    const QString search = QStringLiteral("PTools.setRequest('%1/aws')").arg(server->url());
+    (*host)->setScript(makeSet("parser.prb", {{"Init", {""}},
+                                              {"ParserXml", {kXmlStep0, kXmlStep1}},
+                                              {"Amazon", {"", search, "", ""}}}));
+    server->setReply("/aws", {200, "text/xml",
+                              "<Items><Item><ASIN>1</ASIN><Title>a</Title></Item><Item><ASIN>2</ASIN></Item>"
+                              "<Item><ASIN>3</ASIN></Item><ASIN>4</ASIN></Items>"});
+    (*host)->setNameAndCode("title", "", "Amazon", "All", "US");
+    QTRY_COMPARE(rec->events, QStringList({"searchResult(1,2,3)", "statusMes()"}));
+}
+
+void TestScriptReplies::productServiceDetail() {
+    const QString detail = QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail')").arg(server->url());
+    (*host)->setScript(makeSet("parser.prb",
+                               {{"Init", {""}},
+                                {"ParserXml", {kXmlStep0, kXmlStep1}},
+                                {"Amazon", {"", "", detail, "", "PTools.detailData = {Extra: 'x'}"}},
+                                {"Other", {"PTools.setReg('Rated [0-9.]+', '[0-9.]+')"}}}));
+    server->setReply("/awsdetail",
+                     {200, "text/xml",
+                      QStringLiteral("<Item><Title>Dune</Title><Links>https://shop.test/dp/1%3Fa%3Fb</Links>"
+                                     "<HasReviews>true</HasReviews><IFrameURL>%1/stars</IFrameURL>"
+                                     "<imgUrl>%1/img</imgUrl></Item>")
+                          .arg(server->url())
+                          .toUtf8()});
+    server->setReply("/stars", text("Rated 3.7"));
+    server->setReply("/img", {200, "image/png", hxtest::pngBytes()});
+    (*host)->setTypeOperation("Amazon");
+    (*host)->setLang("US");
+    (*host)->addWebId("B01");
+    QTRY_COMPARE(rec->events, QStringList({"blockInterface(true)", "blockInterface(false)", "fieldsClose()"}));
+    const auto pres = (*host)->getPres();
+    QCOMPARE(pres.images.size(), 1);
+    QCOMPARE(pres.values.value("Title"), QString("Dune"));
+    QCOMPARE(pres.values.value("Extra"), QString("x"));
+    QCOMPARE(pres.values.value("Rating"), QString("4"));
+    QCOMPARE(pres.values.value("Links"), QString("Amazon(US):https://shop.test/dp/1"));
+    QVERIFY(!pres.values.contains("imgUrl"));
+    QCOMPARE((*host)->getIdType(), QString("ASIN"));
+}
+
+void TestScriptReplies::sitePages() {
+    server->setReply("/page", {200, "text/html", "<html><body>list</body></html>"});
+    server->setReply("/detail", {200, "text/html", "<html><body>item</body></html>"});
+    server->setReply("/img", {200, "image/png", hxtest::pngBytes()});
+    const QString base = server->url();
+    (*host)->setScript(makeSet(
+        "parser.prh",
+        {{"Init", {""}},
+         {"Site",
+          {"",
+           "",
+           QStringLiteral("PTools.setRequest('%1/page?q=' + PTools.searchName)").arg(base),
+           "PTools.setRequest([{image: 'i', name: 'n', id: 5}, {name: 'm', id: true}])",
+           QStringLiteral("PTools.requestDetail = '%1/detail'").arg(base),
+           QStringLiteral("PTools.setRequest({Title: 'T', Year: 1999, imgUrl: '%1/img', List: [1]})").arg(base),
+           "var d = PTools.detailData; d.Extra = 'x'; PTools.detailData = d"}}}));
+    (*host)->setNameAndCode("", "123", "Site", "", "");
+    QTRY_COMPARE_WITH_TIMEOUT(rec->events, QStringList({"searchResult(5,true)", "statusMes()"}), 20000);
+    QCOMPARE(server->requests().first().path, QByteArray("/page?q=123"));
+    rec->events.clear();
+    (*host)->addWebId("5");
+    QTRY_COMPARE_WITH_TIMEOUT(rec->events, QStringList({"blockInterface(false)", "fieldsClose()"}), 20000);
+    const auto pres = (*host)->getPres();
+    QCOMPARE(pres.values.value("Title"), QString("T"));
+    QCOMPARE(pres.values.value("Year"), QString("1999"));
+    QCOMPARE(pres.values.value("Extra"), QString("x"));
+    QCOMPARE(pres.values.value("List"), QString(""));
+    QCOMPARE(pres.images.size(), 1);
+}
+
+HX_TEST(TestScriptReplies)
+#include "tst_scriptreplies.moc"
