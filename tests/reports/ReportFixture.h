@@ -63,8 +63,15 @@ inline int loadFromBytes(CReportPE& doc, const QByteArray& bytes) {
     return doc.load(in);
 }
 
-// The bytes of a fixture case written by hxrfile.py; empty on failure.
+// The bytes of a fixture case written by hxrfile.py; empty on failure. The
+// standard cases are written once per run, in one call.
 inline QByteArray pythonFixture(const QString& kase) {
+    static QTemporaryDir standard;
+    static bool written = hxtest::runPython(QStringLiteral("hxrfile.py"), {QStringLiteral("seeds"), standard.path()}) == 0;
+    QFile cached(standard.filePath(QString(kase).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".hxr")));
+    if (written && cached.open(QIODevice::ReadOnly)) {
+        return cached.readAll();
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("case.hxr"));
     QByteArray err;

@@ -290,6 +290,7 @@ def damaged(case):
 DAMAGES = ["magic", "groups", "blocks", "frames", "nan-width", "inf-angle", "nan-size", "huge-size", "huge-page",
            "zero-page", "bad-path", "huge-font"]
 STANDARD_CASES = (["v%d" % v for v in VERSIONS] + ["v263", "empty-groups", "alignment-high"] +
+                  ["flagbyte:%d" % b for b in (0, 1, 2)] +
                   ["damaged:" + d for d in DAMAGES])
 
 

@@ -6,8 +6,10 @@
 // usage: hx_stylepainter <output folder> <icon font file>
 
 #include "tools/stylepainter/CollectionIcons.h"
+#include "tools/stylepainter/ReportImages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -331,6 +333,13 @@ int main(int argc, char** argv) {
         const QString name = QString::fromUtf8(picture.name);
         if (!picture.draw().save(out.filePath(name), "PNG")) {
             std::fprintf(stderr, "hx_stylepainter: cannot write %s\n", picture.name);
+            return 1;
+        }
+    }
+    for (const auto& picture : reportImages(g_iconFamily)) {
+        const QString path = out.filePath(picture.first);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.second.save(path, "PNG")) {
+            std::fprintf(stderr, "hx_stylepainter: cannot write %s\n", qPrintable(picture.first));
             return 1;
         }
     }
