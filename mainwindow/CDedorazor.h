@@ -15,6 +15,7 @@
 //   CDedorazor_content.cpp   content host, view modes, grid rebinding, window services
 //   CDedorazor_themes.cpp    colour themes and content layouts
 //   CDedorazor_menu.cpp      the item menu and the ribbon's and views' connections
+//   CDedorazor_csv.cpp       CSV export and import
 //   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
 //
 // Members whose class lives in a library that is not part of the program
@@ -733,4 +734,35 @@ private:
 
     LookupRunner m_lookupRunner;
     DeleteAskFunction m_deleteAsk;
+
+    // ---- CSV export and import (CDedorazor_csv.cpp) ----
+public:
+    // Runs the CSV options dialog in `mode` (0 export, 1 import): false on
+    // Cancel, otherwise the codec name and the delimiter text.
+    using CsvOptionsFunction = std::function<bool(int mode, QString* codecName, QString* delimiter)>;
+    // Asks for the path of a file to read; empty when cancelled.
+    using OpenNameFunction =
+        std::function<QString(const QString& caption, const QString& folder, const QString& filter)>;
+    // Replace the dialogs (tests answer without them).
+    void setCsvOptionsFunction(CsvOptionsFunction options) { m_csvOptions = std::move(options); }
+    void setOpenNameFunction(OpenNameFunction openName) { m_openName = std::move(openName); }
+    // A new record made from one CSV data row (owned by the caller), or
+    // `record` unchanged when the row has no cells or not one per column.
+    // folder: the CSV file's folder with a trailing "/".
+    CDataFile::slinedata* importCSVLine(QStringList row, QList<int> columnMap, QString& folder, double progress,
+                                        double step, CProgressDialog* dialog, CDataFile::slinedata* record);
+    // The report stop flag: cleared by a report command when it shows its
+    // progress box, set by onStopReport, read between units of work.
+    bool reportStopped = false;
+
+public slots:
+    void onStopReport() { reportStopped = true; }
+
+private:
+    bool runCsvOptions(int mode, QString* codecName, QString* delimiter);
+    CProgressDialog* makeCsvExportProgress();
+    void finishCsvImport();
+    void renewAllThumbnails();
+    CsvOptionsFunction m_csvOptions;
+    OpenNameFunction m_openName;
 };

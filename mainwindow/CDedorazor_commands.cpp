@@ -70,20 +70,12 @@ void CDedorazor::OnPrintPreview() {
     notAvailable("OnPrintPreview");
 }
 
-void CDedorazor::OnExportCSV() {
-    notAvailable("OnExportCSV");
-}
-
 void CDedorazor::OnExportCSVVisible() {
     notAvailable("OnExportCSVVisible");
 }
 
 void CDedorazor::OnExportCSVSel() {
     notAvailable("OnExportCSVSel");
-}
-
-void CDedorazor::OnImportCSV() {
-    notAvailable("OnImportCSV");
 }
 
 void CDedorazor::OnSendDropBox() {

@@ -125,11 +125,9 @@ private slots:
         QTest::addRow("cards manager") << "m_pCardsManagerAction" << "slotOnThumbSet";
         QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
         // Save As and Save Template are built: tst_save checks their entries.
-        QTest::addRow("export all") << "m_pExportAllAction" << "OnExportCSV";
         QTest::addRow("export visible") << "m_pExportVisibleAction" << "OnExportCSVVisible";
         QTest::addRow("send to dropbox") << "m_pSendDropboxAction" << "OnSendDropBox";
         QTest::addRow("import colnect") << "m_pImportColnectAction" << "onImportColnect";
-        QTest::addRow("import csv") << "m_pImportCSVAction" << "OnImportCSV";
         QTest::addRow("sync colnect") << "m_pSyncColnectAction" << "onSyncColnect";
         QTest::addRow("import dropbox") << "m_pImportDropboxAction" << "onSyncDropBox";
     }

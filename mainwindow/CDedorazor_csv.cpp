@@ -1,0 +1,313 @@
+// CSV export of every record and CSV import of records into the open
+// database. The file format, the cell texts and the row conversion live in
+// the report library (reports/Csv*); here are the dialogs, the progress and
+// the refresh of the window afterwards.
+#include "mainwindow/CDedorazor.h"
+
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
+#include "entry/EditItemCommand.h"
+#include "images/CStorage.h"
+#include "reports/CCSVTransferDlg.h"
+#include "reports/CCSVTransferDlgWin.h"
+#include "reports/CsvReader.h"
+#include "reports/CsvRowConverter.h"
+#include "reports/CsvWriter.h"
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "settings/FileFunctions.h"
+#include "settings/StaticTranslate.h"
+#include "views/CCategoryList.h"
+#include "views/CListView.h"
+#include "views/CListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
+
+QString csvFilter() {
+    return QStringLiteral("CSV ") + t("Files") + QStringLiteral(" (*.csv);;") + t("Text files") +
+           QStringLiteral("(*.txt)");
+}
+
+// Progress repaints and event runs are spaced by at least this: a call per
+// cell or per row would cost more than the work on a large collection.
+constexpr int progressIntervalMs = 50;
+
+// What one import run shares between its rows: the converter (which asks
+// about pictures outside the CSV's folder once per import) and the clock
+// that spaces the progress updates.
+struct CsvImportRun {
+    CsvImportRun(CDataFile* db, IImageStore* store, const QString& folder) : converter(db, store, folder) {
+        sincePaint.start();
+    }
+    Csv::RowConverter converter;
+    QElapsedTimer sincePaint;
+};
+
+CsvImportRun* activeImport = nullptr;
+
+} // namespace
+
+bool CDedorazor::runCsvOptions(int mode, QString* codecName, QString* delimiter) {
+    if (m_csvOptions) {
+        return m_csvOptions(mode, codecName, delimiter);
+    }
+    auto* frame = new CCSVTransferDlgWin(datafile, settings, this, mode);
+    frame->exec();
+    const bool ok = frame->content()->result == 1;
+    if (ok) {
+        *codecName = frame->content()->codecName();
+        *delimiter = frame->content()->delimiter();
+    }
+    delete frame;
+    return ok;
+}
+
+// ---- export ----
+
+CProgressDialog* CDedorazor::makeCsvExportProgress() {
+    const QString label = t("Export") + QStringLiteral("...");
+    auto* progress = new CProgressDialog(label, t("Cancel"), 0, 100, this);
+    progress->setWindowModality(Qt::ApplicationModal);
+    if (settings && settings->style) {
+        progress->setStyleSheet(progress->styleSheet() + settings->style->progressBarSheet);
+    }
+    progress->hideCancelButton();
+    auto* cancel = new QPushButton(t("Cancel"), progress);
+    if (settings && settings->style) {
+        settings->style->setWidgetStyle(cancel, DLG_TOOL, WT_CANCEL_BUTTON);
+    }
+    cancel->setFixedSize(80, 23);
+    cancel->move(160, 82);
+    progress->setFixedSize(250, 110);
+    connect(cancel, &QPushButton::clicked, progress, &CProgressDialog::cancel);
+    connect(cancel, &QPushButton::clicked, this, &CDedorazor::onStopReport);
+    connect(progress, &CProgressDialog::canceled, this, &CDedorazor::onStopReport);
+    return progress;
+}
+
+void CDedorazor::OnExportCSV() {
+    if (!datafile) {
+        return;
+    }
+    QString codecName;
+    QString delimiter;
+    if (!runCsvOptions(0, &codecName, &delimiter)) {
+        return;
+    }
+    const QString caption = t("Export to file");
+    const QString start = CAppSettings::getDefaultDocFolder(QString());
+    QString path = m_saveName ? m_saveName(caption, start, csvFilter())
+                              : QFileDialog::getSaveFileName(this, caption, start, csvFilter());
+    if (path.isEmpty()) {
+        return;
+    }
+    std::unique_ptr<CProgressDialog> progress(makeCsvExportProgress());
+    progress->show();
+    progress->setValue(0);
+    reportStopped = false;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".csv");
+    }
+
+    Csv::Exporter exporter(datafile, m_pStorage);
+    const int count = datafile->doc.records.size();
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    exporter.setProgress([&](int written) {
+        if (sincePaint.elapsed() >= progressIntervalMs || written == count) {
+            progress->setValue(100.0 * written / qMax(1, count));
+            QCoreApplication::processEvents();
+            sincePaint.restart();
+        }
+        return !reportStopped;
+    });
+    if (!exporter.write(path, codecName, delimiter)) {
+        qWarning() << "CSV export:" << exporter.errorString();
+        progress->hide();
+        if (m_info) {
+            m_info(t("Can't create file!"), t("Error"));
+        } else {
+            CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
+        }
+    }
+}
+
+// ---- import ----
+
+CDataFile::slinedata* CDedorazor::importCSVLine(QStringList row, QList<int> columnMap, QString& folder,
+                                                double progress, double step, CProgressDialog* dialog,
+                                                CDataFile::slinedata* record) {
+    std::unique_ptr<CsvImportRun> own;
+    CsvImportRun* run = activeImport;
+    if (!run) {
+        own = std::make_unique<CsvImportRun>(datafile, m_pStorage, folder);
+        run = own.get();
+    }
+    const double cellStep = row.isEmpty() ? 0.0 : step / row.size();
+    run->converter.setCellRead([run, dialog, progress, cellStep](int cells) {
+        if (dialog && run->sincePaint.elapsed() >= progressIntervalMs) {
+            dialog->setValueWait(progress + cellStep * cells, 1);
+            run->sincePaint.restart();
+        }
+    });
+    CDataFile::slinedata* made = run->converter.convert(row, columnMap);
+    return made ? made : record;
+}
+
+void CDedorazor::OnImportCSV() {
+    if (!datafile) {
+        return;
+    }
+    QString codecName;
+    QString delimiter;
+    if (!runCsvOptions(1, &codecName, &delimiter)) {
+        return;
+    }
+    const QString caption = t("Import from file");
+    const QString start = CAppSettings::getDefaultDocFolder(QString());
+    const QString path = m_openName ? m_openName(caption, start, csvFilter())
+                                    : QFileDialog::getOpenFileName(this, caption, start, csvFilter());
+    if (path.isEmpty()) {
+        return;
+    }
+    const auto inform = [this](const QString& text, const QString& title) {
+        if (m_info) {
+            m_info(text, title);
+        } else {
+            CInfoDlgWin::showInfoMessageBox(title, text, settings, this);
+        }
+    };
+    const Csv::FileContents contents = Csv::readFile(path, codecName, delimiter);
+    if (!contents.ok) {
+        qWarning() << "CSV import:" << contents.error;
+        inform(t("Can't open file!"), t("Error"));
+        return;
+    }
+    if (contents.empty) {
+        return;
+    }
+    QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    const QList<int> columnMap = Csv::columnMap(*datafile, contents.table.header);
+
+    CProgressDialog progress(t("File load..."), t("Cancel"), 0, 100, this);
+    if (settings && settings->style) {
+        progress.setStyleSheet(progress.styleSheet() + settings->style->progressBarSheet);
+    }
+    progress.hideCancelButton();
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setFixedSize(250, 110);
+    progress.setValue(0);
+    progress.show();
+    wait(10);
+
+    CsvImportRun run(datafile, m_pStorage, folder);
+    run.converter.setAskOutside([this](const QString& picture) {
+        const QString text = t("The CSV file names pictures outside its folder, for example %1. Import them?")
+                                 .arg(picture);
+        return ask(text, t("Import")) == 0;
+    });
+    run.converter.setImageFailed([this, &inform](const QString& picture) {
+        inform(t("The file %1 corrupted or is too large!").arg(picture), appTitle);
+    });
+    activeImport = &run;
+    const int rows = contents.table.rows.size();
+    const double step = rows > 0 ? 100.0 / rows : 0.0;
+    double value = 0.0;
+    int made = 0;
+    int skipped = 0;
+    CDataFile::slinedata* last = nullptr;
+    for (const QStringList& row : contents.table.rows) {
+        CDataFile::slinedata* record = importCSVLine(row, columnMap, folder, value, step, &progress, nullptr);
+        if (record) {
+            datafile->doc.records.append(record);
+            datafile->calcFormula(record, datafile->doc.records.size() - 1);
+            last = record;
+            ++made;
+        } else {
+            ++skipped;
+        }
+        value += step;
+    }
+    activeImport = nullptr;
+    // Only the last record goes into an open entry form: each load rebuilds
+    // the whole form, and the user sees the last one anyway.
+    if (last && edlg && edlg->m_pEntryDlg) {
+        edlg->m_pEntryDlg->updateLayout(datafile, last, false, datafile->doc.records.size(), false, true, true);
+    }
+    progress.close();
+
+    QString text = QString::number(made) + QLatin1Char(' ') + t("items successfully imported");
+    if (skipped > 0) {
+        text += QLatin1Char('\n') + QString::number(skipped) + QLatin1Char(' ') +
+                t("rows skipped: their number of cells differs from the header's");
+    }
+    inform(text, t("Import"));
+    finishCsvImport();
+}
+
+void CDedorazor::finishCsvImport() {
+    datafile->localData.modified = true;
+    UpdateList(true, false, QString());
+    if (catList) {
+        catList->updateMenu(datafile);
+    }
+    if (listWidget && listWidget->cardList && listWidget->cardList->isVisible()) {
+        OnThumb();
+    }
+    updateControlStatus(false, false);
+    OnChectDBToUStaticID();
+    refreshStatistics();
+    renewAllThumbnails();
+}
+
+// Every record, old and new, gets a new icon id and its thumbnails built again.
+void CDedorazor::renewAllThumbnails() {
+    if (!m_pStorage) {
+        return;
+    }
+    const int icon = datafile->indexByFieldType(CDataFile::etIcon);
+    CProgressDialog progress(this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    if (settings && settings->style) {
+        progress.setStyleSheet(progress.styleSheet() + settings->style->progressBarSheet);
+    }
+    progress.setRange(0, 101);
+    progress.hideCancelButton();
+    progress.setLabelText(t("Updating Icons...") + QStringLiteral("..."));
+    progress.show();
+    QEventLoop loop;
+    QTimer::singleShot(150, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    m_pStorage->clearThumbImage();
+    const QVector<CDataFile::slinedata*>& records = datafile->doc.records;
+    const double step = records.isEmpty() ? 0.0 : 100.0 / records.size();
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    for (int i = 0; i < records.size(); ++i) {
+        if (icon >= 0) {
+            const qint64 uid = QDateTime::currentMSecsSinceEpoch() + (qint64(rand()) << 24);
+            records.at(i)->setSdtIconUid(icon, uid, QString());
+        }
+        rebuildThumbnails(datafile, m_pStorage, i, false);
+        if (sincePaint.elapsed() >= progressIntervalMs) {
+            progress.setValueWait(step * i, 1);
+            sincePaint.restart();
+        }
+    }
+    progress.setValue(100);
+    progress.hide();
+}

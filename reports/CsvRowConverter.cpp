@@ -1,0 +1,344 @@
+#include "reports/CsvRowConverter.h"
+
+#include "database/IImageStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+#include <cmath>
+#include <limits>
+
+namespace Csv {
+
+QString unquote(const QString& cell) {
+    if (!cell.contains(QLatin1Char('"'))) {
+        return cell;
+    }
+    QString out;
+    out.reserve(cell.size());
+    bool inside = false;
+    for (int i = 0; i < cell.size(); ++i) {
+        const QChar c = cell.at(i);
+        if (c != QLatin1Char('"')) {
+            out += c;
+        } else if (inside && i + 1 < cell.size() && cell.at(i + 1) == QLatin1Char('"')) {
+            out += c;
+            ++i;
+        } else {
+            inside = !inside;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A digit of any script as its ASCII digit, or 0.
+char asciiDigit(QChar c) {
+    const int value = c.digitValue();
+    return value >= 0 && value <= 9 ? char('0' + value) : 0;
+}
+
+bool finiteNumber(const QString& text, double* value) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+bool readNumber(const QString& cell, double* value) {
+    const QString text = cell.trimmed();
+    if (finiteNumber(text, value)) {
+        return true;
+    }
+    // Other programs' numbers: "1.234,5", "$12.50", "2,500". Read from the
+    // end, the last separator is the decimal point; everything else but the
+    // digits is dropped.
+    QByteArray number;
+    bool pointSeen = false;
+    for (int i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (const char digit = asciiDigit(c)) {
+            number.prepend(digit);
+        } else if (!pointSeen && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
+            number.prepend('.');
+            pointSeen = true;
+        }
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        return false;
+    }
+    const bool negative = text.startsWith(QLatin1Char('-')) || text.startsWith(QChar(0x2212));
+    *value = negative ? -v : v;
+    return true;
+}
+
+bool readDate(const QString& cell, const QString& dateFormat, int* packed) {
+    QString cleaned;
+    for (const QChar c : cell) {
+        if (const char digit = asciiDigit(c)) {
+            cleaned += QLatin1Char(digit);
+        } else if (QStringLiteral(",./;\\").contains(c)) {
+            cleaned += QLatin1Char('/');
+        }
+    }
+    const QStringList parts = cleaned.split(QLatin1Char('/'));
+    const QStringList format = dateFormat.toUpper().split(QLatin1Char('/'));
+    if (parts.size() != 3 || format.size() != 3) {
+        return false;
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int v = parts.at(i).toInt();
+        if (format.at(i) == QLatin1String("YYYY")) {
+            year = v;
+        } else if (format.at(i) == QLatin1String("MM")) {
+            month = v;
+        } else if (format.at(i) == QLatin1String("DD")) {
+            day = v;
+        }
+    }
+    // Larger parts would spill into the neighbouring part of the packed value.
+    if (year > 32767 || month > 255 || day > 255) {
+        return false;
+    }
+    *packed = year * 65536 + month * 256 + day;
+    return true;
+}
+
+bool readTime(const QString& cell, int* packed) {
+    const QString text = cell.trimmed();
+    QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid()) {
+        time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    }
+    if (time.isValid()) {
+        *packed = time.hour() * 65536 + time.minute() * 256 + time.second();
+        return true;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok) {
+        *packed = value;
+    }
+    return ok;
+}
+
+int readRating(const QString& cell) {
+    bool ok = false;
+    const int value = cell.toInt(&ok);
+    if (ok) {
+        return value;
+    }
+    int count = 0;
+    for (const QChar c : cell) {
+        count += c.isSpace() ? 0 : 1;
+    }
+    return count;
+}
+
+// ---- rows ----
+
+RowConverter::RowConverter(CDataFile* db, IImageStore* store, QString folder)
+    : m_db(db), m_store(store), m_folder(std::move(folder)) {
+    m_canonicalFolder = QFileInfo(m_folder).canonicalFilePath();
+}
+
+CDataFile::slinedata* RowConverter::convert(const QStringList& row, const QList<int>& columnMap) {
+    if (row.isEmpty() || row.size() != columnMap.size()) {
+        return nullptr;
+    }
+    auto* record = new CDataFile::slinedata;
+    m_db->construcDataLine(record);
+    m_db->copyDataLine(m_db->doc.defaultLine, record, nullptr);
+    const int fields = m_db->doc.docHeader.size();
+    for (int k = 0; k < row.size(); ++k) {
+        const int n = columnMap.at(k);
+        if (n >= 0 && n < fields) {
+            readCell(record, n, unquote(row.at(k)));
+        }
+        if (m_cellRead) {
+            m_cellRead(k + 1);
+        }
+    }
+    return record;
+}
+
+void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& text) {
+    const CDataFile::sdtype& def = m_db->doc.docHeader.at(n);
+    const auto type = CDataFile::EntryTypes(def.type);
+    const QString& id = def.fieldId;
+    // Fields that never take the cell's text.
+    if (type == CDataFile::etIcon) {
+        CDataFile::SDTIcon icon = record->getSdtIcon(n, id);
+        icon.value = 0;
+        record->setSdtIcon(n, icon, id);
+        return;
+    }
+    if (type == CDataFile::etType12) {
+        record->setIntValue(n, -1, type, id);
+        return;
+    }
+    if (text.isEmpty()) {
+        return; // the default value stays
+    }
+    double number = 0.0;
+    int packed = 0;
+    switch (type) {
+    case CDataFile::etNumber:
+        record->setDoubleValue(n, readNumber(text, &number) ? number : 0.0, id);
+        break;
+    case CDataFile::etInteger: {
+        const bool ok = readNumber(text, &number);
+        const double clamped = qBound(double(std::numeric_limits<int>::min()), std::trunc(ok ? number : 0.0),
+                                      double(std::numeric_limits<int>::max()));
+        record->setIntValue(n, int(clamped), type, id);
+        break;
+    }
+    case CDataFile::etDate:
+        if (readDate(text, m_db->doc.curSettings.dateFormat, &packed)) {
+            record->setDateIntValue(n, packed, id);
+        }
+        break;
+    case CDataFile::etString:
+    case CDataFile::etText:
+        record->setStringValue(n, text, type, id);
+        if (!m_db->doc.docProperties.value(QStringLiteral("Ignore diaeresis")).isEmpty()) {
+            record->setTextValueNoModified(n, text, type, id);
+        } else {
+            record->setStringValueNoModified(n, text, type, id);
+        }
+        break;
+    case CDataFile::etImageList:
+        readImages(record, n, text);
+        break;
+    case CDataFile::etCategory:
+        record->setCategoryStringValue(n, text, id);
+        break;
+    case CDataFile::etFixedCategory:
+        record->setFixedCategoryStringValue(n, text, id);
+        break;
+    case CDataFile::etTags:
+        for (const QString& part : text.split(QLatin1Char(';'))) {
+            const QString tag = part.simplified();
+            for (int i = 0; i < def.values.size(); ++i) {
+                if (def.values.at(i).compare(tag, Qt::CaseInsensitive) == 0) {
+                    record->appendListIntValue(n, i, id);
+                    break;
+                }
+            }
+        }
+        break;
+    case CDataFile::etRating:
+        record->setRatingIntValue(n, readRating(text), id);
+        break;
+    case CDataFile::etAuthors:
+        if (m_db->doc.docType == 100) {
+            QStringList names = record->getStringList(n, id);
+            for (const QString& part : text.split(QLatin1Char(';'))) {
+                const QString name = part.simplified();
+                if (!name.isEmpty()) { // an empty part would enter a nameless person
+                    names.append(m_db->addPerson(name));
+                }
+            }
+            record->setListStringValue(n, names, id);
+        }
+        break;
+    case CDataFile::etLocation:
+        readLocation(record, n, text);
+        break;
+    case CDataFile::etTime:
+        if (readTime(text, &packed)) {
+            record->setTimeIntValue(n, packed, id);
+        }
+        break;
+    default:
+        break; // Formula and code 5 are not read
+    }
+}
+
+void RowConverter::readLocation(CDataFile::slinedata* record, int n, const QString& text) {
+    const QString& id = m_db->doc.docHeader.at(n).fieldId;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (parts.size() >= 2) {
+        // The export's "latitude; longitude".
+        if (readNumber(parts.at(0), &latitude) && readNumber(parts.at(1), &longitude)) {
+            record->setStdLocation(n, CDataFile::SDTLocation(id, latitude, longitude), id);
+        }
+        return;
+    }
+    // Two numbers apart in any other way: every character but the digits, the
+    // point and a minus sign before a digit becomes a blank.
+    QString cleaned;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool minus = c == QLatin1Char('-') && i + 1 < text.size() && asciiDigit(text.at(i + 1));
+        if (const char digit = asciiDigit(c)) {
+            cleaned += QLatin1Char(digit);
+        } else {
+            cleaned += c == QLatin1Char('.') || minus ? c : QLatin1Char(' ');
+        }
+    }
+    const QStringList numbers = cleaned.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (numbers.size() >= 2 && finiteNumber(numbers.at(0), &latitude) && finiteNumber(numbers.at(1), &longitude)) {
+        record->setStdLocation(n, CDataFile::SDTLocation(id, latitude, longitude), id);
+    }
+}
+
+QString RowConverter::imagePath(const QString& name) {
+    const QString path = QDir::cleanPath(QFileInfo(name).isAbsolute() ? name : m_folder + name);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const bool inside = !m_canonicalFolder.isEmpty() && !canonical.isEmpty() &&
+                        canonical.startsWith(m_canonicalFolder + QLatin1Char('/'));
+    if (inside || canonical.isEmpty()) {
+        return path; // a missing file fails in the store and is reported there
+    }
+    if (m_outsideAnswer < 0) {
+        m_outsideAnswer = m_askOutside && m_askOutside(path) ? 1 : 0;
+    }
+    return m_outsideAnswer == 1 ? path : QString();
+}
+
+void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString& text) {
+    const QString& id = m_db->doc.docHeader.at(n).fieldId;
+    static const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("png"),
+                                         QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    for (QString name : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        name.remove(QLatin1Char('\r'));
+        name.remove(QLatin1String("\\r"));
+        const bool picture = std::any_of(suffixes.cbegin(), suffixes.cend(), [&name](const QString& suffix) {
+            return name.endsWith(suffix, Qt::CaseInsensitive);
+        });
+        if (!picture) {
+            continue;
+        }
+        if (record->getListIdNameImgSize(n, id) >= maxImages) {
+            break;
+        }
+        const QString path = imagePath(name);
+        if (path.isEmpty() || !m_store) {
+            continue;
+        }
+        const idNameImg stored = m_store->addImage(path);
+        if (stored.id < 0) {
+            if (m_imageFailed) {
+                m_imageFailed(path);
+            }
+            continue;
+        }
+        record->appendListIdNameImg(n, idNameImg{stored.id, QFileInfo(path).baseName()}, id);
+    }
+}
+
+} // namespace Csv

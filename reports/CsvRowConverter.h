@@ -1,0 +1,79 @@
+#pragma once
+// Turns one data row of a CSV file into a new record of the open database:
+// the record starts from the database's default values, and each cell whose
+// column names a field is read by the field's type. The texts understood are
+// those the CSV export writes, with some tolerance for other programs'.
+
+#include "database/CDataFile.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class IImageStore;
+
+namespace Csv {
+
+// The cell text with its quotes resolved in one pass: each double quote
+// switches between outside and inside quotes and is dropped; inside quotes
+// two double quotes are one double quote.
+QString unquote(const QString& cell);
+// A number cell: read whole as a C-locale number (sign and exponent, finite
+// only) when it is one; otherwise its digits with the last "." or "," as the
+// decimal point, negative when the text begins with "-". False for a text
+// without digits.
+bool readNumber(const QString& cell, double* value);
+// A date cell in the database's date format (for example "MM/dd/yyyy"),
+// packed as year * 65536 + month * 256 + day. False unless both the cell and
+// the format have three parts.
+bool readDate(const QString& cell, const QString& dateFormat, int* packed);
+// "HH:mm:ss", "HH:mm" or the packed value as an integer.
+bool readTime(const QString& cell, int* packed);
+// A decimal integer, or else the number of characters that are not blanks
+// ("*****" is 5).
+int readRating(const QString& cell);
+
+class RowConverter {
+public:
+    // Asked once per import, before the first picture named outside the CSV
+    // file's folder is read: true reads such pictures, false skips them.
+    using AskOutside = std::function<bool(const QString& path)>;
+    // A picture could not be stored.
+    using ImageFailed = std::function<void(const QString& path)>;
+    // Called after each cell with the number of cells read in this row.
+    using CellRead = std::function<void(int cells)>;
+
+    // folder: the CSV file's folder with a trailing "/".
+    RowConverter(CDataFile* db, IImageStore* store, QString folder);
+
+    void setAskOutside(AskOutside ask) { m_askOutside = std::move(ask); }
+    void setImageFailed(ImageFailed failed) { m_imageFailed = std::move(failed); }
+    void setCellRead(CellRead read) { m_cellRead = std::move(read); }
+
+    // A new record owned by the caller (its id 0, its Formula fields not yet
+    // computed), or null when the row is empty or its number of cells is not
+    // that of the column map.
+    CDataFile::slinedata* convert(const QStringList& row, const QList<int>& columnMap);
+
+    // At most this many pictures in one Image List field.
+    static constexpr int maxImages = 50;
+
+private:
+    void readCell(CDataFile::slinedata* record, int n, const QString& text);
+    void readImages(CDataFile::slinedata* record, int n, const QString& text);
+    void readLocation(CDataFile::slinedata* record, int n, const QString& text);
+    // The full path of a picture named in a cell; empty when it is to be skipped.
+    QString imagePath(const QString& name);
+
+    CDataFile* m_db = nullptr;
+    IImageStore* m_store = nullptr;
+    QString m_folder;
+    QString m_canonicalFolder;
+    AskOutside m_askOutside;
+    ImageFailed m_imageFailed;
+    CellRead m_cellRead;
+    int m_outsideAnswer = -1; // -1 not asked yet, 0 skip, 1 read
+};
+
+} // namespace Csv

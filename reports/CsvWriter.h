@@ -1,0 +1,121 @@
+#pragma once
+// Writing the program's CSV files: every cell quoted, rows ended by CR LF,
+// the text encoded with a codec chosen by name and no byte-order mark.
+// The cell texts of a record follow the field types; the exports of all
+// records, of the selected and of the visible rows share them and differ
+// only in the Rating and Time cells (CsvCellStyle).
+
+#include "database/CDataFile.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class IImageStore;
+class QTextCodec;
+class QTextEncoder;
+
+namespace Csv {
+
+// `text` between double quotes, each double quote inside doubled.
+QString quoted(const QString& text);
+// The cells quoted and joined by the delimiter, then CR LF.
+QString row(const QStringList& cells, const QString& delimiter);
+// The shortest decimal text that reads back as exactly the same double
+// ("1234567", "0.5", "1e+20").
+QString numberText(double value);
+// A packed time (hour * 65536 + minute * 256 + second) as "HH:mm:ss".
+QString timeText(int packed);
+
+// How the cells that the exports write differently are spelled.
+struct CellStyle {
+    QString ratingMark = QStringLiteral("*"); // repeated once per rating point
+    bool packedTime = false;                  // Time as the packed value in decimal, not "HH:mm:ss"
+};
+
+// The cell text of field n of the record. `imageName` gives the name
+// written for an image id of an Image List value (the export copies the
+// file and may rename it); each name is followed by CR LF.
+QString cellText(const CDataFile& db, CDataFile::slinedata* record, int n, const CellStyle& style,
+                 const std::function<QString(int id)>& imageName);
+
+// Copies the pictures of Image List values into the CSV file's folder. A
+// file already there with the same bytes is kept; one with other bytes is
+// never overwritten: the picture goes under a free name ("img0000002a-1.jpg")
+// and that name is what the cell says. A copy that fails is skipped and the
+// cell still names the picture.
+class ImageCopier {
+public:
+    ImageCopier(IImageStore* store, QString folder);
+    // The name to write for image `id`.
+    QString copy(int id);
+
+private:
+    IImageStore* m_store = nullptr;
+    QString m_folder; // with a trailing "/"
+    QHash<int, QString> m_done;
+};
+
+// Writes CSV rows into a file through a temporary file that replaces the
+// target only on commit(), so a failed export leaves the old file whole.
+class Writer {
+public:
+    // codecName: a text codec name ("UTF-8", "UTF-16", "Windows-1251", ...);
+    // an unknown name writes UTF-8.
+    Writer(const QString& path, const QString& codecName, const QString& delimiter);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // False when the file cannot be created (errorString() says why).
+    bool open();
+    // False once a write failed; later rows are not written.
+    bool writeRow(const QStringList& cells);
+    // Renames the temporary file over the target; false when that failed.
+    bool commit();
+    QString errorString() const { return m_error; }
+
+private:
+    QSaveFile m_file;
+    QString m_delimiter;
+    QTextCodec* m_codec = nullptr;
+    std::unique_ptr<QTextEncoder> m_encoder;
+    QString m_error;
+    bool m_failed = false;
+};
+
+// The export of a database, or of some of its records, as one CSV file:
+// the field ids, the captions, then one row per record.
+class Exporter {
+public:
+    // Called after each record row with the number of rows written; false
+    // stops the export (the rows written so far are kept).
+    using Progress = std::function<bool(int written)>;
+
+    Exporter(CDataFile* db, IImageStore* store);
+    void setCellStyle(const CellStyle& style) { m_style = style; }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // Writes the records at `indexes` (all records when null) to `path`.
+    // False when nothing could be written; the old file is then unchanged
+    // and errorString() says why. A stopped export is a success.
+    bool write(const QString& path, const QString& codecName, const QString& delimiter,
+               const QVector<int>* indexes = nullptr);
+    QString errorString() const { return m_error; }
+
+    // The two header rows of the database.
+    QStringList idRow() const;
+    QStringList captionRow() const;
+    QStringList recordRow(CDataFile::slinedata* record, ImageCopier& images) const;
+
+private:
+    CDataFile* m_db = nullptr;
+    IImageStore* m_store = nullptr;
+    CellStyle m_style;
+    Progress m_progress;
+    QString m_error;
+};
+
+} // namespace Csv

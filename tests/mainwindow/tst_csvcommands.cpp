@@ -1,0 +1,160 @@
+// The window's CSV commands: export all records, import them again, and
+// what the window shows and refreshes afterwards.
+#include "database/CDataFile.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
+#include "tests/common/HxTest.h"
+#include "tests/mainwindow/RecordingStatsFace.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+using C = CDataFile;
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+// A content with an open database of two records and answering hooks.
+struct CsvWindow {
+    std::unique_ptr<CDedorazor> content = std::make_unique<CDedorazor>(nullptr);
+    C* db = content->datafile;
+    QTemporaryDir dir;
+    QStringList messages;
+    QStringList statsLog;
+    QList<int> optionModes;
+    bool confirmOptions = true;
+    QString path;
+
+    CsvWindow() {
+        db->doc.docType = 22;
+        db->doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+        add(C::etString, "name");
+        add(C::etNumber, "price");
+        add(C::etTime, "hour");
+        db->construcDataLine(db->doc.defaultLine);
+        db->setCFilePath(dir.path());
+        db->setCFileName(QStringLiteral("Test.hx"));
+        record("Penny \"Black\"", -12.5, 10 * 65536 + 5 * 256 + 7);
+        record("Inverted Jenny", 1234567, 0);
+        db->OnChectDBToUStaticID();
+        db->genLocalData();
+        content->itemPreview->setStatsFace(std::make_unique<RecordingStatsFace>(&statsLog));
+        content->UpdateList(true, false, QString());
+        path = dir.filePath(QStringLiteral("items"));
+        content->setCsvOptionsFunction([this](int mode, QString* codec, QString* delimiter) {
+            optionModes << mode;
+            *codec = QStringLiteral("UTF-16");
+            *delimiter = mode == 1 ? QStringLiteral("Auto") : QStringLiteral(";");
+            return confirmOptions;
+        });
+        content->setSaveNameFunction([this](const QString&, const QString&, const QString&) { return path; });
+        content->setOpenNameFunction([this](const QString&, const QString&, const QString&) { return path; });
+        content->setInfoFunction([this](const QString& text, const QString&) { messages << text; });
+    }
+
+    void add(C::EntryTypes type, const char* id) {
+        C::sdtype def;
+        def.type = type;
+        def.fieldId = QString::fromLatin1(id);
+        def.caption = def.fieldId;
+        def.page = 1;
+        def.inList = 1;
+        db->doc.docHeader.append(def);
+    }
+
+    void record(const QString& name, double price, int hour) {
+        auto* r = new C::slinedata;
+        db->construcDataLine(r);
+        r->setStringValue(0, name, C::etString, "name");
+        r->setDoubleValue(1, price, "price");
+        r->setTimeIntValue(2, hour, "hour");
+        db->doc.records.append(r);
+    }
+};
+
+} // namespace
+
+class TestCsvCommands : public QObject {
+    Q_OBJECT
+private slots:
+    // Exported and imported again, the records come back with new ids, the
+    // grid shows them and the statistics are refreshed.
+    void exportThenImport() {
+        CsvWindow w;
+        w.content->OnExportCSV();
+        w.path += QStringLiteral(".csv"); // the export added the suffix
+        QVERIFY(QFile::exists(w.path));
+        QVERIFY(w.messages.isEmpty());
+        w.db->localData.modified = false;
+        w.content->OnImportCSV();
+        QCOMPARE(w.optionModes, (QList<int>{0, 1}));
+        QCOMPARE(w.messages, QStringList{"2 items successfully imported"});
+        QCOMPARE(w.db->doc.records.size(), 4);
+        QCOMPARE(w.content->listWidget->gridView->rowCount(), 4);
+        QVERIFY(w.db->localData.modified);
+        QVERIFY(w.statsLog.contains(QStringLiteral("update")));
+        C::slinedata* copy = w.db->doc.records.at(2);
+        QCOMPARE(copy->getStringValue(0, C::etString, "name"), QStringLiteral("Penny \"Black\""));
+        QCOMPARE(copy->getDoubleValue(1, C::etNumber, "price"), -12.5);
+        QCOMPARE(copy->getIntValue(2, C::etTime, "hour"), 10 * 65536 + 5 * 256 + 7);
+        QCOMPARE(w.db->doc.records.at(3)->getDoubleValue(1, C::etNumber, "price"), 1234567.0);
+        QVERIFY(copy->staticID != 0);
+        QVERIFY(copy->staticID != w.db->doc.records.at(0)->staticID);
+    }
+
+    void cancelledOptionsDoNothing() {
+        CsvWindow w;
+        w.confirmOptions = false;
+        w.content->OnExportCSV();
+        w.content->OnImportCSV();
+        QVERIFY(!QFile::exists(w.path) && !QFile::exists(w.path + QStringLiteral(".csv")));
+        QCOMPARE(w.db->doc.records.size(), 2);
+        QVERIFY(w.messages.isEmpty());
+    }
+
+    void failuresAreReported() {
+        CsvWindow w;
+        w.path = w.dir.filePath(QStringLiteral("missing/items.csv"));
+        w.content->OnExportCSV();
+        w.content->OnImportCSV();
+        QCOMPARE(w.messages, (QStringList{"Can't create file!", "Can't open file!"}));
+        QCOMPARE(w.db->doc.records.size(), 2);
+    }
+
+    // Rows of the wrong length are counted apart.
+    void skippedRowsAreCounted() {
+        CsvWindow w;
+        w.path = w.dir.filePath(QStringLiteral("short.csv"));
+        QFile file(w.path);
+        // The mark says UTF-16 little-endian, whatever the chosen codec.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString text = QStringLiteral("name;price\r\nName;Price\r\nA;1\r\nB\r\nC;2;3\r\n");
+        file.write(QByteArray("\xff\xfe", 2) +
+                   QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        file.close();
+        w.content->OnImportCSV();
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY(w.messages.at(0).startsWith(QStringLiteral("1 items successfully imported\n2 ")));
+        QCOMPARE(w.db->doc.records.size(), 3);
+    }
+
+    void ribbonReachesTheCommands() {
+        CsvWindow w;
+        w.confirmOptions = false;
+        w.content->pTab->m_pExportAllAction->trigger();
+        w.content->pTab->m_pImportCSVAction->trigger();
+        QCOMPARE(w.optionModes, (QList<int>{0, 1}));
+    }
+};
+
+HX_TEST(TestCsvCommands)
+#include "tst_csvcommands.moc"

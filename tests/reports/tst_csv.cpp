@@ -1,0 +1,671 @@
+// CSV files: the cells the export writes, the file checked by Python's csv
+// module, the reader and splitter, the row conversion and a round trip.
+#include "reports/CsvReader.h"
+#include "reports/CsvRowConverter.h"
+#include "reports/CsvWriter.h"
+
+#include "tests/common/HxTest.h"
+#include "tests/reports/CsvFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTextCodec>
+#include <cmath>
+
+namespace {
+
+using Rows = QVector<QStringList>;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A table as one line per row, cells joined by "|", for one comparison.
+QStringList printed(const Csv::Table& table) {
+    QStringList lines{QStringLiteral("H:") + table.header.join(QLatin1Char('|'))};
+    for (const QStringList& row : table.rows) {
+        lines << row.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+QString pythonDelimiter(const QString& delimiter) {
+    return delimiter == QLatin1String("\t") ? QStringLiteral("tab") : delimiter;
+}
+
+// Fills one record with values that test every cell rule.
+void fillSample(CsvFixture& f, CDataFile::slinedata* r) {
+    using F = CsvFixture;
+    r->setStringValue(F::Title, QStringLiteral("Say \"hi\", then go; ok"), CDataFile::etString, f.id(F::Title));
+    r->setStringValue(F::Notes, QStringLiteral("line 1\nline 2\r\nend"), CDataFile::etText, f.id(F::Notes));
+    r->setDoubleValue(F::Price, -12.5, f.id(F::Price));
+    r->setIntValue(F::Count, 1234567, CDataFile::etInteger, f.id(F::Count));
+    r->setDateIntValue(F::Bought, 2020 * 65536 + 1 * 256 + 15, f.id(F::Bought));
+    r->setCategoryStringValue(F::Country, QStringLiteral("Côte d'Ivoire"), f.id(F::Country));
+    r->setFixedCategoryStringValue(F::Grade, QStringLiteral("VF"), f.id(F::Grade));
+    r->setListIntValue(F::Tags, {0, 2}, f.id(F::Tags));
+    r->setRatingIntValue(F::Stars, 3, f.id(F::Stars));
+    r->setStdLocation(F::Place, CDataFile::SDTLocation(f.id(F::Place), -33.8688, 151.2093), f.id(F::Place));
+    r->setTimeIntValue(F::Hour, 10 * 65536 + 5 * 256 + 7, f.id(F::Hour));
+}
+
+QString exportCell(CsvFixture& f, CDataFile::slinedata* r, int n) {
+    return Csv::cellText(*f.df, r, n, Csv::CellStyle(), [](int id) { return QString::number(id); });
+}
+
+} // namespace
+
+class TestCsvWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void cells_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("string keeps quotes for the row") << int(CsvFixture::Title) << "Say \"hi\", then go; ok";
+        QTest::addRow("text keeps line breaks") << int(CsvFixture::Notes) << "line 1\nline 2\r\nend";
+        QTest::addRow("number shortest, signed") << int(CsvFixture::Price) << "-12.5";
+        QTest::addRow("integer") << int(CsvFixture::Count) << "1234567";
+        QTest::addRow("date in the database's format") << int(CsvFixture::Bought) << "01/15/2020";
+        QTest::addRow("category") << int(CsvFixture::Country) << "Côte d'Ivoire";
+        QTest::addRow("tags each followed by a separator") << int(CsvFixture::Tags) << "red; green; ";
+        QTest::addRow("rating as stars") << int(CsvFixture::Stars) << "***";
+        QTest::addRow("icon empty") << int(CsvFixture::Icon) << "";
+        QTest::addRow("authors outside books empty") << int(CsvFixture::Writers) << "";
+        QTest::addRow("location keeps the south") << int(CsvFixture::Place) << "-33.8688; 151.2093";
+        QTest::addRow("time with seconds") << int(CsvFixture::Hour) << "10:05:07";
+        QTest::addRow("code 12 empty") << int(CsvFixture::Code12) << "";
+    }
+    void cells() {
+        QFETCH(int, field);
+        CsvFixture f;
+        CDataFile::slinedata* r = f.addRecord();
+        fillSample(f, r);
+        QTEST(exportCell(f, r, field), "text");
+    }
+
+    void numbers_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("millions stay whole") << 1234567.0 << "1234567";
+        QTest::addRow("a tenth") << 0.1 << "0.1";
+        QTest::addRow("a half") << 0.5 << "0.5";
+        QTest::addRow("hundred") << 100.0 << "100";
+        QTest::addRow("all digits kept") << 1234567.891 << "1234567.891";
+        QTest::addRow("large uses the exponent") << 1e20 << "1e+20";
+        QTest::addRow("zero") << 0.0 << "0";
+    }
+    void numbers() {
+        QFETCH(double, value);
+        QTEST(Csv::numberText(value), "text");
+        bool ok = false;
+        QCOMPARE(Csv::numberText(value).toDouble(&ok), value);
+    }
+
+    void styledCells_data() {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<QString>("ratingText");
+        QTest::addColumn<QString>("timeText");
+        QTest::addRow("three") << 3 << 656647 << QString(3, QChar(0x2605)) << "656647";
+        QTest::addRow("zero is empty") << 0 << 0 << "" << "0";
+        QTest::addRow("negative rating is empty") << -2 << 1 << "" << "1";
+    }
+    void styledCells() {
+        QFETCH(int, rating);
+        QFETCH(int, time);
+        CsvFixture f;
+        CDataFile::slinedata* r = f.addRecord();
+        r->setRatingIntValue(CsvFixture::Stars, rating, f.id(CsvFixture::Stars));
+        r->setTimeIntValue(CsvFixture::Hour, time, f.id(CsvFixture::Hour));
+        Csv::CellStyle style;
+        style.ratingMark = QString(QChar(0x2605));
+        style.packedTime = true;
+        QTEST(Csv::cellText(*f.df, r, CsvFixture::Stars, style, {}), "ratingText");
+        QTEST(Csv::cellText(*f.df, r, CsvFixture::Hour, style, {}), "timeText");
+    }
+
+    void authorsInBooks() {
+        CsvFixture f(100);
+        CDataFile::slinedata* r = f.addRecord();
+        r->setListStringValue(CsvFixture::Writers, {QStringLiteral("Ann Lee"), QStringLiteral("Bo Yu")},
+                              f.id(CsvFixture::Writers));
+        QCOMPARE(exportCell(f, r, CsvFixture::Writers), QStringLiteral("Ann Lee; Bo Yu"));
+    }
+
+    // Python's csv module reads every file back and, writing its rows with
+    // every cell quoted and CR LF, gives the same bytes.
+    void pythonReadsExport_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("delimiter");
+        const QStringList codecs = {"UTF-8", "UTF-16", "UTF-16BE", "UTF-16LE", "Windows-1251", "Windows-1252",
+                                    "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256",
+                                    "Windows-1257", "Windows-1258"};
+        const QStringList delimiters = {",", ";", "\t"};
+        for (int i = 0; i < codecs.size(); ++i) {
+            const QString delimiter = delimiters.at(i % 3);
+            QTest::addRow("%s %s", qPrintable(codecs.at(i)), qPrintable(pythonDelimiter(delimiter)))
+                << codecs.at(i) << delimiter;
+        }
+    }
+    void pythonReadsExport() {
+        QFETCH(QString, codec);
+        QFETCH(QString, delimiter);
+        CsvFixture f;
+        fillSample(f, f.addRecord());
+        f.addRecord(); // default values
+        QDir().mkpath(f.csvFolder());
+        const QString path = f.csvFolder() + QStringLiteral("out.csv");
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        QVERIFY2(exporter.write(path, codec, delimiter), qPrintable(exporter.errorString()));
+        QByteArray out;
+        QByteArray err;
+        const int code = hxtest::runPython(QStringLiteral("csvmodel.py"),
+                                           {QStringLiteral("check"), path, codec, pythonDelimiter(delimiter)},
+                                           &out, &err);
+        QVERIFY2(code == 0, err.constData());
+        const QJsonArray rows = QJsonDocument::fromJson(out).array();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).toArray().size(), f.df->doc.docHeader.size());
+        QCOMPARE(rows.at(0).toArray().at(2).toString(), QStringLiteral("price"));
+        QCOMPARE(rows.at(1).toArray().at(1).toString(), QStringLiteral("Notes \"quoted\""));
+        QCOMPARE(rows.at(2).toArray().at(1).toString(), QStringLiteral("line 1\nline 2\r\nend"));
+    }
+
+    void byteOrder_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addRow("UTF-8 without mark") << "UTF-8" << QByteArray("\"a\"");
+        QTest::addRow("UTF-16 little-endian, no mark") << "UTF-16" << QByteArray("\"\0a\0", 4);
+        QTest::addRow("UTF-16BE") << "UTF-16BE" << QByteArray("\0\"\0a", 4);
+    }
+    void byteOrder() {
+        QFETCH(QString, codec);
+        QFETCH(QByteArray, start);
+        QTemporaryDir dir;
+        Csv::Writer writer(dir.filePath(QStringLiteral("x.csv")), codec, QStringLiteral(","));
+        QVERIFY(writer.open());
+        QVERIFY(writer.writeRow({QStringLiteral("a")}));
+        QVERIFY(writer.commit());
+        QVERIFY(readAll(dir.filePath(QStringLiteral("x.csv"))).startsWith(start));
+    }
+
+    void emptyDatabaseGivesHeaders() {
+        CsvFixture f;
+        const QString path = f.dir.filePath(QStringLiteral("empty.csv"));
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        QVERIFY(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral("\t")));
+        const QList<QByteArray> lines = readAll(path).split('\n');
+        QCOMPARE(lines.size(), 3); // two rows and what follows the last LF
+        QVERIFY(lines.at(0).startsWith("\"title\"\t\"notes\"\t"));
+        QVERIFY(lines.at(0).endsWith("\"code12\"\r"));
+        QVERIFY(lines.at(2).isEmpty());
+    }
+
+    // Stopping keeps the rows written so far, each complete.
+    void stopKeepsCompleteRows() {
+        CsvFixture f;
+        for (int i = 0; i < 5; ++i) {
+            fillSample(f, f.addRecord());
+        }
+        const QString path = f.dir.filePath(QStringLiteral("stop.csv"));
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        exporter.setProgress([](int written) { return written < 2; });
+        QVERIFY(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        const Csv::Table table = Csv::split(QString::fromUtf8(readAll(path)), QLatin1Char(','));
+        QCOMPARE(table.rows.size(), 2);
+        QCOMPARE(table.rows.at(1).size(), f.df->doc.docHeader.size());
+    }
+
+    // A file that cannot be created is reported with its name, and the old
+    // file beside it stays; a write never leaves half a file in place.
+    void failedExportKeepsOldFile() {
+        CsvFixture f;
+        fillSample(f, f.addRecord());
+        const QString path = f.dir.filePath(QStringLiteral("missing/folder/out.csv"));
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        QVERIFY(!exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        QVERIFY(exporter.errorString().contains(QStringLiteral("out.csv")));
+
+        const QString old = f.dir.filePath(QStringLiteral("old.csv"));
+        writeAll(old, "old bytes");
+        exporter.setProgress([](int) { return false; });
+        QVERIFY(exporter.write(old, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        QVERIFY(readAll(old).startsWith("\"title\""));
+    }
+
+    // Pictures go beside the CSV file; one already there with other bytes is
+    // never overwritten.
+    void imagesBesideTheFile() {
+        CsvFixture f;
+        f.images->putImage(0x2a, Qt::red);
+        f.images->putImage(0x2b, Qt::blue);
+        CDataFile::slinedata* r = f.addRecord();
+        const QString id = f.id(CsvFixture::Pictures);
+        r->appendListIdNameImg(CsvFixture::Pictures, idNameImg{0x2a, QStringLiteral("a")}, id);
+        r->appendListIdNameImg(CsvFixture::Pictures, idNameImg{0x2b, QStringLiteral("b")}, id);
+        r->appendListIdNameImg(CsvFixture::Pictures, idNameImg{0x2c, QStringLiteral("missing")}, id);
+        QDir().mkpath(f.csvFolder());
+        // The same picture is already there; another file has the second name.
+        QFile::copy(f.images->getNamebyID(0x2a, false), f.csvFolder() + QStringLiteral("img0000002a.jpg"));
+        writeAll(f.csvFolder() + QStringLiteral("img0000002b.jpg"), "someone else's picture");
+
+        Csv::ImageCopier copier(f.images.get(), f.csvFolder());
+        const QString cell = Csv::cellText(*f.df, r, CsvFixture::Pictures, Csv::CellStyle(),
+                                           [&copier](int n) { return copier.copy(n); });
+        QCOMPARE(cell, QStringLiteral("img0000002a.jpg\r\nimg0000002b-1.jpg\r\nimg0000002c.jpg\r\n"));
+        QCOMPARE(readAll(f.csvFolder() + QStringLiteral("img0000002b.jpg")), QByteArray("someone else's picture"));
+        QCOMPARE(readAll(f.csvFolder() + QStringLiteral("img0000002b-1.jpg")),
+                 readAll(f.images->getNamebyID(0x2b, false)));
+        QVERIFY(!QFileInfo::exists(f.csvFolder() + QStringLiteral("img0000002c.jpg")));
+    }
+};
+
+class TestCsvReader : public QObject {
+    Q_OBJECT
+private slots:
+    void split_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("header quotes dropped, data quotes kept")
+            << "\"a\",\"b\"\r\ncap\r\n\"x\",\"y\"\r\n" << QStringList{"H:a|b", "\"x\"|\"y\""};
+        QTest::addRow("only headers") << "a,b\r\nA,B\r\n" << QStringList{"H:a|b"};
+        QTest::addRow("single header line loses the first data line")
+            << "a\n1\n2\n" << QStringList{"H:a", "2"};
+        QTest::addRow("quoted delimiter and line ends")
+            << "a,b\nc\n\"1,\r\n2\",\"x\ny\"\n" << QStringList{"H:a|b", "\"1,\r\n2\"|\"x\ny\""};
+        QTest::addRow("empty lines give nothing") << "a\n\n\r\nc\r\n\r\n1\n\n2" << QStringList{"H:a", "1", "2"};
+        QTest::addRow("LF and CR LF alike") << "a\r\nc\r\n1\n2\r\n" << QStringList{"H:a", "1", "2"};
+        QTest::addRow("last line without line end") << "a\nc\n1" << QStringList{"H:a", "1"};
+        QTest::addRow("leading line end empties the header")
+            << "\na,b\nc\n1,2\n" << QStringList{"H:", "c", "1|2"};
+        QTest::addRow("empty cells") << "a,b,c\nc\n,,\n" << QStringList{"H:a|b|c", "||"};
+        QTest::addRow("doubled quotes stay for the row") << "a\nc\n\"say \"\"hi\"\"\"\n"
+                                                          << QStringList{"H:a", "\"say \"\"hi\"\"\""};
+        QTest::addRow("characters above 255 are text") << "a\nc\n\u20ac\u2605\n" << QStringList{"H:a", "\u20ac\u2605"};
+        QTest::addRow("empty text") << "" << QStringList{"H:"};
+    }
+    void split() {
+        QFETCH(QString, text);
+        QTEST(printed(Csv::split(text, QLatin1Char(','))), "lines");
+    }
+
+    void detect_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addRow("two of each but tab: semicolon") << QByteArray("a,b;c,d;e\n") << ";";
+        QTest::addRow("tabs tie commas: tab") << QByteArray("a\tb,c\td,e\n") << "\t";
+        QTest::addRow("nothing: tab") << QByteArray("abc\n") << "\t";
+        QTest::addRow("empty: tab") << QByteArray() << "\t";
+        QTest::addRow("commas win") << QByteArray("a,b,c;d\n") << ",";
+        QTest::addRow("only the first line counts") << QByteArray("a,b\n;;;;;;\n") << ",";
+        QTest::addRow("past the limit is not read")
+            << QByteArray(16375, 'x') + QByteArray(",,,\n") << "\t";
+    }
+    void detect() {
+        QFETCH(QByteArray, bytes);
+        QTEST(QString(Csv::detectDelimiter(bytes)), "delimiter");
+    }
+
+    void decode_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("UTF-8 mark over a chosen ANSI") << QByteArray("\xef\xbb\xbf\xc3\xa9") << "Windows-1251"
+                                                    << "\u00e9";
+        QTest::addRow("UTF-16 little-endian mark") << QByteArray("\xff\xfe\xe9\x00", 4) << "UTF-8" << "\u00e9";
+        QTest::addRow("UTF-16 big-endian mark") << QByteArray("\xfe\xff\x00\xe9", 4) << "UTF-16LE" << "\u00e9";
+        QTest::addRow("UTF-16LE with its own mark") << QByteArray("\xff\xfe\x41\x00", 4) << "UTF-16LE" << "A";
+        QTest::addRow("Windows-1251 without mark") << QByteArray("\xc0") << "Windows-1251" << "\u0410";
+        QTest::addRow("unknown codec reads UTF-8") << QByteArray("\xc3\xa9") << "nonsense" << "\u00e9";
+    }
+    void decode() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, codec);
+        QTEST(Csv::decode(bytes, codec), "text");
+    }
+
+    // Files written by Python's csv module with minimal quoting.
+    void pythonFiles_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QString>("bom");
+        QTest::addColumn<QString>("choice");
+        QTest::addRow("UTF-8 LF") << "UTF-8" << "," << "lf" << "nobom" << ",";
+        QTest::addRow("UTF-8 CR LF with mark, auto") << "UTF-8" << "," << "crlf" << "bom" << "Auto";
+        QTest::addRow("UTF-16 with mark, semicolon") << "UTF-16LE" << ";" << "crlf" << "bom" << ";";
+        QTest::addRow("UTF-16BE with mark read as UTF-8") << "UTF-16BE" << "tab" << "lf" << "bom" << "\t";
+        QTest::addRow("Windows-1251 tab, auto") << "Windows-1251" << "tab" << "crlf" << "nobom" << "Auto";
+    }
+    void pythonFiles() {
+        QFETCH(QString, codec);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, lineEnd);
+        QFETCH(QString, bom);
+        QFETCH(QString, choice);
+        const Rows rows = {
+            {"title", "notes", "price"},
+            {"Title", "Notes", "Price"},
+            {"Плюс, \"минус\"", "two\nlines\r\nhere", "1,5"},
+            {"", "tab\there; semi", "-2e3"},
+        };
+        QJsonArray json;
+        for (const QStringList& row : rows) {
+            json.append(QJsonArray::fromStringList(row));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("py.csv"));
+        QProcess python;
+        python.start(QStringLiteral("python3"), {hxtest::dataFolder() + QStringLiteral("csvmodel.py"),
+                                                 QStringLiteral("write"), path, codec, delimiter, lineEnd, bom});
+        QVERIFY(python.waitForStarted());
+        python.write(QJsonDocument(json).toJson());
+        python.closeWriteChannel();
+        QVERIFY(python.waitForFinished());
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+
+        const QString chosenCodec = bom == QLatin1String("bom") ? QStringLiteral("UTF-8") : codec;
+        const Csv::FileContents contents = Csv::readFile(path, chosenCodec, choice);
+        QVERIFY(contents.ok);
+        QCOMPARE(contents.table.header, rows.at(0));
+        QCOMPARE(contents.table.rows.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QStringList cells;
+            for (const QString& cell : contents.table.rows.at(i)) {
+                cells << Csv::unquote(cell);
+            }
+            QCOMPARE(cells, rows.at(i + 2));
+        }
+    }
+
+    void fileErrors() {
+        QTemporaryDir dir;
+        const Csv::FileContents missing = Csv::readFile(dir.filePath(QStringLiteral("none.csv")),
+                                                        QStringLiteral("UTF-8"), QStringLiteral(","));
+        QVERIFY(!missing.ok);
+        QVERIFY(missing.error.contains(QStringLiteral("none.csv")));
+        const Csv::FileContents folder = Csv::readFile(dir.path(), QStringLiteral("UTF-8"), QStringLiteral(","));
+        QVERIFY(!folder.ok);
+        writeAll(dir.filePath(QStringLiteral("empty.csv")), QByteArray());
+        const Csv::FileContents empty = Csv::readFile(dir.filePath(QStringLiteral("empty.csv")),
+                                                      QStringLiteral("UTF-8"), QStringLiteral("Auto"));
+        QVERIFY(empty.ok && empty.empty);
+    }
+
+    void columnMap() {
+        CsvFixture f;
+        const QList<int> map =
+            Csv::columnMap(*f.df, {QStringLiteral("price"), QStringLiteral("Price"), QStringLiteral(" price"),
+                                   QStringLiteral("nothing"), QStringLiteral("title")});
+        QCOMPARE(map, (QList<int>{CsvFixture::Price, -1, -1, -1, CsvFixture::Title}));
+    }
+};
+
+class TestCsvRows : public QObject {
+    Q_OBJECT
+private slots:
+    void unquote_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("two quotes are empty") << "\"\"" << "";
+        QTest::addRow("doubled quote inside") << "\"say \"\"hi\"\"\"" << "say \"hi\"";
+        QTest::addRow("four quotes are one") << "\"\"\"\"" << "\"";
+        QTest::addRow("placeholder text stays") << "\"[\\{quote}]\"" << "[\\{quote}]";
+        QTest::addRow("unquoted") << "plain" << "plain";
+        QTest::addRow("quoted delimiter") << "\"a,b\"" << "a,b";
+    }
+    void unquote() {
+        QFETCH(QString, cell);
+        QTEST(Csv::unquote(cell), "text");
+    }
+
+    void numbers_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::addRow("last separator is the point") << "1.2,5" << true << 12.5;
+        QTest::addRow("comma decimal") << "2,500" << true << 2.5;
+        QTest::addRow("negative kept") << "-12.5" << true << -12.5;
+        QTest::addRow("negative with comma") << "-12,5" << true << -12.5;
+        QTest::addRow("exponent") << "1.23457e+06" << true << 1234570.0;
+        QTest::addRow("currency") << "$ 1,234.50" << true << 1234.5;
+        QTest::addRow("other script digits") << "\u0661\u0662" << true << 12.0;
+        QTest::addRow("no digits") << "abc" << false << 0.0;
+        QTest::addRow("infinity is no number") << "inf" << false << 0.0;
+    }
+    void numbers() {
+        QFETCH(QString, cell);
+        QFETCH(double, value);
+        double read = 0.0;
+        QTEST(Csv::readNumber(cell, &read), "ok");
+        QCOMPARE(read, value);
+    }
+
+    void dates_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("packed");
+        QTest::addRow("month first") << "01/15/2020" << "MM/dd/yyyy" << true << 132382991;
+        QTest::addRow("dots and day first") << "15.01.2020" << "dd/MM/yyyy" << true << 132382991;
+        QTest::addRow("dashes give one part") << "2020-01-15" << "MM/dd/yyyy" << false << 0;
+        QTest::addRow("empty parts count 0") << "-/-/2021" << "MM/dd/yyyy" << true << 2021 * 65536;
+        QTest::addRow("overflowing year refused") << "01/01/99999" << "MM/dd/yyyy" << false << 0;
+    }
+    void dates() {
+        QFETCH(QString, cell);
+        QFETCH(QString, format);
+        int packed = 0;
+        QTEST(Csv::readDate(cell, format, &packed), "ok");
+        QTEST(packed, "packed");
+    }
+
+    void times_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("packed");
+        QTest::addRow("with seconds") << "10:05:07" << true << 656647;
+        QTest::addRow("minutes") << "10:05" << true << 656640;
+        QTest::addRow("packed value") << "656647" << true << 656647;
+        QTest::addRow("bad") << "ten past" << false << 0;
+    }
+    void times() {
+        QFETCH(QString, cell);
+        int packed = 0;
+        QTEST(Csv::readTime(cell, &packed), "ok");
+        QTEST(packed, "packed");
+    }
+
+    // One cell into one field; the value shown as the export writes it.
+    void convert_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("value");
+        using F = CsvFixture;
+        QTest::addRow("string quotes resolved") << int(F::Title) << "\"a \"\"b\"\"\"" << "a \"b\"";
+        QTest::addRow("number negative") << int(F::Price) << "\"-12.5\"" << "-12.5";
+        QTest::addRow("number exponent") << int(F::Price) << "1.23457e+06" << "1234570";
+        QTest::addRow("number unreadable is 0") << int(F::Price) << "n/a" << "0";
+        QTest::addRow("integer truncated") << int(F::Count) << "12.9" << "12";
+        QTest::addRow("integer negative truncated") << int(F::Count) << "-12.9" << "-12";
+        QTest::addRow("integer clamped") << int(F::Count) << "1e30" << "2147483647";
+        QTest::addRow("date") << int(F::Bought) << "01/15/2020" << "01/15/2020";
+        QTest::addRow("bad date keeps default") << int(F::Bought) << "2020-01-15" << "01/01/2000";
+        QTest::addRow("tags any case, unknown skipped") << int(F::Tags) << "RED; purple;Green; " << "red; green; ";
+        QTest::addRow("rating stars") << int(F::Stars) << "*****" << "*****";
+        QTest::addRow("rating number") << int(F::Stars) << "4" << "****";
+        QTest::addRow("location south and west") << int(F::Place) << "-33.8688; -70.5" << "-33.8688; -70.5";
+        QTest::addRow("location other form") << int(F::Place) << "N 12.5 E 7.25" << "12.5; 7.25";
+        QTest::addRow("location one number unchanged") << int(F::Place) << "12" << "0; 0";
+        QTest::addRow("time with seconds") << int(F::Hour) << "23:59:58" << "23:59:58";
+        QTest::addRow("bad time keeps default") << int(F::Hour) << "late" << "00:00:00";
+        QTest::addRow("empty keeps default") << int(F::Stars) << "\"\"" << "*";
+        QTest::addRow("authors outside books") << int(F::Writers) << "Ann" << "";
+        QTest::addRow("formula not read") << int(F::Total) << "99" << "0";
+    }
+    void convert() {
+        QFETCH(int, field);
+        QFETCH(QString, cell);
+        CsvFixture f;
+        QStringList row;
+        QList<int> map;
+        row << cell << QStringLiteral("x");
+        map << field << -1;
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        std::unique_ptr<CDataFile::slinedata> record(converter.convert(row, map));
+        QVERIFY(record);
+        QTEST(exportCell(f, record.get(), field), "value");
+    }
+
+    void fixedFields() {
+        CsvFixture f;
+        f.df->doc.defaultLine->setIntValue(CsvFixture::Code12, 7, CDataFile::etType12, f.id(CsvFixture::Code12));
+        CDataFile::SDTIcon icon = f.df->doc.defaultLine->getSdtIcon(CsvFixture::Icon, f.id(CsvFixture::Icon));
+        icon.value = 5;
+        icon.uid = 77;
+        f.df->doc.defaultLine->setSdtIcon(CsvFixture::Icon, icon, f.id(CsvFixture::Icon));
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        std::unique_ptr<CDataFile::slinedata> r(
+            converter.convert({"9", "9"}, {int(CsvFixture::Code12), int(CsvFixture::Icon)}));
+        QCOMPARE(r->getIntValue(CsvFixture::Code12, CDataFile::etType12, f.id(CsvFixture::Code12)), -1);
+        const CDataFile::SDTIcon read = r->getSdtIcon(CsvFixture::Icon, f.id(CsvFixture::Icon));
+        QCOMPARE(read.value, 0);
+        QCOMPARE(read.uid, qint64(77));
+    }
+
+    void wrongLengthRejected_data() {
+        QTest::addColumn<QStringList>("row");
+        QTest::addRow("empty") << QStringList();
+        QTest::addRow("one cell short") << QStringList{"a"};
+        QTest::addRow("one cell more") << QStringList{"a", "b", "c"};
+    }
+    void wrongLengthRejected() {
+        QFETCH(QStringList, row);
+        CsvFixture f;
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        QVERIFY(!converter.convert(row, {0, 1}));
+    }
+
+    void authorsInBooks() {
+        CsvFixture f(100);
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        std::unique_ptr<CDataFile::slinedata> r(
+            converter.convert({"Ann  Lee; ;Bo Yu"}, {int(CsvFixture::Writers)}));
+        QCOMPARE(r->getStringList(CsvFixture::Writers, f.id(CsvFixture::Writers)).size(), 2);
+        QCOMPARE(f.df->doc.persons.size(), 2);
+    }
+
+    void images() {
+        CsvFixture f;
+        QDir().mkpath(f.csvFolder());
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        picture.save(f.csvFolder() + QStringLiteral("one.png"));
+        picture.save(f.csvFolder() + QStringLiteral("broken.jpg"));
+        picture.save(f.dir.filePath(QStringLiteral("outside.jpg")));
+        writeAll(f.csvFolder() + QStringLiteral("notes.txt"), "text");
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        int asked = 0;
+        QStringList failed;
+        converter.setAskOutside([&asked](const QString&) { ++asked; return false; });
+        converter.setImageFailed([&failed](const QString& path) { failed << QFileInfo(path).fileName(); });
+        const QString cell = QStringLiteral("one.png\r\nnotes.txt\r\nbroken.jpg\\r\n../outside.jpg\r\n") +
+                             f.dir.filePath(QStringLiteral("outside.jpg")) + QStringLiteral("\r\n");
+        std::unique_ptr<CDataFile::slinedata> r(converter.convert({cell}, {int(CsvFixture::Pictures)}));
+        const QList<idNameImg> list = r->getListIdNameImg(CsvFixture::Pictures, f.id(CsvFixture::Pictures));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.at(0).name, QStringLiteral("one"));
+        QCOMPARE(failed, QStringList{"broken.jpg"});
+        QCOMPARE(asked, 1);
+
+        converter.setAskOutside([](const QString&) { return true; });
+        std::unique_ptr<CDataFile::slinedata> again(
+            converter.convert({QStringLiteral("../outside.jpg")}, {int(CsvFixture::Pictures)}));
+        QCOMPARE(again->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 0);
+    }
+
+    void atMostFiftyImages() {
+        CsvFixture f;
+        QDir().mkpath(f.csvFolder());
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        picture.save(f.csvFolder() + QStringLiteral("p.jpg"));
+        f.df->doc.defaultLine->appendListIdNameImg(CsvFixture::Pictures, idNameImg{1, QStringLiteral("t")},
+                                                   f.id(CsvFixture::Pictures));
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        const QString cell = QStringLiteral("p.jpg\n").repeated(60);
+        std::unique_ptr<CDataFile::slinedata> r(converter.convert({cell}, {int(CsvFixture::Pictures)}));
+        QCOMPARE(r->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 50);
+    }
+};
+
+// A sample exported and imported into an empty copy of the database gives
+// the same value in every field the format carries.
+class TestCsvRoundTrip : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addRow("UTF-8 comma") << "UTF-8" << ",";
+        QTest::addRow("UTF-16 tab, auto") << "UTF-16" << "\t";
+        QTest::addRow("Windows-1252 semicolon") << "Windows-1252" << ";";
+    }
+    void roundTrip() {
+        QFETCH(QString, codec);
+        QFETCH(QString, delimiter);
+        CsvFixture from;
+        fillSample(from, from.addRecord());
+        CDataFile::slinedata* second = from.addRecord();
+        second->setDoubleValue(CsvFixture::Price, 1234567, from.id(CsvFixture::Price));
+        second->setStringValue(CsvFixture::Title, QStringLiteral("\"\""), CDataFile::etString,
+                               from.id(CsvFixture::Title));
+        from.images->putImage(0x2a, Qt::red);
+        second->appendListIdNameImg(CsvFixture::Pictures, idNameImg{0x2a, QStringLiteral("x")},
+                                    from.id(CsvFixture::Pictures));
+        QDir().mkpath(from.csvFolder());
+        const QString path = from.csvFolder() + QStringLiteral("all.csv");
+        Csv::Exporter exporter(from.df.get(), from.images.get());
+        QVERIFY(exporter.write(path, codec, delimiter));
+
+        CsvFixture to;
+        const Csv::FileContents contents = Csv::readFile(
+            path, codec, codec == QLatin1String("UTF-16") ? QStringLiteral("Auto") : delimiter);
+        QVERIFY(contents.ok);
+        QCOMPARE(QString(contents.delimiter), delimiter);
+        const QList<int> map = Csv::columnMap(*to.df, contents.table.header);
+        Csv::RowConverter converter(to.df.get(), to.images.get(), from.csvFolder());
+        QCOMPARE(contents.table.rows.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<CDataFile::slinedata> r(converter.convert(contents.table.rows.at(i), map));
+            QVERIFY(r);
+            for (int n = 0; n < to.df->doc.docHeader.size(); ++n) {
+                if (n == CsvFixture::Pictures || n == CsvFixture::Total) {
+                    continue;
+                }
+                QString expected = exportCell(from, from.df->doc.records.at(i), n);
+                if (codec.startsWith(QLatin1String("Windows"))) {
+                    expected = QTextCodec::codecForName(codec.toLatin1())
+                                   ->toUnicode(QTextCodec::codecForName(codec.toLatin1())->fromUnicode(expected));
+                }
+                QCOMPARE(exportCell(to, r.get(), n), expected);
+            }
+            const int pictures = r->getListIdNameImgSize(CsvFixture::Pictures, to.id(CsvFixture::Pictures));
+            QCOMPARE(pictures, i == 1 ? 1 : 0);
+        }
+    }
+};
+
+HX_TEST(TestCsvWriter)
+HX_TEST(TestCsvReader)
+HX_TEST(TestCsvRows)
+HX_TEST(TestCsvRoundTrip)
+#include "tst_csv.moc"
