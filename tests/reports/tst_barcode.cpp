@@ -4,6 +4,7 @@
 #include "platform/CQR_Encode.h"
 #include "reports/BarcodeEncoders.h"
 #include "reports/BarcodeSymbols.h"
+#include "reports/CREPageItem.h"
 
 #include "tests/common/HxTest.h"
 
@@ -337,6 +338,70 @@ private slots:
         QByteArray pattern;
         QCOMPARE(Code39(QByteArray(400, 'A').constData(), pattern), 0);
         QVERIFY(barCodeToQimageCode39(pattern).isNull());
+    }
+
+    // One card with every kind, each scaled into its cell as a report item
+    // would; saved for a look when HX_SHOT_DIR is set.
+    void cardWithEveryKind() {
+        barcodeColor = QColor(20, 60, 160);
+        const struct {
+            const char* kind;
+            const char* text;
+        } kinds[] = {{"codabar", "31117013206375"}, {"code128", "Hoardex 42"}, {"code39", "CODE 39"},
+                     {"code93", "TEST 93"},         {"ean13", "590123412345"}, {"ean8", "9638507"},
+                     {"i25", "123456"},             {"msi", "80523"},          {"postnet", "12345"},
+                     {"upca", "03600029145"}};
+        QImage card(900, 700, QImage::Format_RGB32);
+        card.fill(Qt::white);
+        QPainter painter(&card);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        int cell = 0;
+        for (const auto& k : kinds) {
+            const QImage symbol = renderKind(QString::fromLatin1(k.kind), k.text);
+            QVERIFY2(!symbol.isNull(), k.kind);
+            const QRect box(20 + (cell % 3) * 290, 20 + (cell / 3) * 170, 270, 150);
+            painter.drawImage(box.topLeft(), symbol.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            ++cell;
+        }
+        painter.drawImage(QPoint(20 + 290, 20 + 3 * 170), qrImage("Hoardex", barcodeColor).scaled(150, 150));
+        painter.end();
+        barcodeColor = Qt::black;
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            card.save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/barcode-card.png"));
+        }
+    }
+
+    // The item's dispatcher: kind 0 QR Code, 1 to 10 the linear kinds, the
+    // colour set for the renderers, nothing for other kinds or empty texts.
+    void itemKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("qr") << 0 << "hello" << QSize(210, 210);
+        QTest::addRow("code 128 of one character") << 2 << "A" << QSize(97, 150);
+        QTest::addRow("interleaved prints the text") << 7 << "12-34" << QSize(2 * 36 + 2, 80);
+        QTest::addRow("postnet") << 9 << "" << QSize(0, 0);
+        QTest::addRow("empty text") << 3 << "" << QSize(0, 0);
+        QTest::addRow("unknown kind") << 11 << "123" << QSize(0, 0);
+        QTest::addRow("negative kind") << -1 << "123" << QSize(0, 0);
+        QTest::addRow("code 128 refuses what it cannot draw") << 2 << "Caf\u00e9" << QSize(0, 0);
+    }
+    void itemKinds() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        CREPageItem item(nullptr);
+        const QImage image = item.drawBarcode(text, kind, QColor(0, 120, 0));
+        QCOMPARE(image.size(), size);
+        if (!image.isNull()) {
+            QCOMPARE(barcodeColor, QColor(0, 120, 0));
+            bool green = false;
+            for (int x = 0; x < image.width() && !green; ++x) {
+                green = image.pixel(x, 5) == qRgb(0, 120, 0);
+            }
+            QVERIFY(green);
+        }
+        barcodeColor = Qt::black;
     }
 
     void qrSize() {
