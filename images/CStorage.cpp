@@ -183,6 +183,8 @@ bool CStorage::storeWorkImage(idNameImg& result) {
         qWarning() << "CStorage: cannot write" << path << file.errorString();
         return false;
     }
+    // An id freed earlier may come back: its cached picture is not this one.
+    m_imageCache.remove(id);
     lastID = id;
     result.id = id;
     ++lastID;

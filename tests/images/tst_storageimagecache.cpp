@@ -21,9 +21,11 @@ private slots:
         imgtest::writeImage(path, 7, 5);
         QCOMPARE(store.getImage(1)->size(), QSize(7, 5));
         QCOMPARE(store.getImage(1)->size(), QSize(7, 5));
-        // Another picture under the same name is read anew.
-        imgtest::writeImage(path, 3, 9);
-        QCOMPARE(store.getImage(1)->size(), QSize(3, 9));
+        // Another picture under the same name is read anew. It differs in
+        // size on disk too: two writes within one clock tick of the file
+        // system share their modification time.
+        imgtest::writeImage(path, 30, 90);
+        QCOMPARE(store.getImage(1)->size(), QSize(30, 90));
         // A removed file gives no picture, whatever the cache held.
         QVERIFY(QFile::remove(path));
         QVERIFY(!store.getImage(1));
