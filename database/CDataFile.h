@@ -615,6 +615,9 @@ public:
     // Whether the record is shown: the category and tag filter of the
     // fields, then the active filter (`filterId`). True for a null record.
     bool checkFilter(slinedata* record) const;
+    // Sets the condition's folded value to text with accented and look-alike
+    // letters replaced by their plain forms (replaceModifiedCharacters).
+    static void setFilterPlainValue(sFormulaElement& element, const QString& text);
 
     // ---- formulas (CDataFile_formulas.cpp) ----
     // Runs the scripts on `jsEngine` with a time limit.

@@ -1,6 +1,8 @@
 // Filter conditions, their combination, and the test whether a record is shown.
 #include "database/CDataFile.h"
 
+#include "settings/TextFolding.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -290,4 +292,10 @@ bool CDataFile::checkFilter(slinedata* record) const {
         return checkFilter(record, &doc.filters.at(id - 2));
     }
     return true;
+}
+
+void CDataFile::setFilterPlainValue(sFormulaElement& element, const QString& text) {
+    QString folded = text;
+    replaceModifiedCharacters(folded);
+    element.valueNoModified = folded;
 }

@@ -69,6 +69,8 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     settings = new CAppSettings(this);
     const bool settingsRead = settings->loadSettings();
     clearTmpFolder();
+    // The quick search joins its conditions with OR: one per searched field.
+    quickSearch.flop = 1;
     quickSearch.op = CDataFile::foContains;
     quickSearch.fieldIndex = 0;
 

@@ -49,6 +49,7 @@ class CAppStyle;
 class ScrollArea;
 class CCategoryList;
 class CEntryDlgWin;
+class CheckBoxCEListWidget;
 class QKeyEvent;
 class CItemPreview;
 class CListWidget;
@@ -305,6 +306,17 @@ public:
     void setWizardRunner(std::function<void(CNewFileDlgWin*)> f) { m_wizardRunner = std::move(f); }
     void setCreatorRunner(std::function<void(CDBCreatorManagerWin*)> f) { m_creatorRunner = std::move(f); }
 
+    // ---- search, filter and tag commands (CDedorazor_search.cpp) ----
+    // Shows the prompt over the window; ids and op receive the ticked field
+    // ids and the comparison whatever the answer. 0 for Ok, -1 otherwise.
+    int slotSearchSetting(QStringList& ids, CDataFile::FILTERS_OP& op);
+    // Rebuilds the thumbnail table of every record; newUid gives every
+    // record a new icon id first.
+    void addThumbToCash(bool newUid);
+    bool searchRefocus = false; // a search was typed: the box gets the focus back
+    CheckBoxCEListWidget* searchFieldsList = nullptr; // the open prompt's list, else null
+    QUrl lastUserFilesUrl; // the user files folder last opened
+
     // ---- sorting, sub-sorting and grid columns (CDedorazor_sort.cpp) ----
     QList<AweasomeAction*> columnActions; // column entries of the header menu shown last
     QActionGroup* pAlignGroup = nullptr;  // the menu's alignment entries; replaced at each opening
@@ -408,6 +420,9 @@ public slots:
     void slotSubSorting();
     void slotOnSearchSetting();
     void slotOnSearch(QString text = QString());
+    void OnClearSelSearchFiled();
+    void OnSelAllSearchFiled();
+    void ignoreDiaeresisChecked(bool checked);
     void OnThumbSelSet();
     void slotOnThumbSet();
     void OnLayoutManager();
@@ -533,9 +548,15 @@ protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void buildStorageAndDatabase();
+    // The view refresh after a filter or tag change.
+    void refreshAfterFilter();
+    // The quick-search fields and comparison stored in the database.
+    void loadQuickSearchFields();
+    void fillSearchFieldsList(CheckBoxCEListWidget* list);
     void buildNetwork();
     void buildViews();
     void buildItemMenu();

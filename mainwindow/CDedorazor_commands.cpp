@@ -37,23 +37,6 @@ void CDedorazor::OnSetPassword() {
     notAvailable("OnSetPassword");
 }
 
-void CDedorazor::OnFilter() {
-    notAvailable("OnFilter");
-}
-
-void CDedorazor::OnTagsTrig() {
-    notAvailable("OnTagsTrig");
-}
-
-void CDedorazor::slotOnSearchSetting() {
-    notAvailable("slotOnSearchSetting");
-}
-
-void CDedorazor::slotOnSearch(QString text) {
-    Q_UNUSED(text);
-    notAvailable("slotOnSearch");
-}
-
 void CDedorazor::OnThumbSelSet() {
     notAvailable("OnThumbSelSet");
 }
@@ -95,10 +78,6 @@ bool CDedorazor::onSyncDropBox() {
     return false;
 }
 
-void CDedorazor::OnDataDefValues() {
-    notAvailable("OnDataDefValues");
-}
-
 void CDedorazor::OnEditTemplate() {
     notAvailable("OnEditTemplate");
 }
@@ -130,10 +109,6 @@ void CDedorazor::OnFieldReplace() {
 
 void CDedorazor::OnPreferences() {
     notAvailable("OnPreferences");
-}
-
-void CDedorazor::OnShowUserFiles() {
-    notAvailable("OnShowUserFiles");
 }
 
 void CDedorazor::onForcedUpdate() {

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QRegularExpression>
 #include <QSplitter>
 
 namespace {
@@ -31,6 +32,13 @@ QString prop(CDataFile* db, const char* key) {
     return db->doc.docProperties[QString::fromLatin1(key)];
 }
 
+// Splits the stored per-field parts at a "#" that starts the next part
+// ("true[|]" or "false[|]"), so a value holding "#" stays whole.
+QStringList splitTagFilter(const QString& values) {
+    static const QRegularExpression boundary(QStringLiteral("#(?=(true|false)\\[\\|\\])"));
+    return values.split(boundary);
+}
+
 void restoreTagFilter(CDataFile* db) {
     const QString enabled = prop(db, "tagFilterEna");
     const QString values = prop(db, "filterEnaAndVal");
@@ -42,7 +50,7 @@ void restoreTagFilter(CDataFile* db) {
         return;
     }
     db->doc.tagFilterOn = true;
-    const QStringList parts = values.split(QLatin1Char('#'));
+    const QStringList parts = splitTagFilter(values);
     if (parts.size() != db->doc.docHeader.size() || parts.isEmpty()) {
         return;
     }

@@ -1,0 +1,18 @@
+#include "dialogs/CDataFilterDlgWin.h"
+
+#include "dialogs/CDataFilterDlg.h"
+#include "dialogs/DialogFrame.h"
+#include "settings/StyleHooks.h"
+
+#include <QKeyEvent>
+
+CDataFilterDlgWin::CDataFilterDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+    ASCreateWindow(this);
+    content = new CDataFilterDlg(file, settings, this);
+}
+
+void CDataFilterDlgWin::keyPressEvent(QKeyEvent* event) {
+    if (!DialogFrame::swallows(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,18 @@
+#include "dialogs/CTagsDlgWin.h"
+
+#include "dialogs/CTagsDlg.h"
+#include "dialogs/DialogFrame.h"
+#include "settings/StyleHooks.h"
+
+#include <QKeyEvent>
+
+CTagsDlgWin::CTagsDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+    ASCreateWindow(this);
+    content = new CTagsDlg(file, settings, this);
+}
+
+void CTagsDlgWin::keyPressEvent(QKeyEvent* event) {
+    if (!DialogFrame::swallows(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}

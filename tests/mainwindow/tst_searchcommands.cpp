@@ -1,0 +1,376 @@
+// The search, filter and tag commands over an open database: the delayed
+// quick search, the "Search Settings" prompt, the Filter Editor and tags
+// commands with what they store, the tag filter read back on opening, the
+// thumbnail rebuild, the user files folder and the default values form.
+#include "database/CDataFile.h"
+#include "dialogs/CDataFilterDlg.h"
+#include "dialogs/CDataFilterDlgWin.h"
+#include "dialogs/CTagsDlg.h"
+#include "dialogs/CTagsDlgWin.h"
+#include "entry/CEntryDlgWin.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxTest.h"
+#include "tests/common/UrlOpenRecorder.h"
+#include "tests/widgets/ModalDriver.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "views/DataGridModel.h"
+#include "widgets/AweasomeCheckBox.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeFastSearch.h"
+#include "widgets/AweasomeLineEdit.h"
+#include "widgets/AweasomeListWidget.h"
+#include "widgets/AweasomeTreeWidget.h"
+#include "widgets/CInfoDlg.h"
+#include "widgets/CInfoDlgWin.h"
+#include "widgets/CheckBoxCEListWidget.h"
+#include "widgets/CheckboxListWidgetItem.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+using C = CDataFile;
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+// Fields: 0 name (String), 1 kind (Category), 2 pictures (Image List), 3 icon
+// (Icon), 4 year (Integer).
+bool writeDatabase(const QString& path, const std::function<void(C&)>& change = nullptr) {
+    C db(nullptr, nullptr, false);
+    db.doc.docName = QStringLiteral("Coins");
+    db.doc.cfuid = QStringLiteral("5ea7c4");
+    db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+    const struct {
+        int type;
+        const char* id;
+    } fields[] = {{C::etString, "name"}, {C::etCategory, "kind"}, {C::etImageList, "pictures"},
+                  {C::etIcon, "icon"},   {C::etInteger, "year"}};
+    int listPos = 1;
+    for (const auto& f : fields) {
+        C::sdtype def;
+        def.type = f.type;
+        def.fieldId = QString::fromLatin1(f.id);
+        def.caption = def.fieldId.toUpper();
+        def.page = 1;
+        def.inList = 1;
+        def.listPos = listPos++;
+        def.colWidth = 100;
+        def.editSize = 0x0310;
+        def.captionSize = 0x0210;
+        if (f.type == C::etCategory) {
+            def.values = QStringList{"Coin", "Issue #5"};
+        }
+        db.doc.docHeader.append(def);
+    }
+    db.construcDataLine(db.doc.defaultLine);
+    const struct {
+        const char* name;
+        const char* kind;
+    } rows[] = {{"Café", "Coin"}, {"Cafe", "Issue #5"}, {"Tea", ""}, {"Beer", "Coin"}};
+    for (const auto& row : rows) {
+        auto* r = new C::slinedata;
+        db.construcDataLine(r);
+        r->setStringValue(0, QString::fromUtf8(row.name), C::etString, "name");
+        r->setCategoryStringValue(1, QString::fromUtf8(row.kind), "kind");
+        r->setIntValue(3, 1000, C::etIcon, "icon");
+        db.doc.records.append(r);
+    }
+    if (change) {
+        change(db);
+    }
+    const QFileInfo info(path);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream write(&out);
+    return db.save(write, info.absolutePath() + "/", info.fileName(), false, true);
+}
+
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<CDedorazor> content;
+
+    bool open(const std::function<void(C&)>& change = nullptr) {
+        const QString path = dir.filePath("Coins.hx");
+        if (!writeDatabase(path, change)) {
+            return false;
+        }
+        content = std::make_unique<CDedorazor>(nullptr);
+        content->settings->backupCount = 0;
+        content->resize(1100, 700);
+        content->show();
+        content->datafile->setCFilePath(dir.path());
+        content->datafile->setCFileName("Coins.hx");
+        content->OnOpenDoc(true);
+        return content->datafile->doc.records.size() == 4;
+    }
+    C* db() { return content->datafile; }
+    QString prop(const char* key) { return db()->doc.docProperties.value(QString::fromLatin1(key)); }
+    int gridRows() { return content->listWidget->gridView->rowCount(); }
+    DataGridModel* gridModel() { return content->listWidget->gridView->getGridModel(); }
+};
+
+// Ticks the prompt's rows whose captions are listed, then presses Ok or Cancel.
+void answerBox(CInfoDlgWin* box, const QStringList& captions, bool ok, bool clickIgnore) {
+    auto* list = box->findChild<CheckBoxCEListWidget*>();
+    for (int row = 0; row < list->count(); ++row) {
+        CheckboxListWidgetItem* item = list->item(row);
+        item->setSkipSetCheckState(false);
+        item->setCheckState(captions.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        item->setSkipSetCheckState(true);
+    }
+    if (clickIgnore) {
+        box->findChild<AweasomeCheckBox*>()->click();
+    }
+    (ok ? box->getContent()->okButton : box->getContent()->cancelButton)->click();
+}
+
+void answerSearchSettings(const QStringList& captions, bool ok, bool clickIgnore = false) {
+    hxtest::whenModal<CInfoDlgWin>(
+        [captions, ok, clickIgnore](CInfoDlgWin* box) { answerBox(box, captions, ok, clickIgnore); });
+}
+
+QStringList promptRows(CInfoDlgWin* box) {
+    auto* list = box->findChild<CheckBoxCEListWidget*>();
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+        rows << list->item(row)->text() + (list->item(row)->getChecked() ? "[x]" : "");
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestSearchCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    // Three quick letters refresh once, 500 ms after the last; erasing shows
+    // everything even after a named filter; the box gets the focus back.
+    void quickSearchRefreshesOnce() {
+        Window w;
+        QVERIFY(w.open());
+        w.db()->localData.filterId = 2;
+        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+        QElapsedTimer clock;
+        clock.start();
+        for (const char* text : {"T", "Te", "Tea"}) {
+            w.content->slotOnSearch(QString::fromLatin1(text));
+        }
+        QCOMPARE(w.db()->localData.filterId, 1);
+        QCOMPARE(w.prop("searchedString"), QStringLiteral("Tea"));
+        QTest::qWait(300);
+        QCOMPARE(resets.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 2000);
+        QVERIFY(clock.elapsed() >= 480);
+        QCOMPARE(w.gridRows(), 1);
+        QTest::qWait(700);
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(w.content->pTab->m_pFastSearch->lineEdit->hasFocus() || !w.content->isActiveWindow());
+
+        w.content->slotOnSearch(QString());
+        QCOMPARE(w.db()->localData.filterId, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 2, 2000);
+        QCOMPARE(w.gridRows(), 4);
+    }
+
+    // With "Ignore diaeresis" the delay is 1,000 ms and "e" finds "é".
+    void ignoreDiaeresis() {
+        Window w;
+        QVERIFY(w.open([](C& db) { db.doc.docProperties.insert("Ignore diaeresis", "1"); }));
+        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+        w.content->slotOnSearch("Cafe");
+        QTest::qWait(700);
+        QCOMPARE(resets.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(resets.count() >= 1, 3000);
+        QCOMPARE(w.gridRows(), 2);
+    }
+
+    void searchSettings_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("conditions");
+        QTest::addRow("none ticked") << QStringList() << "0" << 1;
+        QTest::addRow("one field") << QStringList{"YEAR"} << "4" << 1;
+        QTest::addRow("two fields") << QStringList{"NAME", "KIND"} << "name[,]kind" << 2;
+    }
+    void searchSettings() {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, stored);
+        QFETCH(int, conditions);
+        Window w;
+        QVERIFY(w.open());
+        w.content->pTab->m_pFastSearch->lineEdit->setText("Coin");
+        QStringList rows;
+        hxtest::whenModal<CInfoDlgWin>([&rows, ticked](CInfoDlgWin* box) {
+            rows = promptRows(box);
+            rows << QString::number(box->width()) + "x" + QString::number(box->height()) << box->windowTitle();
+            answerBox(box, ticked, true, false);
+        });
+        w.content->slotOnSearchSetting();
+        // Image List and Icon fields are never offered.
+        QCOMPARE(rows, (QStringList{"NAME[x]", "KIND", "YEAR", "400x230", "Search Settings"}));
+        QCOMPARE(w.prop("fastSearchParam.fieldid"), stored);
+        QCOMPARE(w.prop("fastSearchParam.op"), QStringLiteral("3"));
+        const QVector<C::sFormulaElement>& search = w.db()->localData.searchFilter.elements;
+        QCOMPARE(search.size(), conditions);
+        for (const C::sFormulaElement& e : search) {
+            QCOMPARE(e.flop, 1);
+            QCOMPARE(e.value, QStringLiteral("Coin"));
+        }
+        QVERIFY(w.db()->localData.modified);
+    }
+
+    // Cancel keeps nothing of the prompt but the check box's clicks, and
+    // empties the searched text.
+    void searchSettingsCancel() {
+        Window w;
+        QVERIFY(w.open());
+        w.db()->doc.docProperties.insert("fastSearchParam.fieldid", "name[,]kind");
+        w.db()->doc.docProperties.insert("searchedString", "x");
+        answerSearchSettings({"YEAR"}, false, true);
+        w.content->slotOnSearchSetting();
+        QCOMPARE(w.prop("fastSearchParam.fieldid"), QStringLiteral("name[,]kind"));
+        QCOMPARE(w.prop("Ignore diaeresis"), QStringLiteral("1"));
+        QCOMPARE(w.prop("searchedString"), QString());
+    }
+
+    // The stored values, a category with "#" among them.
+    void tagsCommand() {
+        Window w;
+        QVERIFY(w.open());
+        hxtest::whenModal<CTagsDlgWin>([](CTagsDlgWin* frame) {
+            QTreeWidgetItem* kind = frame->getContent()->tree->topLevelItem(0);
+            for (int c = 0; c < kind->childCount(); ++c) {
+                if (kind->child(c)->text(0).startsWith("Issue") || kind->child(c)->text(0).startsWith("Uncat")) {
+                    kind->child(c)->setCheckState(0, Qt::Checked);
+                }
+            }
+            frame->getContent()->doneButton->click();
+        });
+        w.content->OnTagsTrig();
+        QCOMPARE(w.prop("tagFilterEna"), QStringLiteral("true"));
+        QCOMPARE(w.prop("filterEnaAndVal"),
+                 QStringLiteral("false[|]#true[|]Issue #5[,]Uncategorized#false[|]#false[|]#false[|]"));
+        QCOMPARE(w.gridRows(), 2);
+    }
+
+    // The stored tag filter comes back on opening, "#" inside a value too.
+    void tagFilterReadBack() {
+        Window w;
+        QVERIFY(w.open([](C& db) {
+            db.doc.docProperties.insert("tagFilterEna", "true");
+            db.doc.docProperties.insert("filterEnaAndVal", "false[|]#true[|]Issue #5#false[|]#false[|]#false[|]");
+        }));
+        QVERIFY(w.db()->doc.tagFilterOn);
+        QVERIFY(w.db()->doc.docHeader.at(1).catFilterOn);
+        QCOMPARE(w.db()->doc.docHeader.at(1).catFilter, QStringList{"Issue #5"});
+        QCOMPARE(w.gridRows(), 1);
+    }
+
+    void filterCommand_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("chosen"); // -1: leave the row
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("named filter chosen") << 0 << 2 << "2";
+        QTest::addRow("id past the rows") << 9 << -1 << "0";
+        QTest::addRow("search kept") << 1 << -1 << "1";
+    }
+    void filterCommand() {
+        QFETCH(int, start);
+        QFETCH(int, chosen);
+        QFETCH(QString, stored);
+        Window w;
+        QVERIFY(w.open([](C& db) {
+            C::sFilter old;
+            old.name = "Old";
+            C::sFormulaElement e;
+            e.flop = 1;
+            e.op = C::foEqual;
+            e.fieldIndex = 0;
+            e.value = "Tea";
+            e.valueNoModified = "Tea";
+            old.elements.append(e);
+            db.doc.filters.append(old);
+        }));
+        w.db()->localData.filterId = start;
+        w.db()->localData.modified = false;
+        hxtest::whenModal<CDataFilterDlgWin>([chosen](CDataFilterDlgWin* frame) {
+            if (chosen >= 0) {
+                frame->getContent()->filterList->setCurrentRow(chosen);
+            }
+            frame->close();
+        });
+        w.content->OnFilter();
+        QCOMPARE(w.prop("filterId"), stored);
+        QCOMPARE(w.prop("lastFilterId"), stored);
+        QCOMPARE(w.db()->localData.filterId, stored.toInt());
+        QVERIFY(w.db()->localData.modified);
+        if (stored == "2") {
+            QCOMPARE(w.gridRows(), 1);
+        }
+    }
+
+    // newUid renews every icon id; without it none changes.
+    void thumbnailRebuild_data() {
+        QTest::addColumn<bool>("newUid");
+        QTest::addRow("new ids") << true;
+        QTest::addRow("same ids") << false;
+    }
+    void thumbnailRebuild() {
+        QFETCH(bool, newUid);
+        Window w;
+        QVERIFY(w.open());
+        QList<qint64> before;
+        for (C::slinedata* r : w.db()->doc.records) {
+            before << r->getSdtIcon(3, "icon").uid;
+        }
+        w.content->addThumbToCash(newUid);
+        for (int i = 0; i < before.size(); ++i) {
+            QCOMPARE(w.db()->doc.records.at(i)->getSdtIcon(3, "icon").uid != before.at(i), newUid);
+        }
+    }
+
+    void userFilesFolder() {
+        Window w;
+        QVERIFY(w.open());
+        hxtest::UrlOpenRecorder recorder;
+        w.content->OnShowUserFiles();
+        const QString folder = w.dir.filePath("Coins/custom-files/");
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(recorder.urls(), QList<QUrl>{QUrl::fromLocalFile(folder)});
+    }
+
+    // Modified and reported also after Cancel.
+    void defaultValues() {
+        Window w;
+        QVERIFY(w.open());
+        w.db()->localData.modified = false;
+        QString title;
+        w.content->setFormRunner([&title](CEntryDlgWin* form) {
+            title = form->windowTitle();
+            return 0;
+        });
+        w.content->OnDataDefValues();
+        QCOMPARE(title, QStringLiteral("Default Fields Values"));
+        QVERIFY(w.db()->localData.modified);
+        QVERIFY(w.db()->doc.defaultLine->isDefaultValues);
+    }
+};
+
+HX_TEST(TestSearchCommands)
+#include "tst_searchcommands.moc"
