@@ -41,7 +41,8 @@ sCounted countTags(const CDataFile& df, int field) {
         // A record counts once per tag, even if it names a tag twice.
         for (int i = 0; i < tags.size(); ++i) {
             const int id = tags.at(i);
-            if (id >= 0 && id < def.values.size() && !tags.mid(0, i).contains(id)) {
+            const auto seen = tags.cbegin() + i;
+            if (id >= 0 && id < def.values.size() && std::find(tags.cbegin(), seen, id) == seen) {
                 ++out.counts[id];
             }
         }
@@ -125,6 +126,7 @@ void CTagsDlg::addField(int index) {
 
     const sCounted counted = def.type == CDataFile::etTags ? countTags(*df, index) : countCategory(*df, index);
     const QString shownUncategorized = t("Uncategorized");
+    QList<QTreeWidgetItem*> children;
     for (int p = 0; p <= counted.values.size(); ++p) {
         const int count = counted.counts.at(p);
         if (count == 0) {
@@ -133,13 +135,15 @@ void CTagsDlg::addField(int index) {
         const bool none = p == counted.values.size();
         const QString value = none ? shownUncategorized : counted.values.at(p);
         const QString data = none ? uncategorized : value;
-        auto* valueItem = new CheckboxTreeWidgetItem(QStringList{value + QStringLiteral(" (%1)").arg(count)});
+        auto* valueItem = new CheckboxTreeWidgetItem(
+            QStringList{value + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')')});
         valueItem->setData(0, dataRole, data);
         valueItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         const bool ticked = def.catFilterOn && def.catFilter.contains(data);
         static_cast<QTreeWidgetItem*>(valueItem)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-        fieldItem->addChild(valueItem);
+        children.append(valueItem);
     }
+    fieldItem->addChildren(children);
     tree->addTopLevelItem(fieldItem);
     if (fieldItem->checkState(0) == Qt::PartiallyChecked) {
         fieldItem->setExpanded(true);
