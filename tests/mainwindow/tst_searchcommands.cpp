@@ -23,6 +23,7 @@
 #include "widgets/AweasomeFastSearch.h"
 #include "widgets/AweasomeLineEdit.h"
 #include "widgets/AweasomeListWidget.h"
+#include "widgets/AweasomePushButton.h"
 #include "widgets/AweasomeTreeWidget.h"
 #include "widgets/CInfoDlg.h"
 #include "widgets/CInfoDlgWin.h"
@@ -267,6 +268,18 @@ private slots:
         QCOMPARE(w.prop("filterEnaAndVal"),
                  QStringLiteral("false[|]#true[|]Issue #5[,]Uncategorized#false[|]#false[|]#false[|]"));
         QCOMPARE(w.gridRows(), 2);
+    }
+
+    // The ribbon's Tags and Filter buttons run the two commands.
+    void ribbonButtons() {
+        Window w;
+        QVERIFY(w.open());
+        hxtest::whenModal<CTagsDlgWin>([](CTagsDlgWin* frame) { frame->close(); });
+        emit w.content->pTab->m_pTagsButton->clicked(true);
+        QCOMPARE(w.prop("tagFilterEna"), QStringLiteral("false"));
+        hxtest::whenModal<CDataFilterDlgWin>([](CDataFilterDlgWin* frame) { frame->close(); });
+        emit w.content->pTab->m_pFilterButton->clicked(true);
+        QCOMPARE(w.prop("filterId"), QStringLiteral("0"));
     }
 
     // The stored tag filter comes back on opening, "#" inside a value too.

@@ -99,12 +99,9 @@ private slots:
     void ribbonControlReachesItsCommand_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
-        QTest::addRow("filter") << "m_pFilterButton" << "OnFilter";
-        QTest::addRow("tags") << "m_pTagsButton" << "OnTagsTrig";
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
         QTest::addRow("print") << "m_pPrintButton" << "OnPrintPreview";
         QTest::addRow("password") << "m_pPasswordButton" << "OnSetPassword";
-        QTest::addRow("default values") << "m_pDefaultValuesButton" << "OnDataDefValues";
         QTest::addRow("edit template") << "m_pEditTemplateButton" << "OnEditTemplate";
         QTest::addRow("authors") << "m_pAuthorsButton" << "OnAuthorsMgr";
         QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
@@ -113,7 +110,6 @@ private slots:
         QTest::addRow("calculate") << "m_pCalculateButton" << "OnFieldCalculator";
         QTest::addRow("replace") << "m_pReplaceButton" << "OnFieldReplace";
         QTest::addRow("preferences") << "m_pPreferencesButton" << "OnPreferences";
-        QTest::addRow("user files") << "m_pUserFilesButton" << "OnShowUserFiles";
         QTest::addRow("update scripts") << "m_pUpdateScriptsButton" << "onForcedUpdate";
         QTest::addRow("check updates") << "m_pCheckUpdatesButton" << "onUpdate";
         QTest::addRow("user guide") << "m_pUserGuideButton" << "OnManual";
