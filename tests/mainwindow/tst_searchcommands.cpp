@@ -158,6 +158,9 @@ QStringList promptRows(CInfoDlgWin* box) {
 class TestSearchCommands : public QObject {
     Q_OBJECT
 private slots:
+    // Box answerers that earlier classes left waiting give up after 5 s;
+    // until then they would take this class's prompts.
+    void initTestCase() { QTest::qWait(5500); }
     void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
 
     // Three quick letters refresh once, 500 ms after the last; erasing shows
