@@ -124,6 +124,32 @@ struct Window {
     DataGridModel* gridModel() { return content->listWidget->gridView->getGridModel(); }
 };
 
+// Runs the action on the next shown window of type Box. Looks through every
+// top-level window, since a window left modal by an earlier class may stay
+// the application's active modal widget.
+template <typename Box>
+void whenShown(std::function<void(Box*)> action) {
+    auto* timer = new QTimer(qApp);
+    auto elapsed = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action, elapsed] {
+        *elapsed += 20;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<Box*>(w);
+            if (box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(box);
+                return;
+            }
+        }
+        if (*elapsed > 10000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
 // Ticks the prompt's rows whose captions are listed, then presses Ok or Cancel.
 void answerBox(CInfoDlgWin* box, const QStringList& captions, bool ok, bool clickIgnore) {
     auto* list = box->findChild<CheckBoxCEListWidget*>();
@@ -140,7 +166,7 @@ void answerBox(CInfoDlgWin* box, const QStringList& captions, bool ok, bool clic
 }
 
 void answerSearchSettings(const QStringList& captions, bool ok, bool clickIgnore = false) {
-    hxtest::whenModal<CInfoDlgWin>(
+    whenShown<CInfoDlgWin>(
         [captions, ok, clickIgnore](CInfoDlgWin* box) { answerBox(box, captions, ok, clickIgnore); });
 }
 
@@ -220,7 +246,7 @@ private slots:
         QVERIFY(w.open());
         w.content->pTab->m_pFastSearch->lineEdit->setText("Coin");
         QStringList rows;
-        hxtest::whenModal<CInfoDlgWin>([&rows, ticked](CInfoDlgWin* box) {
+        whenShown<CInfoDlgWin>([&rows, ticked](CInfoDlgWin* box) {
             rows = promptRows(box);
             rows << QString::number(box->width()) + "x" + QString::number(box->height()) << box->windowTitle();
             answerBox(box, ticked, true, false);
@@ -257,7 +283,7 @@ private slots:
     void tagsCommand() {
         Window w;
         QVERIFY(w.open());
-        hxtest::whenModal<CTagsDlgWin>([](CTagsDlgWin* frame) {
+        whenShown<CTagsDlgWin>([](CTagsDlgWin* frame) {
             QTreeWidgetItem* kind = frame->getContent()->tree->topLevelItem(0);
             for (int c = 0; c < kind->childCount(); ++c) {
                 if (kind->child(c)->text(0).startsWith("Issue") || kind->child(c)->text(0).startsWith("Uncat")) {
@@ -277,10 +303,10 @@ private slots:
     void ribbonButtons() {
         Window w;
         QVERIFY(w.open());
-        hxtest::whenModal<CTagsDlgWin>([](CTagsDlgWin* frame) { frame->close(); });
+        whenShown<CTagsDlgWin>([](CTagsDlgWin* frame) { frame->close(); });
         emit w.content->pTab->m_pTagsButton->clicked(true);
         QCOMPARE(w.prop("tagFilterEna"), QStringLiteral("false"));
-        hxtest::whenModal<CDataFilterDlgWin>([](CDataFilterDlgWin* frame) { frame->close(); });
+        whenShown<CDataFilterDlgWin>([](CDataFilterDlgWin* frame) { frame->close(); });
         emit w.content->pTab->m_pFilterButton->clicked(true);
         QCOMPARE(w.prop("filterId"), QStringLiteral("0"));
     }
@@ -325,7 +351,7 @@ private slots:
         }));
         w.db()->localData.filterId = start;
         w.db()->localData.modified = false;
-        hxtest::whenModal<CDataFilterDlgWin>([chosen](CDataFilterDlgWin* frame) {
+        whenShown<CDataFilterDlgWin>([chosen](CDataFilterDlgWin* frame) {
             if (chosen >= 0) {
                 frame->getContent()->filterList->setCurrentRow(chosen);
             }
