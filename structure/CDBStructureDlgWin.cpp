@@ -1,0 +1,34 @@
+#include "structure/CDBStructureDlgWin.h"
+
+#include "settings/StyleHooks.h"
+#include "structure/CDBStructureDlg.h"
+#include "widgets/AweasomeComboBox.h"
+
+#include <QKeyEvent>
+
+CDBStructureDlgWin::CDBStructureDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+    ASCreateWindow(this);
+    m_pDBStructureDlg = new CDBStructureDlg(file, settings, this);
+}
+
+CDBStructureDlgWin::~CDBStructureDlgWin() = default;
+
+int CDBStructureDlgWin::getTitleFieldName() const {
+    if (!m_pDBStructureDlg || !m_pDBStructureDlg->m_pTitleFieldCombo) {
+        return 0;
+    }
+    const AweasomeComboBox* list = m_pDBStructureDlg->m_pTitleFieldCombo;
+    return list->currentIndex() < 0 ? 0 : list->currentData().toInt();
+}
+
+void CDBStructureDlgWin::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
