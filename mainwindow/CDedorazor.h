@@ -254,6 +254,10 @@ public:
     void setChoiceFunction(ChoiceFunction choice) { m_choice = std::move(choice); }
     void setInfoFunction(InfoFunction info) { m_info = std::move(info); }
     void setSaveNameFunction(SaveNameFunction saveName) { m_saveName = std::move(saveName); }
+    // Ends the application after OnExit (QCoreApplication::exit by default).
+    // Qt keeps an exit asked for while no application loop runs, and every
+    // later dialog would then return at once, so tests record it instead.
+    void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
     // Writes the open database to its file name + ".tmp", fsyncs it, rotates
     // the restore copies and renames the temporary file over the database.
     // With isTemplate the records are left out and the database's file name,
@@ -601,6 +605,7 @@ private:
     ChoiceFunction m_choice;
     InfoFunction m_info;
     SaveNameFunction m_saveName;
+    std::function<void()> m_quit;
 
     // Sorting (CDedorazor_sort.cpp).
     void setupSorting();

@@ -408,7 +408,11 @@ bool CDedorazor::OnExit() {
         }
     }
     awaitThumbTasks();
-    QCoreApplication::exit(0);
+    if (m_quit) {
+        m_quit();
+    } else {
+        QCoreApplication::exit(0);
+    }
     return true;
 }
 

@@ -657,7 +657,10 @@ private slots:
             asked << title + ": " + text;
             return answer;
         });
+        int quits = 0;
+        content.setQuitFunction([&quits] { ++quits; });
         QCOMPARE(content.OnExit(), ends);
+        QCOMPARE(quits, ends ? 1 : 0);
         QCOMPARE(asked, QStringList{"Warning: Save changes?"});
         QCOMPARE(QFile::exists(dir.filePath(kName)), saved);
         QCOMPARE(content.datafile->localData.modified, !saved);
@@ -685,6 +688,7 @@ private slots:
         content.datafile->localData.modified = false;
         bool asked = false;
         content.setChoiceFunction([&](const QString&, const QString&) { return asked = true, -1; });
+        content.setQuitFunction([] {});
         QVERIFY(content.OnExit());
         QVERIFY(!asked);
     }

@@ -124,13 +124,6 @@ struct Window {
     DataGridModel* gridModel() { return content->listWidget->gridView->getGridModel(); }
 };
 
-// The prompt and dialog cases answer real modal windows; in the full run an
-// earlier class leaves something that answers them first, so they run only
-// when this class is run on its own (build/bin/test_mainwindow TestSearchCommands).
-bool runAlone() {
-    return QCoreApplication::arguments().contains(QStringLiteral("TestSearchCommands"));
-}
-
 // Runs the action on the next shown window of type Box. Looks through every
 // top-level window, since a window left modal by an earlier class may stay
 // the application's active modal widget.
@@ -246,9 +239,6 @@ private slots:
         QTest::addRow("two fields") << QStringList{"NAME", "KIND"} << "name[,]kind" << 2;
     }
     void searchSettings() {
-        if (!runAlone()) {
-            QSKIP("answers modal windows: run TestSearchCommands on its own");
-        }
         QFETCH(QStringList, ticked);
         QFETCH(QString, stored);
         QFETCH(int, conditions);
@@ -278,9 +268,6 @@ private slots:
     // Cancel keeps nothing of the prompt but the check box's clicks, and
     // empties the searched text.
     void searchSettingsCancel() {
-        if (!runAlone()) {
-            QSKIP("answers modal windows: run TestSearchCommands on its own");
-        }
         Window w;
         QVERIFY(w.open());
         w.db()->doc.docProperties.insert("fastSearchParam.fieldid", "name[,]kind");
@@ -294,9 +281,6 @@ private slots:
 
     // The stored values, a category with "#" among them.
     void tagsCommand() {
-        if (!runAlone()) {
-            QSKIP("answers modal windows: run TestSearchCommands on its own");
-        }
         Window w;
         QVERIFY(w.open());
         whenShown<CTagsDlgWin>([](CTagsDlgWin* frame) {
@@ -349,9 +333,6 @@ private slots:
         QTest::addRow("search kept") << 1 << -1 << "1";
     }
     void filterCommand() {
-        if (!runAlone()) {
-            QSKIP("answers modal windows: run TestSearchCommands on its own");
-        }
         QFETCH(int, start);
         QFETCH(int, chosen);
         QFETCH(QString, stored);
