@@ -133,7 +133,7 @@ void CDedorazor::copyParsers() {
     for (const char* suffix : kParserNames) {
         missing = missing || !QFileInfo::exists(local + QStringLiteral("/parser") + QLatin1String(suffix));
     }
-    const QString shipped = settings->resourcesPath + QStringLiteral("parsers");
+    const QString shipped = settings->templatesPath + QStringLiteral("parsers");
     if (missing && QFileInfo(shipped).isDir()) {
         QDir().mkpath(local);
         copyFolder(shipped, local, false);
@@ -173,13 +173,6 @@ void CDedorazor::checkForUpdates() {
 
 void CDedorazor::checkForBanners() {
     sendCheckRequest(pBannerManager);
-}
-
-void CDedorazor::onUpdateAddOns() {
-    // The local parser files are brought up to date by the parser tools of
-    // the online look-ups once they are part of the program.
-    connect(this, &CDedorazor::itemTemplatesLoaded, this, &CDedorazor::slotDownloadAddOnIndex, Qt::UniqueConnection);
-    emit itemTemplatesLoaded();
 }
 
 void CDedorazor::slotDownloadAddOnIndex() {

@@ -1,0 +1,282 @@
+// The toolbox: construction, the string helpers and link lists scripts
+// call, checked values and the image fetches.
+#include "online/CParserTools.h"
+
+#include "online/OnlineLog.h"
+#include "online/OnlineNet.h"
+#include "online/OnlineSettings.h"
+#include "online/ScriptSandbox.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+
+CParserTools::CParserTools(QWidget* parent) : QWidget(parent) {}
+
+CParserTools::~CParserTools() = default;
+
+ScriptSandbox& CParserTools::jsEngine() {
+    if (!m_jsEngine) {
+        m_jsEngine = std::make_unique<ScriptSandbox>(this);
+    }
+    return *m_jsEngine;
+}
+
+QByteArray CParserTools::userAgent() const {
+    return OnlineSettings::from(dataFile ? dataFile->settings : nullptr).desktopUserAgent.toUtf8();
+}
+
+QString CParserTools::getRecName() {
+    return recName;
+}
+
+QString CParserTools::getRecCode() {
+    return recCode;
+}
+
+void CParserTools::setUrlScr(const QString& url) {
+    urlScr = url;
+}
+
+void CParserTools::appendToAhref(const QString& val) {
+    ahref.append(val);
+}
+
+void CParserTools::appendToAhrefi(const QString& val) {
+    ahrefi.append(val);
+}
+
+void CParserTools::appendToAhreftext(const QString& val) {
+    ahreftext.append(val);
+}
+
+// Fetches the picture of the last image link and uses the link up, whether
+// or not its picture came. A call made while an earlier one waits aborts
+// the earlier one's request.
+void CParserTools::appendToAhrefpx() {
+    if (pageReply) {
+        pageReply->abort();
+    }
+    if (ahrefi.isEmpty()) {
+        return;
+    }
+    const QUrl url = QUrl(ahrefi.last(), QUrl::TolerantMode);
+    if (OnlineNet::isWebUrl(url)) {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(url);
+        request.setRawHeader("User-Agent", userAgent());
+        request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
+        QNetworkReply* reply = nam.get(request);
+        pageReply = reply;
+        OnlineNet::waitForReply(reply, 5000);
+        if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
+            QPixmap picture;
+            picture.loadFromData(reply->readAll());
+            ahrefpx.append(picture);
+        }
+        reply->abort();
+        if (pageReply == reply) {
+            pageReply = nullptr;
+        }
+    }
+    if (!ahrefi.isEmpty()) {
+        ahrefi.removeLast();
+    }
+}
+
+QString CParserTools::getWebTagName() {
+    qCDebug(lcOnline) << "qt5 not support CParserTools::getWebTagName() ";
+    return QString();
+}
+
+QString CParserTools::getAttribute(const QString&, int) {
+    qCDebug(lcOnline) << "qt5 not support ";
+    return QString();
+}
+
+QString CParserTools::getPlainText(int) {
+    // No page is ever attached to the toolbox.
+    return QString();
+}
+
+int CParserTools::elementIsNull(int) {
+    qCDebug(lcOnline) << "qt5 not support CParserTools::elementIsNull(int level)";
+    return 0;
+}
+
+QString CParserTools::getPWebTagName(int) {
+    qCDebug(lcOnline) << "qt5 not support CParserTools::getPWebTagName(int level)";
+    return QString();
+}
+
+QString CParserTools::getPAttribute(const QString&, int) {
+    qCDebug(lcOnline) << "qt5 not support CParserTools::getPAttribute(QString tag, int level)";
+    return QString();
+}
+
+bool CParserTools::isAddVal(const QString& key, const QString& val, int caseSensitivity) {
+    return checkValues.value(key).contains(val, caseSensitivity != 0 ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+void CParserTools::addCheckVal(const QString& key, const QString& val) {
+    checkValues[key].append(val);
+}
+
+int CParserTools::indexOf(const QString& str, const QString& val, int m) {
+    return str.indexOf(val, m != 0 ? 1 : 0);
+}
+
+QString CParserTools::truncate(const QString& str, int pos) {
+    return pos < 0 ? QString() : str.left(pos);
+}
+
+int CParserTools::strSize(const QString& str) {
+    return str.size();
+}
+
+QString CParserTools::strAt(const QString& str, int i) {
+    return i >= 0 && i < str.size() ? QString(str.at(i)) : QString();
+}
+
+QString CParserTools::simplified(const QString& str) {
+    return str.simplified();
+}
+
+int CParserTools::startsWith(const QString& str, const QString& with) {
+    return str.startsWith(with, Qt::CaseInsensitive) ? 1 : 0;
+}
+
+int CParserTools::endsWith(const QString& str, const QString& with) {
+    return str.endsWith(with, Qt::CaseInsensitive) ? 1 : 0;
+}
+
+int CParserTools::splitSize(const QString& val, const QString& str, int mode) {
+    if (mode != 0 && mode != 1) {
+        return 0;
+    }
+    return str.split(val, mode == 0 ? Qt::KeepEmptyParts : Qt::SkipEmptyParts).size();
+}
+
+QString CParserTools::splitAt(const QString& str, const QString& val, int i, int mode) {
+    if (mode != 0 && mode != 1) {
+        return QString();
+    }
+    return str.split(val, mode == 0 ? Qt::KeepEmptyParts : Qt::SkipEmptyParts).value(i);
+}
+
+QString CParserTools::replace(const QString& str, const QString& before, const QString& after) {
+    return QString(str).replace(before, after, Qt::CaseInsensitive);
+}
+
+int CParserTools::chrIsDigit(const QString& str) {
+    if (str.isEmpty()) {
+        return 0;
+    }
+    const QChar c = str.at(0);
+    const bool ascii = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return ascii || (c.unicode() > 127 && c.category() == QChar::Number_DecimalDigit) ? 1 : 0;
+}
+
+QString CParserTools::strLower(const QString& str) {
+    return str.toLower();
+}
+
+QString CParserTools::strLeft(const QString& str, int val) {
+    return val < 0 ? str : str.left(val);
+}
+
+QString CParserTools::strRight(const QString& str, int val) {
+    return val < 0 ? str : str.right(val);
+}
+
+QString CParserTools::strChop(const QString& str, int val) {
+    if (val < 0) {
+        return str;
+    }
+    return val >= str.size() ? QString() : str.left(str.size() - val);
+}
+
+QString CParserTools::strNumOnly(const QString& str) {
+    static const QRegularExpression notNumber(QStringLiteral("[^0-9,.]"));
+    return QString(str).remove(notNumber);
+}
+
+QString CParserTools::strMid(const QString& str, int i, int len) {
+    if (i < 0 || i > str.size()) {
+        return QString();
+    }
+    return str.mid(i, len < 0 ? -1 : len);
+}
+
+bool CParserTools::strContains(const QString& str, const QString& val, int caseSensitivity) {
+    return str.contains(val, caseSensitivity == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive);
+}
+
+void CParserTools::strSave(int num, const QString& str) {
+    strSlots.insert(num, str);
+}
+
+QString CParserTools::strGet(int num) {
+    return strSlots.take(num);
+}
+
+void CParserTools::outDebug(const QString& str) {
+    qCDebug(lcOnline) << str;
+}
+
+void CParserTools::outDebug(int number) {
+    qCDebug(lcOnline) << QString::number(number);
+}
+
+void CParserTools::getImg(const QString& url) {
+    fetchImage(imgManager, url);
+}
+
+void CParserTools::getImg2(const QString& url) {
+    fetchImage(imgManager2, url);
+}
+
+// The request goes out at once and is answered later through the manager's
+// finished signal (connected by the dialog). A refused address sends
+// nothing and is answered like a failed request, on a later turn of the
+// event loop, so loadedImage() still comes once after the last answer.
+void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url) {
+    if (!manager) {
+        return;
+    }
+    const QUrl address(QString::fromUtf8(QByteArray::fromPercentEncoding(url.toUtf8())), QUrl::StrictMode);
+    ++pendingImages;
+    if (!OnlineNet::isWebUrl(address)) {
+        qCDebug(lcOnline) << "image not fetched, not a web address";
+        QTimer::singleShot(0, this, [this] { imageAnswered(nullptr); });
+        return;
+    }
+    QNetworkRequest request(address);
+    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
+    manager->get(request);
+}
+
+void CParserTools::imreplyFinished(QNetworkReply* reply) {
+    imageAnswered(reply);
+}
+
+void CParserTools::imreplyFinished2(QNetworkReply* reply) {
+    imageAnswered(reply);
+}
+
+void CParserTools::imageAnswered(QNetworkReply* reply) {
+    if (reply) {
+        QImage image;
+        image.loadFromData(reply->readAll());
+        reply->deleteLater();
+        if (!image.isNull()) {
+            foundImages.append(image);
+        }
+    }
+    if (pendingImages > 0 && --pendingImages == 0) {
+        emit loadedImage();
+    }
+}

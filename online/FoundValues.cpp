@@ -1,0 +1,154 @@
+#include "online/FoundValues.h"
+
+#include "images/CStorage.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+
+namespace FoundValues {
+namespace {
+
+// Whether every occurrence of `sep` in `digits` is followed by exactly
+// three digits before the next separator or the end.
+bool groupsThousands(const QString& digits, QChar sep) {
+    int at = digits.indexOf(sep);
+    if (at <= 0) {
+        return false;
+    }
+    while (at >= 0) {
+        int run = 0;
+        int i = at + 1;
+        while (i < digits.size() && digits.at(i).isDigit()) {
+            ++run;
+            ++i;
+        }
+        if (run != 3) {
+            return false;
+        }
+        at = digits.indexOf(sep, at + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool toNumber(const QString& text, double& value) {
+    int first = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0) {
+        return false;
+    }
+    const bool negative = first > 0 && text.at(first - 1) == QLatin1Char('-');
+    QString kept;
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            kept += c;
+        }
+    }
+    const int lastComma = kept.lastIndexOf(QLatin1Char(','));
+    const int lastPoint = kept.lastIndexOf(QLatin1Char('.'));
+    QString plain;
+    if (lastComma >= 0 && lastPoint >= 0) {
+        const int decimal = qMax(lastComma, lastPoint);
+        for (int i = 0; i < kept.size(); ++i) {
+            if (kept.at(i).isDigit()) {
+                plain += kept.at(i);
+            } else if (i == decimal) {
+                plain += QLatin1Char('.');
+            }
+        }
+    } else if (lastComma >= 0 || lastPoint >= 0) {
+        const QChar sep = lastComma >= 0 ? QLatin1Char(',') : QLatin1Char('.');
+        const int count = kept.count(sep);
+        // "1,250" and "1.234.567" group; "12,5" and "1.234" are decimal.
+        const bool grouping = groupsThousands(kept, sep) && (count > 1 || sep == QLatin1Char(','));
+        plain = kept;
+        if (grouping) {
+            plain.remove(sep);
+        } else if (count == 1) {
+            plain.replace(sep, QLatin1Char('.'));
+        } else {
+            plain.clear(); // "1,2,3": no number
+        }
+    } else {
+        plain = kept;
+    }
+    bool ok = false;
+    const double number = QLocale::c().toDouble(plain, &ok);
+    value = ok ? (negative ? -number : number) : 0.0;
+    return true;
+}
+
+bool toPackedDate(const QString& text, int& packed) {
+    const QDate date = QDate::fromString(text.size() == 4 ? text + QStringLiteral("-01-01") : text,
+                                         QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        return false;
+    }
+    packed = date.year() * 65536 + date.month() * 256 + date.day();
+    return true;
+}
+
+void store(CDataFile* file, CDataFile::slinedata* record, int index, const QString& value,
+           const QList<QImage>& images, CStorage* storage) {
+    const CDataFile::sdtype& field = file->doc.docHeader.at(index);
+    const QString& id = field.fieldId;
+    if (field.type == CDataFile::etImageList) {
+        record->clearListIdNameImg(index, id);
+        for (QImage image : images) {
+            if (storage) {
+                record->appendListIdNameImg(index, storage->addImage(&image, QString()), id);
+            }
+        }
+        return;
+    }
+    if (value.isEmpty()) {
+        return;
+    }
+    double number = 0;
+    int packed = 0;
+    switch (field.type) {
+    case CDataFile::etNumber:
+        if (toNumber(value, number)) {
+            record->setDoubleValue(index, number, id);
+        }
+        break;
+    case CDataFile::etInteger:
+        if (toNumber(value, number)) {
+            record->setIntValue(index, int(qBound(double(INT_MIN), std::trunc(number), double(INT_MAX))),
+                                CDataFile::etInteger, id);
+        }
+        break;
+    case CDataFile::etRating:
+        if (toNumber(value, number)) {
+            record->setRatingIntValue(index, int(qBound(0.0, std::trunc(number), 5.0)), id);
+        }
+        break;
+    case CDataFile::etDate:
+        if (toPackedDate(value, packed)) {
+            record->setDateIntValue(index, packed, id);
+        }
+        break;
+    case CDataFile::etString:
+    case CDataFile::etText:
+        record->setStringValue(index, value, CDataFile::EntryTypes(field.type), id);
+        break;
+    case CDataFile::etCategory:
+        record->setCategoryStringValue(index, value, id);
+        break;
+    case CDataFile::etAuthors:
+        record->setListStringValue(index, value.split(QStringLiteral(", ")), id);
+        break;
+    default:
+        break; // the other types keep their value
+    }
+}
+
+} // namespace FoundValues

@@ -1,0 +1,202 @@
+// Found values into a new record, by field type.
+#include "images/CStorage.h"
+#include "images/CStorageSettings.h"
+#include "online/CParserTools.h"
+#include "online/FoundValues.h"
+#include "online/ParserMapping.h"
+#include "tests/online/OnlineFixture.h"
+
+#include <QTemporaryDir>
+
+using namespace onlinetest;
+
+namespace {
+
+struct FieldSpec {
+    const char* id;
+    CDataFile::EntryTypes type;
+};
+
+// A general database whose fields carry the default field ids, plus an
+// authors and a time field the stored mapping names.
+const FieldSpec kFields[] = {
+    {"title", CDataFile::etString},   {"price", CDataFile::etNumber},   {"year", CDataFile::etInteger},
+    {"rating", CDataFile::etRating},  {"date", CDataFile::etDate},      {"descr", CDataFile::etText},
+    {"country", CDataFile::etCategory}, {"images", CDataFile::etImageList}, {"authors", CDataFile::etAuthors},
+    {"gnum", CDataFile::etTime},
+};
+
+struct Database {
+    Database() {
+        CStorageSettings s;
+        s.setDocFolder(dir.filePath("db/"));
+        QDir().mkpath(s.docFolder);
+        store = std::make_unique<CStorage>(nullptr, s);
+        df = std::make_unique<CDataFile>(store.get(), nullptr, false);
+        for (const FieldSpec& f : kFields) {
+            CDataFile::sdtype def;
+            def.type = f.type;
+            def.fieldId = QString::fromLatin1(f.id);
+            def.caption = def.fieldId;
+            df->doc.docHeader.append(def);
+        }
+        df->doc.defaultLine = new CDataFile::slinedata;
+        df->construcDataLine(df->doc.defaultLine);
+        CDataFile::slinedata* t = df->doc.defaultLine;
+        t->setStringValue(0, "template title", CDataFile::etString, "title");
+        t->setDoubleValue(1, 9.5, "price");
+        t->setIntValue(2, 1900, CDataFile::etInteger, "year");
+        t->setDateIntValue(4, 2000 * 65536 + 256 + 1, "date");
+        t->setStringValue(5, "template text", CDataFile::etText, "descr");
+        t->setTimeIntValue(9, 12 * 65536, "gnum");
+        // Authors and a second title go through rows of their own.
+        df->doc.docProperties.insert(ParserMapping::settingKey,
+                                     "2[,]Writers[,]authors[#]2[,]Subtitle[,]title[#]0[,]Clock[,]gnum");
+        tools.dataFile = df.get();
+    }
+    ~Database() {
+        if (tools.newRecord) {
+            df->freeDataLine(tools.newRecord);
+            delete tools.newRecord;
+        }
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<CStorage> store;
+    std::unique_ptr<CDataFile> df;
+    CParserTools tools;
+};
+
+int indexOf(const QString& id) {
+    for (int i = 0; i < int(std::size(kFields)); ++i) {
+        if (id == QLatin1String(kFields[i].id)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The record's value of a field as text, for comparison.
+QString valueOf(CDataFile::slinedata* r, const QString& id) {
+    const int i = indexOf(id);
+    const auto type = kFields[i].type;
+    switch (type) {
+    case CDataFile::etNumber:
+        return QString::number(r->getDoubleValue(i, type, id), 'g', 10);
+    case CDataFile::etInteger:
+    case CDataFile::etRating:
+    case CDataFile::etDate:
+    case CDataFile::etTime:
+        return QString::number(r->getIntValue(i, type, id));
+    case CDataFile::etAuthors:
+        return QString::number(r->getStringList(i, id).size()) + ":" + r->getStringList(i, id).value(0);
+    case CDataFile::etImageList:
+        return QString::number(r->getListIdNameImgSize(i, id));
+    default:
+        return r->getStringValue(i, type, id);
+    }
+}
+
+} // namespace
+
+class TestFoundValues : public QObject {
+    Q_OBJECT
+private slots:
+    void numbers_data();
+    void numbers();
+    void getFields_data();
+    void getFields();
+    void imagesStored();
+};
+
+void TestFoundValues::numbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("value");
+    QTest::addRow("with a currency") << "12.50 USD" << true << 12.5;
+    QTest::addRow("grouped, point decimal") << "$1,250.00" << true << 1250.0;
+    QTest::addRow("grouped, comma decimal") << "1.234,50" << true << 1234.5;
+    QTest::addRow("minus kept") << "-3.5" << true << -3.5;
+    QTest::addRow("minus after a currency") << "EUR -3" << true << -3.0;
+    QTest::addRow("dash elsewhere") << "3-4" << true << 34.0;
+    QTest::addRow("comma decimal") << "12,5" << true << 12.5;
+    QTest::addRow("comma groups") << "1,250" << true << 1250.0;
+    QTest::addRow("point groups twice") << "1.234.567" << true << 1234567.0;
+    QTest::addRow("one point is decimal") << "1.234" << true << 1.234;
+    QTest::addRow("commas that do not group") << "1,2,3" << true << 0.0;
+    QTest::addRow("no digits") << "abc" << false << 0.0;
+    QTest::addRow("empty") << "" << false << 0.0;
+}
+
+void TestFoundValues::numbers() {
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QFETCH(double, value);
+    double got = -1;
+    QCOMPARE(FoundValues::toNumber(text, got), found);
+    if (found) {
+        QCOMPARE(got, value);
+    }
+}
+
+void TestFoundValues::getFields_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addRow("number with currency") << "Price" << "12.50 USD" << "price" << "12.5";
+    QTest::addRow("number, thousands") << "Price" << "$1,250.00" << "price" << "1250";
+    QTest::addRow("number, comma decimal") << "Price" << "1.234,50" << "price" << "1234.5";
+    QTest::addRow("negative number") << "Price" << "-3.5" << "price" << "-3.5";
+    QTest::addRow("number without digits") << "Price" << "abc" << "price" << "9.5";
+    QTest::addRow("integer truncates") << "Year" << "12.5" << "year" << "12";
+    QTest::addRow("rating truncates") << "Rating" << "4.7" << "rating" << "4";
+    QTest::addRow("rating clamped") << "Rating" << "7" << "rating" << "5";
+    QTest::addRow("negative rating") << "Rating" << "-2" << "rating" << "0";
+    QTest::addRow("bare year") << "Date" << "1999" << "date" << "131006721";
+    QTest::addRow("date that does not parse") << "Date" << "1999-07" << "date" << "131072257";
+    QTest::addRow("full date") << "Date" << "2021-03-04" << "date" << QString::number(2021 * 65536 + 3 * 256 + 4);
+    QTest::addRow("two authors") << "Writers" << "A. Smith, B. Jones" << "authors" << "2:A. Smith";
+    QTest::addRow("one author") << "Writers" << "Smith,Jones" << "authors" << "1:Smith,Jones";
+    QTest::addRow("empty value keeps the template") << "Description" << "" << "descr" << "template text";
+    QTest::addRow("text") << "Description" << "Line" << "descr" << "Line";
+    QTest::addRow("category") << "Country" << "Peru" << "country" << "Peru";
+    QTest::addRow("time kept") << "Clock" << "13:00" << "gnum" << QString::number(12 * 65536);
+    QTest::addRow("image list without images") << "Title" << "" << "images" << "0";
+}
+
+void TestFoundValues::getFields() {
+    QFETCH(QString, label);
+    QFETCH(QString, value);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    Database db;
+    db.tools.foundValues.insert(label, value);
+    db.tools.getFields(QString());
+    QVERIFY(db.tools.newRecord);
+    QCOMPARE(valueOf(db.tools.newRecord, field), stored);
+    QVERIFY(db.tools.foundValues.isEmpty());
+    QVERIFY(db.tools.foundImages.isEmpty());
+    QVERIFY(!db.df->doc.records.contains(db.tools.newRecord));
+}
+
+// Two rows name the title field: the later non-empty value wins, an empty
+// one changes nothing; found images are stored as new image files.
+void TestFoundValues::imagesStored() {
+    Database db;
+    db.tools.foundValues = {{"Title", "A"}, {"Subtitle", ""}};
+    db.tools.foundImages = {QImage(8, 8, QImage::Format_RGB32), QImage(4, 4, QImage::Format_RGB32)};
+    db.tools.getFields(QString());
+    QCOMPARE(valueOf(db.tools.newRecord, "title"), QString("A"));
+    QCOMPARE(valueOf(db.tools.newRecord, "images"), QString("2"));
+    QCOMPARE(QDir(db.dir.filePath("db")).entryList({"img*.jpg"}, QDir::Files).size(), 2);
+    CDataFile::slinedata* first = db.tools.newRecord;
+    db.tools.foundValues = {{"Title", "A"}, {"Subtitle", "B"}};
+    db.tools.getFields(QString());
+    QCOMPARE(valueOf(db.tools.newRecord, "title"), QString("B"));
+    QVERIFY(db.tools.newRecord != first);
+    db.df->freeDataLine(first);
+    delete first;
+}
+
+HX_TEST(TestFoundValues)
+#include "tst_foundvalues.moc"
