@@ -1,0 +1,26 @@
+#pragma once
+
+// The frame of the category manager: fixed at 250 x 510, only a close
+// button in its title bar; Escape, Return and Enter do nothing, so it closes
+// only through "Ok" or the close button. Its result is not used.
+
+#include <QDialog>
+
+class CAppSettings;
+class CCatManagerDlg;
+class CDataFile;
+
+class CCatManagerDlgWin : public QDialog {
+    Q_OBJECT
+public:
+    CCatManagerDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent);
+    ~CCatManagerDlgWin() override;
+
+    // The content, owned by this frame.
+    CCatManagerDlg* getContent() const { return m_pCatManagerDlg; }
+
+    CCatManagerDlg* m_pCatManagerDlg = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
