@@ -35,8 +35,10 @@ run: build
 # run once more, so a lost event on a busy machine does not fail the run.
 # Then the database tests run again under AddressSanitizer (cut and damaged
 # files), and the database reader's fuzz target replays a fixed set of
-# mutated seed files.
+# mutated seed files. The benchmarks are built, not run, so they keep
+# compiling.
 test: build
+	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
 	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
 	@$(MAKE) --no-print-directory asan
 	@$(MAKE) --no-print-directory fuzz-check

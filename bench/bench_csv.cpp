@@ -90,21 +90,22 @@ std::unique_ptr<CDataFile> makeDatabase(int records) {
     return db;
 }
 
+// The 100,000-record database and its export, made on first use.
 struct Sample {
     QTemporaryDir dir;
     std::unique_ptr<CDataFile> db;
     QString path;
+
+    Sample() {
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        db = makeDatabase(100000);
+        path = dir.filePath(QStringLiteral("bench.csv"));
+        Csv::Exporter(db.get(), nullptr).write(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+    }
 };
 
 Sample& sample() {
-    static Sample s = [] {
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-        Sample made;
-        made.db = makeDatabase(100000);
-        made.path = made.dir.filePath(QStringLiteral("bench.csv"));
-        Csv::Exporter(made.db.get(), nullptr).write(made.path, QStringLiteral("UTF-8"), QStringLiteral(","));
-        return made;
-    }();
+    static Sample s;
     return s;
 }
 

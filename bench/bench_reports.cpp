@@ -9,11 +9,19 @@
 // BM_LongValue draws a card whose one data field holds 300 or 4,000
 // characters; the card mode cuts a text to what its box can show, so the
 // 4,000-character value should cost at most 1.5 times the short one.
+//
+// BM_DesignerRepaint repaints the designer's page editor showing a page of
+// 200 items, 10 of them barcodes (target: under 16 ms a repaint).
+// BM_DesignerOpen opens the report designer on the 100,000-record database
+// and, in the same run, on a 10-record one of the same fields (target: the
+// large one at most 1.1 times the small one).
+#include "bench/BenchData.h"
 #include "database/CDataFile.h"
-#include "images/CStorage.h"
 #include "reports/CDrawMode.h"
 #include "reports/CREPage.h"
 #include "reports/CREPageItem.h"
+#include "reports/CReportCreator.h"
+#include "reports/CReportCreatorWin.h"
 #include "reports/CReportPE.h"
 #include "reports/CStyle.h"
 #include "settings/CAppSettings.h"
@@ -33,40 +41,7 @@
 
 namespace {
 
-const QString kBenchName = QStringLiteral("Bench100000.hx");
-
-QString benchDatabase(QString* error) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
-    const QString path = folder + QLatin1Char('/') + kBenchName;
-    if (QFileInfo::exists(path)) {
-        return path;
-    }
-    QProcess maker;
-    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
-                {QStringLiteral("bench"), folder, QStringLiteral("100000")});
-    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
-        *error = QStringLiteral("no %1: build the hx_bench_database target").arg(path);
-        return QString();
-    }
-    return path;
-}
-
-struct OpenDatabase {
-    std::unique_ptr<CAppSettings> settings = std::make_unique<CAppSettings>();
-    std::unique_ptr<CStorage> storage = std::make_unique<CStorage>(nullptr, CStorageSettings());
-    std::unique_ptr<CDataFile> db = std::make_unique<CDataFile>(storage.get(), settings.get(), false);
-
-    bool open(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        QDataStream in(&file);
-        const QFileInfo info(path);
-        return db->load(in, info.absolutePath() + QLatin1Char('/'), info.fileName(), nullptr) == 0;
-    }
-};
+using bench::secondsOf;
 
 CREPageItem* place(CREPage* page, int type, const QString& fieldId, const QRectF& r) {
     auto* frame = new CREPageItem(page->dataFile);
@@ -132,15 +107,11 @@ CDrawMode cardMode(CDataFile* db) {
     return mode;
 }
 
-double secondsOf(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 void BM_CardPages(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QString error;
-    const QString path = benchDatabase(&error);
-    OpenDatabase open;
+    const QString path = bench::databasePath(100000, &error);
+    bench::OpenDatabase open;
     if (path.isEmpty() || !open.open(path)) {
         state.SkipWithError(path.isEmpty() ? qPrintable(error) : "the benchmark database does not load");
         return;
@@ -255,5 +226,87 @@ void BM_LongValue(benchmark::State& state) {
     state.counters["ratio"] = longSeconds / shortSeconds;
 }
 BENCHMARK(BM_LongValue)->Unit(benchmark::kMicrosecond);
+
+// A page of 200 items in rows of ten: data fields, captions and, every
+// twentieth, a barcode (EAN-13 and QR Code in turn).
+void fillDesignPage(CREPage* page) {
+    const char* const fields[] = {"title", "country", "series", "code", "notes", "price"};
+    for (int i = 0; i < 200; ++i) {
+        const QRectF box((i % 10) * 84 + 2, (i / 10) * 59 + 2, 80, 55);
+        if (i % 20 == 0) {
+            CREPageItem* code = place(page, CREPageItem::ItBarcode, QString(), box);
+            code->isFreeText = true;
+            code->text = QStringLiteral("4006381333931");
+            code->barcodeKind = (i / 20) % 2 == 0 ? 5 : 0;
+        } else if (i % 3 == 0) {
+            place(page, CREPageItem::ItLabel, QStringLiteral("#date"), box);
+        } else {
+            place(page, CREPageItem::ItDataField, QString::fromLatin1(fields[i % 6]), box);
+        }
+    }
+    page->recordIndex = 0;
+    page->prefillData();
+}
+
+void BM_DesignerRepaint(benchmark::State& state) {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QString error;
+    const QString path = bench::databasePath(1000, &error);
+    bench::OpenDatabase open;
+    if (path.isEmpty() || !open.open(path)) {
+        state.SkipWithError(path.isEmpty() ? qPrintable(error) : "the benchmark database does not load");
+        return;
+    }
+    CReportPE editor(open.db.get(), open.settings.get());
+    editor.resize(1000, 700);
+    fillDesignPage(editor.currentPage);
+    QImage canvas(editor.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    editor.viewport()->render(&canvas); // the first paint makes the barcode images
+    for (auto _ : state) {
+        editor.viewport()->render(&canvas);
+    }
+    state.counters["items"] = double(editor.currentPage->items.size());
+    state.counters["repaints_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DesignerRepaint)->Unit(benchmark::kMillisecond);
+
+// Seconds from creating the designer to its first paint.
+double openDesigner(CDataFile* db, CAppSettings* settings) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+        CReportCreatorWin win(db, settings, nullptr, 0);
+        win.creator->init();
+        win.show();
+        QCoreApplication::processEvents();
+        win.grab();
+        win.hide();
+    }
+    return secondsOf(timer);
+}
+
+void BM_DesignerOpen(benchmark::State& state) {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QString error;
+    const QString largePath = bench::databasePath(100000, &error);
+    const QString smallPath = largePath.isEmpty() ? QString() : bench::databasePath(10, &error);
+    bench::OpenDatabase large;
+    bench::OpenDatabase small;
+    if (smallPath.isEmpty() || !large.open(largePath) || !small.open(smallPath)) {
+        state.SkipWithError(smallPath.isEmpty() ? qPrintable(error) : "a benchmark database does not load");
+        return;
+    }
+    double largeSeconds = 0;
+    double smallSeconds = 0;
+    for (auto _ : state) {
+        smallSeconds += openDesigner(small.db.get(), small.settings.get());
+        largeSeconds += openDesigner(large.db.get(), large.settings.get());
+    }
+    const double n = double(state.iterations());
+    state.counters["records_100000_ms"] = largeSeconds / n * 1e3;
+    state.counters["records_10_ms"] = smallSeconds / n * 1e3;
+    state.counters["ratio"] = largeSeconds / smallSeconds;
+}
+BENCHMARK(BM_DesignerOpen)->Iterations(5)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 // side copy moves). Each iteration also times, in the same run, the
 // baselines: the same bytes written with one QFile::write, without and with
 // an fsync. Counters: records per second, the times, and the ratios.
+#include "bench/BenchData.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 
@@ -27,27 +28,7 @@ namespace {
 
 const QString kSampleName = QStringLiteral("Bench100000.hx");
 
-// The benchmark database of this build; written on first use when missing.
-QString samplePath(QString* error) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
-    const QString path = folder + QLatin1Char('/') + kSampleName;
-    if (QFileInfo::exists(path)) {
-        return path;
-    }
-    QProcess maker;
-    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
-                {QStringLiteral("bench"), folder, QStringLiteral("100000")});
-    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
-        *error = QStringLiteral("no %1: build the hx_bench_database target").arg(path);
-        return QString();
-    }
-    return path;
-}
-
-double secondsOf(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+using bench::secondsOf;
 
 // One QFile::write of `bytes` into a new file, optionally fsynced.
 double timeRawWrite(const QString& path, const QByteArray& bytes, bool sync) {
@@ -70,7 +51,7 @@ void BM_SaveWithRotation(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const bool everySlot = state.range(0) != 0;
     QString error;
-    const QString sample = samplePath(&error);
+    const QString sample = bench::databasePath(100000, &error);
     if (sample.isEmpty()) {
         state.SkipWithError(qPrintable(error));
         return;

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using reportfixture::place;
 
 namespace {
@@ -286,6 +289,42 @@ private slots:
         QVERIFY(!c->save());
         QVERIFY2(shown.contains(QStringLiteral("Can't save report!")), qPrintable(shown));
         QCOMPARE(c->unsaved, -1);
+    }
+
+    // A disk that fills up part way through the write (the file-size limit
+    // makes write(2) fail as a full disk does): the saved report stays as it
+    // was, no temporary copy is left and the edits still count as unsaved.
+    void aWriteFailingPartWayKeepsTheOld() {
+        auto win = designer(0);
+        CReportCreator* c = win->creator;
+        c->pageEditor->fileName = QStringLiteral("coins.hxr");
+        QVERIFY(c->save());
+        const QString path = m_docs->filePath(QStringLiteral("coins.hxr"));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray old = saved.readAll();
+        saved.close();
+        for (int i = 0; i < 2000; ++i) {
+            place(c->pageEditor->currentPage, CREPageItem::ItLabel, "#text", QRectF(i % 40, i % 30, 50, 20));
+        }
+        hxtest::whenModal<CInfoDlgWin>([](CInfoDlgWin* box) { box->close(); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be saved"));
+
+        rlimit unlimited {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = unlimited;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool ok = c->save();
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!ok);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), old);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".000")));
+        QVERIFY(c->hasUnsavedEdits());
     }
 
     void aCardSavedTwiceIsStoredOnce() {
