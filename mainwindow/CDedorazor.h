@@ -16,6 +16,8 @@
 //   CDedorazor_themes.cpp    colour themes and content layouts
 //   CDedorazor_menu.cpp      the item menu and the ribbon's and views' connections
 //   CDedorazor_csv.cpp       CSV export and import
+//   CDedorazor_help.cpp      help, About, preview image clicks, password
+//   CDedorazor_update.cpp    update prompt, news banners, script update
 //   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
 //
 // Members whose class lives in a library that is not part of the program
@@ -351,6 +353,29 @@ public:
     static const QString addOnHostKey;
     static const QString setupGuideKey;
 
+    // ---- help, About, update prompt and news banners (CDedorazor_help.cpp,
+    // CDedorazor_update.cpp) ----
+    // Keys of the settings' value map for the maker's pages (scheme and
+    // host and path) and support mail address; empty opens nothing.
+    static const QString webSiteKey;
+    static const QString supportMailKey;
+    static const QString whatsNewKey;
+    static const QString downloadPageKey;
+    // The platform named in the About text and the mail subjects.
+    static const QString platformSuffix;
+    // major.minor.patch of a version packed one byte each.
+    static QString versionText(quint32 packed);
+    // Where the parser and template indexes are fetched from, for the add-on
+    // host setting; empty when the host may not be reached.
+    static QUrl parserBaseUrl(const QString& addOnHost);
+    // One news banner command "#OPENWEB,code,url": opens the page the first
+    // time its code is seen and remembers the code. False when the command
+    // has another form (nothing is stored then).
+    bool tryOpenWeb(QString command);
+    // The local picture a preview image address names, when it is a file of
+    // the database's image or thumbnail folder; empty otherwise.
+    QString clickedImagePath(QString source) const;
+
 signals:
     void updateSize(int size);
     void loadedBytes(int bytes);
@@ -597,6 +622,12 @@ private:
     // Takes the grid header's signals off the commands, or back on.
     void connectGridHeader(bool on);
     int ask(const QString& text, const QString& title);
+    // An information box, or the installed InfoFunction.
+    void inform(const QString& text, const QString& title);
+    // Opens the page a settings key names (see webSiteKey).
+    void openSettingPage(const QString& key);
+    // A mail to the support address with this subject and body (body may be empty).
+    void sendMail(const QString& subject, const QString& body);
 
     // Saving (CDedorazor_save.cpp).
     void storeViewState();

@@ -33,10 +33,6 @@ void CDedorazor::OnLogo() {
     OnAbout();
 }
 
-void CDedorazor::OnSetPassword() {
-    notAvailable("OnSetPassword");
-}
-
 void CDedorazor::OnThumbSelSet() {
     notAvailable("OnThumbSelSet");
 }
@@ -109,35 +105,6 @@ void CDedorazor::OnFieldReplace() {
 
 void CDedorazor::OnPreferences() {
     notAvailable("OnPreferences");
-}
-
-void CDedorazor::onForcedUpdate() {
-    notAvailable("onForcedUpdate");
-}
-
-void CDedorazor::onUpdate() {
-    notAvailable("onUpdate");
-}
-
-void CDedorazor::OnManual() {
-    notAvailable("OnManual");
-}
-
-void CDedorazor::OnAbout() {
-    notAvailable("OnAbout");
-}
-
-void CDedorazor::OnContact() {
-    notAvailable("OnContact");
-}
-
-void CDedorazor::OnRequest(bool isContact) {
-    Q_UNUSED(isContact);
-    notAvailable("OnRequest");
-}
-
-void CDedorazor::OnSupport() {
-    notAvailable("OnSupport");
 }
 
 void CDedorazor::OnTACT() {
@@ -235,12 +202,6 @@ void CDedorazor::OnCatChange() {
 void CDedorazor::slotScaledThumbs(int percent) {
     Q_UNUSED(percent);
     notAvailable("slotScaledThumbs");
-}
-
-void CDedorazor::itemViewImageClicked(QString host, QString source) {
-    Q_UNUSED(host);
-    Q_UNUSED(source);
-    notAvailable("itemViewImageClicked");
 }
 
 void CDedorazor::testOnTempPageLoadFinished(bool ok) {

@@ -107,6 +107,33 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The canonical form of a path that may not exist yet: its nearest existing
+// folder resolved, the rest appended.
+QString plannedCanonicalPath(const QString& path) {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.absolutePath() == existing) {
+            break;
+        }
+        rest.prepend(info.fileName());
+        existing = info.absolutePath();
+    }
+    QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        canonical = existing;
+    }
+    for (const QString& part : rest) {
+        canonical += QLatin1Char('/') + part;
+    }
+    return canonical;
+}
+
+bool sameOrInside(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
 } // namespace
 
 void CDedorazor::OnSaveDoc() {
@@ -320,12 +347,33 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
 
     const QFileInfo chosen(answer);
     const QString packageFolder = chosen.absolutePath() + QLatin1Char('/') + chosen.fileName();
-    QDir().mkpath(packageFolder);
     QString target = packageFolder + QLatin1Char('/') + chosen.fileName();
     if (!target.endsWith(QLatin1String(".hx"))) {
         target += QStringLiteral(".hx");
     }
     const QFileInfo targetInfo(target);
+    QString imageFolder = CDataFile::imageFolderOf(targetInfo.absolutePath() + QLatin1Char('/'), targetInfo.fileName());
+    imageFolder.chop(1);
+    QString sourceImages = CDataFile::imageFolderOf(datafile->getCFilePath() + QLatin1Char('/'), datafile->getCFileName());
+    sourceImages.chop(1);
+    // A copy over the open database would replace it (a template with an
+    // empty one), and the image copy empties its target first.
+    const QString plannedTarget = plannedCanonicalPath(target);
+    const QString plannedImages = plannedCanonicalPath(imageFolder);
+    const QString plannedSource = plannedCanonicalPath(sourceImages);
+    const bool overSource =
+        plannedTarget == plannedCanonicalPath(datafile->getCFilePath() + QLatin1Char('/') + datafile->getCFileName());
+    const bool overImages = !isTemplate && (sameOrInside(plannedImages, plannedSource) ||
+                                            sameOrInside(plannedSource, plannedImages));
+    if (overSource || overImages) {
+        inform(tt("The copy can't replace the open database or its images!"), tt("Error"));
+        return;
+    }
+    if (!QDir().mkpath(packageFolder)) {
+        pStatusWidget->addStatus(tt("Saving database...") + tt("failed"));
+        inform(tt("Can't create folder!") + QStringLiteral("\r\n") + packageFolder.toHtmlEscaped(), tt("Error"));
+        return;
+    }
 
     const QString oldPath = datafile->getCFilePath();
     const QString oldName = datafile->getCFileName();
@@ -369,15 +417,15 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
     pStatusWidget->addStatus(text);
     // The image folders follow the rule loading and saving use (base name up
     // to the first dot), so a copy's pictures are where the copy looks.
-    QString imageFolder = CDataFile::imageFolderOf(targetInfo.absolutePath() + QLatin1Char('/'), targetInfo.fileName());
-    imageFolder.chop(1);
-    QDir().mkpath(imageFolder);
-    if (!isTemplate) {
-        QString source = CDataFile::imageFolderOf(oldPath + QLatin1Char('/'), oldName);
-        source.chop(1);
-        if (QFileInfo(source).isDir()) {
-            CDataFile::cpDir(source, imageFolder, nullptr, nullptr);
-        }
+    // A copy without its pictures is not written: the open database stays.
+    bool imagesReady = QDir().mkpath(imageFolder);
+    if (imagesReady && !isTemplate && QFileInfo(sourceImages).isDir()) {
+        imagesReady = CDataFile::cpDir(sourceImages, imageFolder, nullptr, nullptr);
+    }
+    if (!imagesReady) {
+        pStatusWidget->updateLastStatus(text + tt("failed"));
+        inform(tt("Can't copy images!") + QStringLiteral("\r\n") + imageFolder.toHtmlEscaped(), tt("Error"));
+        return;
     }
     const bool saved = saveDocument(isTemplate);
     pStatusWidget->updateLastStatus(text + (saved ? tt("done") : tt("failed")));

@@ -107,7 +107,7 @@ void CDedorazor::runStartupTasks() {
     checkForBanners();
 
     forcedAddOnUpdate = false;
-    const QUrl parserIndex = remoteUrl(settings->valueMap.value(addOnHostKey), QStringLiteral("/parsers/"));
+    const QUrl parserIndex = parserBaseUrl(settings->valueMap.value(addOnHostKey));
     if (!parserIndex.isEmpty()) {
         addOnSources.append(QStringLiteral(".prh|") + parserIndex.toString());
     }
@@ -196,28 +196,6 @@ void CDedorazor::slotDownloadAddOnIndex() {
     // The parser and template downloads that read this index come with the
     // online look-ups; until then the reply is only received.
     connect(addOnReply.data(), &QNetworkReply::finished, addOnReply.data(), &QObject::deleteLater);
-}
-
-void CDedorazor::replyFinished(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        return;
-    }
-    QByteArray body = reply->readAll();
-    const int end = body.indexOf('\0');
-    if (end >= 0) {
-        body.truncate(end);
-    }
-    // A well-formed reply marks the check as done, whatever it says; the
-    // update prompt comes with the update commands.
-    if (QString::fromLatin1(body).split(QLatin1Char(';')).size() >= 2) {
-        settings->lastUpdateCheck = QDateTime::currentDateTime();
-    }
-}
-
-void CDedorazor::replyFinishedBan(QNetworkReply* reply) {
-    // The news pages come with the update commands.
-    reply->deleteLater();
 }
 
 void CDedorazor::slotDownloadDataClose() {

@@ -17,17 +17,20 @@ namespace {
 
 // How each content layout splits the window: the views beside the preview
 // or above it, and the category tree's share of the outer splitter.
+// The preview's page sits lower and shorter beside the views than below them.
 struct LayoutSpec {
     Qt::Orientation inner;
     int treeWidth; // -1: the views keep the whole width
     int viewsWidth;
+    int previewTop;
+    int previewBottom;
 };
 
 const LayoutSpec kLayouts[] = {
-    {Qt::Horizontal, 100, 600}, // "Vertical Split"
-    {Qt::Vertical, 150, 600},   // "Combined layout"
-    {Qt::Horizontal, 0, -1},    // "Vertical"
-    {Qt::Vertical, 0, 300},     // "Horizontal"
+    {Qt::Horizontal, 100, 600, 7, 4}, // "Vertical Split"
+    {Qt::Vertical, 150, 600, 0, -3},  // "Combined layout"
+    {Qt::Horizontal, 0, -1, 7, 4},    // "Vertical"
+    {Qt::Vertical, 0, 300, 0, -3},    // "Horizontal"
 };
 
 int firstChecked(const QList<QAction*>& actions) {
@@ -116,5 +119,13 @@ void CDedorazor::OnLayoutChange() {
         views = sum > 0 ? sum : 300;
     }
     pMainSplitter->setSizes({spec.treeWidth, views});
+    if (itemPreview) {
+        itemPreview->topOffset = spec.previewTop;
+        itemPreview->bottomMargin = spec.previewBottom;
+        itemPreview->updateSize();
+        if (index >= 2) {
+            itemPreview->update();
+        }
+    }
     update();
 }

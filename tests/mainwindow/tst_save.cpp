@@ -608,7 +608,8 @@ private slots:
             QVERIFY(content.m_pStorage->getDocFolder().startsWith(dir.filePath("Copy/Copy")));
             QVERIFY(content.settings->databases.contains(dir.filePath("Copy/Copy.hx")));
         } else {
-            QCOMPARE(boxes, QStringList{"Can't save DB!"});
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY(boxes.first().startsWith("Can't create folder!"));
             QCOMPARE(open->getCFilePath(), dir.filePath("db"));
             QCOMPARE(open->getCFileName(), kName);
             QCOMPARE(open->doc.docName, QString("Coins"));

@@ -180,7 +180,7 @@ private slots:
         });
         CDedorazor content(nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 20000);
-        QCOMPARE(server.requests().first().path, QByteArray("/parsers/index.php"));
+        QCOMPARE(server.requests().first().path, QByteArray("/hx/desk-parsers/3/index.php"));
         QVERIFY(content.addOnSources.isEmpty());
     }
 };
