@@ -76,9 +76,9 @@ fuzz: fuzz-build
 			build-fuzz/corpus/$$name build-fuzz/seeds/$$name || exit 1; \
 	done
 
-# Targets not yet replayed clean under clang are left out of the test step
-# until they are; `make fuzz` explores them all.
-FUZZ_CHECK_SKIP ?= csv syncpackage
+# Targets not yet replayed clean under clang can be left out of the test step
+# (FUZZ_CHECK_SKIP="name ..."); `make fuzz` explores them all.
+FUZZ_CHECK_SKIP ?=
 fuzz-check: fuzz-build
 	@for f in build-fuzz/bin/fuzz_*; do \
 		[ -x "$$f" ] || continue; \
