@@ -2,6 +2,8 @@
 // call, checked values and the image fetches.
 #include "online/CParserTools.h"
 
+#include "online/FieldMappingCache.h"
+
 #include "online/OnlineLog.h"
 #include "online/OnlineNet.h"
 #include "online/OnlineSettings.h"

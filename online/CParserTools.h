@@ -28,6 +28,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWebEnginePage;
 class ScriptSandbox;
+struct FieldMappingCache;
 
 class CParserTools : public QWidget {
     Q_OBJECT
@@ -195,5 +196,9 @@ private:
     void fetchImage(QNetworkAccessManager* manager, const QString& url);
     void imageAnswered(QNetworkReply* reply);
 
+    // The mapping getFields last used, by field; see CParserTools_fields.cpp.
+    const FieldMappingCache& fieldMapping(const QString& script);
+
     std::unique_ptr<ScriptSandbox> m_jsEngine;
+    std::unique_ptr<FieldMappingCache> m_fieldMapping;
 };

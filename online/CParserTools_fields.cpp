@@ -2,8 +2,68 @@
 #include "online/CParserTools.h"
 
 #include "images/CStorage.h"
+#include "online/FieldMappingCache.h"
 #include "online/FoundValues.h"
 #include "online/ParserMapping.h"
+
+namespace {
+
+QVector<QPair<QString, int>> headerOf(const CDataFile* file) {
+    QVector<QPair<QString, int>> header;
+    header.reserve(file->doc.docHeader.size());
+    for (const CDataFile::sdtype& field : file->doc.docHeader) {
+        header.append({field.fieldId, int(field.type)});
+    }
+    return header;
+}
+
+bool sameHeader(const QVector<QPair<QString, int>>& header, const CDataFile* file) {
+    const QVector<CDataFile::sdtype>& fields = file->doc.docHeader;
+    if (header.size() != fields.size()) {
+        return false;
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        if (header.at(i).first != fields.at(i).fieldId || header.at(i).second != int(fields.at(i).type)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool FieldMappingCache::matches(CDataFile* f, const QString& s, const QString& storedNow) const {
+    // A "NEW_SCRIPT" declaration takes its rows from the parser file on disk,
+    // which may have been replaced meanwhile.
+    return !s.contains(QLatin1String("NEW_SCRIPT")) && file == f && script == s && docType == f->doc.docType && stored == storedNow && sameHeader(header, f);
+}
+
+const FieldMappingCache& CParserTools::fieldMapping(const QString& script) {
+    const QString storedNow = dataFile->doc.docProperties.value(ParserMapping::settingKey);
+    if (m_fieldMapping && m_fieldMapping->matches(dataFile, script, storedNow)) {
+        return *m_fieldMapping;
+    }
+    ParserMapping mapping(dataFile, script, false);
+    // The mapping is written back as the dialog would leave it; the next
+    // item then finds that text and reuses what was derived here.
+    mapping.writeBack();
+    auto cache = std::make_unique<FieldMappingCache>();
+    cache->file = dataFile;
+    cache->script = script;
+    cache->docType = dataFile->doc.docType;
+    cache->header = headerOf(dataFile);
+    cache->stored = dataFile->doc.docProperties.value(ParserMapping::settingKey);
+    cache->labels.resize(cache->header.size());
+    for (int i = 0; i < cache->header.size(); ++i) {
+        for (const ParserRow& row : mapping.rows()) {
+            if (row.fieldId == cache->header.at(i).first) {
+                cache->labels[i].append(row.label);
+            }
+        }
+    }
+    m_fieldMapping = std::move(cache);
+    return *m_fieldMapping;
+}
 
 void CParserTools::getFields(const QString& script) {
     if (!dataFile) {
@@ -11,22 +71,18 @@ void CParserTools::getFields(const QString& script) {
         foundValues.clear();
         return;
     }
-    ParserMapping mapping(dataFile, script, false);
+    const FieldMappingCache& mapping = fieldMapping(script);
     newRecord = new CDataFile::slinedata;
     dataFile->construcDataLine(newRecord);
     if (dataFile->doc.defaultLine) {
         dataFile->copyDataLine(dataFile->doc.defaultLine, newRecord, nullptr);
     }
     auto* storage = dynamic_cast<CStorage*>(dataFile->storage);
-    const QVector<CDataFile::sdtype>& fields = dataFile->doc.docHeader;
-    for (int i = 0; i < fields.size(); ++i) {
-        for (const ParserRow& row : mapping.rows()) {
-            if (row.fieldId == fields.at(i).fieldId) {
-                FoundValues::store(dataFile, newRecord, i, foundValues.value(row.label), foundImages, storage);
-            }
+    for (int i = 0; i < mapping.labels.size(); ++i) {
+        for (const QString& label : mapping.labels.at(i)) {
+            FoundValues::store(dataFile, newRecord, i, foundValues.value(label), foundImages, storage);
         }
     }
     foundImages.clear();
     foundValues.clear();
-    mapping.writeBack();
 }

@@ -86,9 +86,43 @@ bool toNumber(const QString& text, double& value) {
     return true;
 }
 
+namespace {
+
+// The value of a run of one to `maxDigits` ASCII digits; -1 otherwise.
+int asciiNumber(const QStringRef& text, int maxDigits) {
+    if (text.isEmpty() || text.size() > maxDigits) {
+        return -1;
+    }
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return -1;
+        }
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+// Read by hand: QDate::fromString consults the time-zone files on every call,
+// which a run over thousands of found items would feel.
 bool toPackedDate(const QString& text, int& packed) {
-    const QDate date = QDate::fromString(text.size() == 4 ? text + QStringLiteral("-01-01") : text,
-                                         QStringLiteral("yyyy-MM-dd"));
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('-'));
+    QDate date;
+    if (parts.size() == 1 && text.size() == 4) {
+        const int year = asciiNumber(parts.at(0), 4);
+        if (year >= 0) {
+            date = QDate(year, 1, 1);
+        }
+    } else if (parts.size() == 3 && parts.at(0).size() == 4) {
+        const int year = asciiNumber(parts.at(0), 4);
+        const int month = asciiNumber(parts.at(1), 2);
+        const int day = asciiNumber(parts.at(2), 2);
+        if (year >= 0 && month >= 0 && day >= 0) {
+            date = QDate(year, month, day);
+        }
+    }
     if (!date.isValid()) {
         return false;
     }

@@ -106,6 +106,7 @@ private slots:
     void getFields_data();
     void getFields();
     void imagesStored();
+    void mappingChangedBetweenItems();
 };
 
 void TestFoundValues::numbers_data() {
@@ -155,6 +156,9 @@ void TestFoundValues::getFields_data() {
     QTest::addRow("bare year") << "Date" << "1999" << "date" << "131006721";
     QTest::addRow("date that does not parse") << "Date" << "1999-07" << "date" << "131072257";
     QTest::addRow("full date") << "Date" << "2021-03-04" << "date" << QString::number(2021 * 65536 + 3 * 256 + 4);
+    QTest::addRow("no such day") << "Date" << "2021-02-30" << "date" << "131072257";
+    QTest::addRow("four letters") << "Date" << "abcd" << "date" << "131072257";
+    QTest::addRow("date with a time") << "Date" << "2021-03-04T10:00" << "date" << "131072257";
     QTest::addRow("two authors") << "Writers" << "A. Smith, B. Jones" << "authors" << "2:A. Smith";
     QTest::addRow("one author") << "Writers" << "Smith,Jones" << "authors" << "1:Smith,Jones";
     QTest::addRow("empty value keeps the template") << "Description" << "" << "descr" << "template text";
@@ -194,6 +198,31 @@ void TestFoundValues::imagesStored() {
     db.tools.getFields(QString());
     QCOMPARE(valueOf(db.tools.newRecord, "title"), QString("B"));
     QVERIFY(db.tools.newRecord != first);
+    db.df->freeDataLine(first);
+    delete first;
+}
+
+// A mapping changed between two items (the mapping dialog, or a field
+// renamed) applies to the next one.
+void TestFoundValues::mappingChangedBetweenItems() {
+    Database db;
+    db.tools.foundValues = {{"Writers", "A. Smith"}};
+    db.tools.getFields(QString());
+    CDataFile::slinedata* first = db.tools.newRecord;
+    QCOMPARE(valueOf(first, "authors"), QString("1:A. Smith"));
+    QString& stored = db.df->doc.docProperties[ParserMapping::settingKey];
+    stored.replace("Writers[,]authors", "Writers[,]descr");
+    db.tools.foundValues = {{"Writers", "A. Smith"}};
+    db.tools.getFields(QString());
+    QCOMPARE(valueOf(db.tools.newRecord, "authors"), QString("0:"));
+    QCOMPARE(valueOf(db.tools.newRecord, "descr"), QString("A. Smith"));
+    db.df->freeDataLine(first);
+    delete first;
+    first = db.tools.newRecord;
+    db.df->doc.docHeader[5].fieldId = "plot";
+    db.tools.foundValues = {{"Writers", "A. Smith"}};
+    db.tools.getFields(QString());
+    QVERIFY(db.tools.newRecord->getStringValue(5, CDataFile::etText, "plot") != "A. Smith");
     db.df->freeDataLine(first);
     delete first;
 }
