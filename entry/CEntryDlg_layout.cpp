@@ -5,6 +5,7 @@
 
 #include "entry/CEntryDlg.h"
 
+#include "entry/FieldGrid.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -20,14 +21,8 @@ namespace {
 
 constexpr int kFirstTabRole = 389;
 
-// Packed place or size: x (or width) in bits 0-7 and y (or height) in bits
-// 8-15, both in units of 8 pixels; the upper bits are not read.
-QPoint unpackPoint(int v) {
-    return QPoint((v & 0xFF) * 8, ((v >> 8) & 0xFF) * 8);
-}
-QSize unpackSize(int v) {
-    return QSize((v & 0xFF) * 8, ((v >> 8) & 0xFF) * 8);
-}
+using FieldGrid::unpackPoint;
+using FieldGrid::unpackSize;
 
 // Widget kind of each editor (CAppStyle::setWidgetStyle, entry-form dialog).
 WidgetType editorKind(int type) {
