@@ -57,6 +57,7 @@ class CItemPreview;
 class CListWidget;
 class CLoadTemplateDlgWin;
 class CDBCreatorManagerWin;
+class CTmplEditorWin;
 class CNewFileDlg;
 class CNewFileDlgWin;
 class COpenFileDlgWin;
@@ -311,6 +312,8 @@ public:
     void setFolderChooser(std::function<QString(const QString&, const QString&)> f) { m_folderChooser = std::move(f); }
     void setWizardRunner(std::function<void(CNewFileDlgWin*)> f) { m_wizardRunner = std::move(f); }
     void setCreatorRunner(std::function<void(CDBCreatorManagerWin*)> f) { m_creatorRunner = std::move(f); }
+    // Runs the template editor's frame (exec() unless a test replaces it).
+    void setTemplateEditorRunner(std::function<void(CTmplEditorWin*)> f) { m_templateEditorRunner = std::move(f); }
 
     // ---- search, filter and tag commands (CDedorazor_search.cpp) ----
     // Shows the prompt over the window; ids and op receive the ticked field
@@ -471,6 +474,9 @@ public slots:
     void OnBackupManager();
     void OnDataDefValues();
     void OnEditTemplate();
+    // isTemplate: called on a template's behalf; no question, and the
+    // layouts are not synchronised afterwards.
+    void OnEditTemplate(bool isTemplate);
     void OnAuthorsMgr();
     void OnChangeStructure(bool refreshOnly = false);
     void OnCurSettings();
@@ -675,6 +681,7 @@ private:
     std::function<QString(const QString&, const QString&)> m_folderChooser;
     std::function<void(CNewFileDlgWin*)> m_wizardRunner;
     std::function<void(CDBCreatorManagerWin*)> m_creatorRunner;
+    std::function<void(CTmplEditorWin*)> m_templateEditorRunner;
     bool createFromKind(const QString& path, int previewImages, int quality);
     bool createFromTemplate(CNewFileDlg* dlg, const QString& path, int previewImages, int quality);
     Relauncher m_relauncher;
@@ -684,6 +691,7 @@ private:
     // The end every way through OnOpenDoc but the relaunch takes.
     void endOpenDoc();
     void refreshLayouts();
+    void applyEditedTemplate(bool isTemplate);
     QString m_error;
 
     // ---- item commands: add, mass edit, images, duplicate, delete, selection,

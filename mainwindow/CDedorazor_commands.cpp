@@ -74,10 +74,6 @@ bool CDedorazor::onSyncDropBox() {
     return false;
 }
 
-void CDedorazor::OnEditTemplate() {
-    notAvailable("OnEditTemplate");
-}
-
 void CDedorazor::OnAuthorsMgr() {
     notAvailable("OnAuthorsMgr");
 }

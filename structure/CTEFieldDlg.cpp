@@ -225,6 +225,7 @@ void CTEFieldDlg::initStyle() {
 
 void CTEFieldDlg::placeFrame() {
     resize(kWidth, kHeight);
+    placeControls();
     QWidget* frame = parentWidget();
     if (!frame) {
         return;
@@ -245,6 +246,10 @@ void CTEFieldDlg::placeFrame() {
 void CTEFieldDlg::resizeEvent(QResizeEvent* event) {
     ASProcessResizeEvent(this, event);
     QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void CTEFieldDlg::placeControls() {
     const int w = width();
     const int h = height();
     m_pOkButton->setGeometry(w / 2 + 10, h - 30, 80, 20);

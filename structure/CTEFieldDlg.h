@@ -104,6 +104,7 @@ private:
     void createControls();
     void initStyle();
     void placeFrame();
+    void placeControls();
     QLabel* addLabel(const char* text, bool colon, const QRect& geometry);
     AweasomeComboBox* makeAlignBox();
     void chooseFont(const QString& key);

@@ -56,6 +56,7 @@ CTEPageDlg::CTEPageDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* par
         style.setWidgetStyle(m_pIconLabel, DLG_EDITOR, WT_LABEL);
     }
     resize(kWidth, kHeight);
+    placeControls();
     QWidget* frame = parentWidget();
     if (!frame) {
         return;
@@ -109,6 +110,10 @@ void CTEPageDlg::paintEvent(QPaintEvent*) {
 void CTEPageDlg::resizeEvent(QResizeEvent* event) {
     ASProcessResizeEvent(this, event);
     QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void CTEPageDlg::placeControls() {
     const int w = width();
     const int h = height();
     m_pOkButton->setGeometry(w / 2 + 10, h - 30, 80, 20);

@@ -110,6 +110,7 @@ CTmplEditor::CTmplEditor(CDataFile* dataFile, CAppSettings* settings, QWidget* p
 
     setWindowTitle(tt("Template Editor"));
     resize(kWidth, kHeight);
+    placeControls();
     QWidget* frame = parentWidget();
     if (!frame) {
         return;

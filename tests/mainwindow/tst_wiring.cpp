@@ -102,7 +102,6 @@ private slots:
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
         QTest::addRow("print") << "m_pPrintButton" << "OnPrintPreview";
         QTest::addRow("password") << "m_pPasswordButton" << "OnSetPassword";
-        QTest::addRow("edit template") << "m_pEditTemplateButton" << "OnEditTemplate";
         QTest::addRow("authors") << "m_pAuthorsButton" << "OnAuthorsMgr";
         QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
         QTest::addRow("currency") << "m_pCurrencyDateButton" << "OnCurSettings";

@@ -1,0 +1,153 @@
+// The window's template command over an open sample: its question, the
+// editor's protected ids, applying, saving and reading the database back.
+#include "database/CDataFile.h"
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
+#include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
+#include "settings/CAppSettings.h"
+#include "structure/CTmplEditor.h"
+#include "structure/CTmplEditorWin.h"
+#include "tests/common/HxTest.h"
+#include "tests/mainwindow/SampleFixture.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+struct OpenSample {
+    QTemporaryDir dir;
+    std::unique_ptr<CDedorazor> content;
+    QStringList asked;
+    int answer = 0;
+
+    bool open(const QString& name) {
+        if (samplefixture::copySample(name, dir.path()).isEmpty()) {
+            return false;
+        }
+        content = std::make_unique<CDedorazor>(nullptr);
+        content->settings->backupCount = 0;
+        content->resize(1280, 720);
+        content->show();
+        content->datafile->setCFilePath(dir.path());
+        content->datafile->setCFileName(name);
+        content->OnOpenDoc(true);
+        content->setAskFunction([this](const QString& text, const QString& title) {
+            asked << title + QStringLiteral(": ") + text;
+            return answer;
+        });
+        return !content->datafile->isDocEmpty();
+    }
+    QStringList statuses() const {
+        QStringList out;
+        for (const auto& m : content->pStatusWidget->messages()) {
+            out << m.text;
+        }
+        return out;
+    }
+};
+
+CDataFile::sdtype newField(const QString& id) {
+    CDataFile::sdtype def;
+    def.type = CDataFile::etString;
+    def.fieldId = id;
+    def.caption = QStringLiteral("Weight");
+    def.page = 1;
+    def.captionPos = 40 + 50 * 256;
+    def.captionSize = 16 + 2 * 256;
+    def.editPos = 40 + 52 * 256;
+    def.editSize = 16 + 3 * 256;
+    return def;
+}
+
+} // namespace
+
+class TestTemplateCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
+    void protectedIds_data() {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addRow("books") << "Books.hx" << QStringList{"", "title", "images", "id", "authors"};
+        QTest::addRow("coins") << "Coins.hx" << QStringList{"", "title", "images"};
+    }
+    void protectedIds() {
+        QFETCH(QString, sample);
+        QFETCH(QStringList, ids);
+        OpenSample s;
+        QVERIFY(s.open(sample));
+        const QVector<CDataFile::sdtype> before = s.content->datafile->doc.docHeader;
+        QStringList seen;
+        QStringList icons;
+        s.content->setTemplateEditorRunner([&](CTmplEditorWin* frame) {
+            seen = frame->m_pTmplEditor->m_protectedIds;
+            for (const auto& icon : frame->m_pTmplEditor->m_pageIcons) {
+                icons << icon.first + (icon.second.isNull() ? QStringLiteral(" none") : QString());
+            }
+            QVERIFY(frame->maximumWidth() > 10000);
+            frame->m_pTmplEditor->OnCancel();
+        });
+        s.content->OnEditTemplate();
+        QCOMPARE(seen, ids);
+        QCOMPARE(icons, (QStringList{"Main", "Item details", "Add On"}));
+        QCOMPARE(s.asked.size(), 1);
+        QCOMPARE(s.asked.first(), QStringLiteral("Question: Are You sure?\r\nDo You want to change template?\r\n"
+                                                 "Make sure you have reserve copy of your DB.\r\n"
+                                                 "Your data in modified fields will be permanently ERASED!"));
+        // Cancel leaves the database as it was.
+        QCOMPARE(s.content->datafile->doc.docHeader.size(), before.size());
+        QVERIFY(!s.content->datafile->localData.modified);
+    }
+
+    void declinedQuestionOpensNothing() {
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        s.answer = -1;
+        bool opened = false;
+        s.content->setTemplateEditorRunner([&](CTmplEditorWin*) { opened = true; });
+        s.content->OnEditTemplate();
+        QVERIFY(!opened);
+    }
+
+    // Ok applies the editor's copies; the window saves, reads the file back
+    // and rebuilds the entry form with the new field.
+    void appliedTemplateIsSavedAndReloaded() {
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        const int fields = s.content->datafile->doc.docHeader.size();
+        s.content->setTemplateEditorRunner([](CTmplEditorWin* frame) {
+            CTmplEditor* editor = frame->m_pTmplEditor;
+            editor->m_askFunction = [](const QString&, const QString&) { return 0; };
+            editor->m_fields.append(newField(QStringLiteral("weight")));
+            editor->OnOk();
+        });
+        s.content->OnEditTemplate();
+        CDataFile* db = s.content->datafile;
+        QCOMPARE(db->doc.docHeader.size(), fields + 1);
+        const int at = db->indexByFieldID(QStringLiteral("weight"));
+        QCOMPARE(at, fields);
+        QCOMPARE(db->doc.docHeader.at(at).editPos, 40 + 52 * 256);
+        // Read back from the file: one holder per definition in every record.
+        for (const CDataFile::slinedata* record : db->doc.records) {
+            QCOMPARE(record->fieldsSize(), fields + 1);
+        }
+        CDataFile fresh(nullptr, nullptr, false);
+        QFile file(s.dir.path() + QStringLiteral("/Coins.hx"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        QCOMPARE(fresh.load(in, s.dir.path() + QLatin1Char('/'), QStringLiteral("Coins.hx"), nullptr), 0);
+        QCOMPARE(fresh.indexByFieldID(QStringLiteral("weight")), fields);
+        QVERIFY2(s.statuses().join('|').contains(QStringLiteral("Loading database...done")),
+                 qPrintable(s.statuses().join('|')));
+    }
+};
+
+HX_TEST(TestTemplateCommands)
+#include "tst_templatecommands.moc"
