@@ -12,6 +12,8 @@
 #include "settings/StaticTranslate.h"
 #include "views/CCategoryList.h"
 #include "views/CListWidget.h"
+#include "views/ICardDesigner.h"
+#include "reports/CCardDesigner.h"
 #include "widgets/AweasomeTreeWidget.h"
 #include "widgets/AweasomePopupMenu.h"
 #include "widgets/AweasomePopupMenuColumnar.h"
@@ -59,6 +61,8 @@ CDedorazor::AutoSaveSuspension::~AutoSaveSuspension() {
 
 CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     pDedorazor = this;
+    // The card views draw and edit their layouts through the report designer.
+    ICardDesigner::setFactory(&CCardDesigner::make);
     // A hidden page of the tool commands.
     pTempPage = new QWebEnginePage(this);
     connect(pTempPage, &QWebEnginePage::loadFinished, this, &CDedorazor::testOnTempPageLoadFinished);

@@ -8,6 +8,8 @@
 #include "views/CListWidget.h"
 
 #include <QDebug>
+#include <QLabel>
+#include <QSlider>
 
 void CDedorazor::notAvailable(const char* command) {
     qDebug() << "CDedorazor:" << command << "is not available yet";
@@ -196,8 +198,21 @@ void CDedorazor::OnCatChange() {
 }
 
 void CDedorazor::slotScaledThumbs(int percent) {
-    Q_UNUSED(percent);
-    notAvailable("slotScaledThumbs");
+    QSlider* slider = listWidget->cardScaleSlider;
+    // Near 100 % the slider snaps to it.
+    if (percent >= 91 && percent <= 109) {
+        disconnect(slider, &QSlider::valueChanged, this, &CDedorazor::slotScaledThumbs);
+        slider->setValue(100);
+        connect(slider, &QSlider::valueChanged, this, &CDedorazor::slotScaledThumbs);
+        percent = 100;
+    }
+    listWidget->cardScale = percent / 100.0;
+    listWidget->relayoutCards();
+    if (datafile) {
+        CListWidget::saveScaled(CListWidget::activeCardIndex(datafile), percent, datafile);
+        datafile->localData.modified = true;
+    }
+    listWidget->cardScaleLabel->setText(QString::number(percent) + QStringLiteral("%"));
 }
 
 void CDedorazor::testOnTempPageLoadFinished(bool ok) {

@@ -112,7 +112,7 @@ void CDedorazor::OnThumb() {
         return;
     }
     mirrorViewButtons(false, true);
-    // The card list shows the grid's own rows, so it needs no rebuild here.
+    listWidget->updateThumbs(datafile);
     listWidget->gridView->hide();
     listWidget->backdrop->hide();
     listWidget->cardList->setFocus(Qt::OtherFocusReason);

@@ -11,6 +11,7 @@
 #include "settings/FileFunctions.h"
 #include "settings/StaticTranslate.h"
 #include "views/CCategoryList.h"
+#include "views/CListWidget.h"
 #include "widgets/CProgressDialog.h"
 
 #include <QFileInfo>
@@ -74,6 +75,7 @@ void CDedorazor::createItemFromImage(QStringList images) {
     datafile->OnChectDBToUStaticID();
     UpdateList(true, false, QString());
     catList->updateMenu(datafile);
+    listWidget->updateThumbs(datafile);
     updateControlStatus(false, false);
     pStatusWidget->addStatus(StaticTranslate::t(QStringLiteral("Item added")));
     if (itemPreview && itemPreview->statsFace()) {

@@ -596,6 +596,7 @@ void CDedorazor::OnCopyItemContinue() {
     datafile->OnChectDBToUStaticID();
     UpdateList(true, false, QString());
     catList->updateMenu(datafile);
+    listWidget->updateThumbs(datafile);
     updateControlStatus(false, false);
     pStatusWidget->addStatus(tr_("Item copied"));
     if (oldCount < datafile->doc.records.size()) {
@@ -702,6 +703,7 @@ void CDedorazor::OnDelItem() {
         OnFastEdit(false);
     }
     catList->updateMenu(datafile);
+    listWidget->updateThumbs(datafile);
     pStatusWidget->addStatus(QStringLiteral("Item deleted"));
     datafile->localData.modified = true;
     if (itemPreview) {
@@ -753,6 +755,7 @@ void CDedorazor::OnCatItemSelected(int id) {
         shownCategoryName = catList->filterValue;
         shownCategoryField = catList->filterFieldIndex;
         UpdateList(true, false, QString());
+        listWidget->updateThumbs(datafile);
         updateControlStatus(false, false);
     }
     CDataGridView* grid = listWidget->gridView;

@@ -35,11 +35,7 @@ void CLMContainerWidget::calcItemPos(CLMItem* item, int index) {
 }
 
 void CLMContainerWidget::updateContainer() {
-    int h = items.isEmpty() ? height() : (items.size() + 1) * rowHeight;
-    if (QWidget* viewport = parentWidget()) {
-        h = std::max(h, viewport->height());
-    }
-    resize(tileWidth + 8, h);
+    resize(tileWidth + 8, hxtiles::columnHeight(items.size(), height(), parentWidget()));
     for (int i = 0; i < items.size(); ++i) {
         if (CLMItem* item = items.at(i)) {
             calcItemPos(item, i);

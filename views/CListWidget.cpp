@@ -8,8 +8,10 @@
 #include "views/CellColors.h"
 #include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
+#include "views/ICardDesigner.h"
 #include "views/PixLabel.h"
 #include "views/iconDelegate.h"
+#include "views/viewItemDelegate.h"
 #include "widgets/AweasomePushButton.h"
 
 #include <QDebug>
@@ -45,8 +47,7 @@ CListWidget::CListWidget(CStorage* imageStore, CAppSettings* appSettings, CDataF
     backdrop->show();
     buildGrid();
 
-    // The card painter comes with the card views; until then the list is
-    // built and hidden.
+    // Hidden until the owner shows the cards.
     cardList = new CListView(this);
     cardList->hide();
     cardList->move(0, 7);
@@ -60,6 +61,8 @@ CListWidget::CListWidget(CStorage* imageStore, CAppSettings* appSettings, CDataF
     // asking for each of the records' sizes.
     cardList->setUniformItemSizes(true);
     cardList->setContextMenuPolicy(Qt::CustomContextMenu);
+    cardDelegate = new viewItemDelegate(storage);
+    cardList->setItemDelegate(cardDelegate);
 
     buildScalePopup();
 
@@ -70,6 +73,7 @@ CListWidget::CListWidget(CStorage* imageStore, CAppSettings* appSettings, CDataF
 }
 
 CListWidget::~CListWidget() {
+    delete cardDelegate;
     delete noImageIcon;
     delete thumbDelegate;
     delete gridDelegate;
@@ -79,6 +83,7 @@ CListWidget::~CListWidget() {
 void CListWidget::buildGrid() {
     gridView = new CDataGridView(dataFile, settings, QStringLiteral("CListWidget"), this);
     provider = new DataFileGridDataProvider(dataFile);
+    provider->setCardOwner(this);
     auto* model = new DataGridModel(provider, true);
     // The grid view is the one owner of the grid model; the proxy lives as
     // long as this container.

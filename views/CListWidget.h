@@ -8,10 +8,12 @@
 // under and the source of the grid row height, and wires the sliders.
 
 #include "database/CDataFile.h"
+#include "views/itemView.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class AweasomePushButton;
 class CAppSettings;
@@ -21,12 +23,14 @@ class CListView;
 class CMenu;
 class CStorage;
 class DataFileGridDataProvider;
+class ICardDesigner;
 class ICategoryChoice;
 class PixLabel;
 class QLabel;
 class QSlider;
 class SortFilterDataGridModel;
 class iconDelegate;
+class viewItemDelegate;
 
 class CListWidget : public QWidget {
     Q_OBJECT
@@ -63,6 +67,25 @@ public:
     // database marked changed.
     void applyGridRowHeight(int value);
 
+    // ---- cards (CListWidget_cards.cpp) ----
+    // Loads the active card layout of the database into the card state:
+    // the scale slider, the card view parameters, a new card designer with
+    // the stored layout or the default card, and the card size.
+    void updateThumbs(CDataFile* file);
+    // The active card position of the database: entry 0 of its card
+    // settings when that is a whole number from -1 to layouts - 1, else -1
+    // (the default card); -2 when there are no card settings.
+    static int activeCardIndex(const CDataFile* file);
+    // The stored scale in percent of card cardIndex (-1 the default card);
+    // 100 when none is stored or it does not read.
+    static int getScaled(int cardIndex, CDataFile* file);
+    // Stores the scale of card cardIndex, first making room for one scale
+    // per card; an index outside the list stores nothing.
+    static void saveScaled(int cardIndex, int percent, CDataFile* file);
+    // Lays the cards out again at the current card size and scale, keeping
+    // the shared selection.
+    void relayoutCards();
+
     CDataGridView* gridView = nullptr;
     iconDelegate* thumbDelegate = nullptr;   // model column 1
     CGridDelegate* gridDelegate = nullptr;   // every other column
@@ -79,10 +102,14 @@ public:
     QLabel* cardScaleLabel = nullptr;
     QSlider* rowHeightSlider = nullptr;
     PixLabel* rowHeightLabel = nullptr;
-    // Card state read by the card painter.
+    // Card state read by the card painter; descriptors point at these
+    // members, whose addresses stay fixed for the container's life.
     int cardWidth = 0;
     int cardHeight = 0;
     double cardScale = 1.0;
+    std::unique_ptr<ICardDesigner> cardDesigner; // the active card layout
+    itemViewParam cardViewParam;
+    viewItemDelegate* cardDelegate = nullptr;
     CDataFile::sFormulaElement* searchCondition = nullptr;
     DataFileGridDataProvider* provider = nullptr; // owned by the grid model
     SortFilterDataGridModel* proxy = nullptr;

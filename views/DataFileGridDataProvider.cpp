@@ -1,7 +1,9 @@
 #include "views/DataFileGridDataProvider.h"
 
 #include "database/CDataFile.h"
+#include "views/CListWidget.h"
 #include "views/GridRoles.h"
+#include "views/ICardDesigner.h"
 #include "views/ICategoryChoice.h"
 
 #include <QDate>
@@ -119,10 +121,43 @@ QVariant DataFileGridDataProvider::data(const QModelIndex& index, int role) cons
         const QPalette palette = QGuiApplication::palette();
         return palette.brush(palette.currentColorGroup(), QPalette::Base);
     }
+    case g_nListItemViewRole:
+        itemView::registerType();
+        return QVariant::fromValue(listItemView(row));
     default:
-        // The card descriptor (g_nListItemViewRole) comes with the card views.
         return {};
     }
+}
+
+itemView DataFileGridDataProvider::listItemView(int row) const {
+    itemView view;
+    if (!m_file || row < 0 || row >= m_file->doc.records.size()) {
+        return view;
+    }
+    CDataFile::slinedata* record = m_file->doc.records.at(row);
+    view.row = row;
+    view.key = record->key;
+    view.dataFile = m_file;
+    if (!m_cards) {
+        return view;
+    }
+    const auto texts = [&](const QList<int>& fields) {
+        QStringList out;
+        for (int f : fields) {
+            const bool known = f >= 0 && f < m_file->doc.docHeader.size() && f < record->fieldsSize();
+            out << (known ? m_file->fieldToText(record, f, true, false) : QString());
+        }
+        return out;
+    };
+    view.fieldTexts = texts(m_cards->cardViewParam.fieldsBottom);
+    view.fieldTexts2 = texts(m_cards->cardViewParam.fieldsRight);
+    view.viewParam = m_cards->cardViewParam.iconSize;
+    view.cardHeight = &m_cards->cardHeight;
+    view.cardWidth = &m_cards->cardWidth;
+    view.cardScale = &m_cards->cardScale;
+    view.cardDesigner = m_cards->cardDesigner.get();
+    view.searchCondition = m_cards->searchCondition;
+    return view;
 }
 
 void DataFileGridDataProvider::prepareItemData(int row, int column, QString& text, QVariant& sortValue) const {

@@ -5,7 +5,10 @@
 
 #include "views/IGridDataProviderBase.h"
 
+#include "views/itemView.h"
+
 class CDataFile;
+class CListWidget;
 class ICategoryChoice;
 
 class DataFileGridDataProvider : public IGridDataProviderBase {
@@ -34,6 +37,11 @@ public:
     void prepareItemData(int row, int column, QString& text, QVariant& sortValue) const;
 
     void setCategoryChoice(const ICategoryChoice* categories) { m_categories = categories; }
+    // The container whose card state the card descriptors point at; null
+    // gives descriptors without card state.
+    void setCardOwner(const CListWidget* owner) { m_cards = owner; }
+    // The card descriptor of record `row` (role 260).
+    itemView listItemView(int row) const;
     CDataFile* dataFile() const { return m_file; }
 
 private:
@@ -65,4 +73,5 @@ private:
 
     CDataFile* m_file = nullptr;
     const ICategoryChoice* m_categories = nullptr;
+    const CListWidget* m_cards = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
 #include "views/GridRoles.h"
+#include "views/itemView.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -206,7 +207,11 @@ private slots:
         const QPalette pal = QGuiApplication::palette();
         QCOMPARE(model.data(c00, Qt::BackgroundRole).value<QBrush>(), pal.brush(pal.currentColorGroup(), QPalette::Base));
         QVERIFY(!model.data(c00, Qt::ToolTipRole).isValid());
-        QVERIFY(!model.data(c00, g_nListItemViewRole).isValid());
+        // The card descriptor of the row; without a container, no card state.
+        const itemView card = itemView::fromVariant(model.data(c01, g_nListItemViewRole));
+        QCOMPARE(card.dataFile, fx.df.get());
+        QCOMPARE(card.key, r0->key);
+        QVERIFY(!card.cardScale);
 
         QCOMPARE(model.headerData(1, Qt::Horizontal), QVariant(QStringLiteral("Price")));
         QCOMPARE(model.headerData(1, Qt::Horizontal, g_nColnamesfIdxRole), QVariant(price));

@@ -23,6 +23,8 @@ enum Glyph : ushort {
     LevelUp = 0xf148,
     LevelDown = 0xf149,
     Cubes = 0xf1b3,
+    FileO = 0xf016,
+    Pencil = 0xf040,
 };
 
 QImage glyph(const QString& family, int size, ushort code, const QColor& color) {
@@ -68,7 +70,7 @@ QVector<QPair<QString, QImage>> reportImages(const QString& iconFamily) {
         {"bzoomn.png", Search},     {"bzoomi.png", SearchPlus},       {"bzoomo.png", SearchMinus},
         {"bgrid.png", Th},          {"bsnap.png", Magnet},            {"bbound.png", SquareO},
         {"bprops.png", Cog},        {"bdelete.png", Trash},           {"bbringfront.png", LevelUp},
-        {"bbringback.png", LevelDown},
+        {"bbringback.png", LevelDown}, {"bnew.png", FileO},      {"bedit.png", Pencil},
     };
     QVector<QPair<QString, QImage>> out;
     for (const auto& tool : tools) {
