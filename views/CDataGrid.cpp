@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <cmath>
+
 CDataGrid::CDataGrid(CAppSettings* settings, QString name, QWidget* parent)
     : AweasomeTableWidget(settings, std::move(name), parent) {
     header = new CCustomHeaderView(Qt::Horizontal, this);
@@ -91,8 +93,15 @@ bool MyTableWidgetItem::operator<(const QTableWidgetItem& other) const {
     switch (mine.type()) {
     case QVariant::String:
         return mine.toString() < theirs.toString();
-    case QVariant::Double:
-        return mine.toDouble() < theirs.toDouble();
+    case QVariant::Double: {
+        // Not-a-number sorts after every number, as in the main grid.
+        const double a = mine.toDouble();
+        const double b = theirs.toDouble();
+        if (std::isnan(a) || std::isnan(b)) {
+            return !std::isnan(a) && std::isnan(b);
+        }
+        return a < b;
+    }
     case QVariant::Int:
         return mine.toInt() < theirs.toInt();
     case QVariant::Date:

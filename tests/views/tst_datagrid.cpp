@@ -6,6 +6,10 @@
 #include "settings/CAppSettings.h"
 #include "views/CDataGrid.h"
 #include "views/GridRoles.h"
+#include "views/simpleIconDelegate.h"
+
+#include <QPainter>
+#include <QStyleOptionViewItem>
 
 #include <QScrollBar>
 
@@ -48,6 +52,11 @@ private slots:
             << QStringList{"31/12/2019", "02/01/2020", "01/01/2021"};
         QTest::addRow("doubles") << QVariantList{2.5, 10.0, -1.0} << QStringList{"x", "y", "z"}
                                  << QStringList{"z", "x", "y"};
+        QTest::addRow("not-a-number last") << QVariantList{qQNaN(), 10.0, -1.0} << QStringList{"n", "y", "z"}
+                                           << QStringList{"z", "y", "n"};
+        QTest::addRow("empty string list as empty")
+            << QVariantList{QStringList(), QStringList{"b"}, QStringList{"a"}} << QStringList{"e", "b", "a"}
+            << QStringList{"e", "a", "b"};
     }
     void typedSort() {
         QFETCH(QVariantList, values);
@@ -101,6 +110,41 @@ private slots:
         grid.clearSelection();
         grid.selectAll();
         QCOMPARE(order, (QStringList{"start:0", "end:9"}));
+    }
+
+    void pictureCell_data() {
+        QTest::addColumn<bool>("withPictureItem");
+        QTest::addRow("both items") << true;
+        QTest::addRow("no item in column 1") << false;
+    }
+    // The picture column shows the no-image picture of a record without
+    // pictures, from the table's own items.
+    void pictureCell() {
+        QFETCH(bool, withPictureItem);
+        auto* record = new CDataFile::slinedata;
+        df->doc.records.append(record);
+        df->noImage = QImage(8, 8, QImage::Format_ARGB32);
+        df->noImage.fill(Qt::red);
+        CDataGrid grid(settings.get(), "test", nullptr);
+        grid.setColumnCount(2);
+        grid.setRowCount(1);
+        auto* first = new MyTableWidgetItem(df.get(), QStringLiteral("coin"));
+        first->setData(g_nDocLineIDDataRole, record->key);
+        grid.setItem(0, 0, first);
+        if (withPictureItem) {
+            grid.setItem(0, 1, new MyTableWidgetItem(df.get()));
+        }
+        simpleIconDelegate painter(df.get(), &grid, nullptr);
+        QCOMPARE(painter.sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(10, 10));
+        QImage cell(40, 40, QImage::Format_ARGB32);
+        cell.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = cell.rect();
+        {
+            QPainter p(&cell);
+            painter.paint(&p, option, grid.model()->index(0, 1));
+        }
+        QCOMPARE(cell.pixelColor(20, 20) == QColor(Qt::red), withPictureItem);
     }
 };
 
