@@ -713,6 +713,8 @@ public:
     // Installed by the online look-ups; without one a look-up add says that
     // look-ups are not available and adds nothing.
     void setLookupRunner(LookupRunner runner) { m_lookupRunner = std::move(runner); }
+    // Installs the item look-up dialog as the runner (CDedorazor_online.cpp).
+    void installLookupRunner();
     void setDeleteAskFunction(DeleteAskFunction ask) { m_deleteAsk = std::move(ask); }
 
     // Fills the mass-edit working record from the items at `indexes`: the

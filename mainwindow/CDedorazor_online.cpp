@@ -1,7 +1,8 @@
 // The main window's part in the online look-ups: keeping the local parser
-// files up to date.
+// files up to date, and the item look-up behind Add (Web).
 #include "mainwindow/CDedorazor.h"
 
+#include "online/CAddDlg.h"
 #include "online/CParserTools.h"
 
 // Runs when the window is built and on a forced update of the add-ons:
@@ -13,4 +14,14 @@ void CDedorazor::onUpdateAddOns() {
     }
     connect(this, &CDedorazor::itemTemplatesLoaded, this, &CDedorazor::slotDownloadAddOnIndex, Qt::UniqueConnection);
     emit itemTemplatesLoaded();
+}
+
+// The look-up dialog runs modally; its record (if any) goes to the caller,
+// which shows it in the entry form or frees it, by the result code.
+void CDedorazor::installLookupRunner() {
+    setLookupRunner([](CDataFile* db, CAppSettings* appSettings, QWidget* parent) {
+        CAddDlgWin frame(db, appSettings, parent);
+        frame.exec();
+        return LookupResult{frame.addDlg->newRecord, frame.addDlg->retCode};
+    });
 }

@@ -64,6 +64,7 @@ HX::HX(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     connect(minimize, &QShortcut::activated, this, [this] { QWidget::showMinimized(); });
 
     m_dedorazor = new CDedorazor(this);
+    m_dedorazor->installLookupRunner();
     // The content fills the whole frame; a main window keeps its own layout,
     // so the content is its central widget.
     setCentralWidget(m_dedorazor);

@@ -1,0 +1,245 @@
+// The item look-up's search cycle: the input watch, starting a search by
+// kind and source, the result list and its status rows.
+#include "online/CAddDlg.h"
+
+#include "online/OnlineLog.h"
+#include "online/OnlineNet.h"
+#include "online/Script.h"
+#include "online/ScriptSandbox.h"
+#include "preview/CWebPage.h"
+#include "settings/StaticTranslate.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeListWidget.h"
+#include "widgets/AweasomePushButton.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimerEvent>
+
+namespace {
+
+QString searchingText() {
+    return StaticTranslate::t(QStringLiteral("Searching online ..."));
+}
+
+// The decimal digits of a code, ASCII and other scripts alike.
+QString digitsOf(const QString& code) {
+    QString digits;
+    for (const QChar c : code) {
+        if (c.isDigit()) {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
+QString cleanSpaces(const QString& text) {
+    return text.simplified();
+}
+
+} // namespace
+
+void CAddDlg::startInputTimer() {
+    if (timerId < 0) {
+        timerId = startTimer(200, Qt::CoarseTimer);
+    }
+}
+
+void CAddDlg::stopInputTimer() {
+    if (timerId >= 0) {
+        killTimer(timerId);
+        timerId = -1;
+    }
+}
+
+void CAddDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timerId) {
+        tick();
+    }
+}
+
+void CAddDlg::tick() {
+    if (!giCBParser->isEnabled()) {
+        return;
+    }
+    const QString title = titleEdit->text();
+    QString code = codeEdit->text();
+    clearTitleBut->setVisible(!title.isEmpty());
+    clearCodeBut->setVisible(!code.isEmpty());
+    if (title.isEmpty() && code.isEmpty() && !listFilling) {
+        resultList->clear();
+    }
+    if (booksKind()) {
+        code = digitsOf(code);
+        if (code.size() != 10 && code.size() != 13) {
+            code.clear();
+        }
+    }
+    if (title == lastTitle && code == lastCode) {
+        if (unchangedTicks <= 999) {
+            ++unchangedTicks;
+            if (unchangedTicks < 4) {
+                return;
+            }
+        }
+    } else {
+        unchangedTicks = 0;
+        lastTitle = title;
+        lastCode = code;
+        return;
+    }
+    if (title == searchedTitle && code == searchedCode) {
+        return;
+    }
+    searchedTitle = title;
+    searchedCode = code;
+    searchPending = true;
+    if (title.size() >= 2 || code.size() >= 2) {
+        if (!listFilling) {
+            setStatusRow(searchingText());
+        }
+        checkOnCurenParser(searchedTitle, searchedCode);
+    }
+}
+
+void CAddDlg::checkOnCurenParser(const QString& title, const QString& code) {
+    setInputTitle(title);
+    setInputCode(code);
+    const QString source = giCBParser->currentText();
+    const QString lang = giCBLang->currentText();
+    if (stampsKind()) {
+        scriptEngine->setNameAndCode(title, code, QStringLiteral("Colnect"), QStringLiteral("Stamps"), lang);
+    } else if (booksKind()) {
+        if (source.contains(QLatin1String("Amazon")) || source.contains(QLatin1String("Worldcat"))) {
+            scriptEngine->setNameAndCode(title, code, source, QStringLiteral("Books"), lang);
+        } else {
+            pageSearch(title, code);
+        }
+    } else {
+        scriptEngine->setNameAndCode(title, code, source, giCBSearchIndex ? giCBSearchIndex->currentText() : QString(),
+                                     lang);
+    }
+}
+
+void CAddDlg::pageSearch(const QString& title, const QString& code) {
+    if (!giCBParser->isEnabled()) {
+        return;
+    }
+    QString query = cleanSpaces(title + QLatin1Char(' ') + code);
+    query.replace(QLatin1Char(','), QLatin1Char(' '));
+    query = cleanSpaces(query);
+    const QStringList words = query.split(QLatin1Char(' '));
+    ahref.clear();
+    ahrefi.clear();
+    ahreftext.clear();
+    ahrefpx.clear();
+    // The parser of the page search: named by the choices' item data, which
+    // the choices do not carry, so in effect the first parser.
+    const QString key = giCBParser->currentData().toString() + QStringLiteral("[#]") + giCBLang->currentData().toString();
+    int at = 0;
+    for (int i = 0; i < parserSet.parsers.size(); ++i) {
+        if (parserSet.parsers.at(i).name == key) {
+            at = i;
+            break;
+        }
+    }
+    if (at >= parserSet.parsers.size()) {
+        return;
+    }
+    const QString text = parserSet.parsers.at(at).scripts.value(0);
+    QString address;
+    if (text.contains(QLatin1Char('\n'))) {
+        recName = title;
+        recCode = code;
+        const QJSValue result = jsEngine().run(text, QStringLiteral("page search"));
+        if (result.isError()) {
+            qCDebug(lcOnline) << result.toString();
+        }
+        urlScr.replace(QLatin1Char(' '), QLatin1Char('+'));
+        address = urlScr;
+    } else {
+        address = text + QString::fromLatin1(QUrl::toPercentEncoding(words.value(0)));
+        for (int i = 1; i < words.size(); ++i) {
+            if (!words.at(i).isEmpty()) {
+                address += QLatin1Char('+') + QString::fromLatin1(QUrl::toPercentEncoding(words.at(i)));
+            }
+        }
+    }
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!address.isEmpty() && OnlineNet::isWebUrl(url)) {
+        webPage->load(url);
+    }
+}
+
+bool CAddDlg::isResultRow(int row) const {
+    return row >= 0 && row < ahref.size();
+}
+
+void CAddDlg::setStatusRow(const QString& text) {
+    resultList->clear();
+    resultList->addItem(text);
+}
+
+void CAddDlg::searchResult(QStringList images, QStringList names, QStringList ids) {
+    // Parallel lists by contract; rows beyond the shortest have no picture or
+    // name to show.
+    const int rows = qMin(ids.size(), qMin(images.size(), names.size()));
+    ids = ids.mid(0, rows);
+    images = images.mid(0, rows);
+    names = names.mid(0, rows);
+    const int generation = ++m_fillGeneration;
+    resultsReady = false;
+    searchPending = false;
+    ahref = ids;
+    ahrefi = images;
+    ahreftext = names;
+    ahrefpx.clear();
+    resultList->clear();
+    listFilling = true;
+    pendingAdd = false;
+    for (int i = 0; i < ahref.size(); ++i) {
+        if (searchPending) {
+            if (resultList->count() == 1 && resultList->item(0)->text() == searchingText()) {
+                break;
+            }
+            resultList->clear();
+            ahref.clear();
+            ahrefi.clear();
+            ahreftext.clear();
+            ahrefpx.clear();
+            if (titleEdit->text().size() > 1 || codeEdit->text().size() > 1) {
+                resultList->addItem(searchingText());
+            }
+            break;
+        }
+        if (pendingAdd) {
+            break;
+        }
+        ahreftext[i].remove(QLatin1Char('\\'));
+        auto* row = new QListWidgetItem(ahreftext.at(i));
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        qCDebug(lcOnline).noquote() << "ahrefi[i]) " + ahrefi.at(i);
+        const QPixmap picture = Script::getImagePixmap(ahrefi.at(i));
+        if (!isVisible() || generation != m_fillGeneration) {
+            // Closed meanwhile, or a newer delivery has filled the list.
+            delete row;
+            return;
+        }
+        row->setIcon(QIcon(picture));
+        row->setSizeHint(QSize(480, 68));
+        resultList->addItem(row);
+    }
+    listFilling = false;
+    if (pendingManual) {
+        OnManual();
+    } else if (pendingAdd && isResultRow(resultList->currentRow())) {
+        OnAdd(false);
+    }
+    resultsReady = true;
+}
+
+void CAddDlg::statusMes(QString message) {
+    if (!message.isEmpty()) {
+        setStatusRow(StaticTranslate::t(message));
+    }
+}

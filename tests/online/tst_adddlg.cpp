@@ -1,0 +1,388 @@
+// The item look-up dialog and the value mapping dialog: construction by
+// kind, the stored choice, the input watch, the result list, adding.
+#include "online/CAddDlg.h"
+#include "online/CParserSettings.h"
+#include "online/ParserMapping.h"
+#include "settings/CAppSettings.h"
+#include "tests/online/OnlineFixture.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace onlinetest;
+
+namespace {
+
+// A parser file of the kind's extension in the local parser folder, with an
+// "Init" that reports two sources and their languages and indexes.
+struct ParserFolder {
+    explicit ParserFolder(CAppSettings& settings, const QString& extension, bool write = true) {
+        folder = settings.getLocalDataPath() + "/TavrinHX/";
+        QDir(folder).removeRecursively();
+        if (!write) {
+            return;
+        }
+        QDir().mkpath(folder);
+        const QString init = "PTools.setParserList(['Site', 'Goodreads']);"
+                             "PTools.setParserLang({English: 'en', German: 'de'});"
+                             "PTools.setParserIndex({Coins: 'coins', Banknotes: 'notes'})";
+        writeParserFile(folder + "parser" + extension,
+                        QJsonObject{{"version", "1"},
+                                    {"name", "test"},
+                                    {"parsers", parsersJson({{"Init", {init}}, {"Site", {"", "", ""}}})}});
+    }
+    ~ParserFolder() { QDir(folder).removeRecursively(); }
+    QString folder;
+};
+
+struct Dialog {
+    explicit Dialog(int kind, bool parsers = true, const QString& stored = QString())
+        : df(nullptr, &settings, false), files(settings, kindExt(kind), parsers) {
+        df.doc.docType = kind;
+        for (const char* id : {"title", "id", "title"}) {
+            CDataFile::sdtype f;
+            f.type = CDataFile::etString;
+            f.fieldId = id;
+            f.caption = id;
+            df.doc.docHeader.append(f);
+        }
+        df.doc.defaultLine = new CDataFile::slinedata;
+        df.construcDataLine(df.doc.defaultLine);
+        if (!stored.isEmpty()) {
+            df.doc.docProperties.insert("parsersName", stored);
+        }
+        frame = std::make_unique<CAddDlgWin>(&df, &settings, nullptr);
+        dlg = frame->addDlg;
+        // The tests drive the input watch themselves.
+        dlg->killTimer(dlg->timerId);
+        dlg->timerId = -1;
+    }
+    ~Dialog() {
+        if (dlg->newRecord) {
+            df.freeDataLine(dlg->newRecord);
+            delete dlg->newRecord;
+        }
+    }
+    static QString kindExt(int kind) { return kind == 100 ? ".prb" : kind == 23 ? ".prs" : ".prh"; }
+    QStringList rows() const {
+        QStringList out;
+        for (int i = 0; i < dlg->resultList->count(); ++i) {
+            out << dlg->resultList->item(i)->text();
+        }
+        return out;
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            dlg->tick();
+        }
+    }
+    CAppSettings settings{nullptr, nullptr};
+    CDataFile df;
+    ParserFolder files;
+    std::unique_ptr<CAddDlgWin> frame;
+    CAddDlg* dlg = nullptr;
+};
+
+QStringList items(QComboBox* box) {
+    QStringList out;
+    for (int i = 0; box && i < box->count(); ++i) {
+        out << box->itemText(i);
+    }
+    return out;
+}
+
+// Closes the next information box and keeps its title and text.
+void answerInfo(QString* seen) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, seen] {
+        auto* box = qobject_cast<CInfoDlgWin*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        QStringList texts;
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            texts << l->text();
+        }
+        *seen = box->windowTitle() + "|" + texts.join("|");
+        box->close();
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestAddDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void construction_data();
+    void construction();
+    void storedChoice_data();
+    void storedChoice();
+    void withoutParsers();
+    void searchCycle();
+    void booksCode_data();
+    void booksCode();
+    void resultRows();
+    void manualEntry();
+    void detailBound();
+    void mappingDialog();
+};
+
+void TestAddDlg::construction_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("titleCaption");
+    QTest::addColumn<QString>("codeCaption");
+    QTest::addColumn<bool>("searchIndex");
+    QTest::addColumn<QStringList>("parsers");
+    QTest::addRow("general") << 5 << 870 << "Title" << "Code" << true << QStringList{"Site", "Goodreads"};
+    QTest::addRow("books") << 100 << 685 << "Title, Author" << "ISBN / Barcode" << false
+                           << QStringList{"Site", "Goodreads"};
+    QTest::addRow("stamps") << 23 << 685 << "Title" << "Code" << false << QStringList{"Stamps"};
+}
+
+void TestAddDlg::construction() {
+    QFETCH(int, kind);
+    Dialog d(kind);
+    QFETCH(int, width);
+    QCOMPARE(d.dlg->size(), QSize(width, 410));
+    QCOMPARE(d.frame->minimumSize(), QSize(width, 410));
+    QCOMPARE(d.frame->maximumSize(), QSize(width, 410));
+    QFETCH(QString, titleCaption);
+    QCOMPARE(d.dlg->titleLabel->text(), titleCaption);
+    QFETCH(QString, codeCaption);
+    QCOMPARE(d.dlg->codeLabel->text(), codeCaption);
+    QFETCH(bool, searchIndex);
+    QCOMPARE(d.dlg->giCBSearchIndex != nullptr, searchIndex);
+    QFETCH(QStringList, parsers);
+    QCOMPARE(items(d.dlg->giCBParser), parsers);
+    QCOMPARE(d.frame->windowTitle(), QString("Add"));
+    QVERIFY(d.dlg->uiEnabled);
+}
+
+void TestAddDlg::storedChoice_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<QStringList>("langs");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("afterLangChange");
+    QTest::addRow("general, nothing stored") << 5 << "" << "Site" << QStringList{"English", "German"} << "English"
+                                             << "Banknotes" << "Site[#]Banknotes[#]German";
+    QTest::addRow("general, three parts") << 5 << "Site[#]Coins[#]German" << "Site"
+                                          << QStringList{"English", "German"} << "German" << "Coins"
+                                          << "Site[#]Coins[#]English";
+    QTest::addRow("books, Goodreads gets .Com") << 100 << "Goodreads[#].Com" << "Goodreads" << QStringList{".Com"}
+                                                << ".Com" << "" << "";
+    QTest::addRow("books, stored language") << 100 << "Site[#]German" << "Site" << QStringList{"English", "German"}
+                                            << "German" << "" << "Site[#]English";
+    QTest::addRow("stamps, language") << 23 << "Colnect[#]Stamps[#]German" << "Stamps"
+                                      << QStringList{"English", "German"} << "German" << ""
+                                      << "Colnect[#]Stamps[#]English";
+}
+
+// The choice is restored from "parsersName" and stored again on a change.
+void TestAddDlg::storedChoice() {
+    QFETCH(int, kind);
+    QFETCH(QString, stored);
+    Dialog d(kind, true, stored);
+    QFETCH(QString, parser);
+    QCOMPARE(d.dlg->giCBParser->currentText(), parser);
+    QFETCH(QStringList, langs);
+    QCOMPARE(items(d.dlg->giCBLang), langs);
+    QFETCH(QString, lang);
+    QCOMPARE(d.dlg->giCBLang->currentText(), lang);
+    if (d.dlg->giCBSearchIndex) {
+        QFETCH(QString, index);
+        QCOMPARE(d.dlg->giCBSearchIndex->currentText(), index);
+    }
+    QFETCH(QString, afterLangChange);
+    if (!afterLangChange.isEmpty()) {
+        d.dlg->giCBLang->setCurrentIndex(1 - d.dlg->giCBLang->currentIndex());
+        QCOMPARE(d.df.doc.docProperties.value("parsersName"), afterLangChange);
+    }
+}
+
+// Without a parser file the dialog opens disabled and says why.
+void TestAddDlg::withoutParsers() {
+    Dialog d(5, false);
+    QVERIFY(!d.dlg->uiEnabled);
+    QVERIFY(!d.dlg->titleEdit->isEnabled() && !d.dlg->giCBParser->isEnabled());
+    QVERIFY(d.dlg->prsSettingBut->isEnabled());
+    QCOMPARE(d.rows().size(), 1);
+    QVERIFY(d.rows().at(0).contains("parser file"));
+    d.dlg->titleEdit->setText("abc");
+    d.ticks(6);
+    QVERIFY(d.dlg->searchedTitle.isEmpty());
+}
+
+// One search on the fourth unchanged tick, none again; one character none.
+void TestAddDlg::searchCycle() {
+    Dialog d(5);
+    d.dlg->titleEdit->setText("ab");
+    d.ticks(4);
+    QVERIFY(d.dlg->foundValues.isEmpty());
+    d.ticks(1);
+    QCOMPARE(d.dlg->foundValues.value("Input Title"), QString("ab"));
+    QCOMPARE(d.rows(), QStringList{"Searching online ..."});
+    d.dlg->foundValues.clear();
+    d.ticks(10);
+    QVERIFY(d.dlg->foundValues.isEmpty());
+    // A new choice searches the same inputs again.
+    d.dlg->giCBLang->setCurrentIndex(1);
+    d.ticks(1);
+    QCOMPARE(d.dlg->foundValues.value("Input Title"), QString("ab"));
+
+    d.dlg->foundValues.clear();
+    d.dlg->titleEdit->setText("a");
+    d.dlg->resultList->clear();
+    d.ticks(6);
+    QVERIFY(d.dlg->foundValues.isEmpty());
+    QCOMPARE(d.dlg->searchedTitle, QString("a"));
+    QVERIFY(d.dlg->searchPending);
+    QVERIFY(d.rows().isEmpty());
+}
+
+void TestAddDlg::booksCode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("searched");
+    QTest::addRow("ISBN-13 with dashes") << "978-3-16-148410-0" << "9783161484100";
+    QTest::addRow("ISBN-10 with dashes") << "0-306-40615-2" << "0306406152";
+    QTest::addRow("nine digits and X") << "0-8044-2957-X" << "";
+    QTest::addRow("eleven digits") << "12345678901" << "";
+    QTest::addRow("Arabic-Indic digits") << QString::fromUtf8("٠٣٠٦٤٠٦١٥٢") << QString::fromUtf8("٠٣٠٦٤٠٦١٥٢");
+}
+
+void TestAddDlg::booksCode() {
+    Dialog d(100);
+    QFETCH(QString, typed);
+    d.dlg->codeEdit->setText(typed);
+    d.ticks(5);
+    QFETCH(QString, searched);
+    QCOMPARE(d.dlg->searchedCode, searched);
+}
+
+// Rows lose their backslashes, take the shortest list, and are 480 x 68;
+// a status message replaces them.
+void TestAddDlg::resultRows() {
+    Dialog d(5);
+    d.frame->show();
+    d.dlg->searchResult({"", "", "file:///nothing"}, {"A\\b", "C", "D"}, {"1", "2"});
+    QCOMPARE(d.rows(), (QStringList{"Ab", "C"}));
+    QCOMPARE(d.dlg->ahreftext, (QStringList{"Ab", "C"}));
+    QCOMPARE(d.dlg->resultList->item(0)->sizeHint(), QSize(480, 68));
+    QCOMPARE(d.dlg->resultList->item(0)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QVERIFY(d.dlg->resultsReady && !d.dlg->listFilling);
+    d.dlg->statusMes("");
+    QCOMPARE(d.rows().size(), 2);
+    d.dlg->statusMes("Not found");
+    QCOMPARE(d.rows(), QStringList{"Not found"});
+    // Auto-Add without a current row does nothing.
+    d.dlg->resultList->setCurrentRow(-1);
+    d.dlg->OnAdd(true);
+    QVERIFY(d.dlg->uiEnabled);
+}
+
+// Manual keeps the code as typed and fills every "title" field.
+void TestAddDlg::manualEntry() {
+    Dialog d(100);
+    d.frame->show();
+    d.dlg->titleEdit->setText("Dune");
+    d.dlg->codeEdit->setText("978-0-441-17271-9");
+    d.dlg->autoManualButtonClicked();
+    QCOMPARE(d.dlg->retCode, 0);
+    QVERIFY(d.dlg->newRecord);
+    QCOMPARE(d.dlg->newRecord->getStringValue(0, CDataFile::etString, "title"), QString("Dune"));
+    QCOMPARE(d.dlg->newRecord->getStringValue(2, CDataFile::etString, "title"), QString("Dune"));
+    QCOMPARE(d.dlg->newRecord->getStringValue(1, CDataFile::etString, "id"), QString("978-0-441-17271-9"));
+    QVERIFY(!d.frame->isVisible());
+
+    Dialog e(5);
+    e.dlg->OnSearch();
+    QCOMPARE(e.dlg->retCode, 10);
+    QVERIFY(!e.dlg->newRecord);
+}
+
+// A detail step that does not end within its bound reports the failure
+// and returns to searching; a late end then collects nothing.
+void TestAddDlg::detailBound() {
+    Dialog d(5);
+    d.frame->show();
+    d.dlg->searchResult({""}, {"Coin"}, {"7"});
+    d.dlg->resultList->setCurrentRow(0);
+    d.dlg->OnAdd(false);
+    QVERIFY(!d.dlg->uiEnabled);
+    QCOMPARE(d.rows(), QStringList{"Downloading item info ..."});
+    QCOMPARE(d.dlg->detailTimer.interval(), 20000);
+    QVERIFY(d.dlg->detailTimer.isActive());
+    QString seen;
+    answerInfo(&seen);
+    d.dlg->detailTimer.setInterval(10);
+    d.dlg->detailTimer.start();
+    QTRY_VERIFY(d.dlg->uiEnabled);
+    QVERIFY(seen.startsWith("Error|"));
+    QVERIFY(seen.contains("Unable to connect and get data!"));
+    QCOMPARE(d.dlg->retCode, -1);
+    QVERIFY(d.dlg->timerId >= 0);
+    d.dlg->finish(false);
+    QCOMPARE(d.dlg->retCode, -1);
+    QVERIFY(!d.dlg->newRecord);
+
+    // A step that ends in time collects the values and closes with 1.
+    d.dlg->searchResult({""}, {"Coin"}, {"7"});
+    d.dlg->resultList->setCurrentRow(0);
+    d.dlg->OnAdd(false);
+    d.dlg->finish(false);
+    QCOMPARE(d.dlg->retCode, 1);
+    QVERIFY(d.dlg->newRecord);
+    QVERIFY(!d.dlg->detailTimer.isActive());
+}
+
+// The mapping dialog: rows frame 275 x (25v + 65), dialog 285 x (25v + 120),
+// and the choice written back when it is destroyed.
+void TestAddDlg::mappingDialog() {
+    CAppSettings settings{nullptr, nullptr};
+    CDataFile df(nullptr, &settings, false);
+    df.doc.docType = 5;
+    for (const char* id : {"title", "country", "images"}) {
+        CDataFile::sdtype f;
+        f.type = QByteArray(id) == "images" ? CDataFile::etImageList : CDataFile::etString;
+        f.fieldId = id;
+        f.caption = QString(id).toUpper();
+        df.doc.docHeader.append(f);
+    }
+    {
+        CParserSettings dlg(&df, "PTools.setCountry(x)", nullptr, false);
+        int shown = 0;
+        for (const CParserSettings::sparserCombo& c : dlg.combos) {
+            shown += c.combo->isHidden() ? 0 : 1;
+        }
+        QCOMPARE(shown, 4); // Title, Image, Country, Links
+        QCOMPARE(dlg.rowsFrame->size(), QSize(275, 25 * 4 + 65));
+        QCOMPARE(dlg.size(), QSize(285, 25 * 4 + 120));
+        QCOMPARE(dlg.combos.size(), 50);
+        const CParserSettings::sparserCombo& country = dlg.combos.at(7);
+        QCOMPARE(country.label, QString("Country"));
+        QCOMPARE(items(country.combo), (QStringList{"None", "TITLE", "COUNTRY"}));
+        QCOMPARE(country.combo->currentText(), QString("COUNTRY"));
+        QCOMPARE(items(dlg.combos.at(1).combo), (QStringList{"None", "IMAGES"}));
+        country.combo->setCurrentIndex(1);
+        QCOMPARE(getIdField(&dlg, "Country"), QString("country"));
+    }
+    const QString stored = df.doc.docProperties.value(ParserMapping::settingKey);
+    QVERIFY(stored.contains("2[,]Country[,]title"));
+    QVERIFY(stored.contains("2[,]Weight[,][#]"));
+}
+
+HX_TEST(TestAddDlg)
+#include "tst_adddlg.moc"
