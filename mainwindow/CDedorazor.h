@@ -18,6 +18,7 @@
 //   CDedorazor_csv.cpp       CSV export and import
 //   CDedorazor_help.cpp      help, About, preview image clicks, password
 //   CDedorazor_update.cpp    update prompt, news banners, script update
+//   CDedorazor_reports.cpp   report manager, PDF list, page flow, print, HTML export
 //   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
 //
 // Members whose class lives in a library that is not part of the program
@@ -30,6 +31,7 @@
 #include "structure/CLoadTemplateDlg.h"
 #include "views/CTableWidgetItem.h"
 
+#include <QEventLoop>
 #include <QFuture>
 #include <QList>
 #include <QNetworkReply>
@@ -77,6 +79,8 @@ class QNetworkAccessManager;
 class QPushButton;
 class QSplitter;
 class QTextDocument;
+class QPrinter;
+class QDialog;
 class QVBoxLayout;
 class QWebEnginePage;
 
@@ -832,4 +836,46 @@ private:
     void renewAllThumbnails();
     CsvOptionsFunction m_csvOptions;
     OpenNameFunction m_openName;
+
+    // ---- report output (CDedorazor_reports.cpp) ----
+public:
+    // The "Selected"/"Visible" question: 0 selected, -1 visible, -2 closed.
+    using PrintChoiceFunction = std::function<int()>;
+    // The page settings prompt on a printer: 0 when confirmed.
+    using PageSettingsFunction = std::function<int(QPrinter* printer)>;
+    // Asks for a folder; empty when cancelled.
+    using FolderFunction = std::function<QString(const QString& caption, const QString& folder)>;
+    // Runs a report window or wizard frame modally (tests answer without a loop).
+    using DialogRunner = std::function<void(QDialog* frame)>;
+    void setPrintChoiceFunction(PrintChoiceFunction choice) { m_printChoice = std::move(choice); }
+    void setPageSettingsFunction(PageSettingsFunction ask) { m_pageSettings = std::move(ask); }
+    void setFolderFunction(FolderFunction folder) { m_folder = std::move(folder); }
+    void setReportDialogRunner(DialogRunner run) { m_reportRunner = std::move(run); }
+
+    QTextDocument* listReportDocument = nullptr; // the PDF list report's table while it is built
+    QList<int> reportItems; // record positions (or grid rows for genHTMLReport(true)) of the running report
+    int reportItemPos = 0;
+    QString pageHtml;
+    QString pageTarget; // file the page flow writes; empty: the user is asked
+    CProgressDialog* pageProgress = nullptr;
+    QEventLoop pageFlowLoop; // a print waits in it until its page flow has ended
+
+public slots:
+    void OnReport();
+    void genHTMLReport(bool isSelected);
+    void slotOnContentList(int mode);
+    void printPreview(QPrinter* printer);
+
+private:
+    int askPrintChoice();
+    int askPageSettings(QPrinter* printer);
+    void showReportError();
+    void runReportDialog(QDialog* frame);
+    // The rows a report covers: the selected ones or all shown ones, after
+    // asking when the grid has a selection; false when the prompt was closed.
+    bool chooseReportRows(QList<int>* rows);
+    PrintChoiceFunction m_printChoice;
+    PageSettingsFunction m_pageSettings;
+    FolderFunction m_folder;
+    DialogRunner m_reportRunner;
 };

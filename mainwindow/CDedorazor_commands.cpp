@@ -47,10 +47,6 @@ void CDedorazor::OnLayoutManager() {
     notAvailable("OnLayoutManager");
 }
 
-void CDedorazor::OnPrintPreview() {
-    notAvailable("OnPrintPreview");
-}
-
 void CDedorazor::OnExportCSVVisible() {
     notAvailable("OnExportCSVVisible");
 }
@@ -105,40 +101,8 @@ void CDedorazor::OnPreferences() {
     notAvailable("OnPreferences");
 }
 
-void CDedorazor::OnTACT() {
-    notAvailable("OnTACT");
-}
-
-void CDedorazor::slotOnContentList() {
-    notAvailable("slotOnContentList");
-}
-
-void CDedorazor::slotOnCards() {
-    notAvailable("slotOnCards");
-}
-
-void CDedorazor::genPDFReport() {
-    notAvailable("genPDFReport");
-}
-
-void CDedorazor::OnGenFullPDFReport() {
-    notAvailable("OnGenFullPDFReport");
-}
-
-void CDedorazor::genHTMLReport() {
-    notAvailable("genHTMLReport");
-}
-
 void CDedorazor::OnBookUpdater() {
     notAvailable("OnBookUpdater");
-}
-
-void CDedorazor::OnPrintItem() {
-    notAvailable("OnPrintItem");
-}
-
-void CDedorazor::OnSaveHTMLItem() {
-    notAvailable("OnSaveHTMLItem");
 }
 
 void CDedorazor::OnCalcSelectedItemsStat() {
@@ -218,9 +182,4 @@ void CDedorazor::slotScaledThumbs(int percent) {
 void CDedorazor::testOnTempPageLoadFinished(bool ok) {
     Q_UNUSED(ok);
     notYetHandled("testOnTempPageLoadFinished");
-}
-
-void CDedorazor::OnGFPDFLoadFinished(bool ok) {
-    Q_UNUSED(ok);
-    notYetHandled("OnGFPDFLoadFinished");
 }

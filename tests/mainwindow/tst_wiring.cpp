@@ -100,7 +100,6 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
-        QTest::addRow("print") << "m_pPrintButton" << "OnPrintPreview";
         QTest::addRow("password") << "m_pPasswordButton" << "OnSetPassword";
         QTest::addRow("authors") << "m_pAuthorsButton" << "OnAuthorsMgr";
         QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
@@ -196,8 +195,13 @@ private slots:
         QCOMPARE(texts, (QStringList{"Advanced Report", "Checklist Wizard", "Cards Wizard", "PDF List Report",
                                      "Full report (for all visible items)",
                                      "HTML Report (browsable collection)"}));
-        QTest::ignoreMessage(QtDebugMsg, "CDedorazor: genHTMLReport is not available yet");
+        QStringList asked;
+        content.setFolderFunction([&asked](const QString& caption, const QString&) {
+            asked << caption;
+            return QString();
+        });
         emit rows.last()->triggered(false);
+        QCOMPARE(asked, QStringList{"Save folder"});
     }
 
     // The theme and layout entries are rows of the ribbon's lists with the

@@ -25,6 +25,11 @@ enum Glyph : ushort {
     Cubes = 0xf1b3,
     FileO = 0xf016,
     Pencil = 0xf040,
+    Cogs = 0xf085,
+    ListAlt = 0xf022,
+    IdCardO = 0xf2c3,
+    FilePdfO = 0xf1c1,
+    FileCodeO = 0xf1c9,
 };
 
 QImage glyph(const QString& family, int size, ushort code, const QColor& color) {
@@ -77,6 +82,17 @@ QVector<QPair<QString, QImage>> reportImages(const QString& iconFamily) {
         out.append({QString::fromLatin1(tool.name), glyph(iconFamily, 20, tool.code, kGlyph)});
     }
     out.append({QStringLiteral("thumb.png"), glyph(iconFamily, 16, Cubes, kAccent)});
+    // The report manager's buttons.
+    const struct {
+        const char* name;
+        ushort code;
+    } reports[] = {
+        {"rep-adv.png", Cogs},         {"rep-wiz-list.png", ListAlt}, {"rep-wiz-card.png", IdCardO},
+        {"rep-pdf.png", FilePdfO},     {"rep-html.png", FileCodeO},
+    };
+    for (const auto& report : reports) {
+        out.append({QString::fromLatin1(report.name), glyph(iconFamily, 64, report.code, kAccent)});
+    }
     const struct {
         const char* name;
         QColor from;

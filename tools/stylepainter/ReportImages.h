@@ -1,8 +1,9 @@
 #pragma once
 
 // The report designer's pictures: its toolbar icons, the palette's object
-// group icon, and the ready-made card backgrounds (file names beginning with
-// "../cards/", the card background folder beside the images folder).
+// group icon, the report manager's button icons, and the ready-made card
+// backgrounds (file names beginning with "../cards/", the card background
+// folder beside the images folder).
 
 #include <QImage>
 #include <QPair>

@@ -1,0 +1,418 @@
+// The report commands: the report manager and its dispatch, the PDF list of
+// the grid, the page flow of the full report and the item print, and the
+// browsable HTML export. What the reports write is built in the report
+// library (reports/); here are the dialogs, the progress and the grid.
+#include "mainwindow/CDedorazor.h"
+
+#include "images/CStorage.h"
+#include "platform/DesktopServices.h"
+#include "reports/CCustomReport.h"
+#include "reports/CCustomReportWin.h"
+#include "reports/CReportDlg.h"
+#include "reports/CReportDlgWin.h"
+#include "reports/HtmlExport.h"
+#include "reports/ListReport.h"
+#include "reports/PageFlow.h"
+#include "reports/ReportDialogs.h"
+#include "reports/ReportGrid.h"
+#include "reports/ReportOutput.h"
+#include "preview/CItemPreview.h"
+#include "preview/CWebPage.h"
+#include "settings/CAppSettings.h"
+#include "settings/FileFunctions.h"
+#include "settings/StaticTranslate.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <memory>
+
+namespace {
+
+QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
+
+QString pdfFilter() { return QStringLiteral("PDF ") + t("Files") + QStringLiteral(" (*.pdf)"); }
+
+// Deletes the list report's document on every way out of a run.
+struct ListDocumentGuard {
+    QTextDocument*& document;
+    ~ListDocumentGuard() {
+        delete document;
+        document = nullptr;
+    }
+};
+
+} // namespace
+
+// ---- hooks ----
+
+int CDedorazor::askPrintChoice() {
+    return m_printChoice ? m_printChoice() : CInfoDlgWin::showAskMessagePrint(settings, this);
+}
+
+int CDedorazor::askPageSettings(QPrinter* printer) {
+    return m_pageSettings ? m_pageSettings(printer)
+                          : CInfoDlgWin::showAskPageSettings(t("Margin"), settings, this, printer);
+}
+
+void CDedorazor::showReportError() {
+    if (m_info) {
+        m_info(t("Can't create file!"), t("Error"));
+    } else {
+        CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
+    }
+}
+
+void CDedorazor::runReportDialog(QDialog* frame) {
+    if (m_reportRunner) {
+        m_reportRunner(frame);
+    } else {
+        frame->exec();
+    }
+}
+
+bool CDedorazor::chooseReportRows(QList<int>* rows) {
+    CDataGridView* grid = listWidget->gridView;
+    bool selectedOnly = false;
+    if (grid->selectedItemsCount() > 0) {
+        const int choice = askPrintChoice();
+        if (choice == -2) {
+            return false;
+        }
+        selectedOnly = choice == 0;
+    }
+    *rows = hxreports::shownRows(grid, selectedOnly);
+    return true;
+}
+
+// ---- the report manager ----
+
+void CDedorazor::OnReport() {
+    AutoSaveSuspension suspended(this);
+    auto* frame = new CReportDlgWin(datafile, settings, this);
+    runReportDialog(frame);
+    const int code = frame->content()->result;
+    delete frame;
+    switch (code) {
+    case 1:
+        genPDFReport();
+        break;
+    case 2:
+        genHTMLReport(false);
+        break;
+    case 3:
+        OnTACT();
+        break;
+    case 4:
+        OnGenFullPDFReport();
+        break;
+    case 5:
+        slotOnContentList(0);
+        break;
+    case 6:
+        slotOnContentList(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDedorazor::OnTACT() {
+    auto* frame = new CCustomReportWin(datafile, settings, this);
+    frame->content()->itemViews = listWidget;
+    runReportDialog(frame);
+    delete frame;
+}
+
+void CDedorazor::slotOnContentList() {
+    slotOnContentList(0);
+}
+
+void CDedorazor::slotOnCards() {
+    slotOnContentList(1);
+}
+
+void CDedorazor::slotOnContentList(int mode) {
+    Q_UNUSED(mode);
+    // The checklist and cards wizard joins the program with its own files.
+    notAvailable("slotOnContentList");
+}
+
+// ---- the PDF list report ----
+
+void CDedorazor::genPDFReport() {
+    if (!datafile || !listWidget) {
+        return;
+    }
+    const QString caption = t("Save Report to") + QStringLiteral(" PDF");
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = m_saveName ? m_saveName(caption, start, pdfFilter())
+                                    : QFileDialog::getSaveFileName(this, caption, start, pdfFilter());
+    if (name.isEmpty()) {
+        return;
+    }
+    std::unique_ptr<CProgressDialog> progress(
+        hxreports::makeReportProgress(settings, this, 100, hxreports::ProgressVariant::Stoppable));
+    connect(progress->findChild<QPushButton*>(QStringLiteral("reportCancel")), &QPushButton::clicked, this,
+            &CDedorazor::onStopReport);
+    connect(progress.get(), &CProgressDialog::canceled, this, &CDedorazor::onStopReport);
+    reportStopped = false;
+    progress->setValue(0);
+    progress->show();
+
+    delete listReportDocument;
+    listReportDocument = new QTextDocument;
+    ListDocumentGuard guard{listReportDocument};
+    QList<int> rows;
+    if (!chooseReportRows(&rows)) {
+        return;
+    }
+    hxreports::ListReport report(listWidget->gridView, datafile, m_pStorage);
+    const double step = rows.isEmpty() ? 0.0 : 100.0 / rows.size();
+    const bool built = report.build(listReportDocument, rows, [&](int done) {
+        if (reportStopped) {
+            return false;
+        }
+        progress->setValue(step * done);
+        QCoreApplication::processEvents();
+        return true;
+    });
+    if (!built) {
+        return;
+    }
+    const QString path = hxreports::withPdfSuffix(name);
+    QPrinter printer(QPrinter::HighResolution);
+    if (askPageSettings(&printer) != 0) {
+        return;
+    }
+    printer.setPageMargins(settings->marginLeft, settings->marginTop, settings->marginRight, settings->marginBottom,
+                           QPrinter::Inch);
+    progress->hide();
+    if (!hxreports::printDocumentToPdf(listReportDocument, &printer, path)) {
+        showReportError();
+        return;
+    }
+    hxplatform::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---- the page flow: the full report and the item print ----
+
+void CDedorazor::OnGenFullPDFReport() {
+    if (!datafile || !listWidget || !itemPreview) {
+        return;
+    }
+    reportItemPos = 0;
+    reportItems.clear();
+    QList<int> rows;
+    if (!chooseReportRows(&rows) || !hxreports::rowPositions(listWidget->gridView, datafile, rows, &reportItems) ||
+        reportItems.isEmpty()) {
+        return;
+    }
+    pageHtml.clear();
+    delete pageProgress;
+    pageProgress = hxreports::makeReportProgress(settings, this, reportItems.size(),
+                                                 hxreports::ProgressVariant::PageFlow);
+    pageProgress->calcDecimalSpaces(reportItems.size());
+    pageProgress->setValue(reportItemPos);
+    pageProgress->show();
+    wait(50);
+    QString text;
+    for (int i = 0; i < reportItems.size(); ++i) {
+        pageHtml.clear();
+        itemPreview->genItemHTML(pageHtml, datafile, datafile->doc.records.at(reportItems.at(i)), true, true, false,
+                                 false);
+        hxreports::appendItemPage(text, pageHtml, true);
+        // The fraction done, so that the value stays within the box's range.
+        pageProgress->setValueWait(double(i + 1) / reportItems.size(), 1);
+    }
+    pageHtml = text;
+    pReportPage->setHtml(pageHtml, QUrl());
+}
+
+void CDedorazor::OnGFPDFLoadFinished(bool ok) {
+    Q_UNUSED(ok);
+    if (!pageProgress) {
+        return; // a load that no flow started
+    }
+    QString name = pageTarget;
+    pageTarget.clear();
+    if (name.isEmpty()) {
+        const QString caption = QStringLiteral("Save file");
+        const QString start = CAppSettings::getDefaultDocFolder(QString());
+        const QString filter = QStringLiteral("HTML (*.html)");
+        name = m_saveName ? m_saveName(caption, start, filter)
+                          : QFileDialog::getSaveFileName(this, caption, start, filter);
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (!name.isEmpty() && suffix != QLatin1String("html") && suffix != QLatin1String("htm")) {
+            name += QStringLiteral(".html");
+        }
+    }
+    if (!name.isEmpty()) {
+        if (hxreports::writeUtf8TextFile(name, hxreports::printOnLoad(pageHtml))) {
+            hxplatform::openUrl(QUrl::fromLocalFile(name));
+        } else {
+            pageProgress->hide();
+            showReportError();
+        }
+    }
+    ++reportItemPos;
+    pageProgress->setValue(reportItemPos);
+    pageProgress->close();
+    delete pageProgress;
+    pageProgress = nullptr;
+    pageFlowLoop.exit(0);
+}
+
+void CDedorazor::OnPrintItem() {
+    OnPrintPreview();
+}
+
+void CDedorazor::OnPrintPreview() {
+    pageTarget = hxreports::printPageFile();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        if (askPageSettings(&printer) == 0) {
+            printer.setPageMargins(settings->marginLeft, settings->marginTop, settings->marginRight,
+                                   settings->marginBottom, QPrinter::Inch);
+            printPreview(&printer);
+        }
+    }
+    if (reportItemPos == 0) {
+        pageTarget.clear(); // no page was loaded
+    }
+}
+
+void CDedorazor::printPreview(QPrinter* printer) {
+    Q_UNUSED(printer);
+    reportItemPos = 0;
+    reportItems.clear();
+    if (!datafile || !listWidget || !itemPreview) {
+        return;
+    }
+    const QList<int> rows = hxreports::shownRows(listWidget->gridView, true);
+    if (!hxreports::rowPositions(listWidget->gridView, datafile, rows, &reportItems) || reportItems.isEmpty()) {
+        return;
+    }
+    delete pageProgress;
+    pageProgress =
+        hxreports::makeReportProgress(settings, this, reportItems.size(), hxreports::ProgressVariant::Print);
+    pageProgress->setValue(0);
+    pageProgress->show();
+    QString text;
+    for (int i = 0; i < reportItems.size(); ++i) {
+        pageHtml.clear();
+        itemPreview->genItemHTML(pageHtml, datafile, datafile->doc.records.at(reportItems.at(i)), true, true, false,
+                                 false);
+        hxreports::appendItemPage(text, pageHtml, false);
+        pageProgress->setValueWait(double(i) / reportItems.size(), 1);
+    }
+    pageHtml = text;
+    pReportPage->setHtml(pageHtml, QUrl());
+    while (reportItemPos == 0) {
+        pageFlowLoop.exec();
+    }
+}
+
+// ---- the browsable HTML export ----
+
+void CDedorazor::OnSaveHTMLItem() {
+    reportItemPos = 0;
+    reportItems.clear();
+    if (!listWidget) {
+        return;
+    }
+    CDataGridView* grid = listWidget->gridView;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (hxreports::isRowSelected(grid, r)) {
+            reportItems.append(r);
+        }
+    }
+    if (!reportItems.isEmpty()) {
+        genHTMLReport(true);
+    }
+}
+
+void CDedorazor::genHTMLReport() {
+    genHTMLReport(false);
+}
+
+void CDedorazor::genHTMLReport(bool isSelected) {
+    if (!datafile || !listWidget) {
+        return;
+    }
+    const QString caption = tr("Save folder");
+    const QString start = CAppSettings::getDefaultDocFolder(QString());
+    const QString folder =
+        m_folder ? m_folder(caption, start)
+                 : QFileDialog::getExistingDirectory(this, caption, start,
+                                                     QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty()) {
+        return;
+    }
+    std::unique_ptr<CProgressDialog> progress(
+        hxreports::makeReportProgress(settings, this, 100, hxreports::ProgressVariant::Stoppable));
+    connect(progress->findChild<QPushButton*>(QStringLiteral("reportCancel")), &QPushButton::clicked, this,
+            &CDedorazor::onStopReport);
+    connect(progress.get(), &CProgressDialog::canceled, this, &CDedorazor::onStopReport);
+    reportStopped = false;
+    progress->setValue(0);
+    progress->show();
+    wait(100);
+
+    CDataGridView* grid = listWidget->gridView;
+    hxreports::HtmlExportRun run(grid, datafile, m_pStorage, folder);
+    if (!run.prepareFolders()) {
+        progress->hide();
+        showReportError();
+        return;
+    }
+    QList<int> rows = reportItems;
+    if (!isSelected && !chooseReportRows(&rows)) {
+        return;
+    }
+    run.beginIndex();
+    // The index takes the first 30 % of the bar, the item pages the rest.
+    for (int i = 0; i < rows.size(); ++i) {
+        run.addIndexRow(rows.at(i));
+        if (reportStopped) {
+            run.rollback();
+            return;
+        }
+        progress->setValueWait(30.0 * (i + 1) / rows.size(), 1);
+        QCoreApplication::processEvents();
+    }
+    if (!run.writeIndex()) {
+        progress->hide();
+        showReportError();
+        return;
+    }
+    run.prepareTemplate(itemPreview);
+    bool failed = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int written = run.writeItemPage(rows.at(i));
+        if (written == 0) {
+            continue;
+        }
+        failed = failed || written < 0;
+        if (reportStopped) {
+            run.rollback();
+            return;
+        }
+        progress->setValue(30.0 + 70.0 * (i + 1) / rows.size());
+        QCoreApplication::processEvents();
+    }
+    progress->hide();
+    if (failed) {
+        showReportError();
+    }
+}

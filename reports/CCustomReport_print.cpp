@@ -1,0 +1,193 @@
+// Printing a designed report: the pages are filled with the records to
+// print, one record per record-bound page or block, repeated while records
+// remain; every page is rendered once into an image at the printer's
+// resolution and drawn on the printer (a print dialog's printer or a PDF).
+#include "reports/CCustomReport.h"
+
+#include "database/CDataFile.h"
+#include "platform/DesktopServices.h"
+#include "reports/CDrawMode.h"
+#include "reports/CREPage.h"
+#include "reports/CREPageItem.h"
+#include "reports/CReportCreator.h"
+#include "reports/CReportCreatorWin.h"
+#include "reports/CReportPE.h"
+#include "reports/DesignPrint.h"
+#include "reports/ReportDialogs.h"
+#include "reports/ReportGrid.h"
+#include "reports/ReportOutput.h"
+#include "settings/CAppSettings.h"
+#include "settings/StaticTranslate.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+#include "widgets/CInfoDlgWin.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <memory>
+
+namespace {
+
+QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
+
+} // namespace
+
+void CCustomReport::showError() {
+    if (m_info) {
+        m_info(t("Error"), t("Can't create file!"));
+    } else {
+        CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
+    }
+}
+
+bool CCustomReport::gatherPrintItems() {
+    CDataGridView* grid = itemViews->gridView;
+    bool selectedOnly = false;
+    if (grid->selectedItemsCount() > 0) {
+        const int choice = m_printChoice ? m_printChoice() : CInfoDlgWin::showAskMessagePrint(settings, this);
+        if (choice == -2) {
+            return false;
+        }
+        selectedOnly = choice == 0;
+    }
+    return hxreports::rowPositions(grid, dataFile, hxreports::shownRows(grid, selectedOnly), &printItems);
+}
+
+void CCustomReport::printReport(int mode) {
+    stopped = false;
+    const int entry = currentEntry();
+    if (entry < 0 || !dataFile) {
+        return;
+    }
+    QString pdfName;
+    if (mode == 1) {
+        const QString caption = t("Save Report to") + QStringLiteral(" PDF");
+        const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString filter = QStringLiteral("PDF ") + t("Files") + QStringLiteral(" (*.pdf)");
+        pdfName = m_saveName ? m_saveName(caption, start, filter)
+                             : QFileDialog::getSaveFileName(this, caption, start, filter);
+        if (pdfName.isEmpty()) {
+            return;
+        }
+        pdfName = hxreports::withPdfSuffix(pdfName);
+    }
+    if (itemViews && !gatherPrintItems()) {
+        return;
+    }
+    QFile file(reportFiles.at(entry).path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    std::unique_ptr<CReportCreatorWin> designer(new CReportCreatorWin(dataFile, settings, nullptr, 0));
+    CReportPE* editor = designer->creator->pageEditor;
+    {
+        QDataStream stream(&file);
+        stream.setVersion(12);
+        editor->load(stream);
+        file.close();
+    }
+    if (!editor->currentPage) {
+        return;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (editor->currentPage->width > editor->currentPage->height) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+    }
+    const auto setMargins = [&] {
+        printer.setPageMargins(QMarginsF(settings->marginLeft, settings->marginTop, settings->marginRight,
+                                         settings->marginBottom),
+                               QPageLayout::Inch);
+    };
+    setMargins();
+    const QString tmp = mode == 1 ? hxreports::temporaryNameFor(pdfName) : QString();
+    if (mode == 1) {
+        printer.setResolution(300);
+        printer.setDocName(dataFile->doc.docName);
+        const int answer = m_pageSettings ? m_pageSettings(&printer)
+                                          : CInfoDlgWin::showAskPageSettings(t("Margin"), settings, this, &printer);
+        if (answer != 0) {
+            return;
+        }
+        setMargins();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QFile::remove(tmp);
+        printer.setOutputFileName(tmp);
+    } else {
+        int accepted = 0;
+        if (m_printDialog) {
+            accepted = m_printDialog(&printer);
+        } else {
+            QPrintDialog dialog(&printer, this);
+            dialog.setWindowTitle(t("Print Report"));
+            accepted = dialog.exec() == QDialog::Accepted ? 0 : -1;
+        }
+        if (accepted != 0) {
+            return;
+        }
+        printer.setResolution(300);
+    }
+
+    std::unique_ptr<CProgressDialog> progress(
+        hxreports::makeReportProgress(settings, this, printItems.size(), hxreports::ProgressVariant::Print));
+    connect(progress->findChild<QPushButton*>(QStringLiteral("reportCancel")), &QPushButton::clicked, this,
+            &CCustomReport::onStopReport);
+    connect(progress.get(), &CProgressDialog::canceled, this, &CCustomReport::onStopReport);
+    progress->show();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        progress->hide();
+        showError();
+        return;
+    }
+    const QRect area = printer.pageRect();
+    QImage image(area.right() - area.left() + 1, area.bottom() - area.top() + 1, QImage::Format_ARGB32);
+    QCoreApplication::processEvents();
+
+    CDrawMode drawMode;
+    drawMode.outputMode = true;
+    drawMode.showBoundaries = true;
+    drawMode.dataFile = dataFile;
+    hxreports::DesignPagePrinter pages(printItems);
+    pages.run(editor->groups, [&](CREPage* page, int, int next) {
+        if (pages.pagesPrinted() > 0) {
+            printer.newPage();
+        }
+        image.fill(Qt::white);
+        progress->setValue(next);
+        QCoreApplication::processEvents();
+        {
+            QPainter onImage(&image);
+            page->draw(&onImage, QRectF(0, 0, image.width(), image.height()), &drawMode, editor->style.get(), true,
+                       false);
+        }
+        painter.drawImage(QPointF(0, 0), image);
+        return stopped;
+    });
+    if (!stopped) {
+        progress->setValue(printItems.size());
+    }
+    QCoreApplication::processEvents();
+    painter.end();
+    if (mode != 1) {
+        return;
+    }
+    if (progress->wasCanceled() || stopped) {
+        QFile::remove(tmp);
+        return;
+    }
+    if (!hxreports::replaceFile(tmp, pdfName)) {
+        progress->hide();
+        showError();
+        return;
+    }
+    hxplatform::openUrl(QUrl::fromLocalFile(pdfName));
+}

@@ -1,0 +1,372 @@
+#include "reports/HtmlExport.h"
+
+#include "database/HtmlMarkup.h"
+#include "images/CStorage.h"
+#include "preview/CItemPreview.h"
+#include "preview/ItemHtml.h"
+#include "preview/PreviewTemplate.h"
+#include "reports/CsvWriter.h"
+#include "reports/ReportGrid.h"
+#include "reports/ReportOutput.h"
+#include "settings/CAppSettings.h"
+#include "views/CDataGridView.h"
+#include "widgets/LocationUrl.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+namespace hxreports {
+
+namespace {
+
+using C = CDataFile;
+
+const QLatin1String crlf("\r\n");
+
+QString esc(const QString& text) { return HtmlMarkup::escape(text); }
+
+// A layout name that may become a folder name inside the export.
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The field a marker names: the text between "VAR" and the first "," is
+// exactly the field's id. -1 when no field has it.
+int markerField(const CDataFile* db, const QString& part) {
+    if (!part.startsWith(QLatin1String("VAR"))) {
+        return -1;
+    }
+    const int comma = part.indexOf(QLatin1Char(','));
+    const QStringRef id = part.midRef(3, comma < 0 ? -1 : comma - 3);
+    for (int n = 0; n < db->doc.docHeader.size(); ++n) {
+        if (db->doc.docHeader.at(n).fieldId == id) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+QString imageBlock(const QStringList& f, const QString& name, const QString& file) {
+    const QString src = QStringLiteral("src=\"images/") + esc(file) + QLatin1Char('"');
+    QString out;
+    if (f[6] == QLatin1String("top")) {
+        out += esc(name) + QStringLiteral("<br>");
+    }
+    out += f[5] + QStringLiteral("<div class=\"thumbnail\">");
+    out += f[5] + QStringLiteral("<span><img style=\"max-width: 550px; max-height: 350px;\" ") + src +
+           QStringLiteral(" /></span>");
+    out += QStringLiteral("<a target=\"_blank\" href=\"images/") + esc(file) +
+           QStringLiteral("\"><img style=\"max-width: ") + f[3] + QStringLiteral("px; max-height: ") + f[4] +
+           QStringLiteral("px;\" ") + src + QStringLiteral(" /></a>");
+    out += QStringLiteral("</div>");
+    if (f[6] == QLatin1String("bottom")) {
+        out += esc(name);
+    }
+    return out + f[7];
+}
+
+QString imageListPart(const C::sdtype& def, int n, C::slinedata* ld, const QStringList& f,
+                      Csv::ImageCopier& images) {
+    if (f.size() > 1 && f[1] == QLatin1String("0")) {
+        return esc(def.caption);
+    }
+    const QList<idNameImg> list = ld->getListIdNameImg(n, def.fieldId);
+    if (list.isEmpty() || f.size() != 8) {
+        return QString();
+    }
+    QString out;
+    for (const idNameImg& image : list) {
+        out += imageBlock(f, image.name, images.copy(image.id));
+    }
+    return out;
+}
+
+QString tagsText(const C::sdtype& def, int n, C::slinedata* ld) {
+    QString out;
+    for (const int tag : ld->getListIntValue(n, C::etTags, def.fieldId)) {
+        if (tag >= 0 && tag < def.values.size()) {
+            out += esc(def.values.at(tag)) + QStringLiteral("; ");
+        }
+    }
+    return out;
+}
+
+// The value of a "1" marker by the field's type; `unchanged` is set for the
+// types that have no rule.
+QString valueText(CDataFile* db, int n, C::slinedata* ld, bool* unchanged) {
+    const C::sdtype& def = db->doc.docHeader.at(n);
+    const QString& id = def.fieldId;
+    switch (def.type) {
+    case C::etNumber:
+    case C::etInteger:
+    case C::etFormula:
+        return esc(db->fieldToText(ld, n, true, false));
+    case C::etDate: {
+        const int v = ld->getIntValue(n, C::etDate, id);
+        return esc(CDataFile::dateToString(v / 65536, (v / 256) % 256, v % 256, db->doc.curSettings.dateFormat));
+    }
+    case C::etString:
+    case C::etCategory:
+    case C::etFixedCategory:
+        return esc(ld->getStringValue(n, C::EntryTypes(def.type), id));
+    case C::etText:
+        return hxpreview::linkifyText(esc(ld->getStringValue(n, C::etText, id)));
+    case C::etTags:
+        return tagsText(def, n, ld);
+    case C::etRating:
+        return QString(qMax(0, ld->getIntValue(n, C::etRating, id)), QLatin1Char('*'));
+    case C::etTime:
+        return esc(db->fieldToText(ld, n, false, false));
+    case C::etLocation: {
+        const C::SDTLocation place = ld->getStdLocation(n, id);
+        return QStringLiteral("<a href=\"") + esc(genLocationURL(place.latitude, place.longitude)) +
+               QStringLiteral("\">") + esc(db->fieldToText(ld, n, false, false)) + QStringLiteral("</a>");
+    }
+    default:
+        *unchanged = true;
+        return QString();
+    }
+}
+
+QString fillPart(const QString& part, CDataFile* db, C::slinedata* ld, Csv::ImageCopier& images) {
+    const int n = markerField(db, part);
+    if (n < 0) {
+        return part;
+    }
+    const C::sdtype& def = db->doc.docHeader.at(n);
+    const QStringList f = part.split(QLatin1Char(','));
+    if (def.type == C::etImageList) {
+        return imageListPart(def, n, ld, f, images);
+    }
+    if (def.type == C::etAuthors && db->doc.docType != 100) {
+        return part;
+    }
+    if (f.size() < 2) {
+        return part;
+    }
+    if (f[1] == QLatin1String("0")) {
+        return esc(def.caption);
+    }
+    if (f[1] != QLatin1String("1")) {
+        return part;
+    }
+    if (def.type == C::etAuthors) {
+        return esc(db->fieldToText(ld, n, false, false).simplified());
+    }
+    bool unchanged = false;
+    const QString value = valueText(db, n, ld, &unchanged);
+    return unchanged ? part : value;
+}
+
+} // namespace
+
+QString genExportTemplate(const QString& pageTemplate, CDataFile* db, const QString& folder,
+                          const QString& localDataPath) {
+    const int current = db->doc.curLaySet;
+    const QString name = current >= 0 && current < db->layTemplList.size() ? db->layTemplList.at(current).templ
+                                                                             : QStringLiteral("default");
+    if (name == QLatin1String("default")) {
+        return pageTemplate;
+    }
+    const QString folderName = QString(name).remove(QStringLiteral(".html"));
+    if (!isPlainFileName(folderName)) {
+        return pageTemplate;
+    }
+    const QString prefix = hxpreview::itemTemplateFolder(localDataPath);
+    const QString target = folder + QStringLiteral("/items/") + folderName;
+    QDir().mkpath(target);
+    if (!CDataFile::cpDir(prefix + folderName, target, nullptr, nullptr)) {
+        return pageTemplate;
+    }
+    return QString(pageTemplate).remove(QStringLiteral("file:///") + prefix);
+}
+
+QString genExportTemplate(CItemPreview* preview, CDataFile* db, const QString& folder) {
+    const QString local = db->settings ? db->settings->getLocalDataPath() : QString();
+    return genExportTemplate(preview ? preview->currentTemplate : QString(), db, folder, local);
+}
+
+QString genExportItemHTML(const QString& pageTemplate, CDataFile* db, CDataFile::slinedata* ld,
+                          Csv::ImageCopier& images) {
+    QString page;
+    for (const QString& part : pageTemplate.split(QStringLiteral("%%%"))) {
+        page += ld ? fillPart(part, db, ld, images) : part;
+    }
+    return page;
+}
+
+QString genExportItemHTML(const QString& pageTemplate, CDataFile* db, CDataFile::slinedata* ld,
+                          const QString& folder) {
+    const QString images = folder + QStringLiteral("/items/images/");
+    QDir().mkpath(images);
+    Csv::ImageCopier copier(db ? db->storage : nullptr, images);
+    return genExportItemHTML(pageTemplate, db, ld, copier);
+}
+
+// ---- the run ----
+
+HtmlExportRun::HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder)
+    : m_grid(grid), m_db(db), m_storage(storage), m_folder(folder) {}
+
+HtmlExportRun::~HtmlExportRun() = default;
+
+bool HtmlExportRun::prepareFolders() {
+    QDirIterator it(m_folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        m_before.insert(it.next());
+    }
+    for (const QString& path : {m_folder, m_folder + QStringLiteral("/items"), m_folder + QStringLiteral("/items/images")}) {
+        if (!QFileInfo::exists(path)) {
+            if (!QDir().mkpath(path)) {
+                return false;
+            }
+            m_madeFolders.prepend(path);
+        }
+    }
+    m_images = std::make_unique<Csv::ImageCopier>(m_storage, m_folder + QStringLiteral("/items/images/"));
+    return true;
+}
+
+void HtmlExportRun::noteWritten(const QString& path) {
+    if (!m_before.contains(path) && !m_written.contains(path)) {
+        m_written.append(path);
+    }
+}
+
+void HtmlExportRun::beginIndex() {
+    const GridColumns columns = visibleColumns(m_grid, m_db);
+    m_columns = columns.logical;
+    m_thumbColumn = columns.thumbColumn;
+    m_index = QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">") +
+              crlf + QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">") + crlf +
+              QStringLiteral("<head> <meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />") +
+              crlf + QStringLiteral("<title>") + esc(m_db->doc.docName) + QStringLiteral("</title>") + crlf +
+              QStringLiteral("<style type=\"text/css\">") + crlf + QStringLiteral("td {") + crlf +
+              QStringLiteral("padding: 4px 4px 4px 4px; }") + crlf + QStringLiteral("th {") + crlf +
+              QStringLiteral("padding: 4px 4px 4px 4px; } </style>") + QStringLiteral("</head>") + crlf +
+              QStringLiteral("<body>") + crlf + QStringLiteral("<table rules=\"all\" border=\"1\" align=\"center\"><thead>") +
+              crlf + QStringLiteral("<tr>");
+    for (const int c : m_columns) {
+        m_index += QStringLiteral("<th>") + starsToEntity(esc(headerText(m_grid, c))) + QStringLiteral("</th>");
+    }
+    m_index += QStringLiteral("</tr></thead>") + crlf + QStringLiteral("<tbody>");
+
+    const QString path = m_folder + QStringLiteral("/items/images/thumb-noimage.png");
+    QSaveFile file(path);
+    const QImage scaled = m_db->noImage.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (file.open(QIODevice::WriteOnly) && scaled.save(&file, "PNG") && file.commit()) {
+        noteWritten(path);
+    }
+}
+
+QString HtmlExportRun::thumbCell(int row) {
+    const QString noImage = QStringLiteral("<img src=\"items/images/thumb-noimage.png\" hspace=\"1\" vspace=\"1\" />");
+    const int position = rowPosition(m_grid, m_db, row);
+    if (position < 0) {
+        return QString();
+    }
+    const QList<QImage> thumbs = m_storage ? m_storage->getThumbImage(position) : QList<QImage>();
+    if (thumbs.isEmpty()) {
+        return noImage;
+    }
+    QString cell;
+    for (int n = 0; n < thumbs.size(); ++n) {
+        const QString name = QStringLiteral("thumb") + QString::number(position) + QString::number(n) +
+                             QStringLiteral(".jpg");
+        const QString path = m_folder + QStringLiteral("/items/images/") + name;
+        QSaveFile file(path);
+        const QImage scaled = thumbs.at(n).scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (file.open(QIODevice::WriteOnly) && scaled.save(&file, "JPG") && file.commit()) {
+            noteWritten(path);
+        }
+        cell += QStringLiteral("<img src=\"items/images/") + name + QStringLiteral("\" hspace=\"1\" vspace=\"1\" />");
+    }
+    return cell;
+}
+
+void HtmlExportRun::addIndexRow(int row) {
+    m_index += QStringLiteral("<tr>");
+    int key = 0;
+    const bool hasKey = rowKey(m_grid, row, &key);
+    bool linked = false;
+    for (const int c : m_columns) {
+        bool valid = false;
+        const QString text = cellText(m_grid, row, c, &valid);
+        if (!valid) {
+            m_index += QStringLiteral("<td></td>");
+            continue;
+        }
+        QString content = c == m_thumbColumn ? thumbCell(row)
+                                             : (text.isEmpty() ? QStringLiteral("&nbsp;") : starsToEntity(esc(text)));
+        if (!linked) {
+            content = QStringLiteral("<a href=\"items/item") + QString::number(hasKey ? key : 0) +
+                      QStringLiteral(".html\">") + content + QStringLiteral("</a>");
+            linked = true;
+        }
+        m_index += QStringLiteral("<td>") + content + QStringLiteral("</td>");
+    }
+    m_index += QStringLiteral("</tr>");
+}
+
+bool HtmlExportRun::writeIndex() {
+    m_index += crlf + QStringLiteral("</tbody></table>") + crlf + QStringLiteral("</body>") + crlf +
+               QStringLiteral("</html>");
+    const QString path = m_folder + QStringLiteral("/index.html");
+    if (!writeUtf8TextFile(path, m_index)) {
+        return false;
+    }
+    noteWritten(path);
+    return true;
+}
+
+void HtmlExportRun::prepareTemplate(CItemPreview* preview) {
+    const QStringList before = QDir(m_folder + QStringLiteral("/items")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    m_template = genExportTemplate(preview, m_db, m_folder);
+    for (const QString& name : QDir(m_folder + QStringLiteral("/items")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!before.contains(name)) {
+            m_madeFolders.prepend(m_folder + QStringLiteral("/items/") + name);
+        }
+    }
+}
+
+int HtmlExportRun::writeItemPage(int row) {
+    int key = 0;
+    const int position = rowPosition(m_grid, m_db, row);
+    if (position < 0 || !rowKey(m_grid, row, &key)) {
+        return 0;
+    }
+    const QString page = genExportItemHTML(m_template, m_db, m_db->doc.records.at(position), *m_images);
+    const QString path = m_folder + QStringLiteral("/items/item") + QString::number(key) + QStringLiteral(".html");
+    if (!writeUtf8TextFile(path, page)) {
+        return -1;
+    }
+    noteWritten(path);
+    return 1;
+}
+
+void HtmlExportRun::rollback() {
+    // Pictures the copier placed are new names in the images folder.
+    QDirIterator it(m_folder + QStringLiteral("/items/images"), QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!m_before.contains(path)) {
+            noteWritten(path);
+        }
+    }
+    for (const QString& path : m_written) {
+        QFile::remove(path);
+    }
+    // Deepest first: the layout copy, then "items/images", then "items".
+    for (const QString& folder : m_madeFolders) {
+        if (folder != m_folder) {
+            CDataFile::rmDir(folder);
+        }
+    }
+}
+
+} // namespace hxreports

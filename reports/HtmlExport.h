@@ -1,0 +1,92 @@
+#pragma once
+// The browsable HTML export: an index page with one table row per item and
+// one page per item made from the preview's current layout, in a folder that
+// refers only to files inside it.
+//
+// Outside text (record values, captions, header texts, the database name,
+// image names) is HTML-escaped before it enters a page; stars, "&nbsp;",
+// "<br />" and links are added after, link targets as escaped attributes.
+
+#include "database/CDataFile.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class CDataGridView;
+class CItemPreview;
+class CStorage;
+class IImageStore;
+
+namespace Csv {
+class ImageCopier;
+}
+
+namespace hxreports {
+
+// Prepares the preview's current template for item pages in `folder`: for a
+// layout other than "default" its resource folder is copied into
+// folder/items/<layout name without ".html"> and the template's absolute
+// references to it become relative. A layout name that is not a plain file
+// name keeps its references absolute and copies nothing.
+QString genExportTemplate(CItemPreview* preview, CDataFile* db, const QString& folder);
+// The same on a template text, with the local data folder given.
+QString genExportTemplate(const QString& pageTemplate, CDataFile* db, const QString& folder,
+                          const QString& localDataPath);
+
+// The page of one record: the template's "%%%" markers filled with the
+// record's values; the record's images are copied into folder/items/images.
+QString genExportItemHTML(const QString& pageTemplate, CDataFile* db, CDataFile::slinedata* ld,
+                          const QString& folder);
+// The same with the copier of a whole export run (pictures copied once).
+QString genExportItemHTML(const QString& pageTemplate, CDataFile* db, CDataFile::slinedata* ld,
+                          Csv::ImageCopier& images);
+
+// One run of the export into a folder; the command drives it step by step.
+class HtmlExportRun {
+public:
+    // None is owned; the folder is the export folder as chosen.
+    HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder);
+    ~HtmlExportRun();
+
+    // Creates the export folder, "items" and "items/images" and notes what
+    // was there before. False when a folder could not be made.
+    bool prepareFolders();
+    // Starts the index page and writes the no-image picture.
+    void beginIndex();
+    // Appends the index row of a grid row (writing its thumbnails).
+    void addIndexRow(int row);
+    // Ends the index page and writes "index.html"; false when unwritten.
+    bool writeIndex();
+    // Prepares the item-page template once.
+    void prepareTemplate(CItemPreview* preview);
+    // Writes the page of a grid row: 1 written, 0 the row names no record
+    // (nothing written), -1 the write failed.
+    int writeItemPage(int row);
+    // Removes what this run wrote and the folders it created; files and
+    // folders that were there before stay.
+    void rollback();
+
+    const QString& indexText() const { return m_index; }
+
+private:
+    QString thumbCell(int row);
+    void noteWritten(const QString& path);
+
+    CDataGridView* m_grid = nullptr;
+    CDataFile* m_db = nullptr;
+    CStorage* m_storage = nullptr;
+    QString m_folder;
+    QString m_index;
+    QString m_template;
+    QList<int> m_columns;
+    int m_thumbColumn = -1;
+    QSet<QString> m_before;  // files and folders of the tree before the run
+    QStringList m_written;   // files this run wrote that were not there before
+    QStringList m_madeFolders;
+    std::unique_ptr<Csv::ImageCopier> m_images;
+};
+
+} // namespace hxreports

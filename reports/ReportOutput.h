@@ -1,0 +1,31 @@
+#pragma once
+// Writing report output safely: every file goes to a temporary name beside
+// the target and is renamed over it only once it is complete, so a failed
+// run leaves whatever was there before.
+
+#include <QString>
+
+class QPrinter;
+class QTextDocument;
+
+namespace hxreports {
+
+// A name beside target for its temporary copy.
+QString temporaryNameFor(const QString& target);
+// Renames tmp over target in one step; removes tmp and returns false when
+// that fails.
+bool replaceFile(const QString& tmp, const QString& target);
+
+// Writes the text as UTF-8 (no byte-order mark) through a temporary file.
+// False when the file could not be written; the old file then stays.
+bool writeUtf8TextFile(const QString& path, const QString& text);
+
+// Prints the document as PDF into path through a temporary file on the
+// given printer (whose page set-up the caller made). False when the printer
+// could not write: nothing is left at path that was not there before.
+bool printDocumentToPdf(QTextDocument* document, QPrinter* printer, const QString& path);
+
+// path with ".pdf" appended when it has no suffix.
+QString withPdfSuffix(const QString& path);
+
+} // namespace hxreports

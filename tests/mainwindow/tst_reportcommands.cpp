@@ -1,0 +1,328 @@
+// The report manager's dispatch and the PDF list report of the grid, read
+// back with poppler's tools.
+#include "reports/CReportDlg.h"
+#include "reports/CReportDlgWin.h"
+#include "tests/mainwindow/ReportWindow.h"
+
+#include <QFile>
+#include <QSet>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QHeaderView>
+#include <QToolButton>
+
+using reportwindow::ReportWindow;
+using reportwindow::run;
+
+namespace {
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+// The lines of the PDF's text, blanks trimmed, empty lines and the page
+// number the text layout prints under each page dropped.
+QStringList pdfLines(const QString& path) {
+    QStringList lines;
+    for (const QString& line : run("pdftotext", {"-layout", path, "-"}).split('\n')) {
+        bool number = false;
+        line.trimmed().toInt(&number);
+        if (!line.trimmed().isEmpty() && !number) {
+            lines << line.simplified();
+        }
+    }
+    return lines;
+}
+
+// Sizes of the images pdfimages lists.
+QList<QSize> pdfImageSizes(const QString& path) {
+    QList<QSize> sizes;
+    const QStringList lines = run("pdfimages", {"-list", path}).split('\n');
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].simplified().split(' ');
+        if (cells.size() > 4) {
+            sizes << QSize(cells[3].toInt(), cells[4].toInt());
+        }
+    }
+    return sizes;
+}
+
+// "ok" when the preview tests' checker finds the page well formed.
+QString checkHtml(const QString& path) {
+    QByteArray out;
+    hxtest::runPython(hxtest::dataFolder() + "../preview/check_html.py", {path}, &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestReportCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void managerDispatch_data() {
+        QTest::addColumn<int>("button"); // -1: the window is closed
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<bool>("modified");
+        QTest::addRow("closed") << -1 << QStringList() << false;
+        QTest::addRow("pdf list") << 3 << QStringList{"Save Report to PDF"} << false;
+        QTest::addRow("advanced marks the database") << 0 << QStringList() << true;
+    }
+    void managerDispatch() {
+        QFETCH(int, button);
+        QFETCH(QStringList, captions);
+        QFETCH(bool, modified);
+        ReportWindow w;
+        w.show();
+        w.saveName.clear(); // a chosen command stops at its file dialog
+        bool suspendedWhileShown = false;
+        w.content->setReportDialogRunner([&](QDialog* frame) {
+            auto* win = qobject_cast<CReportDlgWin*>(frame);
+            if (!win) {
+                return; // the windows a command opens are closed at once
+            }
+            suspendedWhileShown = w.content->autoSaveSuspended;
+            CReportDlg* dlg = win->content();
+            const QList<QToolButton*> buttons{dlg->advButton, dlg->listButton, dlg->cardsButton,
+                                              dlg->pdfButton, dlg->fullButton, dlg->htmlButton};
+            if (button >= 0) {
+                buttons[button]->click();
+            }
+        });
+        w.content->OnReport();
+        QVERIFY(suspendedWhileShown);
+        QVERIFY(!w.content->autoSaveSuspended);
+        QCOMPARE(w.captions, captions);
+        QCOMPARE(w.db->localData.modified, modified);
+    }
+
+    // Visible columns in visual order, stars as white stars, markup as text,
+    // and the ".pdf" suffix for a name without one.
+    void listTable() {
+        ReportWindow w;
+        w.record("<b>x</b>", 3, "hidden note");
+        w.record("Penny & Co", 0);
+        w.show();
+        CDataGridView* grid = w.grid();
+        QHeaderView* header = grid->horizontalHeader();
+        header->moveSection(header->visualIndex(1), 0); // Rating first
+        grid->setColumnHidden(3, true);
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.opened.urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        const QStringList lines = pdfLines(path);
+        QVERIFY2(lines.size() == 3, qPrintable(lines.join('|')));
+        QCOMPARE(lines[0], QStringLiteral("Rating Name Thumbnail"));
+        // The rows come in the grid's order, which sorts them.
+        QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()), (QSet<QString>{"☆☆☆ <b>x</b>", "Penny & Co"}));
+        QVERIFY(!lines.join(' ').contains("hidden note"));
+        QVERIFY(!QFile::exists(w.saveName));
+    }
+
+    void emptyGridGivesTheHeader() {
+        ReportWindow w;
+        w.show();
+        w.saveName = w.dir.filePath("empty.PDF");
+        w.content->genPDFReport();
+        const QStringList lines = pdfLines(w.saveName);
+        QCOMPARE(lines.value(0), QStringLiteral("Name Rating Thumbnail Note"));
+        QVERIFY2(lines.size() == 1, qPrintable(lines.join('|')));
+    }
+
+    void twoThumbnails() {
+        ReportWindow w;
+        w.record("Stamp", 1);
+        w.show();
+        w.thumbnails(0, {QSize(400, 200), QSize(100, 300)});
+        w.content->genPDFReport();
+        const QList<QSize> sizes = pdfImageSizes(w.saveName + ".pdf");
+        QCOMPARE(sizes.size(), 2);
+        for (const QSize& size : sizes) {
+            QVERIFY2(size.width() <= 80 && size.height() <= 80, qPrintable(QString::number(size.width())));
+        }
+    }
+
+    // Nothing is written or opened when a question is cancelled; a file
+    // that cannot be written is reported and the old one stays.
+    void endsWithoutOutput_data() {
+        QTest::addColumn<int>("printChoice");
+        QTest::addColumn<int>("pageAnswer");
+        QTest::addColumn<bool>("unwritable");
+        QTest::addRow("selection prompt closed") << -2 << 0 << false;
+        QTest::addRow("page settings cancelled") << 0 << -1 << false;
+        QTest::addRow("folder is a file") << 0 << 0 << true;
+    }
+    void endsWithoutOutput() {
+        QFETCH(int, printChoice);
+        QFETCH(int, pageAnswer);
+        QFETCH(bool, unwritable);
+        ReportWindow w;
+        w.record("One", 1);
+        w.show();
+        w.grid()->selectAll();
+        w.printChoice = printChoice;
+        w.pageAnswer = pageAnswer;
+        if (unwritable) {
+            QFile blocker(w.dir.filePath("file"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            w.saveName = w.dir.filePath("file/out.pdf");
+        }
+        w.content->genPDFReport();
+        QVERIFY(w.opened.urls().isEmpty());
+        QVERIFY(!QFile::exists(w.saveName) && !QFile::exists(w.saveName + ".pdf"));
+        QCOMPARE(w.messages, unwritable ? QStringList{"Can't create file!"} : QStringList());
+        QVERIFY(!w.content->listReportDocument);
+    }
+
+    // The export's tree: the index, one page per item named by its key, the
+    // no-image picture and the thumbnails named by position and number.
+    void htmlExportTree() {
+        ReportWindow w;
+        w.record("<b>x</b>", 2);
+        for (int i = 1; i < 4; ++i) {
+            w.record(QStringLiteral("Item %1").arg(i), 0);
+        }
+        w.show();
+        w.thumbnails(3, {QSize(60, 40)});
+        const QString folder = w.dir.filePath("export");
+        w.content->setFolderFunction([&](const QString&, const QString&) { return folder; });
+        w.content->genHTMLReport(false);
+        const QString index = readText(folder + "/index.html");
+        QCOMPARE(checkHtml(folder + "/index.html"), QStringLiteral("ok"));
+        QVERIFY(index.contains("<title>Stamps</title>"));
+        QVERIFY(index.contains("<td><a href=\"items/item" + QString::number(w.db->doc.records[0]->key) +
+                               ".html\">&lt;b&gt;x&lt;/b&gt;</a></td><td>&#9734;&#9734;</td>"));
+        QVERIFY(index.contains("<img src=\"items/images/thumb30.jpg\" hspace=\"1\" vspace=\"1\" />"));
+        QVERIFY(index.contains("<img src=\"items/images/thumb-noimage.png\""));
+        QVERIFY(QFile::exists(folder + "/items/images/thumb30.jpg"));
+        QVERIFY(QFile::exists(folder + "/items/images/thumb-noimage.png"));
+        for (const auto* record : w.db->doc.records) {
+            const QString page = folder + "/items/item" + QString::number(record->key) + ".html";
+            QVERIFY2(QFile::exists(page), qPrintable(page));
+            QCOMPARE(checkHtml(page), QStringLiteral("ok"));
+        }
+        QVERIFY(w.messages.isEmpty());
+    }
+
+    // Cancel removes what the run wrote and keeps what was there.
+    void htmlExportCancelKeepsEarlierFiles() {
+        ReportWindow w;
+        w.record("One", 1);
+        w.record("Two", 1);
+        w.show();
+        const QString folder = w.dir.filePath("export");
+        QDir().mkpath(folder);
+        QFile earlier(folder + "/mine.txt");
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        w.content->setFolderFunction([&](const QString&, const QString&) { return folder; });
+        QTimer::singleShot(0, w.content.get(), [&] { w.content->onStopReport(); });
+        w.content->genHTMLReport(false);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"mine.txt"});
+    }
+
+    // The export of the grid follows the rows' visual order; "Save to HTML"
+    // takes the selected rows in row order.
+    void htmlExportOrder_data() {
+        QTest::addColumn<bool>("selected");
+        QTest::addRow("visible, visual order") << false;
+        QTest::addRow("save selected, row order") << true;
+    }
+    void htmlExportOrder() {
+        QFETCH(bool, selected);
+        ReportWindow w;
+        for (const char* name : {"A", "B", "C"}) {
+            w.record(name, 0);
+        }
+        w.show();
+        QHeaderView* rows = w.grid()->verticalHeader();
+        rows->moveSection(2, 0);
+        QStringList byRow;
+        QStringList byVisual;
+        for (int i = 0; i < 3; ++i) {
+            byRow << w.grid()->model()->index(i, 0).data().toString();
+            byVisual << w.grid()->model()->index(rows->logicalIndex(i), 0).data().toString();
+        }
+        QVERIFY(byRow != byVisual);
+        const QStringList order = selected ? byRow : byVisual;
+        const QString folder = w.dir.filePath("export");
+        w.content->setFolderFunction([&](const QString&, const QString&) { return folder; });
+        if (selected) {
+            w.grid()->selectAll();
+            w.content->OnSaveHTMLItem();
+        } else {
+            w.content->genHTMLReport(false);
+        }
+        const QString index = readText(folder + "/index.html");
+        QList<int> at;
+        for (const QString& name : order) {
+            at << index.indexOf(".html\">" + name + "</a>");
+        }
+        QVERIFY2(at[0] >= 0 && at[0] < at[1] && at[1] < at[2], qPrintable(index));
+    }
+
+    // The full report: three pages joined by two separators, one viewport
+    // element, and the body that prints itself; the file is HTML.
+    void fullReport() {
+        ReportWindow w;
+        for (const char* name : {"A", "B", "C"}) {
+            w.record(name, 0);
+        }
+        w.show();
+        w.content->OnGenFullPDFReport();
+        const QString path = w.saveName + ".html";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 20000);
+        QCOMPARE(w.captions, QStringList{"Save file"});
+        const QString text = readText(path);
+        QVERIFY2(text.count("page-break-before:always") == 2, qPrintable(text.left(3000)));
+        QCOMPARE(text.count("name=\"viewport\""), 1);
+        QVERIFY(text.contains("<body onload=\" setTimeout( function() { window.print(); }, 300);\""));
+        QVERIFY(text.contains("@page {margin: 0mm;}"));
+        QCOMPARE(w.opened.urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        QVERIFY(!w.content->pageProgress);
+    }
+
+    // The print of the selected items waits for its page and writes the
+    // temporary page file; each page keeps its viewport element.
+    void printSelected() {
+        ReportWindow w;
+        for (const char* name : {"A", "B", "C"}) {
+            w.record(name, 0);
+        }
+        w.show();
+        w.grid()->selectionModel()->select(w.grid()->model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.grid()->selectionModel()->select(w.grid()->model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.content->OnPrintPreview();
+        QCOMPARE(w.opened.urls().size(), 1);
+        const QString path = w.opened.urls()[0].toLocalFile();
+        QVERIFY(path.endsWith("/.hoardex123131231231231.html"));
+        const QString text = readText(path);
+        QCOMPARE(text.count("page-break-before:always"), 1);
+        QCOMPARE(text.count("name=\"viewport\""), 2);
+        QVERIFY(w.captions.isEmpty());
+        QVERIFY(w.content->pageTarget.isEmpty());
+    }
+
+    void printWithoutSelectionDoesNothing() {
+        ReportWindow w;
+        w.record("A", 0);
+        w.show();
+        w.content->OnPrintPreview();
+        w.content->OnSaveHTMLItem();
+        QVERIFY(w.opened.urls().isEmpty());
+        QVERIFY(w.content->pageTarget.isEmpty());
+    }
+};
+
+HX_TEST(TestReportCommands)
+#include "tst_reportcommands.moc"

@@ -1,0 +1,320 @@
+// The custom report manager: which report files it lists and its file
+// commands, the page loop of a designed print, and designed reports written
+// as PDF.
+#include "reports/CCustomReport.h"
+#include "reports/CStyle.h"
+#include "reports/DesignPrint.h"
+#include "tests/common/UrlOpenRecorder.h"
+#include "tests/reports/CsvFixture.h"
+#include "tests/reports/ReportFixture.h"
+#include "widgets/AweasomeListWidget.h"
+#include "widgets/AweasomePushButton.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QProcess>
+
+using reportfixture::place;
+
+namespace {
+
+// A report file header and a design of one page; `version` and `cut` spoil it.
+QByteArray header(const QString& name, int version, const QByteArray& magic, bool nullThumbnail) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(12);
+    out.writeBytes(magic.constData(), uint(magic.size()));
+    QImage thumb(8, 8, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    out << qint32(version) << name << qint32(1) << (nullThumbnail ? QImage() : thumb);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QByteArray kMagic("HoardexReportFile->", 20);
+
+QString pdfInfo(const QString& path, const QString& key) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    process.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(key + ':')) {
+            return line.mid(key.size() + 1).trimmed();
+        }
+    }
+    return QString();
+}
+
+// One printed page: its number, its record, and the record (or -1 when left
+// out) of each block item in placement order.
+struct Printed {
+    int page;
+    int record;
+    QList<int> blocks;
+    bool operator==(const Printed& o) const { return page == o.page && record == o.record && blocks == o.blocks; }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Printed>)
+
+namespace QTest {
+template <>
+char* toString(const QList<Printed>& list) {
+    QStringList parts;
+    for (const Printed& p : list) {
+        QStringList blocks;
+        for (int b : p.blocks) {
+            blocks << QString::number(b);
+        }
+        parts << QStringLiteral("%1:%2[%3]").arg(p.page).arg(p.record).arg(blocks.join(','));
+    }
+    return qstrdup(qPrintable(parts.join(' ')));
+}
+} // namespace QTest
+
+class TestCustomReport : public QObject {
+    Q_OBJECT
+
+    // A manager over the fixture's image folder.
+    std::unique_ptr<CCustomReport> manager(CsvFixture& f) {
+        auto m = std::make_unique<CCustomReport>(f.df.get(), &m_settings, nullptr);
+        return m;
+    }
+
+    CAppSettings m_settings;
+
+private slots:
+    void listing_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("version 262") << header("Stock", 262, kMagic, false) << true;
+        QTest::addRow("older version") << header("Stock", 257, kMagic, false) << true;
+        QTest::addRow("version 263") << header("Stock", 263, kMagic, false) << false;
+        QTest::addRow("wrong magic") << header("Stock", 262, QByteArray("HoardexReportFile-!", 20), false) << false;
+        QTest::addRow("cut in the name") << header("Stock", 262, kMagic, false).left(30) << false;
+        QTest::addRow("cut in the thumbnail") << header("Stock", 262, kMagic, false).chopped(10) << false;
+        QTest::addRow("empty") << QByteArray() << false;
+    }
+    void listing() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, listed);
+        CsvFixture f;
+        writeFile(f.images->folder + "a.hxr", bytes);
+        writeFile(f.images->folder + "b.txt", header("Other", 262, kMagic, false));
+        auto m = manager(f);
+        QCOMPARE(m->reportFiles.size(), listed ? 1 : 0);
+        QCOMPARE(m->list->count(), listed ? 1 : 0);
+        QCOMPARE(m->editButton->isEnabled(), listed);
+        if (listed) {
+            QCOMPARE(m->reportFiles[0].name, QStringLiteral("Stock"));
+            QCOMPARE(m->reportFiles[0].path, f.images->folder + "a.hxr");
+            QCOMPARE(m->reportFiles[0].thumbnail.pixelColor(0, 0), QColor(Qt::red));
+        }
+    }
+
+    void nullThumbnailShowsNoImage() {
+        CsvFixture f;
+        writeFile(f.images->folder + "a.hxr", header("Plain", 262, kMagic, true));
+        auto m = manager(f);
+        QCOMPARE(m->reportFiles.size(), 1);
+        QImage noImage(m_settings.imagesPath + "noimage.png");
+        QCOMPARE(m->reportFiles[0].thumbnail.size(), noImage.size());
+    }
+
+    void emptyFolderDisablesCommands() {
+        CsvFixture f;
+        auto m = manager(f);
+        QCOMPARE(m->list->count(), 0);
+        for (AweasomePushButton* b : {m->deleteButton, m->copyButton, m->editButton, m->printButton, m->pdfButton}) {
+            QVERIFY(!b->isEnabled());
+        }
+        QVERIFY(m->newButton->isEnabled() && m->addButton->isEnabled());
+    }
+
+    // Two copies take the next free names; all three keep the stored name.
+    // Deleting the last row selects the first; an added file that is no
+    // report is copied but not listed.
+    void fileCommands() {
+        CsvFixture f;
+        writeFile(f.images->folder + "report1.hxr", header("Stock", 262, kMagic, false));
+        auto m = manager(f);
+        m->OnCopy();
+        m->OnCopy();
+        QCOMPARE(m->reportFiles.size(), 3);
+        for (const QString& n : {"report2.hxr", "report3.hxr"}) {
+            QVERIFY(QFile::exists(f.images->folder + n));
+        }
+        for (const CCustomReport::sDBFile& e : m->reportFiles) {
+            QCOMPARE(e.name, QStringLiteral("Stock"));
+        }
+        QStringList asked;
+        m->setAskFunction([&asked](const QString&, const QString& text) {
+            asked << text;
+            return 0;
+        });
+        m->list->setCurrentRow(2);
+        m->OnDelete();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].startsWith("Are You sure?\r\nDo You want to delete selected item?\r\nStock"));
+        QCOMPARE(m->reportFiles.size(), 2);
+        QCOMPARE(m->list->currentRow(), 0);
+
+        writeFile(f.dir.path() + "/notes.hxr", "not a report");
+        m->setOpenNameFunction([&](const QString&, const QString&, const QString&) { return f.dir.path() + "/notes.hxr"; });
+        m->OnAdd();
+        QCOMPARE(m->reportFiles.size(), 2);
+        QCOMPARE(QDir(f.images->folder).entryList({"*.hxr"}).size(), 3);
+    }
+
+    void recordBound_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("bound");
+        QTest::addRow("data field") << int(CREPageItem::ItDataField) << true;
+        QTest::addRow("image list image") << int(CREPageItem::ItListImage) << true;
+        QTest::addRow("barcode") << int(CREPageItem::ItBarcode) << true;
+        QTest::addRow("label") << int(CREPageItem::ItLabel) << false;
+        QTest::addRow("block") << int(CREPageItem::ItBlock) << false;
+    }
+    void recordBound() {
+        QFETCH(int, type);
+        QFETCH(bool, bound);
+        CStyle style;
+        CREPage page(&style, nullptr);
+        QVERIFY(!CCustomReport::preparePrintReportBlock(&page));
+        QVERIFY(!CCustomReport::preparePrintReportBlock(nullptr));
+        place(&page, type, "title", QRectF(10, 10, 100, 30));
+        QCOMPARE(CCustomReport::preparePrintReportBlock(&page), bound);
+    }
+
+    // pages: for each page its "Pages" setting and whether it shows a data
+    // field; blocks: the ordinals of the record-bound blocks on the last page.
+    void pageLoop_data() {
+        QTest::addColumn<QList<int>>("repeats");
+        QTest::addColumn<QList<bool>>("bound");
+        QTest::addColumn<QList<int>>("ordinals");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QList<Printed>>("printed");
+        QTest::addRow("one page, all records") << QList<int>{0} << QList<bool>{true} << QList<int>{} << 5
+            << QList<Printed>{{1, 0, {}}, {2, 1, {}}, {3, 2, {}}, {4, 3, {}}, {5, 4, {}}};
+        QTest::addRow("pages 2") << QList<int>{2} << QList<bool>{true} << QList<int>{} << 5
+            << QList<Printed>{{1, 0, {}}, {2, 1, {}}};
+        QTest::addRow("title page once") << QList<int>{0, 0} << QList<bool>{false, true} << QList<int>{} << 3
+            << QList<Printed>{{1, 0, {}}, {2, 0, {}}, {3, 1, {}}, {4, 2, {}}};
+        QTest::addRow("skipped page") << QList<int>{-1, 0} << QList<bool>{true, true} << QList<int>{} << 2
+            << QList<Printed>{{1, 0, {}}, {2, 1, {}}};
+        QTest::addRow("three blocks, seven records") << QList<int>{0} << QList<bool>{false} << QList<int>{0, 1, 2}
+            << 7 << QList<Printed>{{1, 0, {0, 1, 2}}, {2, 3, {3, 4, 5}}, {3, 6, {6, -1, -1}}};
+        QTest::addRow("blocks by ordinal") << QList<int>{0} << QList<bool>{false} << QList<int>{2, 0, 1} << 3
+            << QList<Printed>{{1, 0, {2, 0, 1}}};
+        QTest::addRow("no records") << QList<int>{0} << QList<bool>{true} << QList<int>{} << 0 << QList<Printed>{};
+    }
+    void pageLoop() {
+        QFETCH(QList<int>, repeats);
+        QFETCH(QList<bool>, bound);
+        QFETCH(QList<int>, ordinals);
+        QFETCH(int, records);
+        QFETCH(QList<Printed>, printed);
+        CStyle style;
+        CREPage block(&style, nullptr);
+        place(&block, CREPageItem::ItDataField, "title", QRectF(0, 0, 50, 20));
+        QVector<CREPage*> pages;
+        for (int i = 0; i < repeats.size(); ++i) {
+            auto* page = new CREPage(&style, nullptr);
+            page->repeatCount = repeats[i];
+            place(page, bound[i] ? CREPageItem::ItDataField : CREPageItem::ItLabel, "title", QRectF(0, 0, 50, 20));
+            pages << page;
+        }
+        QList<CREPageItem*> blocks;
+        for (int ordinal : ordinals) {
+            CREPageItem* c = place(pages.last(), CREPageItem::ItBlock, QString(), QRectF(0, 100, 50, 20));
+            c->block = &block;
+            c->blockOrdinal = ordinal;
+            c->index = 7;
+            blocks << c;
+        }
+        QList<int> positions;
+        for (int r = 0; r < records; ++r) {
+            positions << r;
+        }
+        QVector<QVector<CREPage*>*> groups{&pages};
+        QList<Printed> seen;
+        hxreports::DesignPagePrinter loop(positions);
+        bool indexesKept = true;
+        loop.run(groups, [&](CREPage* page, int number, int) -> bool {
+            Printed p{number, page->recordIndex, {}};
+            for (CREPageItem* c : blocks) {
+                p.blocks << (c->index == -1 ? -1 : c->recordIndex);
+                indexesKept = indexesKept && (c->index == -1 || c->index == 7);
+            }
+            seen << p;
+            return false;
+        });
+        qDeleteAll(pages);
+        QCOMPARE(seen, printed);
+        QVERIFY(indexesKept);
+    }
+
+    // A designed report as PDF: one page per record, the database's name as
+    // title, landscape when wider than high; a cancelled run leaves no file.
+    void pdf_data() {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("pages");
+        QTest::addRow("portrait") << QSizeF(840, 1188) << false << "3";
+        QTest::addRow("landscape") << QSizeF(1188, 840) << false << "3";
+        QTest::addRow("cancelled") << QSizeF(840, 1188) << true << "";
+    }
+    void pdf() {
+        QFETCH(QSizeF, size);
+        QFETCH(bool, cancel);
+        QFETCH(QString, pages);
+        CsvFixture f;
+        f.df->doc.docName = QStringLiteral("My <Coins>");
+        for (int i = 0; i < 3; ++i) {
+            f.addRecord()->setStringValue(0, QStringLiteral("Coin %1").arg(i), CDataFile::etString, "title");
+        }
+        {
+            CReportPE doc(f.df.get(), &m_settings);
+            doc.currentPage->setPageSize(size);
+            place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(20, 20, 300, 40));
+            QFile file(f.images->folder + "report1.hxr");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(12);
+            QCOMPARE(doc.save(out), 0);
+        }
+        auto m = manager(f);
+        m->printItems = {0, 1, 2};
+        const QString target = f.dir.path() + "/out";
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        m->setPageSettingsFunction([&](QPrinter*) {
+            if (cancel) {
+                m->onStopReport();
+            }
+            return 0;
+        });
+        hxtest::UrlOpenRecorder opened;
+        m->printReport(1);
+        const QString path = target + ".pdf";
+        QCOMPARE(QFile::exists(path), !cancel);
+        QCOMPARE(opened.urls().size(), cancel ? 0 : 1);
+        if (cancel) {
+            QVERIFY(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            return;
+        }
+        QCOMPARE(pdfInfo(path, "Pages"), pages);
+        QCOMPARE(pdfInfo(path, "Title"), QStringLiteral("My <Coins>"));
+        const QStringList dims = pdfInfo(path, "Page size").split(' ');
+        QVERIFY(dims.size() >= 3);
+        QCOMPARE(dims[0].toDouble() > dims[2].toDouble(), size.width() > size.height());
+    }
+};
+
+HX_TEST(TestCustomReport)
+#include "tst_customreport.moc"
