@@ -14,6 +14,7 @@
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlg.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/CTextDlgWin.h"
 
 #include <QDir>
 #include <QDrag>
@@ -104,6 +105,7 @@ private slots:
     void imageNameBox();
     void unknownSeparator();
     void fontPreview();
+    void cancelledFontDialog();
 };
 
 void TestLayoutManager::opensOnCurrentLayout_data() {
@@ -357,6 +359,21 @@ void TestLayoutManager::fontPreview() {
     QVERIFY(!tile->titleShown);
     QVERIFY(!dlg->fontPreview->text().contains("Title: </font>"));
     QVERIFY(dlg->fontPreview->text().contains(">Value</font>"));
+}
+
+void TestLayoutManager::cancelledFontDialog() {
+    Layouts l;
+    l.db.layTemplList[0].fields[0].valueFont = QFont("Arial", 11);
+    auto win = l.open();
+    CLayoutManagerDlg* dlg = win->content;
+    CLMItem* tile = dlg->columns[3]->getWidget()->items.first();
+    dlg->OnItemSelected(tile);
+    qRegisterMetaType<const DF::layoutType*>();
+    QSignalSpy preview(dlg, &CLayoutManagerDlg::previewData);
+    hxtest::whenModal<CTextDlgWin>([](CTextDlgWin* box) { box->close(); });
+    dlg->slotFontValue();
+    QCOMPARE(tile->valueFont, QFont("Arial", 11));
+    QCOMPARE(preview.count(), 1);
 }
 
 HX_TEST(TestLayoutManager)
