@@ -6,7 +6,7 @@
 #include "reports/CReportCreator.h"
 #include "reports/CReportCreatorWin.h"
 #include "reports/CReportPE.h"
-#include "reports/PrintReportBlock.h"
+#include "reports/CCustomReport.h"
 
 #include <QDataStream>
 
@@ -183,7 +183,7 @@ void CCardDesigner::prefillPage(int page, int record, int pageNumber) {
 }
 
 bool CCardDesigner::pageIsRecordBound(int page) const {
-    return hxreports::preparePrintReportBlock(pageAt(page));
+    return CCustomReport::preparePrintReportBlock(pageAt(page));
 }
 
 void CCardDesigner::bindFreeBlocks(int page, int record, int pageNumber) {
@@ -194,7 +194,7 @@ void CCardDesigner::bindFreeBlocks(int page, int record, int pageNumber) {
     for (CREPageItem* frame : qAsConst(p->items)) {
         CREPageItem* content = frame ? frame->content : nullptr;
         if (!content || content->type != CREPageItem::ItBlock ||
-            hxreports::preparePrintReportBlock(content->block)) {
+            CCustomReport::preparePrintReportBlock(content->block)) {
             continue;
         }
         // The block content draws from its own binding; the frame keeps it too.
