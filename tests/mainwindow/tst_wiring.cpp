@@ -5,6 +5,7 @@
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -22,14 +23,24 @@
 #include "widgets/AweasomePushButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
+
+int statusCount(CDedorazor& c, const QString& text) {
+    int n = 0;
+    for (const CStatusWidget::sMessage& message : c.pStatusWidget->messages()) {
+        n += message.text == text ? 1 : 0;
+    }
+    return n;
+}
 
 // Loads a copy of a sample database (with its picture folder) from `dir`
 // into the content's database, as opening would.
@@ -100,7 +111,6 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
-        QTest::addRow("password") << "m_pPasswordButton" << "OnSetPassword";
         QTest::addRow("authors") << "m_pAuthorsButton" << "OnAuthorsMgr";
         QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
         QTest::addRow("currency") << "m_pCurrencyDateButton" << "OnCurSettings";
@@ -108,13 +118,6 @@ private slots:
         QTest::addRow("calculate") << "m_pCalculateButton" << "OnFieldCalculator";
         QTest::addRow("replace") << "m_pReplaceButton" << "OnFieldReplace";
         QTest::addRow("preferences") << "m_pPreferencesButton" << "OnPreferences";
-        QTest::addRow("update scripts") << "m_pUpdateScriptsButton" << "onForcedUpdate";
-        QTest::addRow("check updates") << "m_pCheckUpdatesButton" << "onUpdate";
-        QTest::addRow("user guide") << "m_pUserGuideButton" << "OnManual";
-        QTest::addRow("about") << "m_pAboutButton" << "OnAbout";
-        QTest::addRow("contact") << "m_pContactButton" << "OnContact";
-        QTest::addRow("feature request") << "m_pFeatureRequestButton" << "OnRequest";
-        QTest::addRow("bug report") << "m_pBugReportButton" << "OnSupport";
         // Entries of the drop-down lists.
         QTest::addRow("cards manager") << "m_pCardsManagerAction" << "slotOnThumbSet";
         QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
@@ -168,7 +171,16 @@ private slots:
             {"m_pSyncColnectAction", tab->m_pSyncColnectAction},
             {"m_pImportDropboxAction", tab->m_pImportDropboxAction},
         };
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("CDedorazor: %1 is not available yet").arg(command)));
+        // A command that is built opens its window instead of the stub's
+        // message: the closer ends it, so the row fails at once and does
+        // not wait on a modal window.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        closer.start(20);
         // Emitted directly: without a database most controls are disabled.
         if (QAbstractButton* button = buttons.value(control)) {
             emit button->clicked(true);
@@ -177,6 +189,8 @@ private slots:
             QVERIFY(action);
             emit action->triggered(true);
         }
+        QVERIFY2(statusCount(content, "Not available yet") == 1,
+                 qPrintable(command + " is built: its row belongs in the command's own tests"));
     }
 
     // The report list holds its six entries in order, each with its command.
