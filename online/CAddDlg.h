@@ -150,7 +150,3 @@ public:
     CAddDlgWin(CDataFile* db, CAppSettings* settings, QWidget* parent);
     CAddDlg* addDlg = nullptr;
 };
-
-// The field id of the first mapping row whose label is `name`; "" for none.
-class CParserSettings;
-QString getIdField(CParserSettings* settings, const QString& name);

@@ -17,18 +17,6 @@
 #include <QLineEdit>
 #include <QWebEngineSettings>
 
-QString getIdField(CParserSettings* settings, const QString& name) {
-    if (!settings) {
-        return QString();
-    }
-    for (const CParserSettings::sparserRow& row : qAsConst(settings->rows)) {
-        if (row.label == name) {
-            return row.fieldId;
-        }
-    }
-    return QString();
-}
-
 void CAddDlg::OnAdd() {
     OnAdd(false);
 }

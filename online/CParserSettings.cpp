@@ -127,3 +127,15 @@ QString CParserSettings::chosenMapping() const {
 void CParserSettings::enableVerticalScrollBar() {
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
+
+QString getIdField(CParserSettings* settings, const QString& name) {
+    if (!settings) {
+        return QString();
+    }
+    for (const CParserSettings::sparserRow& row : qAsConst(settings->rows)) {
+        if (row.label == name) {
+            return row.fieldId;
+        }
+    }
+    return QString();
+}

@@ -56,3 +56,6 @@ private:
     void addRow(int index, const sparserRow& row);
     void placeFrame(int shownRows);
 };
+
+// The field id of the first mapping row whose label is `name`; "" for none.
+QString getIdField(CParserSettings* settings, const QString& name);

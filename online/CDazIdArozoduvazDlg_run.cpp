@@ -1,0 +1,216 @@
+// The catalogue run: the links field, the id filter, deleting in sync mode,
+// appending delivered items, progress and the end of the run.
+#include "online/CDazIdArozoduvazDlg.h"
+
+#include "online/CParserSettings.h"
+#include "online/OnlineLog.h"
+#include "online/Script.h"
+#include "settings/StaticTranslate.h"
+#include "widgets/AweasomeCheckBox.h"
+#include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomePushButton.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+
+namespace {
+
+QString t(const char* text) {
+    return StaticTranslate::t(QString::fromUtf8(text));
+}
+
+bool linkType(int type) {
+    return type == CDataFile::etString || type == CDataFile::etText || type == CDataFile::etCategory;
+}
+
+// The stored mapping with the "Links" row pointing at "links"; empty when
+// no row is labelled so.
+QString withDefaultLinks(const QString& stored) {
+    QStringList entries = stored.split(QStringLiteral("[#]"));
+    for (QString& entry : entries) {
+        QStringList pieces = entry.split(QStringLiteral("[,]"));
+        if (pieces.size() == 3 && pieces.at(1) == QLatin1String("Links")) {
+            pieces[2] = QStringLiteral("links");
+            entry = pieces.join(QStringLiteral("[,]"));
+            return entries.join(QStringLiteral("[#]"));
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString CDazIdArozoduvazDlg::linksValue(CDataFile::slinedata* record) const {
+    if (linksFieldIndex < 0 || linksFieldIndex >= dataFile->doc.docHeader.size()) {
+        return QString();
+    }
+    const CDataFile::sdtype& f = dataFile->doc.docHeader.at(linksFieldIndex);
+    return record->getStringValue(linksFieldIndex, CDataFile::EntryTypes(f.type), f.fieldId);
+}
+
+void CDazIdArozoduvazDlg::recordsChanged() {
+    dataFile->localData.modified = true;
+    if (completion == 0) {
+        completion = -1;
+    }
+}
+
+void CDazIdArozoduvazDlg::onStart() {
+    disableControls();
+    QString linksId;
+    QString changedMapping;
+    bool missing = false;
+    {
+        CParserSettings mapping(dataFile, QString(), nullptr, false);
+        linksId = getIdField(&mapping, QStringLiteral("Links"));
+        const int at = linksId.isEmpty() ? -1 : dataFile->indexByFieldID(linksId);
+        if (at >= 0 && linkType(dataFile->doc.docHeader.at(at).type)) {
+            linksFieldIndex = at;
+        } else if (linksId.isEmpty() && dataFile->indexByFieldID(QStringLiteral("links")) >= 0) {
+            if (ask(t("Question"), t("Links field is not set!"), t("Set Default"), t("Cancel")) == 0) {
+                changedMapping = withDefaultLinks(dataFile->doc.docProperties.value(mapping.settingKey));
+            }
+        } else if (linksId.isEmpty()) {
+            missing = true;
+        }
+    }
+    if (!changedMapping.isEmpty()) {
+        dataFile->doc.docProperties.insert(QStringLiteral("parserSetting"), changedMapping);
+        onStart();
+        return;
+    }
+    if (missing) {
+        if (mode == 1) {
+            inform(t("Error"), t("Links field is missing!"));
+            enableControls();
+            return;
+        }
+        if (onlyNew) {
+            if (ask(t("Question"), t("Links field is missing!"), t("Continue"), t("Cancel")) != 0) {
+                enableControls();
+                return;
+            }
+            onlyNew = false;
+            onlyNewCheck->setChecked(false);
+        }
+    }
+    if (linksFieldIndex < 0 && !(mode == 0 && !onlyNew)) {
+        enableControls();
+        return;
+    }
+    dataFile->doc.docProperties.insert(QStringLiteral("ColnectLogin"), loginEdit->text());
+    script->setSyncColnect(QStringLiteral("Colnect"), categoryList->currentText(), localizationList->currentText(),
+                           loginEdit->text(), wishListCheck->isChecked());
+}
+
+void CDazIdArozoduvazDlg::onAbort() {
+    script->abort();
+    if (completion != 0) {
+        completion = -1;
+    }
+    if (QWidget* f = parentWidget()) {
+        f->close();
+    }
+}
+
+// Sync deletes a record only when its links value is empty or names an item
+// of the synced category that the list lacks: a link to another category,
+// another site or free text reads as no key and proves no absence.
+void CDazIdArozoduvazDlg::checkLinks(QStringList ids) {
+    if (linksFieldIndex < 0 && onlyNew) {
+        return;
+    }
+    if (onlyNew || mode == 1) {
+        QSet<QString> remaining(ids.cbegin(), ids.cend());
+        QSet<QString> seen;
+        QVector<CDataFile::slinedata*>& records = dataFile->doc.records;
+        for (int i = records.size() - 1; i >= 0; --i) {
+            const QString value = linksValue(records.at(i));
+            const QString key = script->keyColnectLinks(value);
+            if (!key.isEmpty() && seen.contains(key)) {
+                continue;
+            }
+            if (!key.isEmpty() && remaining.contains(key)) {
+                seen.insert(key);
+                remaining.remove(key);
+                continue;
+            }
+            if (mode == 1 && (value.isEmpty() || !key.isEmpty())) {
+                m_removed.append(records.takeAt(i));
+                recordsChanged();
+            }
+        }
+        QStringList kept;
+        for (const QString& id : qAsConst(ids)) {
+            if (remaining.contains(id)) {
+                kept.append(id);
+            }
+        }
+        ids = kept;
+    }
+    checkedLinkSink(ids);
+}
+
+void CDazIdArozoduvazDlg::finishDetailSearch(bool blocked) {
+    if (blocked) {
+        return;
+    }
+    const Script::sPres found = script->getPres();
+    foundImages = found.images;
+    foundValues = found.values;
+    getFields();
+}
+
+void CDazIdArozoduvazDlg::getFields() {
+    if (mode == 1 && linksFieldIndex < 0) {
+        return;
+    }
+    if (mode == 1 || onlyNew) {
+        const QString link = foundValues.value(QStringLiteral("Links"));
+        for (CDataFile::slinedata* r : qAsConst(dataFile->doc.records)) {
+            if (linksValue(r) == link) {
+                foundImages.clear();
+                foundValues.clear();
+                return;
+            }
+        }
+    }
+    CParserTools::getFields(QString());
+    if (newRecord) {
+        dataFile->doc.records.append(newRecord);
+        newRecord = nullptr;
+        ++m_added;
+        recordsChanged();
+    }
+}
+
+void CDazIdArozoduvazDlg::progressSync(double val, QString mes) {
+    if (mode == 1 && linksFieldIndex < 0) {
+        return;
+    }
+    progressLabel->setText(mes);
+    const QString text = QString::number(val, 'f', decimalPlaces);
+    if (text.toLower() != QLatin1String("nan")) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (ok) {
+            progressBar->setFormat(text + QLatin1Char('%'));
+            progressBar->setValue(int(number));
+        }
+    }
+    AweasomePushButton::wait(1);
+}
+
+void CDazIdArozoduvazDlg::messageSuccessful(QString) {
+    completion = 1;
+    if (QWidget* f = parentWidget()) {
+        f->close();
+    }
+}
+
+void CDazIdArozoduvazDlg::error(QString mes) {
+    inform(t("Error"), mes);
+    enableControls();
+}
