@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -91,6 +92,10 @@ private:
 
     QList<CDataFile::slinedata*> m_removed;
     int m_added = 0;
+    // The links values of the records, for the duplicate check of delivered
+    // items; rebuilt when the records changed otherwise.
+    QSet<QString> m_links;
+    bool m_linksValid = false;
 };
 
 class CDazIdArozoduvazDlgWin : public QDialog {

@@ -58,6 +58,7 @@ void CDazIdArozoduvazDlg::recordsChanged() {
 }
 
 void CDazIdArozoduvazDlg::onStart() {
+    m_linksValid = false;
     disableControls();
     QString linksId;
     QString changedMapping;
@@ -119,6 +120,7 @@ void CDazIdArozoduvazDlg::onAbort() {
 // of the synced category that the list lacks: a link to another category,
 // another site or free text reads as no key and proves no absence.
 void CDazIdArozoduvazDlg::checkLinks(QStringList ids) {
+    m_linksValid = false;
     if (linksFieldIndex < 0 && onlyNew) {
         return;
     }
@@ -167,18 +169,26 @@ void CDazIdArozoduvazDlg::getFields() {
     if (mode == 1 && linksFieldIndex < 0) {
         return;
     }
-    if (mode == 1 || onlyNew) {
-        const QString link = foundValues.value(QStringLiteral("Links"));
-        for (CDataFile::slinedata* r : qAsConst(dataFile->doc.records)) {
-            if (linksValue(r) == link) {
-                foundImages.clear();
-                foundValues.clear();
-                return;
+    const bool checkDuplicates = mode == 1 || onlyNew;
+    if (checkDuplicates) {
+        if (!m_linksValid) {
+            m_links.clear();
+            for (CDataFile::slinedata* r : qAsConst(dataFile->doc.records)) {
+                m_links.insert(linksValue(r));
             }
+            m_linksValid = true;
+        }
+        if (m_links.contains(foundValues.value(QStringLiteral("Links")))) {
+            foundImages.clear();
+            foundValues.clear();
+            return;
         }
     }
     CParserTools::getFields(QString());
     if (newRecord) {
+        if (checkDuplicates) {
+            m_links.insert(linksValue(newRecord));
+        }
         dataFile->doc.records.append(newRecord);
         newRecord = nullptr;
         ++m_added;
