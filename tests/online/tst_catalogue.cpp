@@ -72,6 +72,7 @@ private slots:
     void importAll();
     void syncDeletes();
     void progress();
+    void appendsNewItems();
 };
 
 void TestCatalogue::construction() {
@@ -146,6 +147,29 @@ void TestCatalogue::progress() {
     c.dlg->progressSync(qQNaN(), "4/7");
     QCOMPARE(c.dlg->progressLabel->text(), QString("4/7"));
     QCOMPARE(c.dlg->progressBar->value(), 42);
+}
+
+// A delivered item a record already links to is skipped, also one appended
+// earlier in the same run; "only new" off appends every item.
+void TestCatalogue::appendsNewItems() {
+    Catalogue c(1, true, "");
+    c.record("L");
+    c.dlg->linksFieldIndex = 1;
+    for (const char* link : {"L", "M", "M"}) {
+        c.dlg->foundValues = {{"Title", "Item"}, {"Links", link}};
+        c.dlg->getFields();
+    }
+    QCOMPARE(c.df.doc.records.size(), 2);
+    QCOMPARE(c.df.doc.records.at(1)->getStringValue(1, CDataFile::etString, "links"), QString("M"));
+    QCOMPARE(c.dlg->addedCount(), 1);
+    QCOMPARE(c.dlg->completion, -1);
+
+    Catalogue all(0, true, "");
+    all.record("L");
+    all.dlg->onlyNew = false;
+    all.dlg->foundValues = {{"Links", "L"}};
+    all.dlg->getFields();
+    QCOMPARE(all.df.doc.records.size(), 2);
 }
 
 HX_TEST(TestCatalogue)
