@@ -93,6 +93,7 @@ void CAddDlg::buildControls() {
     auto bigButton = [this](const char* text) {
         auto* b = new AweasomePushButton(this, fa::plus, Qt::white, 0.5, false, true);
         b->setTextColor(Qt::white);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setText(t(text));
         b->resize(120, 44);
         return b;
