@@ -259,8 +259,10 @@ void CDataFile::calcFormulaField(QString formula, QString nameField) {
         QString text;
         bool isError = false;
         const double r = calcFormula(record, formula, count, isError, k, false, &text);
-        if (!text.isEmpty()) {
-            continue; // a text result leaves the record unchanged
+        // A text result, a failed run (a throw, the time limit) and no
+        // number at all leave the record's value as it was.
+        if (!text.isEmpty() || isError || std::isnan(r)) {
+            continue;
         }
         if (type == etNumber) {
             record->setDoubleValue(n, r, id);
@@ -272,7 +274,7 @@ void CDataFile::calcFormulaField(QString formula, QString nameField) {
                 record->setIntValue(n, int(truncated), etInteger, id);
             }
         } else {
-            const double limited = (std::isnan(r) || r < 0) ? 0.0 : (r > 5 ? 5.0 : r);
+            const double limited = r < 0 ? 0.0 : (r > 5 ? 5.0 : r);
             record->setRatingIntValue(n, int(std::trunc(limited)), id);
         }
     }

@@ -19,6 +19,7 @@
 //   CDedorazor_help.cpp      help, About, preview image clicks, password
 //   CDedorazor_update.cpp    update prompt, news banners, script update
 //   CDedorazor_reports.cpp   report manager, PDF list, page flow, print, HTML export
+//   CDedorazor_fields.cpp    field calculator, formula editor, text replacement
 //   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
 //
 // Members whose class lives in a library that is not part of the program
@@ -45,6 +46,7 @@
 #include <optional>
 
 class AweasomeAction;
+class AweasomeComboBox;
 class AweasomePushButton;
 class AweasomePopupMenu;
 class AweasomePopupMenuColumnar;
@@ -55,6 +57,7 @@ class CCategoryList;
 class CEntryDlgWin;
 class CheckBoxCEListWidget;
 class QKeyEvent;
+class QLineEdit;
 class CItemPreview;
 class CListWidget;
 class CLoadTemplateDlgWin;
@@ -360,6 +363,12 @@ public:
     static const QString addOnHostKey;
     static const QString setupGuideKey;
 
+    // ---- field calculator (CDedorazor_fields.cpp) ----
+    static const QString calcFieldScriptKey; // "calcFieldScript"
+    static const QString calcFieldIdKey;     // "calcFieldId"
+    // The calculator's script line while its dialog exists, else null.
+    QLineEdit* calcScriptEdit = nullptr;
+
     // ---- help, About, update prompt and news banners (CDedorazor_help.cpp,
     // CDedorazor_update.cpp) ----
     // Keys of the settings' value map for the maker's pages (scheme and
@@ -466,6 +475,8 @@ public slots:
     void OnExportCSV();
     void OnExportCSVVisible();
     void OnExportCSVSel();
+    // The grid's selected rows (or all its rows with isVisible) as CSV.
+    void OnExportCSVSel(bool isVisible);
     void OnImportCSV();
     void OnSendDropBox();
     void onImportColnect();
@@ -486,7 +497,13 @@ public slots:
     void OnCurSettings();
     void OnRefreshAll();
     void OnImagesTrash();
+    // Writes a script's result into one Number, Integer or Rating field of
+    // every record (CDedorazor_fields.cpp); the script and the field are
+    // kept in the database properties calcFieldScriptKey and calcFieldIdKey.
     void OnFieldCalculator();
+    // Edits the calculator's script; updates calcScriptEdit when it exists.
+    void OnShowFormulaEditor();
+    // Replaces text in String and Text fields (CReplaceFieldDialog).
     void OnFieldReplace();
     void OnPreferences();
     void OnShowUserFiles();
@@ -632,6 +649,9 @@ private:
     // Takes the grid header's signals off the commands, or back on.
     void connectGridHeader(bool on);
     int ask(const QString& text, const QString& title);
+    // The calculator's destination list: the Number, Integer and Rating
+    // fields, the stored one current (else the first).
+    void fillCalcDestinations(AweasomeComboBox* box);
     // An information box, or the installed InfoFunction.
     void inform(const QString& text, const QString& title);
     // Opens the page a settings key names (see webSiteKey).
@@ -747,6 +767,9 @@ public:
     QVector<int> selectedGridRows() const;
     // The record index of a grid row's key, -1 when it names none.
     int rowRecordIndex(int row);
+    // Record positions of the grid's rows, top to bottom: all of them, or
+    // the selected ones; -1 for a row whose key names no record.
+    QVector<int> gridRecordIndexes(bool all);
 
     bool altKeyDown = false; // the Option (Alt) key is held
     bool aKeyDown = false;   // the A key is held
@@ -831,7 +854,9 @@ public slots:
 
 private:
     bool runCsvOptions(int mode, QString* codecName, QString* delimiter);
-    CProgressDialog* makeCsvExportProgress();
+    CProgressDialog* makeCsvExportProgress(QPoint cancelAt);
+    std::function<bool(int)> csvExportProgress(CProgressDialog* progress, int count);
+    void reportCsvExportFailure(const QString& reason, CProgressDialog* progress);
     void finishCsvImport();
     void renewAllThumbnails();
     CsvOptionsFunction m_csvOptions;

@@ -47,14 +47,6 @@ void CDedorazor::OnLayoutManager() {
     notAvailable("OnLayoutManager");
 }
 
-void CDedorazor::OnExportCSVVisible() {
-    notAvailable("OnExportCSVVisible");
-}
-
-void CDedorazor::OnExportCSVSel() {
-    notAvailable("OnExportCSVSel");
-}
-
 void CDedorazor::OnSendDropBox() {
     notAvailable("OnSendDropBox");
 }
@@ -87,14 +79,6 @@ void CDedorazor::OnCurSettings() {
 
 void CDedorazor::OnImagesTrash() {
     notAvailable("OnImagesTrash");
-}
-
-void CDedorazor::OnFieldCalculator() {
-    notAvailable("OnFieldCalculator");
-}
-
-void CDedorazor::OnFieldReplace() {
-    notAvailable("OnFieldReplace");
 }
 
 void CDedorazor::OnPreferences() {

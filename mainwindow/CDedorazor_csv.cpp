@@ -1,5 +1,5 @@
-// CSV export of every record and CSV import of records into the open
-// database. The file format, the cell texts and the row conversion live in
+// CSV export of every record or of the grid's selected or visible rows,
+// and CSV import of records into the open database. The file format, the cell texts and the row conversion live in
 // the report library (reports/Csv*); here are the dialogs, the progress and
 // the refresh of the window afterwards.
 #include "mainwindow/CDedorazor.h"
@@ -18,8 +18,11 @@
 #include "settings/FileFunctions.h"
 #include "settings/StaticTranslate.h"
 #include "views/CCategoryList.h"
+#include "views/CDataGridView.h"
 #include "views/CListView.h"
 #include "views/CListWidget.h"
+#include "views/CTableWidgetItem.h"
+#include "views/GridRoles.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
 
@@ -28,6 +31,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -77,7 +81,7 @@ bool CDedorazor::runCsvOptions(int mode, QString* codecName, QString* delimiter)
 
 // ---- export ----
 
-CProgressDialog* CDedorazor::makeCsvExportProgress() {
+CProgressDialog* CDedorazor::makeCsvExportProgress(QPoint cancelAt) {
     const QString label = t("Export") + QStringLiteral("...");
     auto* progress = new CProgressDialog(label, t("Cancel"), 0, 100, this);
     progress->setWindowModality(Qt::ApplicationModal);
@@ -90,12 +94,35 @@ CProgressDialog* CDedorazor::makeCsvExportProgress() {
         settings->style->setWidgetStyle(cancel, DLG_TOOL, WT_CANCEL_BUTTON);
     }
     cancel->setFixedSize(80, 23);
-    cancel->move(160, 82);
+    cancel->move(cancelAt);
     progress->setFixedSize(250, 110);
     connect(cancel, &QPushButton::clicked, progress, &CProgressDialog::cancel);
     connect(cancel, &QPushButton::clicked, this, &CDedorazor::onStopReport);
     connect(progress, &CProgressDialog::canceled, this, &CDedorazor::onStopReport);
     return progress;
+}
+
+std::function<bool(int)> CDedorazor::csvExportProgress(CProgressDialog* progress, int count) {
+    auto sincePaint = std::make_shared<QElapsedTimer>();
+    sincePaint->start();
+    return [this, progress, count, sincePaint](int written) {
+        if (sincePaint->elapsed() >= progressIntervalMs || written == count) {
+            progress->setValue(100.0 * written / qMax(1, count));
+            QCoreApplication::processEvents();
+            sincePaint->restart();
+        }
+        return !reportStopped;
+    };
+}
+
+void CDedorazor::reportCsvExportFailure(const QString& reason, CProgressDialog* progress) {
+    qWarning() << "CSV export:" << reason;
+    progress->hide();
+    if (m_info) {
+        m_info(t("Can't create file!"), t("Error"));
+    } else {
+        CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
+    }
 }
 
 void CDedorazor::OnExportCSV() {
@@ -114,34 +141,97 @@ void CDedorazor::OnExportCSV() {
     if (path.isEmpty()) {
         return;
     }
-    std::unique_ptr<CProgressDialog> progress(makeCsvExportProgress());
+    std::unique_ptr<CProgressDialog> progress(makeCsvExportProgress(QPoint(160, 82)));
     progress->show();
     progress->setValue(0);
     reportStopped = false;
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QStringLiteral(".csv");
     }
+    Csv::Exporter exporter(datafile, m_pStorage);
+    exporter.setProgress(csvExportProgress(progress.get(), datafile->doc.records.size()));
+    if (!exporter.write(path, codecName, delimiter)) {
+        reportCsvExportFailure(exporter.errorString(), progress.get());
+    }
+}
+
+// ---- export of the grid's selected or visible rows ----
+
+void CDedorazor::OnExportCSVSel() {
+    OnExportCSVSel(false);
+}
+
+void CDedorazor::OnExportCSVVisible() {
+    OnExportCSVSel(true);
+}
+
+QVector<int> CDedorazor::gridRecordIndexes(bool all) {
+    QVector<int> indexes;
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !grid->model()) {
+        return indexes;
+    }
+    // One key table per command instead of a search per row; rows are read
+    // from the model, so no cell item is made for them.
+    QHash<int, int> indexOfKey;
+    const QVector<CDataFile::slinedata*>& records = datafile->doc.records;
+    indexOfKey.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        indexOfKey.insert(records.at(i)->key, i);
+    }
+    QVector<int> rows;
+    if (all) {
+        const int count = grid->model()->rowCount();
+        rows.reserve(count);
+        for (int row = 0; row < count; ++row) {
+            rows.append(row);
+        }
+    } else {
+        rows = selectedGridRows();
+    }
+    indexes.reserve(rows.size());
+    for (const int row : rows) {
+        bool ok = false;
+        const int key = grid->model()->index(row, 0).data(g_nDocLineIDDataRole).toInt(&ok);
+        indexes.append(ok ? indexOfKey.value(key, -1) : -1);
+    }
+    return indexes;
+}
+
+void CDedorazor::OnExportCSVSel(bool isVisible) {
+    if (!datafile) {
+        return;
+    }
+    QString codecName;
+    QString delimiter;
+    if (!runCsvOptions(0, &codecName, &delimiter)) {
+        return;
+    }
+    const QString caption = t("Export to") + QStringLiteral(" .CSV");
+    const QString start = CAppSettings::getDefaultDocFolder(QString());
+    const QString filter = QStringLiteral("CSV ") + t("Files") + QStringLiteral(" (*.csv)");
+    QString path = m_saveName ? m_saveName(caption, start, filter)
+                              : QFileDialog::getSaveFileName(this, caption, start, filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".csv");
+    }
+    const QVector<int> indexes = gridRecordIndexes(isVisible);
+    std::unique_ptr<CProgressDialog> progress(makeCsvExportProgress(QPoint(165, 60)));
+    progress->show();
+    progress->setValue(0);
+    reportStopped = false;
 
     Csv::Exporter exporter(datafile, m_pStorage);
-    const int count = datafile->doc.records.size();
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    exporter.setProgress([&](int written) {
-        if (sincePaint.elapsed() >= progressIntervalMs || written == count) {
-            progress->setValue(100.0 * written / qMax(1, count));
-            QCoreApplication::processEvents();
-            sincePaint.restart();
-        }
-        return !reportStopped;
-    });
-    if (!exporter.write(path, codecName, delimiter)) {
-        qWarning() << "CSV export:" << exporter.errorString();
-        progress->hide();
-        if (m_info) {
-            m_info(t("Can't create file!"), t("Error"));
-        } else {
-            CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
-        }
+    Csv::CellStyle style;
+    style.ratingMark = QString(QChar(0x2605));
+    style.packedTime = true;
+    exporter.setCellStyle(style);
+    exporter.setProgress(csvExportProgress(progress.get(), indexes.size()));
+    if (!exporter.write(path, codecName, delimiter, &indexes)) {
+        reportCsvExportFailure(exporter.errorString(), progress.get());
     }
 }
 

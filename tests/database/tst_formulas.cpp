@@ -180,13 +180,15 @@ private slots:
         QTest::addRow("Rating above 5") << int(fRating) << "7.9" << 5.0;
         QTest::addRow("Rating truncated") << int(fRating) << "3.9" << 3.0;
         QTest::addRow("Rating below 0") << int(fRating) << "-2" << 0.0;
-        QTest::addRow("Rating NaN") << int(fRating) << "'x' * 1" << 0.0;
+        QTest::addRow("Rating NaN unchanged") << int(fRating) << "'x' * 1" << 9.0;
+        QTest::addRow("Rating of a throw unchanged") << int(fRating) << "throw new Error('no')" << 9.0;
+        QTest::addRow("Number of a throw unchanged") << int(fTarget) << "throw new Error('no')" << 9.0;
         QTest::addRow("Integer toward zero") << int(fInt) << "-2.5" << -2.0;
         QTest::addRow("Integer NaN unchanged") << int(fInt) << "0/0" << 9.0;
         QTest::addRow("Integer out of range unchanged") << int(fInt) << "1e12" << 9.0;
         QTest::addRow("Integer infinity unchanged") << int(fInt) << "1/0" << 9.0;
         QTest::addRow("Number takes the result") << int(fTarget) << "f_price * 2" << 5.0;
-        QTest::addRow("Number takes NaN") << int(fTarget) << "0/0" << qQNaN();
+        QTest::addRow("Number NaN unchanged") << int(fTarget) << "0/0" << 9.0;
         QTest::addRow("text result unchanged") << int(fTarget) << "f_name" << 9.0;
     }
     void fieldCalculator() {

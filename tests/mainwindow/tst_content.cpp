@@ -258,7 +258,7 @@ private slots:
     // Commands of windows still to come say so instead of doing anything.
     void notAvailableYet() {
         CDedorazor content(nullptr);
-        content.OnPrintPreview();
+        content.OnSendDropBox();
         QCOMPARE(content.pStatusWidget->messages().first().text, QString("Not available yet"));
     }
 };

@@ -9,7 +9,12 @@
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 
+#include "widgets/CProgressDialog.h"
+
 #include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -145,6 +150,105 @@ private slots:
         QCOMPARE(w.messages.size(), 1);
         QVERIFY(w.messages.at(0).startsWith(QStringLiteral("1 items successfully imported\n2 ")));
         QCOMPARE(w.db->doc.records.size(), 3);
+    }
+
+    // The selected and the visible rows, with stars for ratings and the
+    // packed time, every field in definition order.
+    void selectedAndVisibleRows() {
+        CsvWindow w;
+        w.path = w.dir.filePath(QStringLiteral("sel.txt"));
+        CDataGridView* grid = w.content->listWidget->gridView;
+        grid->clearSelection();
+        int jennyRow = -1;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (w.content->rowRecordIndex(row) == 1) {
+                jennyRow = row;
+            }
+        }
+        QVERIFY(jennyRow >= 0);
+        grid->setCurrentCell(jennyRow, 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.content->OnExportCSVSel(false);
+        QFile file(w.path); // a suffix of its own stays
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                                bytes.size() / 2);
+        QCOMPARE(text, QStringLiteral("\"name\";\"price\";\"hour\"\r\n\"name\";\"price\";\"hour\"\r\n"
+                                      "\"Inverted Jenny\";\"1234567\";\"0\"\r\n"));
+        file.close();
+
+        w.content->OnExportCSVVisible();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray all = file.readAll();
+        QCOMPARE(all.count(QByteArray("\r\0\n\0", 4)), 4);
+        QVERIFY(all.contains(QByteArray("6\0" "5\0" "6\0" "6\0" "4\0" "7\0", 12))); // 10:05:07 packed
+    }
+
+    // Without a selected row, or with a grid that shows none, only the two
+    // header rows are written, in definition order whatever the grid hides.
+    void headerRowsOnly_data() {
+        QTest::addColumn<bool>("visible");
+        QTest::addRow("no row selected") << false;
+        QTest::addRow("empty grid") << true;
+    }
+    void headerRowsOnly() {
+        QFETCH(bool, visible);
+        CsvWindow w;
+        w.path = w.dir.filePath(QStringLiteral("none"));
+        CDataGridView* grid = w.content->listWidget->gridView;
+        grid->clearSelection();
+        grid->setColumnHidden(1, true);
+        if (visible) {
+            w.content->deleteRecordsByKey({w.db->doc.records.at(0)->key, w.db->doc.records.at(1)->key});
+            w.content->UpdateList(true, false, QString());
+            QCOMPARE(grid->model()->rowCount(), 0);
+        }
+        w.content->OnExportCSVSel(visible);
+        QFile file(w.path + QStringLiteral(".csv")); // no suffix: ".csv" is added
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QCOMPARE(text, QStringLiteral("\"name\";\"price\";\"hour\"\r\n\"name\";\"price\";\"hour\"\r\n"));
+    }
+
+    // A target that cannot be written (here a folder of that name, which
+    // root cannot write over either) is reported and left as it was.
+    void unwritableTargetIsReported() {
+        CsvWindow w;
+        w.path = w.dir.filePath(QStringLiteral("old.csv"));
+        QVERIFY(QDir().mkpath(w.path));
+        QFile inside(w.path + QStringLiteral("/kept"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.write("kept");
+        inside.close();
+        w.content->OnExportCSVVisible();
+        QCOMPARE(w.messages, QStringList{"Can't create file!"});
+        QVERIFY(QFileInfo(w.path).isDir());
+        QCOMPARE(QFileInfo(w.path + QStringLiteral("/kept")).size(), qint64(4));
+    }
+
+    // The progress window of the chosen-items export: 250 x 110, its Cancel
+    // 80 x 23 at (165, 60).
+    void progressWindowGeometry() {
+        CsvWindow w;
+        w.path = w.dir.filePath(QStringLiteral("p.csv"));
+        QRect window;
+        QRect cancel;
+        QTimer::singleShot(0, w.content.get(), [&] {
+            for (CProgressDialog* progress : w.content->findChildren<CProgressDialog*>()) {
+                if (progress->isVisible()) {
+                    window = QRect(QPoint(), progress->size());
+                    for (QPushButton* b : progress->findChildren<QPushButton*>()) {
+                        if (b->isVisible()) {
+                            cancel = b->geometry();
+                        }
+                    }
+                }
+            }
+        });
+        w.content->OnExportCSVVisible();
+        QCOMPARE(window.size(), QSize(250, 110));
+        QCOMPARE(cancel, QRect(165, 60, 80, 23));
     }
 
     void ribbonReachesTheCommands() {

@@ -174,6 +174,32 @@ private slots:
         QCOMPARE(opened.urls().size(), visit ? 1 : 0);
     }
 
+    // The ribbon's help buttons reach their commands.
+    void ribbonHelpButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("subject");
+        QTest::addRow("bug report") << "bug" << "Support request for Tavrin Hoardex for Linux";
+        QTest::addRow("contact") << "contact" << "New feature request for Tavrin Hoardex for Linux";
+        QTest::addRow("feature request") << "feature" << "New feature request for Tavrin Hoardex for Linux";
+    }
+    void ribbonHelpButtons() {
+        QFETCH(QString, button);
+        CDedorazor content(nullptr);
+        content.settings->valueMap.insert(CDedorazor::supportMailKey, "help@example.org");
+        hxtest::UrlOpenRecorder opened;
+        const QMap<QString, QAbstractButton*> buttons{{"bug", content.pTab->m_pBugReportButton},
+                                                      {"contact", content.pTab->m_pContactButton},
+                                                      {"feature", content.pTab->m_pFeatureRequestButton}};
+        emit buttons.value(button)->clicked(true);
+        QCOMPARE(opened.urls().size(), 1);
+        QTEST(queryValue(opened.urls().first(), "Subject"), "subject");
+        QCOMPARE(QUrlQuery(opened.urls().first()).hasQueryItem("body"), button == "feature");
+        BoxAnswerer answer(false);
+        emit content.pTab->m_pAboutButton->clicked(true);
+        QCOMPARE(answer.texts.size(), 1);
+        QVERIFY(answer.texts.first().startsWith("About: "));
+    }
+
     // ---- layouts ----
     void layouts_data() {
         QTest::addColumn<int>("layout");

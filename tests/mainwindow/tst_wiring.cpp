@@ -115,14 +115,13 @@ private slots:
         QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
         QTest::addRow("currency") << "m_pCurrencyDateButton" << "OnCurSettings";
         QTest::addRow("trash") << "m_pTrashButton" << "OnImagesTrash";
-        QTest::addRow("calculate") << "m_pCalculateButton" << "OnFieldCalculator";
-        QTest::addRow("replace") << "m_pReplaceButton" << "OnFieldReplace";
         QTest::addRow("preferences") << "m_pPreferencesButton" << "OnPreferences";
+        // The help, update, password, calculator and replace buttons are
+        // built: tst_helpcommands and tst_fieldcommands reach them.
         // Entries of the drop-down lists.
         QTest::addRow("cards manager") << "m_pCardsManagerAction" << "slotOnThumbSet";
         QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
         // Save As and Save Template are built: tst_save checks their entries.
-        QTest::addRow("export visible") << "m_pExportVisibleAction" << "OnExportCSVVisible";
         QTest::addRow("send to dropbox") << "m_pSendDropboxAction" << "OnSendDropBox";
         QTest::addRow("import colnect") << "m_pImportColnectAction" << "onImportColnect";
         QTest::addRow("sync colnect") << "m_pSyncColnectAction" << "onSyncColnect";
