@@ -20,6 +20,8 @@
 //   CDedorazor_update.cpp    update prompt, news banners, script update
 //   CDedorazor_reports.cpp   report manager, PDF list, page flow, print, HTML export
 //   CDedorazor_fields.cpp    field calculator, formula editor, text replacement
+//   CDedorazor_market.cpp    marketplace look-ups, stamp identification
+//   CDedorazor_launchers.cpp currency and authors dialogs, trash, refresh, statistics of chosen items
 //   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
 //
 // Members whose class lives in a library that is not part of the program
@@ -363,6 +365,14 @@ public:
     static const QString addOnHostKey;
     static const QString setupGuideKey;
 
+    // ---- marketplace look-ups and stamp identification (CDedorazor_market.cpp) ----
+    // Settings keys: the stamp-identification program's path (default the
+    // maker's install path) and the page about it (empty: none). The look-up
+    // site hosts are keys "lookup<Site>Host" (scheme and host; https, or http
+    // to a loopback address; empty: the site's own host).
+    static const QString philorbPathKey;
+    static const QString philorbPageKey;
+
     // ---- field calculator (CDedorazor_fields.cpp) ----
     static const QString calcFieldScriptKey; // "calcFieldScript"
     static const QString calcFieldIdKey;     // "calcFieldId"
@@ -530,11 +540,17 @@ public slots:
     void OnCopyItem();
     void OnPrintItem();
     void OnSaveHTMLItem();
+    // Statistics of the selected rows (all rows with isVis); no row means
+    // all records (CDedorazor_launchers.cpp).
     void OnCalcSelectedItemsStat();
+    void OnCalcSelectedItemsStat(bool isVis);
     void OnCalcVisibleItemsStat();
     void OnDelItem();
     void OnStampIdentification();
     void OnLookDelcampe();
+    // eBay look-up of the selected rows; domen is the site's search address
+    // up to and including "_nkw=" (CDedorazor_market.cpp).
+    void OnLookEBay(QString domen);
     void OnLookEBayCom();
     void OnLookEBayCoUk();
     void OnLookEBayFr();
@@ -652,6 +668,19 @@ private:
     // The calculator's destination list: the Number, Integer and Rating
     // fields, the stored one current (else the first).
     void fillCalcDestinations(AweasomeComboBox* box);
+    // Look-ups: opens pageOf(record) for each selected row, at most ten, and
+    // stops at a row naming no record or when the first field is missing.
+    void lookUpSelected(const std::function<QUrl(int record)>& pageOf);
+    // The ids of the fields a look-up reads for the database's kind.
+    QStringList lookupFieldIds() const;
+    // The display text of a record's field (empty without such a field).
+    QString lookupFieldText(int record, const QString& fieldId) const;
+    QString eBaySearchBase(int site) const;
+    // The record of the grid's current row, -1 when none.
+    int currentRecordIndex();
+    QString philorbPath() const;
+    // Shows the grid's current item in the preview again.
+    void refreshCurrentPreview();
     // An information box, or the installed InfoFunction.
     void inform(const QString& text, const QString& title);
     // Opens the page a settings key names (see webSiteKey).

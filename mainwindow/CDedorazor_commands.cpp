@@ -27,10 +27,6 @@ void CDedorazor::slotScaledGrid(int value) {
     }
 }
 
-void CDedorazor::OnRefreshAll() {
-    OnChangeStructure(true);
-}
-
 void CDedorazor::OnLogo() {
     OnAbout();
 }
@@ -64,21 +60,9 @@ bool CDedorazor::onSyncDropBox() {
     return false;
 }
 
-void CDedorazor::OnAuthorsMgr() {
-    notAvailable("OnAuthorsMgr");
-}
-
 void CDedorazor::OnChangeStructure(bool refreshOnly) {
     Q_UNUSED(refreshOnly);
     notAvailable("OnChangeStructure");
-}
-
-void CDedorazor::OnCurSettings() {
-    notAvailable("OnCurSettings");
-}
-
-void CDedorazor::OnImagesTrash() {
-    notAvailable("OnImagesTrash");
 }
 
 void CDedorazor::OnPreferences() {
@@ -87,54 +71,6 @@ void CDedorazor::OnPreferences() {
 
 void CDedorazor::OnBookUpdater() {
     notAvailable("OnBookUpdater");
-}
-
-void CDedorazor::OnCalcSelectedItemsStat() {
-    notAvailable("OnCalcSelectedItemsStat");
-}
-
-void CDedorazor::OnCalcVisibleItemsStat() {
-    notAvailable("OnCalcVisibleItemsStat");
-}
-
-void CDedorazor::OnStampIdentification() {
-    notAvailable("OnStampIdentification");
-}
-
-void CDedorazor::OnLookDelcampe() {
-    notAvailable("OnLookDelcampe");
-}
-
-void CDedorazor::OnLookEBayCom() {
-    notAvailable("OnLookEBayCom");
-}
-
-void CDedorazor::OnLookEBayCoUk() {
-    notAvailable("OnLookEBayCoUk");
-}
-
-void CDedorazor::OnLookEBayFr() {
-    notAvailable("OnLookEBayFr");
-}
-
-void CDedorazor::OnLookEBayDe() {
-    notAvailable("OnLookEBayDe");
-}
-
-void CDedorazor::OnLookEBayEs() {
-    notAvailable("OnLookEBayEs");
-}
-
-void CDedorazor::OnLookEBayIt() {
-    notAvailable("OnLookEBayIt");
-}
-
-void CDedorazor::OnLookAmazon() {
-    notAvailable("OnLookAmazon");
-}
-
-void CDedorazor::OnLookSW() {
-    notAvailable("OnLookSW");
 }
 
 void CDedorazor::OnUpdateTemplatesSet() {

@@ -17,6 +17,13 @@ public:
     void runStatsDialog(QWidget*, const QPoint&) override { *m_log << "dialog"; }
     void loadItemsDiagram() override { *m_log << "load"; }
     void setDrawingAllowed(bool allowed) override { *m_log << (allowed ? "draw on" : "draw off"); }
+    void setRecordSubset(const QList<int>& rows) override {
+        QStringList numbers;
+        for (int row : rows) {
+            numbers << QString::number(row);
+        }
+        *m_log << "subset " + numbers.join(",");
+    }
 
 private:
     QWidget m_widget;

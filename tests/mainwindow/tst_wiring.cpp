@@ -111,10 +111,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
-        QTest::addRow("authors") << "m_pAuthorsButton" << "OnAuthorsMgr";
         QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
-        QTest::addRow("currency") << "m_pCurrencyDateButton" << "OnCurSettings";
-        QTest::addRow("trash") << "m_pTrashButton" << "OnImagesTrash";
         QTest::addRow("preferences") << "m_pPreferencesButton" << "OnPreferences";
         // The help, update, password, calculator and replace buttons are
         // built: tst_helpcommands and tst_fieldcommands reach them.
