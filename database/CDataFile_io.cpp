@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -36,6 +37,8 @@ constexpr int kMaxConditionDepth = 8;
 // Values that records storing no bytes (older files whose fields are all of
 // unknown types) may hold in memory: far above any real collection of them.
 constexpr qint64 kMaxValuesWithoutBytes = qint64(1) << 20;
+// Least time between two repaints of the window while records are read.
+constexpr qint64 kProgressPaintMs = 50;
 
 const char kGeneralMagic[] = "HoardexFile->";
 const QByteArray kGeneralMagicBytes("HoardexFile->\0", 14);
@@ -411,6 +414,10 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
 
     c.doc.records.reserve(count);
     int shown = 1;
+    // The window repaints at most every kProgressPaintMs while it reads: a
+    // repaint per percent cost a second on large files.
+    QElapsedTimer painted;
+    painted.start();
     for (int i = 0; i < count; ++i) {
         auto* record = new CDataFile::slinedata;
         buildRecord(c, record, now);
@@ -424,7 +431,10 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
             if (p != shown) {
                 shown = p;
                 progress->setValue(p);
-                QCoreApplication::processEvents();
+                if (painted.hasExpired(kProgressPaintMs)) {
+                    QCoreApplication::processEvents();
+                    painted.restart();
+                }
             }
         }
     }
@@ -683,6 +693,30 @@ int CDataFileReading::readFile(HxStreamReader& in, Contents& c, const QString& f
     return 0;
 }
 
+namespace {
+
+// The store's check bracket for the thumbnails of the records being read.
+class ThumbCheckBracket {
+public:
+    explicit ThumbCheckBracket(IImageStore* store) : m_store(store) {
+        if (m_store) {
+            m_store->beginThumbCheck();
+        }
+    }
+    ~ThumbCheckBracket() {
+        if (m_store) {
+            m_store->endThumbCheck();
+        }
+    }
+    ThumbCheckBracket(const ThumbCheckBracket&) = delete;
+    ThumbCheckBracket& operator=(const ThumbCheckBracket&) = delete;
+
+private:
+    IImageStore* m_store;
+};
+
+} // namespace
+
 int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProgressDialog* progress) {
     stream.setVersion(kStreamVersion);
     m_fileError.clear();
@@ -729,8 +763,12 @@ int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProg
             storage->syncThumbsFolderImage(progress);
         }
     }
-    for (int i = 0; i < doc.records.size(); ++i) {
-        finishDataLine(doc.records.at(i), i, i);
+    {
+        // The records name the same pictures over and over: each is checked once.
+        const ThumbCheckBracket bracket(storage);
+        for (int i = 0; i < doc.records.size(); ++i) {
+            finishDataLine(doc.records.at(i), i, i);
+        }
     }
     genLocalData();
     return 0;

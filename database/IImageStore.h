@@ -39,6 +39,12 @@ public:
     // Makes sure the thumbnails of the record at `recordIndex` are in the cache.
     virtual void loadThumbIcon(int recordIndex, QList<QImage> thumbs, qint64 iconUid, QList<idNameImg> images,
                                bool dropCached, bool checkOnly, int taskIndex) = 0;
+    // Brackets the check-only loadThumbIcon calls of a database being read
+    // (they may nest). Inside, a store may answer an image that many records
+    // name from its first check, since neither the image files nor the cache
+    // change while the records are read.
+    virtual void beginThumbCheck() {}
+    virtual void endThumbCheck() {}
     // Path of the file of image `id`; with `folderOnly` the image folder alone.
     virtual QString getNamebyID(int id, bool folderOnly) = 0;
     // Stores a copy of the image file at `path` under a new id; id -1 when the

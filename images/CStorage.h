@@ -100,6 +100,8 @@ public:
     // -1 on the main thread.
     void loadThumbIcon(int recordIndex, QList<QImage> thumbs, qint64 iconUid, QList<idNameImg> images,
                        bool dropCached, bool checkOnly, int taskIndex) override;
+    void beginThumbCheck() override;
+    void endThumbCheck() override;
     // Entry point of a pool task.
     void loadThumbIconThread(LoadThumbIconArgs args);
     // Starts loadThumbIconThread in `pool` (the global pool when null) and
@@ -197,4 +199,9 @@ private:
     QString m_previewListedFolder;
     qint64 m_previewListedTime = -1;
     std::atomic<bool> m_previewListingStale{true};
+
+    // Inside a check bracket (main thread only): image id -> its cache file,
+    // known to be there.
+    int m_thumbCheckDepth = 0;
+    QHash<int, QString> m_checkedThumbs;
 };

@@ -192,6 +192,16 @@ bool CStorage::isValidCacheFile(const QString& path, bool checkOnly) const {
     return !readJpeg(path).isNull();
 }
 
+void CStorage::beginThumbCheck() {
+    ++m_thumbCheckDepth;
+}
+
+void CStorage::endThumbCheck() {
+    if (m_thumbCheckDepth > 0 && --m_thumbCheckDepth == 0) {
+        m_checkedThumbs.clear();
+    }
+}
+
 void CStorage::loadThumbIcon(int recordIndex, QList<QImage>, qint64, QList<idNameImg> images, bool dropCached,
                              bool checkOnly, int taskIndex) {
     {
@@ -205,19 +215,24 @@ void CStorage::loadThumbIcon(int recordIndex, QList<QImage>, qint64, QList<idNam
         return;
     }
     const int kept = std::min(images.size(), settings.thumbsPerRecord);
+    const bool remembers = checkOnly && taskIndex == -1 && m_thumbCheckDepth > 0;
     for (int i = 0; i < images.size(); ++i) {
         const int id = images.at(i).id;
-        const QString path = genNamebyID(id);
+        const auto checked = remembers ? m_checkedThumbs.constFind(id) : m_checkedThumbs.cend();
+        const QString path = checked != m_checkedThumbs.cend() ? *checked : genNamebyID(id);
         // Building runs outside the mutex so that many tasks decode and scale
         // at once; saveThumbIcon replaces the file in one step, so two tasks
         // building the same image both leave a complete file.
-        if (!isValidCacheFile(path, checkOnly)) {
+        if (checked == m_checkedThumbs.cend() && !isValidCacheFile(path, checkOnly)) {
             QList<QImage> thumbs;
             const QImage thumb = readThumbnail(getNamebyID(id, false));
             if (!thumb.isNull()) {
                 thumbs.append(thumb);
             }
             saveThumbIcon(thumbs, 0, id);
+        }
+        if (remembers && checked == m_checkedThumbs.cend()) {
+            m_checkedThumbs.insert(id, path);
         }
         if (i < kept) {
             std::lock_guard<std::mutex> lock(thumbMutex);

@@ -38,6 +38,7 @@ private slots:
     void thumbsPerRecord();
     void touchedImageGetsNewCacheFile();
     void checkOnlyAcceptsEmptyFile();
+    void checkBracketGivesTheSameTable();
     void previewNames();
     void memoryCacheEviction();
     void deleteRecordShiftsTables();
@@ -96,6 +97,41 @@ void TestThumbCache::cacheFileName() {
     const QString missing =
         QCryptographicHash::hash((m_cache + "4294967295").toUtf8(), QCryptographicHash::Md5).toHex();
     QCOMPARE(m_store->genNamebyID(27), m_cache + "ij" + missing + "000000000000001b");
+}
+
+// Records that name the same pictures: inside a check bracket each picture
+// is checked once, and the table and the cache files are those of checks
+// one by one. The bracket's answers end with it.
+void TestThumbCache::checkBracketGivesTheSameTable() {
+    image(1, 40, 30);
+    image(2, 30, 40);
+    const QList<QList<idNameImg>> records{{{1, "a"}, {2, "b"}}, {{2, "b"}}, {}, {{1, "a"}}, {{3, "missing"}, {1, "a"}}};
+    const auto checkAll = [&] {
+        for (int i = 0; i < records.size(); ++i) {
+            m_store->loadThumbIcon(i, {}, 0, records.at(i), false, true, -1);
+        }
+        return m_store->thumbFileNames();
+    };
+    const QHash<int, QStringList> single = checkAll();
+    QVERIFY(QFileInfo::exists(m_store->genNamebyID(1)));
+    QVERIFY(QFileInfo::exists(m_store->genNamebyID(3)));
+    QVERIFY(QDir(m_cache).removeRecursively() && QDir().mkpath(m_cache));
+    m_store->clearThumbImage();
+
+    m_store->beginThumbCheck();
+    m_store->beginThumbCheck(); // brackets nest
+    const QHash<int, QStringList> bracketed = checkAll();
+    m_store->endThumbCheck();
+    QCOMPARE(bracketed, single);
+    QVERIFY(QFileInfo::exists(m_store->genNamebyID(1)));
+    QVERIFY(QFileInfo::exists(m_store->genNamebyID(2)));
+    m_store->endThumbCheck();
+
+    // After the bracket a changed picture is checked again.
+    setModified(m_store->getNamebyID(1, false), QDateTime::fromSecsSinceEpoch(1600000000));
+    m_store->loadThumbIcon(3, {}, 0, records.at(3), false, true, -1);
+    QCOMPARE(m_store->thumbFileNames().value(3), QStringList{m_store->genNamebyID(1)});
+    QVERIFY(QFileInfo::exists(m_store->genNamebyID(1)));
 }
 
 void TestThumbCache::thumbnailSizes_data() {
