@@ -10,6 +10,7 @@
 #include "widgets/AweasomeTreeWidget.h"
 
 #include <QActionGroup>
+#include <QCollator>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -17,6 +18,8 @@
 #include <QStyleOption>
 #include <QToolButton>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,55 @@ bool before(const QString& a1, const QString& a2, const QString& b1, const QStri
     const int c = QString::localeAwareCompare(a2, b2);
     return c != 0 ? c < 0 : QString::localeAwareCompare(a1, b1) < 0;
 }
+
+// Sorts record rows by title as QString::localeAwareCompare orders them,
+// stable. With a collating locale each title's collation key is made once
+// and the keys are compared, which by the collator's definition gives its
+// order; a comparison per pair through the collator was most of the time of
+// a large rebuild. localeAwareCompare puts an empty text before any other.
+// The collator is the default locale's, the one localeAwareCompare uses (the
+// program never changes the default locale).
+class TitleOrder {
+public:
+    struct Row {
+        QString title;
+        int key;
+    };
+
+    void sort(QVector<Row>& rows) const {
+        if (m_plain) {
+            // Without a collating locale localeAwareCompare compares plainly.
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const Row& a, const Row& b) { return QString::compare(a.title, b.title) < 0; });
+            return;
+        }
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(rows.size()));
+        for (const Row& row : qAsConst(rows)) {
+            keys.push_back(m_collator.sortKey(row.title));
+        }
+        std::vector<int> order(size_t(rows.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&rows, &keys](int a, int b) {
+            const bool aEmpty = rows.at(a).title.isEmpty();
+            const bool bEmpty = rows.at(b).title.isEmpty();
+            if (aEmpty || bEmpty) {
+                return aEmpty && !bEmpty;
+            }
+            return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+        });
+        QVector<Row> sorted;
+        sorted.reserve(rows.size());
+        for (int position : order) {
+            sorted.append(std::move(rows[position]));
+        }
+        rows.swap(sorted);
+    }
+
+private:
+    QCollator m_collator;
+    bool m_plain = m_collator.locale().language() == QLocale::C;
+};
 
 // A record item of the tree. Its column texts (title, value text, run-time
 // key, value text) and its "Uncategorized" mark are answered from four
@@ -295,6 +347,7 @@ void CCategoryList::rebuild(int threads) {
                      [](const Shown& a, const Shown& b) { return before(a.caption, a.label, b.caption, b.label); });
 
     const int titleField = dataFile->doc.titleField;
+    const TitleOrder titleOrder;
     for (const Shown& s : qAsConst(shown)) {
         auto* valueItem = new QTreeWidgetItem(root);
         valueItem->setText(0, s.caption);
@@ -303,22 +356,17 @@ void CCategoryList::rebuild(int threads) {
         valueItem->setData(0, UncategorizedRole, s.group->uncategorized);
         auto* keys = new QList<int>;
         treeIDs << keys;
-        struct Row {
-            QString title;
-            int key;
-        };
-        QVector<Row> rows;
+        QVector<TitleOrder::Row> rows;
         rows.reserve(s.group->records.size());
         for (int position : s.group->records) {
             CDataFile::slinedata* record = records.at(position);
             rows.append({record->getStringValueAnyType(titleField, dataFile, false), record->key});
         }
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const Row& a, const Row& b) { return QString::localeAwareCompare(a.title, b.title) < 0; });
+        titleOrder.sort(rows);
         QList<QTreeWidgetItem*> children;
         children.reserve(rows.size());
         keys->reserve(rows.size());
-        for (const Row& r : qAsConst(rows)) {
+        for (const TitleOrder::Row& r : qAsConst(rows)) {
             children.append(new RecordItem(r.title, r.key, s.group->valueText, s.group->uncategorized));
             keys->append(r.key);
         }

@@ -7,6 +7,7 @@
 #include "widgets/AweasomeAction.h"
 #include "widgets/AweasomeTreeWidget.h"
 
+#include <QCollator>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -329,6 +330,41 @@ private slots:
         list.updateMenu(db.fx.df.get());
         choose(list, 2);
         QCOMPARE(print(list.tree), lines);
+    }
+
+    // Records under a value are in the order of a stable sort by
+    // localeAwareCompare: the collator of the default locale, an empty title
+    // before every other, equal titles in record order.
+    void recordsInCollationOrder_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addRow("C") << QLocale::c();
+        QTest::addRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::addRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden);
+    }
+    void recordsInCollationOrder() {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QStringList titles{"b",  "A",  "a",  QString::fromUtf8("ä"), QString::fromUtf8("Äb"), "", "z", "10",
+                                 "9",  "ab", "a b", QStringLiteral("\u0001"), "a", "E", QString::fromUtf8("é"),
+                                 "e",  "",   QString::fromUtf8("\U0001F600"), QString::fromUtf8("\uFF21"), "Z"};
+        Db db;
+        QList<int> keys;
+        for (const QString& title : titles) {
+            keys << db.add(title, "x", "", {})->key;
+        }
+        const QCollator collator(locale);
+        QList<int> expected = keys;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const QString& ta = titles.at(keys.indexOf(a));
+            const QString& tb = titles.at(keys.indexOf(b));
+            return ta.isEmpty() || tb.isEmpty() ? QString::compare(ta, tb) < 0 : collator.compare(ta, tb) < 0;
+        });
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(db.fx.df.get());
+        QLocale::setDefault(before);
+        QCOMPARE(list.treeIDs.size(), 1);
+        QCOMPARE(*list.treeIDs.first(), expected);
     }
 };
 HX_TEST(TestCategoryList)
