@@ -327,6 +327,7 @@ void DataFileGridDataProvider::dropSortKeys() const {
     m_sortColumn = -1;
     m_sortKeys.clear();
     m_displays.clear();
+    m_keyChars.clear();
 }
 
 void DataFileGridDataProvider::takeSortKeys(int column) const {
@@ -337,18 +338,26 @@ void DataFileGridDataProvider::takeSortKeys(int column) const {
     const int rows = rowCount(QModelIndex());
     m_sortKeys.resize(rows);
     m_displays.resize(rows);
+    const auto keepText = [this](SortKey& key, const QString& text) {
+        key.textAt = m_keyChars.size();
+        key.textLength = text.size();
+        m_keyChars.append(text);
+    };
     for (int row = 0; row < rows; ++row) {
         QVariant value;
         fillItemData(row, column, nullptr, value);
         SortKey& key = m_sortKeys[row];
         key.type = value.isValid() ? value.userType() : int(QMetaType::UnknownType);
         switch (key.type) {
-        case QMetaType::QString:
-            key.text = value.toString();
-            if (key.text.isNull()) {
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            if (text.isNull()) {
                 key.type = QMetaType::UnknownType;
+            } else {
+                keepText(key, text);
             }
             break;
+        }
         case QMetaType::Double:
             key.number = value.toDouble();
             break;
@@ -360,7 +369,7 @@ void DataFileGridDataProvider::takeSortKeys(int column) const {
             break;
         case QMetaType::QStringList: {
             const QStringList list = value.toStringList();
-            key.text = list.isEmpty() ? QString() : list.first();
+            keepText(key, list.isEmpty() ? QString() : list.first());
             break;
         }
         default:
@@ -380,12 +389,13 @@ bool DataFileGridDataProvider::cachedLess(int left, int right) const {
     const SortKey& r = m_sortKeys.at(right);
     if (l.type == QMetaType::UnknownType) {
         // A text sort value is its row's display text.
-        return m_displays.at(left) < (r.type == QMetaType::UnknownType ? m_displays.at(right) : r.text);
+        const QString& display = m_displays.at(left);
+        return r.type == QMetaType::UnknownType ? display < m_displays.at(right) : QStringView(display) < keyText(r);
     }
     switch (l.type) {
     case QMetaType::QString:
     case QMetaType::QStringList:
-        return l.text < r.text;
+        return keyText(l) < keyText(r);
     case QMetaType::Double:
         if (std::isnan(l.number)) {
             return false;

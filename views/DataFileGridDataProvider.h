@@ -48,10 +48,14 @@ private:
     // One row's sort value, taken once for a sort.
     struct SortKey {
         int type = QMetaType::UnknownType; // of the sort value; Unknown: compare the display texts
-        QString text;        // String; first entry of a list
+        int textAt = 0;      // String, first entry of a list: its characters in m_keyChars
+        int textLength = 0;
         double number = 0;   // Double
         qint64 integer = 0;  // Int; Julian day of a Date
     };
+    QStringView keyText(const SortKey& key) const {
+        return QStringView(m_keyChars.constData() + key.textAt, key.textLength);
+    }
     // Both rows compare by their cached keys.
     bool cachedLess(int left, int right) const;
     // Takes the keys of every row of `column` afresh from the records.
@@ -67,6 +71,9 @@ private:
     mutable int m_sortColumn = -1; // the column of the cached keys; -1: none
     mutable QVector<SortKey> m_sortKeys;
     mutable QVector<QString> m_displays; // display texts of rows keyed by them
+    // The key texts side by side: a sort reads them over and over, and the
+    // records' own strings lie scattered over the heap.
+    mutable QString m_keyChars;
 
     // The field index of a valid cell, or -1 when the request is out of range.
     int cellField(int row, int column) const;
