@@ -35,10 +35,6 @@ void CDedorazor::OnThumbSelSet() {
     notAvailable("OnThumbSelSet");
 }
 
-void CDedorazor::slotOnThumbSet() {
-    notAvailable("slotOnThumbSet");
-}
-
 void CDedorazor::OnLayoutManager() {
     notAvailable("OnLayoutManager");
 }
@@ -75,10 +71,6 @@ void CDedorazor::OnBookUpdater() {
 
 void CDedorazor::OnUpdateTemplatesSet() {
     notAvailable("OnUpdateTemplatesSet");
-}
-
-void CDedorazor::OnCatChange() {
-    notAvailable("OnCatChange");
 }
 
 void CDedorazor::slotScaledThumbs(int percent) {

@@ -15,7 +15,9 @@
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 #include "views/CDataGridView.h"
+#include "views/CListView.h"
 #include "views/CListWidget.h"
+#include "views/CManagerThumbnailDlg.h"
 
 #include <QDebug>
 
@@ -127,4 +129,39 @@ void CDedorazor::OnCalcSelectedItemsStat(bool isVis) {
 
 void CDedorazor::OnCalcVisibleItemsStat() {
     OnCalcSelectedItemsStat(true);
+}
+
+void CDedorazor::OnCatChange() {
+    // "Default" (-1) stands first, then the stored card layouts by position.
+    int checked = -1;
+    for (int i = 0; i < cardActions.size(); ++i) {
+        if (cardActions.at(i)->isChecked()) {
+            checked = i;
+            break;
+        }
+    }
+    if (checked >= 0) {
+        const QString value = QString::number(checked - 1);
+        QStringList& viewSettings = datafile->doc.viewSettings;
+        if (viewSettings.isEmpty()) {
+            viewSettings.append(value);
+        } else {
+            viewSettings[0] = value;
+        }
+    }
+    OnThumb();
+}
+
+void CDedorazor::slotOnThumbSet() {
+    if (datafile->isDocEmpty()) {
+        return;
+    }
+    AutoSaveSuspension suspended(this);
+    auto* dialog = new CCManagerThumbnailDlgWin(datafile, datafile->settings ? datafile->settings : settings, this);
+    dialog->exec();
+    const bool changed = dialog->content->changed;
+    delete dialog;
+    if (changed && listWidget && listWidget->cardList && listWidget->cardList->isVisible()) {
+        OnCatChange();
+    }
 }

@@ -11,12 +11,16 @@
 #include "tests/database/BoxAnswerer.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
 #include "views/CDataGridView.h"
+#include "views/CListView.h"
 #include "views/CListWidget.h"
+#include "views/CManagerThumbnailDlg.h"
 
+#include <QAction>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -329,6 +333,53 @@ private slots:
         });
         w.content->OnImagesTrash();
         QCOMPARE(asked, QStringList{"You have 0 images in Trash\r\nWould you like to delete them?"});
+    }
+
+    // The chosen card layout goes into the view settings: "Default" -1, the
+    // third stored layout 2; the database is not marked modified.
+    void cardChoice_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("Default") << 0 << "-1";
+        QTest::addRow("third stored layout") << 3 << "2";
+        QTest::addRow("none checked keeps the choice") << -1 << "1";
+    }
+    void cardChoice() {
+        QFETCH(int, entry);
+        QFETCH(QString, stored);
+        MarketWindow w(22, {{"A", "", ""}});
+        w.db->doc.viewSettings = QStringList{"1"};
+        w.db->localData.modified = false;
+        for (int i = 0; i < 4; ++i) {
+            auto* action = new QAction(QString::number(i), w.content.get());
+            action->setCheckable(true);
+            action->setChecked(i == entry);
+            w.content->cardActions.append(action);
+        }
+        w.content->OnCatChange();
+        QCOMPARE(w.db->doc.viewSettings.first(), stored);
+        QVERIFY(!w.content->listWidget->cardList->isHidden());
+    }
+
+    // The cards manager runs modally with autosave held, and autosave resumes.
+    void cardsManager() {
+        MarketWindow w(22, {{"A", "", ""}});
+        w.content->startTmr();
+        int runs = 0;
+        bool heldWhileOpen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto* d = qobject_cast<CCManagerThumbnailDlgWin*>(QApplication::activeModalWidget())) {
+                ++runs;
+                heldWhileOpen = w.content->autoSaveSuspended;
+                d->reject();
+            }
+        });
+        poll.start(20);
+        w.content->slotOnThumbSet();
+        QCOMPARE(runs, 1);
+        QVERIFY(heldWhileOpen);
+        QVERIFY(!w.content->autoSaveSuspended);
     }
 
     // The statistics cover the chosen rows' records (no row: all records),

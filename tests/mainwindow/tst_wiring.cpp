@@ -116,7 +116,6 @@ private slots:
         // The help, update, password, calculator and replace buttons are
         // built: tst_helpcommands and tst_fieldcommands reach them.
         // Entries of the drop-down lists.
-        QTest::addRow("cards manager") << "m_pCardsManagerAction" << "slotOnThumbSet";
         QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
         // Save As and Save Template are built: tst_save checks their entries.
         QTest::addRow("send to dropbox") << "m_pSendDropboxAction" << "OnSendDropBox";
