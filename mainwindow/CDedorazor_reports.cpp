@@ -27,6 +27,7 @@
 #include "widgets/CProgressDialog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSize>
@@ -178,13 +179,17 @@ void CDedorazor::genPDFReport() {
     }
     hxreports::ListReport report(listWidget->gridView, datafile, m_pStorage);
     const double step = rows.isEmpty() ? 0.0 : 100.0 / rows.size();
+    // Repaints and event runs are spaced: one per row would cost more than
+    // the rows themselves on a large collection.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     const bool built = report.build(listReportDocument, rows, [&](int done) {
-        if (reportStopped) {
-            return false;
+        if (sincePaint.elapsed() >= 50 || done == rows.size()) {
+            progress->setValue(step * done);
+            QCoreApplication::processEvents();
+            sincePaint.restart();
         }
-        progress->setValue(step * done);
-        QCoreApplication::processEvents();
-        return true;
+        return !reportStopped;
     });
     if (!built) {
         return;
