@@ -65,6 +65,7 @@ class CListWidget;
 class CLoadTemplateDlgWin;
 class CDBCreatorManagerWin;
 class CTmplEditorWin;
+class CDBStructureDlgWin;
 class CNewFileDlg;
 class CNewFileDlgWin;
 class COpenFileDlgWin;
@@ -323,6 +324,8 @@ public:
     void setCreatorRunner(std::function<void(CDBCreatorManagerWin*)> f) { m_creatorRunner = std::move(f); }
     // Runs the template editor's frame (exec() unless a test replaces it).
     void setTemplateEditorRunner(std::function<void(CTmplEditorWin*)> f) { m_templateEditorRunner = std::move(f); }
+    // Runs the database settings dialog's frame (exec() unless a test replaces it).
+    void setStructureRunner(std::function<void(CDBStructureDlgWin*)> f) { m_structureRunner = std::move(f); }
 
     // ---- search, filter and tag commands (CDedorazor_search.cpp) ----
     // Shows the prompt over the window; ids and op receive the ticked field
@@ -503,7 +506,7 @@ public slots:
     // layouts are not synchronised afterwards.
     void OnEditTemplate(bool isTemplate);
     void OnAuthorsMgr();
-    void OnChangeStructure(bool refreshOnly = false);
+    void OnChangeStructure(bool skipDialog = false);
     void OnCurSettings();
     void OnRefreshAll();
     void OnImagesTrash();
@@ -735,6 +738,7 @@ private:
     std::function<void(CNewFileDlgWin*)> m_wizardRunner;
     std::function<void(CDBCreatorManagerWin*)> m_creatorRunner;
     std::function<void(CTmplEditorWin*)> m_templateEditorRunner;
+    std::function<void(CDBStructureDlgWin*)> m_structureRunner;
     bool createFromKind(const QString& path, int previewImages, int quality);
     bool createFromTemplate(CNewFileDlg* dlg, const QString& path, int previewImages, int quality);
     Relauncher m_relauncher;
@@ -745,6 +749,13 @@ private:
     void endOpenDoc();
     void refreshLayouts();
     void applyEditedTemplate(bool isTemplate);
+    // The steps after the database settings: image settings into the store
+    // and the database, the views, the entry form, autosave.
+    void applyImageSettings(bool qualityChanged, bool localize);
+    void refreshStructureViews();
+    void endStructureChange();
+    // Translates the database into the current language when asked to.
+    void localizeDatabase(bool localize);
     QString m_error;
 
     // ---- item commands: add, mass edit, images, duplicate, delete, selection,

@@ -56,11 +56,6 @@ bool CDedorazor::onSyncDropBox() {
     return false;
 }
 
-void CDedorazor::OnChangeStructure(bool refreshOnly) {
-    Q_UNUSED(refreshOnly);
-    notAvailable("OnChangeStructure");
-}
-
 void CDedorazor::OnPreferences() {
     notAvailable("OnPreferences");
 }

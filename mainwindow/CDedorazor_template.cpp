@@ -9,11 +9,15 @@
 #include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
+#include "structure/CDBStructureDlg.h"
+#include "structure/CDBStructureDlgWin.h"
 #include "structure/CTmplEditor.h"
 #include "structure/CTmplEditorWin.h"
 #include "views/CCategoryList.h"
 #include "views/CListView.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomeCheckBox.h"
+#include "widgets/AweasomeComboBox.h"
 #include "widgets/CFastEdit.h"
 
 #include <QDebug>
@@ -118,4 +122,121 @@ void CDedorazor::applyEditedTemplate(bool isTemplate) {
         }
     }
     slotSubSortingList();
+}
+
+void CDedorazor::OnChangeStructure(bool skipDialog) {
+    qDebug() << "CDedorazor::OnChangeStructure(bool skipDialog)";
+    if (!datafile) {
+        qDebug() << "ERR 6521344789 datafile == NULL";
+        return;
+    }
+    if (!settings) {
+        qDebug() << "ERR 65213447989 settings == NULL";
+        return;
+    }
+    stopTmr();
+    if (skipDialog) {
+        // The stored settings are applied as they are (a database of an older
+        // format, a new database from a template, the refresh command).
+        datafile->localData.modified = true;
+        pStorageSettings->thumbsPerRecord = datafile->doc.thumbCount;
+        pStorageSettings->previewQuality = datafile->doc.previewQuality;
+        pStorageSettings->titleField = datafile->doc.titleField;
+        applyImageSettings(false, false);
+        refreshStructureViews();
+        createEdlg();
+        endStructureChange();
+        return;
+    }
+
+    CDBStructureDlgWin frame(datafile, settings, this);
+    CDBStructureDlg* dlg = frame.getContent();
+    if (datafile->localData.gridColumns.isEmpty()) {
+        datafile->genLocalData();
+    }
+    int titleRow = -1;
+    for (const CDataFile::snames& column : qAsConst(datafile->localData.gridColumns)) {
+        dlg->m_pTitleFieldCombo->addItem(column.caption, column.index);
+        if (column.index == datafile->doc.titleField) {
+            titleRow = dlg->m_pTitleFieldCombo->count() - 1;
+        }
+    }
+    dlg->m_pTitleFieldCombo->setCurrentIndex(titleRow);
+    if (m_structureRunner) {
+        m_structureRunner(&frame);
+    } else {
+        frame.exec();
+    }
+    if (dlg->m_nResult != 0) {
+        startTmr();
+        return;
+    }
+    const int images = dlg->m_pPreviewImagesCombo->currentIndex() + 1;
+    const int quality = dlg->m_pPreviewQualityCombo->currentIndex() + 1;
+    const bool imageSettingsChanged = images != datafile->doc.thumbCount || quality != datafile->doc.previewQuality;
+    const bool qualityChanged = quality != datafile->doc.previewQuality;
+    const int titleField = frame.getTitleFieldName();
+    qDebug() << "titleFieldName   " << titleField;
+    const bool titleChanged = titleField != datafile->doc.titleField;
+    pStorageSettings->titleField = titleField;
+    m_pStorage->setTitleField(titleField);
+    datafile->doc.titleField = titleField;
+    if (titleChanged && catList) {
+        catList->OnCatChange();
+    }
+    const bool localize = dlg->m_pLocalizeCheck && dlg->m_pLocalizeCheck->isChecked();
+    addThumbToCash(false);
+
+    pStatusWidget->addStatus(ttl("Structure changed"));
+    datafile->localData.modified = true;
+    if (imageSettingsChanged) {
+        pStorageSettings->thumbsPerRecord = images;
+        pStorageSettings->previewQuality = quality;
+        applyImageSettings(qualityChanged, localize);
+        refreshStructureViews();
+    } else if (dlg->m_bAuthorOrderChanged || localize) {
+        localizeDatabase(localize);
+        UpdateList(true, false, QString());
+        refreshStructureViews();
+    }
+    createEdlg();
+    endStructureChange();
+}
+
+// Step 6: the image settings of the store's settings go to the store and
+// the database; the thumbnails are made again when their quality changed.
+void CDedorazor::applyImageSettings(bool qualityChanged, bool localize) {
+    m_pStorage->setThumbsPerRecord(pStorageSettings->thumbsPerRecord);
+    m_pStorage->setPreviewQuality(pStorageSettings->previewQuality);
+    m_pStorage->setTitleField(pStorageSettings->titleField);
+    datafile->doc.thumbCount = uchar(pStorageSettings->thumbsPerRecord);
+    datafile->doc.previewQuality = uchar(pStorageSettings->previewQuality);
+    datafile->doc.titleField = pStorageSettings->titleField;
+    localizeDatabase(localize);
+    addThumbToCash(qualityChanged);
+    UpdateList(true, false, QString());
+}
+
+void CDedorazor::refreshStructureViews() {
+    if (listWidget && listWidget->cardList && listWidget->cardList->isVisible()) {
+        OnThumb();
+    }
+    if (catList) {
+        catList->updateMenu(datafile);
+    }
+    updateControlStatus(false, false);
+}
+
+void CDedorazor::endStructureChange() {
+    startTmr();
+    if (itemPreview && itemPreview->isFastEditActive() && !(edlg && edlg->isVisible())) {
+        OnFastEdit(false);
+    }
+}
+
+void CDedorazor::localizeDatabase(bool localize) {
+    if (localize) {
+        // The translation of the database's texts joins with its own command.
+        qDebug() << "CDedorazor: localizing is not available yet";
+    }
 }

@@ -1,15 +1,22 @@
-// The window's template command over an open sample: its question, the
-// editor's protected ids, applying, saving and reading the database back.
+// The window's template and database settings commands over an open
+// sample: the template editor's question, protected ids, applying, saving
+// and reading back; the settings dialog's results applied to the window.
 #include "database/CDataFile.h"
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
+#include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
+#include "structure/CDBStructureDlg.h"
+#include "structure/CDBStructureDlgWin.h"
 #include "structure/CTmplEditor.h"
 #include "structure/CTmplEditorWin.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/SampleFixture.h"
+#include "widgets/AweasomeComboBox.h"
+
+#include <QLineEdit>
 
 #include <QTemporaryDir>
 
@@ -146,6 +153,65 @@ private slots:
         QCOMPARE(fresh.indexByFieldID(QStringLiteral("weight")), fields);
         QVERIFY2(s.statuses().join('|').contains(QStringLiteral("Loading database...done")),
                  qPrintable(s.statuses().join('|')));
+    }
+
+    void cancelledSettingsChangeNothing() {
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        const QString name = s.content->datafile->doc.docName;
+        bool ran = false;
+        s.content->setStructureRunner([&](CDBStructureDlgWin* frame) {
+            ran = true;
+            frame->getContent()->m_pNameEdit->setText(QStringLiteral("Other"));
+            frame->getContent()->OnCancel();
+        });
+        s.content->OnChangeStructure(false);
+        QVERIFY(ran);
+        QCOMPARE(s.content->datafile->doc.docName, name);
+        QVERIFY(!s.content->datafile->localData.modified);
+    }
+
+    // Finish: a new name and title field are stored, the database is marked
+    // changed and the preview count reaches the image store.
+    void acceptedSettingsApply() {
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        CDataFile* db = s.content->datafile;
+        int entries = 0;
+        int chosen = -1;
+        s.content->setStructureRunner([&](CDBStructureDlgWin* frame) {
+            CDBStructureDlg* dlg = frame->getContent();
+            dlg->setRescaleFunction([](const QString&, QSize) {});
+            entries = dlg->m_pTitleFieldCombo->count();
+            dlg->m_pTitleFieldCombo->setCurrentIndex(entries - 1);
+            chosen = dlg->m_pTitleFieldCombo->currentData().toInt();
+            dlg->m_pPreviewImagesCombo->setCurrentIndex(2);
+            dlg->m_pNameEdit->setText(QStringLiteral("My coins"));
+            dlg->OnOk();
+        });
+        s.content->OnChangeStructure(false);
+        QCOMPARE(entries, db->localData.gridColumns.size());
+        QCOMPARE(db->doc.docName, QStringLiteral("My coins"));
+        QCOMPARE(db->doc.titleField, chosen);
+        QCOMPARE(int(db->doc.thumbCount), 3);
+        QCOMPARE(s.content->m_pStorage->settings.thumbsPerRecord, 3);
+        QVERIFY(db->localData.modified);
+        QVERIFY(s.statuses().contains(QStringLiteral("Structure changed")));
+    }
+
+    // Without the dialog the stored image settings reach the image store.
+    void storedSettingsWithoutDialog() {
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        bool ran = false;
+        s.content->setStructureRunner([&](CDBStructureDlgWin*) { ran = true; });
+        s.content->datafile->doc.thumbCount = 2;
+        s.content->datafile->doc.previewQuality = 3;
+        s.content->OnChangeStructure(true);
+        QVERIFY(!ran);
+        QCOMPARE(s.content->m_pStorage->settings.thumbsPerRecord, 2);
+        QCOMPARE(s.content->m_pStorage->settings.previewQuality, 3);
+        QVERIFY(s.content->datafile->localData.modified);
     }
 };
 

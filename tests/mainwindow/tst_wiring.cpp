@@ -111,7 +111,6 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
-        QTest::addRow("structure") << "m_pDBSettingsButton" << "OnChangeStructure";
         QTest::addRow("preferences") << "m_pPreferencesButton" << "OnPreferences";
         // The help, update, password, calculator and replace buttons are
         // built: tst_helpcommands and tst_fieldcommands reach them.
