@@ -135,7 +135,7 @@ void CCategoryManager::OnDeleteCat() {
         qDebug() << "CCategoryManager::OnDeleteCat() no category manager";
         return;
     }
-    runner(m_pDataFile, m_pSettings, m_fieldIndex, parentWidget());
+    runner(m_pDataFile, m_pSettings, m_fieldIndex, parentWidget(), m_pLineData);
     // The manager may have renamed, moved or deleted values.
     m_pDataFile->localData.modified = true;
     if (!m_pLineData || m_fieldIndex < 0 || m_fieldIndex >= m_pDataFile->doc.docHeader.size()) {

@@ -22,8 +22,10 @@ class CCategoryManager : public QWidget {
 public:
     // Runs the database's category manager for one Tags field (modal); the
     // structure dialogs supply it, since they live above the entry form.
+    // record: the editor's record, whose ids the manager keeps in step when
+    // it is none of the database's records (a new item, the mass edit).
     using ManagerRunner = std::function<void(CDataFile* dataFile, CAppSettings* settings, int fieldIndex,
-                                             QWidget* parent)>;
+                                             QWidget* parent, CDataFile::slinedata* record)>;
     static void setManagerRunner(ManagerRunner runner);
 
     // keyFlag: the form's Ctrl/Cmd-held flag, or null (the template editor's

@@ -56,6 +56,7 @@ class CAppSettings;
 class CAppStyle;
 class ScrollArea;
 class CCategoryList;
+class CCatManagerDlgWin;
 class CEntryDlgWin;
 class CheckBoxCEListWidget;
 class QKeyEvent;
@@ -305,6 +306,27 @@ public:
     PreferencesRunner preferencesRunner;
     void installDialogRunners();
 
+    // ---- localizing and the category manager (CDedorazor_structure.cpp) ----
+    // Asks, then translates the open database's captions, list values and
+    // Category values into the current language and sets "localized". False
+    // for "English", no language, no database or a declined question. Marks
+    // nothing changed: the callers do.
+    bool OnLocalize();
+    // The translation itself, without asking.
+    static void localizeTexts(CDataFile* file);
+    // Makes the entry form's Tags editor run the manager through the window
+    // that is open (pDedorazor).
+    static void installCategoryManagerRunner();
+    // Runs the category manager for the Tags editor's field; `record` is the
+    // editor's record when it is none of the database's (a new item).
+    void runCategoryManager(CDataFile* file, CAppSettings* appSettings, int fieldIndex, QWidget* parent,
+                            CDataFile::slinedata* record);
+    // Replaces the manager's exec() (tests drive it without a loop).
+    void setCatManagerRunner(std::function<void(CCatManagerDlgWin*)> runner) {
+        m_catManagerRunner = std::move(runner);
+    }
+    std::function<void(CCatManagerDlgWin*)> m_catManagerRunner;
+
     // ---- new databases (CDedorazor_new.cpp) ----
     TemplateBuffers& templateTarget() override;
     // Offers to save changes (not for a template), runs newDedorazor and
@@ -315,6 +337,8 @@ public:
     // wizard's name, icon, preview settings and a new id. False when nothing
     // was created.
     bool newDedorazor(bool isTemplate);
+    // The views, tree menu and entry form after a new database was localized.
+    void refreshAfterLocalize();
     // Runs the "Create New" chooser.
     void slotCreatDBDialog();
     // Seams for the tests: the folder dialog (caption, start folder; empty

@@ -56,10 +56,6 @@ bool CDedorazor::onSyncDropBox() {
     return false;
 }
 
-void CDedorazor::OnPreferences() {
-    notAvailable("OnPreferences");
-}
-
 void CDedorazor::OnBookUpdater() {
     notAvailable("OnBookUpdater");
 }

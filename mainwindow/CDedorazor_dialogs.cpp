@@ -10,4 +10,5 @@ void CDedorazor::installDialogRunners() {
         frame.exec();
         return frame.getContent()->getResult();
     };
+    installCategoryManagerRunner();
 }

@@ -8,6 +8,7 @@
 #include "structure/CDBCreatorManagerWin.h"
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
+#include "views/CCategoryList.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomePushButton.h"
@@ -148,7 +149,22 @@ bool CDedorazor::createFromKind(const QString& path, int previewImages, int qual
     }
     OnOpenDoc(true);
     datafile->localData.modified = false;
+    // The built-in kinds carry English texts; translated ones must reach the
+    // file, so a localized database counts as changed.
+    if (OnLocalize()) {
+        datafile->localData.modified = true;
+        refreshAfterLocalize();
+    }
     return true;
+}
+
+void CDedorazor::refreshAfterLocalize() {
+    UpdateList(true, false, QString());
+    if (catList) {
+        catList->updateMenu(datafile);
+    }
+    updateControlStatus(false, false);
+    createEdlg();
 }
 
 // Writes the template database and its pictures as the new database, then
@@ -213,5 +229,8 @@ bool CDedorazor::createFromTemplate(CNewFileDlg* dlg, const QString& path, int p
     } while (id == loadedId || id == templateId);
     datafile->doc.cfuid = id;
     datafile->localData.modified = true;
+    if (OnLocalize()) {
+        refreshAfterLocalize();
+    }
     return saveDocument(false);
 }

@@ -12,12 +12,8 @@ constexpr qint64 kMaxLineLength = 4096;
 } // namespace
 
 QString CTranslate::t(const QString& text) const {
-    for (const auto& pair : m_pairs) {
-        if (pair.first == text) {
-            return pair.second;
-        }
-    }
-    return text;
+    const auto found = m_index.constFind(text);
+    return found == m_index.constEnd() ? text : found.value();
 }
 
 QString CTranslate::tb(const QString& text) const {
@@ -31,6 +27,7 @@ QString CTranslate::tb(const QString& text) const {
 
 void CTranslate::setLang(const QString& path) {
     m_pairs.clear();
+    m_index.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return;
@@ -59,6 +56,9 @@ void CTranslate::setLang(const QString& path) {
         const QStringList pieces = line.split(QStringLiteral("##"));
         if (pieces.size() == 2 && !pieces[0].isEmpty() && !pieces[1].isEmpty()) {
             m_pairs.append({pieces[0], pieces[1]});
+            if (!m_index.contains(pieces[0])) {
+                m_index.insert(pieces[0], pieces[1]);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The translation of the program's English texts into the chosen language.
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -20,6 +21,9 @@ public:
 
 private:
     QList<QPair<QString, QString>> m_pairs;
+    // Source -> translation of the first pair with that source, so t() does
+    // not walk the table (localizing a database looks up every value).
+    QHash<QString, QString> m_index;
 };
 
 // The process-wide table, loaded once at start-up on the main thread and

@@ -120,8 +120,10 @@ private slots:
         editor.m_pListWidget->theItemClicked(editor.m_pListWidget->item(3));
 
         int runs = 0;
-        CCategoryManager::setManagerRunner([&](CDataFile* db, CAppSettings*, int field, QWidget*) {
+        CCategoryManager::setManagerRunner([&](CDataFile* db, CAppSettings*, int field, QWidget*,
+                                               CDataFile::slinedata* handed) {
             ++runs;
+            QCOMPARE(handed, &record);
             QCOMPARE(field, 0);
             db->doc.docHeader[0].values << "silver";
         });

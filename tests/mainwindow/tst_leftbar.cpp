@@ -300,6 +300,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = copyCoins(dir.path());
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
         content.settings->backupCount = 0;
         content.datafile->setCFilePath(dir.path());
         content.datafile->setCFileName("Coins.hx");
@@ -350,6 +351,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = copyCoins(dir.path());
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
         content.resize(1200, 800);
         content.show();
         content.settings->backupFolder = dir.filePath("backups/");

@@ -5,16 +5,24 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
+#include "settings/StaticTranslate.h"
+#include "structure/CLoadTemplateDlg.h"
+#include "structure/CLoadTemplateDlgWin.h"
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/database/BoxAnswerer.h"
 #include "widgets/AweasomeComboBox.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSaveFile>
+#include <QSslConfiguration>
+#include <QTextCodec>
+#include <QTextStream>
 #include <QTemporaryDir>
 
 namespace {
@@ -33,11 +41,53 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// An HTTPS site on 127.0.0.1 serving a folder, with a certificate made for
+// the test that this process trusts while the site lives.
+struct LocalSite {
+    explicit LocalSite(const QString& root) : folder(root) {}
+    ~LocalSite() {
+        server.kill();
+        server.waitForFinished();
+        QSslConfiguration::setDefaultConfiguration(saved);
+    }
+    bool start() {
+        const QString cert = folder + QStringLiteral("/../cert.pem");
+        const QString key = folder + QStringLiteral("/../key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+            return false;
+        }
+        QSslConfiguration trusted = saved;
+        trusted.addCaCertificates(cert);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+        server.start(QStringLiteral("python3"),
+                     {hxtest::dataFolder() + QStringLiteral("https_server.py"), folder, cert, key});
+        if (!server.waitForReadyRead(20000)) {
+            return false;
+        }
+        port = server.readLine().trimmed().toInt();
+        return port > 0;
+    }
+    QString address(const QString& path) const {
+        return QStringLiteral("https://127.0.0.1:%1/%2").arg(port).arg(path);
+    }
+
+    QString folder;
+    QProcess server;
+    int port = 0;
+    QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+};
+
 } // namespace
 
 class TestNewDoc : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
+
     void standardKind() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
@@ -61,6 +111,45 @@ private slots:
         QVERIFY(content.settings->databases.contains(path));
         QVERIFY(lastStatusIs(content, QStringLiteral("New document created")));
         QVERIFY(!content.datafile->localData.modified);
+    }
+
+    // In another language the new database is offered in it: Yes translates
+    // the kind's texts, and the database counts as changed until saved.
+    void standardKindLocalized() {
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("de.txt"));
+        {
+            QFile file(table);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QTextStream out(&file);
+            out.setCodec(QTextCodec::codecForName("UTF-16LE"));
+            out.setGenerateByteOrderMark(true);
+            out << "Country##Land\nTitle##Titel\n";
+        }
+        StaticTranslate::setLang(table);
+        CDedorazor content(nullptr);
+        content.settings->language = QStringLiteral("Deutsch");
+        content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+        content.setWizardRunner([](CNewFileDlgWin* win) {
+            CNewFileDlg* dlg = win->m_pNewFileDlg;
+            dlg->m_pKindCombo->setCurrentIndex(dlg->m_pKindCombo->findData(23));
+            dlg->m_pCollectionNameEdit->setText(QStringLiteral("Marken"));
+            dlg->OnOk();
+        });
+        BoxAnswerer answerer;
+        content.OnNewDoc(false);
+        StaticTranslate::setLang(QString());
+        content.settings->language.clear();
+        QCOMPARE(answerer.texts, QStringList{"Localize: Localize to Current Language ?"});
+        QCOMPARE(content.datafile->doc.docProperties.value(QStringLiteral("localized")), QStringLiteral("true"));
+        QVERIFY(content.datafile->localData.modified);
+        QStringList captions;
+        for (const CDataFile::sdtype& field : qAsConst(content.datafile->doc.docHeader)) {
+            captions << field.caption;
+        }
+        QVERIFY(captions.contains(QStringLiteral("Titel")));
+        QVERIFY(!captions.contains(QStringLiteral("Title")));
+        QVERIFY(!captions.contains(QStringLiteral("Country")));
     }
 
     void cancelled_data() {
@@ -117,6 +206,57 @@ private slots:
         QVERIFY(hxtest::runPython(hxtest::dataFolder() + "../database/hxfile.py", {"dump", path}, &out) == 0);
         QVERIFY(out.contains("\"docName\": \"My coins\""));
         QVERIFY(!out.contains("5a3c0de1"));
+    }
+
+    // The gallery road: a template link of a site on this machine; its
+    // pictures and database come down, the wizard names the new database,
+    // which is written with them and opened.
+    void galleryTemplate() {
+        QTemporaryDir dir;
+        QTemporaryDir site;
+        const QString samples = hxtest::resourcesFolder() + QStringLiteral("samples/");
+        const QString templates = site.path() + QStringLiteral("/www/hxtemplates/");
+        QVERIFY(QDir().mkpath(templates + "Coins"));
+        QVERIFY(QFile::copy(samples + "Coins.hx", templates + "Coins.hx"));
+        const QStringList pictures =
+            QDir(samples + "Coins").entryList({"*.jpg"}, QDir::Files, QDir::Name).mid(0, 3);
+        QCOMPARE(pictures.size(), 3);
+        QStringList link;
+        for (const QString& name : pictures) {
+            QVERIFY(QFile::copy(samples + "Coins/" + name, templates + "Coins/" + name));
+            link << "Coins/" + name;
+        }
+        LocalSite https(site.path() + QStringLiteral("/www"));
+        if (!https.start()) {
+            QSKIP("no openssl or python3 HTTPS server here");
+        }
+        CDedorazor content(nullptr);
+        content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+        content.setWizardRunner([](CNewFileDlgWin* win) {
+            win->m_pNewFileDlg->m_pCollectionNameEdit->setText(QStringLiteral("From the gallery"));
+            win->m_pNewFileDlg->OnOk();
+        });
+        content.setGalleryRunner([&](CLoadTemplateDlgWin* gallery) {
+            CLoadTemplateDlg* page = gallery->getContent();
+            page->base = https.address(QStringLiteral("hxtemplates/"));
+            page->loadPage(QUrl(page->base + "Coins.hx?" + link.join(QLatin1Char(','))));
+            QTRY_COMPARE_WITH_TIMEOUT(content.datafile->getCFileName(), QString("mycollection.hx"), 30000);
+        });
+        content.OnLoadTemplate();
+        const QString folder = dir.path() + QStringLiteral("/mycollection.hx/");
+        QVERIFY(QFileInfo(folder + "mycollection.hx").isFile());
+        QCOMPARE(content.datafile->doc.docName, QString("From the gallery"));
+        QCOMPARE(content.datafile->doc.records.size(), 40);
+        QVERIFY(content.datafile->doc.cfuid != QLatin1String("5a3c0de1"));
+        QCOMPARE(QDir(folder + "mycollection").entryList(QDir::Files, QDir::Name), pictures);
+        for (const QString& name : pictures) {
+            QCOMPARE(readAll(folder + "mycollection/" + name), readAll(samples + "Coins/" + name));
+        }
+        QVERIFY(content.templateBuffers.bytes.isEmpty());
+        QVERIFY(content.templateBuffers.images.isEmpty());
+        const QString requests = QString::fromUtf8(readAll(site.path() + "/www/requests.log"));
+        QVERIFY(requests.contains("/hxtemplates/Coins.hx?"));
+        QVERIFY(requests.contains("/hxtemplates/" + link.first()));
     }
 
     void templateNotWritable() {

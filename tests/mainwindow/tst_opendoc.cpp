@@ -94,6 +94,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
         QStringList stats;
         content.itemPreview->setStatsFace(std::make_unique<RecordingStatsFace>(&stats));
         content.resize(1200, 800);
@@ -133,6 +134,7 @@ private slots:
         QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
         QVERIFY(writeCoins(dir.path(), "Other.hx", [](CDataFile& db) { db.doc.docName = "Other"; }));
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
         QList<QStringList> launches;
         content.setRelauncher([&](const QString&, const QStringList& arguments) { launches << arguments; });
         name(content, dir.filePath("Coins.hx"));
@@ -173,6 +175,7 @@ private slots:
         QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
         QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
         BoxAnswerer answerer;
         answerPassword(answerer, typed);
         const QStringList values{QDir(dir.path()).absolutePath(), file};

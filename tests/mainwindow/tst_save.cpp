@@ -468,6 +468,7 @@ private slots:
         QFETCH(bool, saved);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
         if (open) {
             openDatabase(content, dir.path(), "x");
             content.datafile->localData.modified = modified;

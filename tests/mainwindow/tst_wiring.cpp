@@ -111,9 +111,9 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
         QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
-        QTest::addRow("preferences") << "m_pPreferencesButton" << "OnPreferences";
-        // The help, update, password, calculator and replace buttons are
-        // built: tst_helpcommands and tst_fieldcommands reach them.
+        // The help, update, password, calculator, replace and preferences
+        // buttons are built: tst_helpcommands, tst_fieldcommands and
+        // tst_structurecommands reach them.
         // Entries of the drop-down lists.
         QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
         // Save As and Save Template are built: tst_save checks their entries.

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""A small HTTPS file server on 127.0.0.1 for the template gallery tests.
+
+Usage: https_server.py FOLDER CERT KEY
+Serves FOLDER (the query part of an address is ignored), prints the port it
+listens on as its first line, and serves until it is killed. Every request
+path is appended to FOLDER/requests.log.
+"""
+import functools
+import http.server
+import os
+import ssl
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, fmt, *args):
+        with open(os.path.join(self.directory, "requests.log"), "a", encoding="utf-8") as log:
+            log.write(self.path + "\n")
+
+
+def main():
+    folder, cert, key = sys.argv[1:4]
+    handler = functools.partial(Handler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
