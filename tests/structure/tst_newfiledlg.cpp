@@ -7,6 +7,7 @@
 #include "structure/CNewFileDlgWin.h"
 #include "structure/CollectionIconSets.h"
 #include "tests/common/HxTest.h"
+#include "tests/widgets/ModalDriver.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 
@@ -84,6 +85,49 @@ QByteArray templateBytes(int previewImages) {
 class TestNewFileDlg : public QObject {
     Q_OBJECT
 private slots:
+    // The cloud sync's place prompt: the package's name made free in the
+    // documents folder, its collection name shown disabled; Create hands
+    // back folder and name, Cancel nothing; the open database stays as it is.
+    void packagePlace_data() {
+        QTest::addColumn<bool>("create");
+        QTest::addRow("create") << true;
+        QTest::addRow("cancel") << false;
+    }
+    void packagePlace() {
+        QFETCH(bool, create);
+        const QString documents = CAppSettings::getDefaultDocFolder(QString());
+        QVERIFY(QDir().mkpath(documents));
+        QFile taken(documents + QStringLiteral("/pkgcoins.hx"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        CAppSettings settings(nullptr, std::make_shared<MemoryCredentialStore>());
+        CDataFile data(nullptr, nullptr, false);
+        data.doc.docName = QStringLiteral("Open one");
+        bool disabled = false;
+        QString shownName;
+        QSize size;
+        hxtest::whenModal<CNewFileDlgWin>([&](CNewFileDlgWin* win) {
+            CNewFileDlg* dlg = win->m_pNewFileDlg;
+            disabled = !dlg->m_pCollectionNameEdit->isEnabled();
+            shownName = dlg->m_pCollectionNameEdit->text();
+            size = win->size();
+            create ? dlg->OnOk() : dlg->OnCancel();
+        });
+        QString folder = QStringLiteral("/elsewhere");
+        QString name = QStringLiteral("pkgcoins");
+        const bool chosen =
+            CNewFileDlgWin::choosePackagePlace(&data, &settings, nullptr, QStringLiteral("My coins"), folder, name);
+        taken.remove();
+        QCOMPARE(chosen, create);
+        QVERIFY(disabled);
+        QCOMPARE(shownName, QStringLiteral("My coins"));
+        QCOMPARE(size, QSize(800, 150));
+        QCOMPARE(name, create ? QStringLiteral("pkgcoins1") : QStringLiteral("pkgcoins"));
+        QCOMPARE(QDir(folder).canonicalPath(), create ? QDir(documents).canonicalPath() : QString());
+        QCOMPARE(data.doc.docName, QStringLiteral("Open one"));
+        QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/pkgcoins1.hx")));
+    }
+
     void proposedName_data() {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("folders");
