@@ -236,7 +236,6 @@ void CDedorazor::endStructureChange() {
 
 void CDedorazor::localizeDatabase(bool localize) {
     if (localize) {
-        // The translation of the database's texts joins with its own command.
-        qDebug() << "CDedorazor: localizing is not available yet";
+        OnLocalize();
     }
 }
