@@ -38,6 +38,7 @@
 #include <QFuture>
 #include <QList>
 #include <QNetworkReply>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -399,6 +400,18 @@ public:
     // to a loopback address; empty: the site's own host).
     static const QString philorbPathKey;
     static const QString philorbPageKey;
+
+    // ---- cards menu and layout manager (CDedorazor_launchers.cpp) ----
+    // The cards menu under the ribbon's Cards button: the ribbon's Manager
+    // and Scale entries, "Default" and one entry per stored card layout
+    // (cardActions, "Default" first), nested in " Next" submenus when they
+    // do not fit on the screen. Rebuilt at every popup.
+    AweasomePopupMenu* pCardsMenu = nullptr; // child, made on first use
+    QActionGroup* pCardsGroup = nullptr;     // exclusive; the entries of cardActions
+    QList<QMenu*> cardSubmenus;              // the " Next" submenus of the last build
+    // Rebuilds the cards menu for the open database's card layouts; returns
+    // the point the menu pops up at.
+    QPoint rebuildCardMenu();
 
     // ---- field calculator (CDedorazor_fields.cpp) ----
     static const QString calcFieldScriptKey; // "calcFieldScript"

@@ -31,14 +31,6 @@ void CDedorazor::OnLogo() {
     OnAbout();
 }
 
-void CDedorazor::OnThumbSelSet() {
-    notAvailable("OnThumbSelSet");
-}
-
-void CDedorazor::OnLayoutManager() {
-    notAvailable("OnLayoutManager");
-}
-
 void CDedorazor::OnSendDropBox() {
     notAvailable("OnSendDropBox");
 }

@@ -1,7 +1,8 @@
 // Commands that run another part's dialog and apply its outcome to the
-// window (currency and date settings, authors), and those that work on the
-// open database or the chosen items (image trash, full refresh, statistics
-// of the chosen items).
+// window (layout manager, currency and date settings, authors, cards
+// manager), and those that work on the open database or the chosen items
+// (image trash, full refresh, the cards menu, statistics of the chosen
+// items).
 #include "mainwindow/CDedorazor.h"
 
 #include "dialogs/CCurSettingsDlg.h"
@@ -10,7 +11,9 @@
 #include "entry/CEntryDlgWin.h"
 #include "images/CStorage.h"
 #include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
+#include "preview/CLayoutManagerDlg.h"
 #include "preview/PreviewFaces.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
@@ -18,8 +21,16 @@
 #include "views/CListView.h"
 #include "views/CListWidget.h"
 #include "views/CManagerThumbnailDlg.h"
+#include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeDoubleButtonVertical.h"
+#include "widgets/AweasomePopupMenu.h"
+#include "widgets/AweasomePopupMenuColumnar.h"
+#include "widgets/AweasomeMenuActionWidget.h"
 
+#include <QActionGroup>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -37,6 +48,37 @@ void CDedorazor::refreshCurrentPreview() {
     // Forgotten, so the change of current item is not skipped as no change.
     lastShownItemIndex = -1;
     OnGridItemChanged(grid->currentItem());
+}
+
+void CDedorazor::OnLayoutManager() {
+    if (!datafile || !settings || !itemPreview) {
+        qDebug() << "ERR 32102020" << (!datafile ? "datafile" : !settings ? "settings" : "itemPreview") << "== NULL";
+        return;
+    }
+    AutoSaveSuspension suspended(this);
+    auto* dialog = new CLayoutManagerDlgWin(datafile, settings, this);
+    // The preview follows the editing.
+    connect(dialog->content, &CLayoutManagerDlg::previewData, itemPreview,
+            qOverload<const CDataFile::layoutType*>(&CItemPreview::OnTemplateChange));
+    dialog->exec();
+    const int accepted = dialog->content->accepted;
+    delete dialog;
+    if (accepted > 0) {
+        if (!CDataFile::loadLayTemplList(datafile, &datafile->layTemplList)) {
+            datafile->convertOldLaySet();
+            datafile->convertAndSyncLaySet(false);
+            CDataFile::loadLayTemplList(datafile, &datafile->layTemplList);
+        }
+        if (pStatusWidget) {
+            pStatusWidget->addStatus(t("Layout updated..."));
+        }
+        // The welcome page stays when the grid has no current item.
+        itemPreview->setDefaulText();
+        refreshCurrentPreview();
+        datafile->localData.modified = true;
+    }
+    // Also after Cancel: this puts the preview back on the stored layout.
+    itemPreview->loadMenuTemplates();
 }
 
 void CDedorazor::OnCurSettings() {
@@ -152,6 +194,108 @@ void CDedorazor::OnCatChange() {
     OnThumb();
 }
 
+QPoint CDedorazor::rebuildCardMenu() {
+    const QList<sDBFile> layouts = CManagerThumbnailDlg::getThimbSet(datafile);
+    int active = -1;
+    if (!datafile->doc.viewSettings.isEmpty()) {
+        bool ok = false;
+        const int stored = datafile->doc.viewSettings.first().trimmed().toInt(&ok);
+        if (ok && stored >= 0 && stored < layouts.size()) {
+            active = stored;
+        }
+    }
+
+    for (QAction* action : qAsConst(cardActions)) {
+        disconnect(action, &QAction::triggered, this, &CDedorazor::OnCatChange);
+        delete action;
+    }
+    cardActions.clear();
+    qDeleteAll(cardSubmenus);
+    cardSubmenus.clear();
+    delete pCardsGroup;
+    pCardsGroup = new QActionGroup(this);
+    pCardsGroup->setExclusive(true);
+    if (!pCardsMenu) {
+        pCardsMenu = new AweasomePopupMenu(this);
+    }
+    // Only removes the rows: the ribbon's two entries belong to the ribbon.
+    pCardsMenu->clearActions();
+    if (pTab->m_pDetailsMenu) {
+        pCardsMenu->setItemHeight(pTab->m_pDetailsMenu->getItemHeight());
+    }
+    pCardsMenu->setDisableIcon(false);
+    pCardsMenu->initStyleSheet();
+    for (AweasomeAction* ribbonEntry : {pTab->m_pCardsManagerAction, pTab->m_pCardsScaleAction}) {
+        if (ribbonEntry) {
+            ribbonEntry->setMinimumHeight(pCardsMenu->getItemHeight());
+            pCardsMenu->addAction(static_cast<QAction*>(ribbonEntry));
+        }
+    }
+    pCardsMenu->addSeparator();
+
+    const AweasomeAction* look = pTab->m_pCardsManagerAction;
+    const double scale = look ? look->getIconScale() : pTab->getMenuItemScale();
+    const QFont font = look ? look->getFontItem() : pCardsMenu->getFontItem();
+    const auto makeEntry = [&](const QString& text, bool checked) {
+        auto* entry = new AweasomeAction(scale, fa::check, text, pCardsGroup, font, this);
+        entry->setCheckable(true);
+        entry->setChecked(checked);
+        cardActions.append(entry);
+        connect(entry, &QAction::triggered, this, &CDedorazor::OnCatChange);
+        return entry;
+    };
+    pCardsMenu->addAction(makeEntry(t("Default"), active == -1));
+
+    AweasomeDoubleButtonVertical* button = pTab->m_pThumbDoubleButton;
+    const QPoint global = button ? pTab->mapToGlobal(button->pos()) : pTab->mapToGlobal(QPoint());
+    const int x = global.x() - (button ? button->width() : 0) / 2;
+    const int y = int(global.y() + pTab->height() * 1.67);
+    QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const int screenHeight = screen ? screen->geometry().height() : 768;
+
+    // The entries that do not fit on the screen go into a " Next" submenu,
+    // which nests the next one when it fills up in turn.
+    AweasomePopupMenu* submenu = nullptr;
+    int rowHeight = 0;
+    int n = 0;
+    for (int i = 0; i < layouts.size(); ++i) {
+        AweasomeAction* entry = makeEntry(layouts.at(i).name, i == active);
+        ++n;
+        if (screenHeight - 5 * rowHeight < n * rowHeight) {
+            AweasomePopupMenu* parentMenu = submenu ? submenu : pCardsMenu;
+            submenu = new AweasomePopupMenu(parentMenu);
+            submenu->setTitle(QStringLiteral(" ") + t("Next"));
+            submenu->setSettingsFrom(pCardsMenu);
+            submenu->initStyleSheet();
+            parentMenu->QMenu::addMenu(submenu);
+            cardSubmenus.append(submenu);
+            submenu->addAction(entry);
+            n = 0;
+        } else if (submenu) {
+            submenu->addAction(entry);
+        } else {
+            pCardsMenu->addAction(entry);
+            if (rowHeight == 0) {
+                const AweasomeMenuActionWidget* row = entry->getWidget();
+                rowHeight = qMax(pCardsMenu->getItemHeight(), row ? row->sizeHint().height() : 0);
+            }
+        }
+    }
+    return QPoint(x, y - 39);
+}
+
+void CDedorazor::OnThumbSelSet() {
+    if (!datafile || !pTab) {
+        qDebug() << "ERR 32102021" << (!datafile ? "datafile" : "pTab") << "== NULL";
+        return;
+    }
+    const QPoint at = rebuildCardMenu();
+    pCardsMenu->popup(at);
+}
+
 void CDedorazor::slotOnThumbSet() {
     if (datafile->isDocEmpty()) {
         return;
@@ -162,6 +306,9 @@ void CDedorazor::slotOnThumbSet() {
     const bool changed = dialog->content->changed;
     delete dialog;
     if (changed && listWidget && listWidget->cardList && listWidget->cardList->isVisible()) {
+        // The menu is built anew first, so that a layout deleted in the
+        // manager is never chosen from the old entries.
+        rebuildCardMenu();
         OnCatChange();
     }
 }

@@ -110,12 +110,10 @@ private slots:
     void ribbonControlReachesItsCommand_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("command");
-        QTest::addRow("cards settings") << "thumbTwo" << "OnThumbSelSet";
         // The help, update, password, calculator, replace and preferences
         // buttons are built: tst_helpcommands, tst_fieldcommands and
         // tst_structurecommands reach them.
         // Entries of the drop-down lists.
-        QTest::addRow("layout manager") << "m_pLayoutManagerAction" << "OnLayoutManager";
         // Save As and Save Template are built: tst_save checks their entries.
         QTest::addRow("send to dropbox") << "m_pSendDropboxAction" << "OnSendDropBox";
         QTest::addRow("import colnect") << "m_pImportColnectAction" << "onImportColnect";
