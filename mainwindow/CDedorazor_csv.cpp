@@ -30,8 +30,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
 #include <QFileInfo>
-#include <QHash>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -168,32 +168,28 @@ void CDedorazor::OnExportCSVVisible() {
 QVector<int> CDedorazor::gridRecordIndexes(bool all) {
     QVector<int> indexes;
     CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
-    if (!grid || !grid->model()) {
+    if (!grid || !grid->model() || !grid->getGridModel()) {
         return indexes;
     }
-    // One key table per command instead of a search per row; rows are read
-    // from the model, so no cell item is made for them.
-    QHash<int, int> indexOfKey;
-    const QVector<CDataFile::slinedata*>& records = datafile->doc.records;
-    indexOfKey.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        indexOfKey.insert(records.at(i)->key, i);
-    }
-    QVector<int> rows;
+    // Grid source row r is record r (the row whose key the grid shows), so
+    // the proxy's mapping names the record without a search or a cell read.
+    QAbstractItemModel* model = grid->model();
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
+    const int recordCount = datafile->doc.records.size();
+    const auto recordOfRow = [&](int row) {
+        const int source = proxy ? proxy->mapToSource(proxy->index(row, 0)).row() : row;
+        return source >= 0 && source < recordCount ? source : -1;
+    };
     if (all) {
-        const int count = grid->model()->rowCount();
-        rows.reserve(count);
+        const int count = model->rowCount();
+        indexes.reserve(count);
         for (int row = 0; row < count; ++row) {
-            rows.append(row);
+            indexes.append(recordOfRow(row));
         }
     } else {
-        rows = selectedGridRows();
-    }
-    indexes.reserve(rows.size());
-    for (const int row : rows) {
-        bool ok = false;
-        const int key = grid->model()->index(row, 0).data(g_nDocLineIDDataRole).toInt(&ok);
-        indexes.append(ok ? indexOfKey.value(key, -1) : -1);
+        for (const int row : selectedGridRows()) {
+            indexes.append(recordOfRow(row));
+        }
     }
     return indexes;
 }

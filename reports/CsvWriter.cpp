@@ -11,17 +11,29 @@
 
 namespace Csv {
 
+namespace {
+
+// About a megabyte of text per codec call and file write.
+constexpr int chunkChars = 1 << 19;
+
+} // namespace
+
+void appendQuoted(QString& out, QStringView text) {
+    out += QLatin1Char('"');
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('"')); at >= 0; at = text.indexOf(QLatin1Char('"'), at + 1)) {
+        out.append(text.data() + from, int(at + 1 - from));
+        out += QLatin1Char('"');
+        from = at + 1;
+    }
+    out.append(text.data() + from, int(text.size() - from));
+    out += QLatin1Char('"');
+}
+
 QString quoted(const QString& text) {
     QString out;
     out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"')) {
-            out += QLatin1Char('"');
-        }
-        out += c;
-    }
-    out += QLatin1Char('"');
+    appendQuoted(out, text);
     return out;
 }
 
@@ -31,7 +43,7 @@ QString row(const QStringList& cells, const QString& delimiter) {
         if (i > 0) {
             out += delimiter;
         }
-        out += quoted(cells.at(i));
+        appendQuoted(out, cells.at(i));
     }
     out += QLatin1String("\r\n");
     return out;
@@ -163,6 +175,8 @@ Writer::Writer(const QString& path, const QString& codecName, const QString& del
     }
     // IgnoreHeader: no byte-order mark; "UTF-16" then writes the machine's order.
     m_encoder.reset(m_codec->makeEncoder(QTextCodec::IgnoreHeader));
+    // Reserved, so emptying it after each piece keeps the memory.
+    m_pending.reserve(chunkChars + 4096);
 }
 
 Writer::~Writer() = default;
@@ -180,7 +194,26 @@ bool Writer::writeRow(const QStringList& cells) {
     if (m_failed) {
         return false;
     }
-    const QByteArray bytes = m_encoder->fromUnicode(row(cells, m_delimiter));
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            m_pending += m_delimiter;
+        }
+        appendQuoted(m_pending, cells.at(i));
+    }
+    m_pending += QLatin1String("\r\n");
+    return endRow();
+}
+
+bool Writer::endRow() {
+    if (m_failed) {
+        return false;
+    }
+    return m_pending.size() < chunkChars || flush();
+}
+
+bool Writer::flush() {
+    const QByteArray bytes = m_encoder->fromUnicode(m_pending.constData(), m_pending.size());
+    m_pending.resize(0); // keeps the capacity for the next rows
     if (m_file.write(bytes) != bytes.size()) {
         m_error = m_file.errorString();
         m_failed = true;
@@ -191,7 +224,7 @@ bool Writer::writeRow(const QStringList& cells) {
 }
 
 bool Writer::commit() {
-    if (m_failed) {
+    if (m_failed || !flush()) {
         return false;
     }
     if (!m_file.commit()) {
@@ -233,6 +266,121 @@ QStringList Exporter::recordRow(CDataFile::slinedata* record, ImageCopier& image
     return cells;
 }
 
+// Appends the rows of records straight to the writer's pending text: the
+// same cells as cellText(), without a list and a string per cell, and with
+// the texts that repeat from record to record (dates, ratings) made once.
+class Exporter::RowMaker {
+public:
+    RowMaker(const CDataFile& db, const CellStyle& style, ImageCopier& images, const QString& delimiter)
+        : m_db(db), m_style(style), m_images(images), m_delimiter(delimiter) {
+        m_scratch.reserve(256); // reserved, so resize(0) keeps the memory
+    }
+
+    void append(QString& out, CDataFile::slinedata* record) {
+        const int count = m_db.doc.docHeader.size();
+        for (int n = 0; n < count; ++n) {
+            if (n > 0) {
+                out += m_delimiter;
+            }
+            appendCell(out, record, n);
+        }
+        out += QLatin1String("\r\n");
+    }
+
+private:
+    void appendCell(QString& out, CDataFile::slinedata* record, int n);
+    const QString& dateCell(int packed);
+    const QString& ratingCell(int stars);
+
+    const CDataFile& m_db;
+    const CellStyle& m_style;
+    ImageCopier& m_images;
+    const QString& m_delimiter;
+    QHash<int, QString> m_dates;
+    QVector<QString> m_ratings;
+    QString m_scratch;
+};
+
+const QString& Exporter::RowMaker::dateCell(int packed) {
+    auto known = m_dates.find(packed);
+    if (known == m_dates.end()) {
+        known = m_dates.insert(packed, dateText(m_db, packed));
+    }
+    return *known;
+}
+
+const QString& Exporter::RowMaker::ratingCell(int stars) {
+    stars = qMax(0, stars);
+    if (stars >= 1000) { // no cache for values past any scale
+        m_scratch = m_style.ratingMark.repeated(stars);
+        return m_scratch;
+    }
+    while (m_ratings.size() <= stars) {
+        m_ratings.append(m_style.ratingMark.repeated(m_ratings.size()));
+    }
+    return m_ratings.at(stars);
+}
+
+void Exporter::RowMaker::appendCell(QString& out, CDataFile::slinedata* record, int n) {
+    const CDataFile::sdtype& def = m_db.doc.docHeader.at(n);
+    const auto type = CDataFile::EntryTypes(def.type);
+    const QString& id = def.fieldId;
+    switch (type) {
+    case CDataFile::etString:
+    case CDataFile::etText:
+    case CDataFile::etCategory:
+    case CDataFile::etFixedCategory: {
+        const auto* holder = static_cast<const CDataFile::SDTStringBase*>(record->getFieldExt(n, type, id));
+        appendQuoted(out, holder ? QStringView(holder->value) : QStringView());
+        return;
+    }
+    case CDataFile::etDate:
+        appendQuoted(out, dateCell(record->getIntValue(n, type, id)));
+        return;
+    case CDataFile::etRating:
+        appendQuoted(out, ratingCell(record->getIntValue(n, type, id)));
+        return;
+    case CDataFile::etTags: {
+        const auto* holder = static_cast<const CDataFile::SDTCategorySet*>(record->getFieldExt(n, type, id));
+        m_scratch.resize(0);
+        for (const int tag : holder ? holder->listInt : QList<int>()) {
+            if (tag >= 0 && tag < def.values.size()) {
+                m_scratch += def.values.at(tag);
+                m_scratch += QLatin1String("; ");
+            }
+        }
+        appendQuoted(out, m_scratch);
+        return;
+    }
+    case CDataFile::etImageList: {
+        const auto* holder = static_cast<const CDataFile::SDTImageList*>(record->getFieldExt(n, type, id));
+        m_scratch.resize(0);
+        for (const idNameImg& image : holder ? holder->listIdNameImg : QList<idNameImg>()) {
+            m_scratch += m_images.copy(image.id);
+            m_scratch += QLatin1String("\r\n");
+        }
+        appendQuoted(out, m_scratch);
+        return;
+    }
+    case CDataFile::etLocation: {
+        const auto* holder = static_cast<const CDataFile::SDTLocation*>(record->getFieldExt(n, type, id));
+        const double latitude = holder ? holder->latitude : 0.0;
+        const double longitude = holder ? holder->longitude : 0.0;
+        out += QLatin1Char('"');
+        out += numberText(latitude);
+        out += QLatin1String("; ");
+        out += numberText(longitude);
+        out += QLatin1Char('"');
+        return;
+    }
+    default:
+        // Numbers, integers, times and the rest: texts without quotes, or
+        // rare enough to go through cellText.
+        appendQuoted(out, cellText(m_db, record, n, m_style, {}));
+        return;
+    }
+}
+
 bool Exporter::write(const QString& path, const QString& codecName, const QString& delimiter,
                      const QVector<int>* indexes) {
     m_error.clear();
@@ -249,6 +397,7 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
     writer.writeRow(captionRow());
 
     ImageCopier images(m_store, QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    RowMaker maker(*m_db, m_style, images, delimiter);
     const QVector<CDataFile::slinedata*>& records = m_db->doc.records;
     const int count = indexes ? indexes->size() : records.size();
     for (int i = 0; i < count; ++i) {
@@ -256,7 +405,8 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
         if (index < 0 || index >= records.size() || !records.at(index)) {
             continue;
         }
-        if (!writer.writeRow(recordRow(records.at(index), images))) {
+        maker.append(writer.pending(), records.at(index));
+        if (!writer.endRow()) {
             break;
         }
         if (m_progress && !m_progress(i + 1)) {

@@ -21,6 +21,8 @@ namespace Csv {
 
 // `text` between double quotes, each double quote inside doubled.
 QString quoted(const QString& text);
+// The same, appended to `out`.
+void appendQuoted(QString& out, QStringView text);
 // The cells quoted and joined by the delimiter, then CR LF.
 QString row(const QStringList& cells, const QString& delimiter);
 // The shortest decimal text that reads back as exactly the same double
@@ -73,12 +75,23 @@ public:
     bool open();
     // False once a write failed; later rows are not written.
     bool writeRow(const QStringList& cells);
-    // Renames the temporary file over the target; false when that failed.
+    // The text of rows not yet encoded: a caller appends whole rows to it,
+    // each followed by endRow(). The rows are encoded and written in large
+    // pieces, since a codec call and a file write per row cost more than
+    // the row itself.
+    QString& pending() { return m_pending; }
+    // False once a write failed; later rows are not written.
+    bool endRow();
+    // Writes the pending rows, then renames the temporary file over the
+    // target; false when either failed.
     bool commit();
     QString errorString() const { return m_error; }
 
 private:
+    bool flush();
+
     QSaveFile m_file;
+    QString m_pending;
     QString m_delimiter;
     QTextCodec* m_codec = nullptr;
     std::unique_ptr<QTextEncoder> m_encoder;
@@ -111,6 +124,8 @@ public:
     QStringList recordRow(CDataFile::slinedata* record, ImageCopier& images) const;
 
 private:
+    class RowMaker;
+
     CDataFile* m_db = nullptr;
     IImageStore* m_store = nullptr;
     CellStyle m_style;

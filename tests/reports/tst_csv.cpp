@@ -179,6 +179,68 @@ private slots:
         QCOMPARE(rows.at(2).toArray().at(1).toString(), QStringLiteral("line 1\nline 2\r\nend"));
     }
 
+    // The export writes its rows straight into large pieces; every file must
+    // hold exactly the bytes of the cells the export defines, row by row.
+    void fileHoldsTheCellRows_data() {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("stars");
+        QTest::addColumn<int>("docType");
+        QTest::addColumn<int>("copies"); // of the varied records; 3,000 pass the size of one piece
+        QTest::addRow("UTF-8, comma") << "UTF-8" << "," << false << 0 << 1;
+        QTest::addRow("UTF-8, stars and packed time") << "UTF-8" << ";" << true << 0 << 1;
+        QTest::addRow("UTF-16, tab, books") << "UTF-16" << "\t" << true << 100 << 1;
+        QTest::addRow("Windows-1251, a multi-character delimiter") << "Windows-1251" << "::" << false << 0 << 1;
+        QTest::addRow("many pieces, UTF-16BE") << "UTF-16BE" << "," << true << 100 << 3000;
+    }
+    void fileHoldsTheCellRows() {
+        QFETCH(QString, codec);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, stars);
+        QFETCH(int, docType);
+        QFETCH(int, copies);
+        CsvFixture f(docType);
+        f.images->putImage(0x2a, Qt::red);
+        const QString pictures = f.id(CsvFixture::Pictures);
+        for (int i = 0; i < copies; ++i) {
+            CDataFile::slinedata* r = f.addRecord();
+            fillSample(f, r);
+            r->appendListIdNameImg(CsvFixture::Pictures, idNameImg{0x2a, QStringLiteral("a")}, pictures);
+            r->appendListIdNameImg(CsvFixture::Pictures, idNameImg{0x2c, QStringLiteral("missing")}, pictures);
+            r->setListStringValue(CsvFixture::Writers, {QStringLiteral("Ann \"A\" Lee"), QStringLiteral("Bo")},
+                                  f.id(CsvFixture::Writers));
+            r->setRatingIntValue(CsvFixture::Stars, i % 7 - 1, f.id(CsvFixture::Stars));
+            r->setDateIntValue(CsvFixture::Bought, (1990 + i % 40) * 65536 + 256 + 1 + i % 28, f.id(CsvFixture::Bought));
+            f.addRecord()->setListIntValue(CsvFixture::Tags, {5, 1, -1}, f.id(CsvFixture::Tags)); // out of the list
+        }
+        for (int i = 0; i < f.df->doc.records.size(); ++i) {
+            f.df->calcFormula(f.df->doc.records.at(i), i);
+        }
+        Csv::CellStyle style;
+        if (stars) {
+            style.ratingMark = QString(QChar(0x2605));
+            style.packedTime = true;
+        }
+        QDir().mkpath(f.csvFolder());
+        const QString path = f.csvFolder() + QStringLiteral("out.csv");
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        exporter.setCellStyle(style);
+        QVERIFY2(exporter.write(path, codec, delimiter), qPrintable(exporter.errorString()));
+
+        QString text = Csv::row(exporter.idRow(), delimiter) + Csv::row(exporter.captionRow(), delimiter);
+        Csv::ImageCopier copier(f.images.get(), f.csvFolder());
+        for (CDataFile::slinedata* r : qAsConst(f.df->doc.records)) {
+            text += Csv::row(exporter.recordRow(r, copier), delimiter);
+        }
+        QVERIFY(text.contains(QStringLiteral("img0000002a.jpg\r\nimg0000002c.jpg\r\n")));
+        std::unique_ptr<QTextEncoder> encoder(
+            QTextCodec::codecForName(codec.toLatin1())->makeEncoder(QTextCodec::IgnoreHeader));
+        const QByteArray expected = encoder->fromUnicode(text);
+        const QByteArray written = readAll(path);
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+    }
+
     void byteOrder_data() {
         QTest::addColumn<QString>("codec");
         QTest::addColumn<QByteArray>("start");
