@@ -266,6 +266,33 @@ QStringList Exporter::recordRow(CDataFile::slinedata* record, ImageCopier& image
     return cells;
 }
 
+namespace {
+
+// The records, their field lists and their values lie scattered over the
+// heap, and each is reached only through the one before: without these
+// hints most of an export's time goes to waiting for memory. Each record
+// is prepared in three steps, a few records ahead of the row being made.
+void prefetchAhead(const CDataFile::slinedata* far, const CDataFile::slinedata* nearer,
+                   const CDataFile::slinedata* next) {
+    if (far) {
+        __builtin_prefetch(far);
+    }
+    if (nearer) {
+        const char* list = reinterpret_cast<const char*>(nearer->fields.constData());
+        const int bytes = nearer->fields.size() * int(sizeof(void*));
+        for (int at = 0; at < bytes; at += 64) {
+            __builtin_prefetch(list + at);
+        }
+    }
+    if (next) {
+        for (const CDataFile::SDT_ClassName* holder : next->fields) {
+            __builtin_prefetch(holder);
+        }
+    }
+}
+
+} // namespace
+
 // Appends the rows of records straight to the writer's pending text: the
 // same cells as cellText(), without a list and a string per cell, and with
 // the texts that repeat from record to record (dates, ratings) made once.
@@ -400,12 +427,17 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
     RowMaker maker(*m_db, m_style, images, delimiter);
     const QVector<CDataFile::slinedata*>& records = m_db->doc.records;
     const int count = indexes ? indexes->size() : records.size();
+    const auto recordAt = [&](int i) -> CDataFile::slinedata* {
+        const int index = i < count ? (indexes ? indexes->at(i) : i) : -1;
+        return index >= 0 && index < records.size() ? records.at(index) : nullptr;
+    };
     for (int i = 0; i < count; ++i) {
-        const int index = indexes ? indexes->at(i) : i;
-        if (index < 0 || index >= records.size() || !records.at(index)) {
+        prefetchAhead(recordAt(i + 12), recordAt(i + 8), recordAt(i + 4));
+        CDataFile::slinedata* record = recordAt(i);
+        if (!record) {
             continue;
         }
-        maker.append(writer.pending(), records.at(index));
+        maker.append(writer.pending(), record);
         if (!writer.endRow()) {
             break;
         }
