@@ -10,6 +10,8 @@
 #include "reports/CCustomReportWin.h"
 #include "reports/CReportDlg.h"
 #include "reports/CReportDlgWin.h"
+#include "reports/CWizardContentList.h"
+#include "reports/CWizardContentListWin.h"
 #include "reports/HtmlExport.h"
 #include "reports/ListReport.h"
 #include "reports/PageFlow.h"
@@ -142,10 +144,32 @@ void CDedorazor::slotOnCards() {
     slotOnContentList(1);
 }
 
+// The wizard saves a design; the custom report manager then opens it in the
+// designer and prints it for the grid's visible rows, fixed here in the
+// grid's visual order.
 void CDedorazor::slotOnContentList(int mode) {
-    Q_UNUSED(mode);
-    // The checklist and cards wizard joins the program with its own files.
-    notAvailable("slotOnContentList");
+    QString reportPath;
+    {
+        std::unique_ptr<CWizardContentListWin> wizard(new CWizardContentListWin(datafile, settings, mode, this));
+        runReportDialog(wizard.get());
+        if (wizard->content()->result != 0) {
+            return;
+        }
+        reportPath = wizard->content()->reportPath;
+    }
+    std::unique_ptr<CCustomReportWin> manager(new CCustomReportWin(datafile, settings, this));
+    CCustomReport* reports = manager->content();
+    CDataGridView* grid = listWidget->gridView;
+    if (!hxreports::rowPositions(grid, datafile, hxreports::shownRows(grid, false), &reports->printItems)) {
+        return;
+    }
+    if (m_reportRunner) {
+        reports->setDialogRunner(m_reportRunner);
+    }
+    manager->show();
+    reports->setCurentToPath(reportPath);
+    reports->OnEdit();
+    runReportDialog(manager.get());
 }
 
 // ---- the PDF list report ----

@@ -1,0 +1,24 @@
+#pragma once
+// The frame of the checklist and cards wizard. Escape, Return and Enter do
+// nothing: it closes through its buttons or its window's close button only.
+
+#include <QDialog>
+
+class CAppSettings;
+class CDataFile;
+class CWizardContentList;
+
+class CWizardContentListWin : public QDialog {
+    Q_OBJECT
+public:
+    // mode 0 checklist, 1 cards.
+    CWizardContentListWin(CDataFile* dataFile, CAppSettings* settings, int mode, QWidget* parent);
+
+    CWizardContentList* content() const { return m_content; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CWizardContentList* m_content = nullptr;
+};
