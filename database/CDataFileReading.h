@@ -6,6 +6,8 @@
 
 #include "database/CDataFile.h"
 
+#include <QHash>
+
 class HxStreamReader;
 
 struct CDataFileReading {
@@ -27,14 +29,39 @@ struct CDataFileReading {
         QString error;
     };
 
+    // Texts of one field that repeat over the records (countries, series,
+    // categories, authors, picture names) are kept once: every record read
+    // after the first holds an implicitly shared copy, which a change to
+    // that record's value detaches as usual. A field whose texts hardly
+    // repeat is no longer looked up.
+    class SharedTexts {
+    public:
+        explicit SharedTexts(int fields) : m_fields(qMax(0, fields)) {}
+        // True when an equal text of `field` was kept: `text` (and `copy`,
+        // when given) become the kept text and the copy kept with it.
+        bool find(int field, QString& text, QString* copy);
+        // Keeps `text` of `field` with the copy made from it (its search copy).
+        void keep(int field, const QString& text, const QString& copy);
+
+    private:
+        struct Field {
+            QHash<QString, QString> texts;
+            int lookups = 0;
+            int found = 0;
+            bool off = false;
+        };
+        QVector<Field> m_fields;
+    };
+
     // Reads a whole file (only the header when `headerOnly`). 0, -1 (magic),
     // -1000 (newer version) or -2 (damaged; `error` says where).
     static int readFile(HxStreamReader& in, Contents& c, const QString& folder, const QString& fileName,
                         bool headerOnly, CProgressDialog* progress);
     // Reads one record's values into holders built from `defs`.
     static bool readDataLine(HxStreamReader& in, CDataFile::slinedata* record, const QVector<CDataFile::sdtype>& defs,
-                             int version, bool foldTexts);
-    static bool readImageEntries(HxStreamReader& in, int version, QList<idNameImg>* entries);
+                             int version, bool foldTexts, SharedTexts* shared = nullptr);
+    static bool readImageEntries(HxStreamReader& in, int version, QList<idNameImg>* entries,
+                                 SharedTexts* shared = nullptr, int field = -1);
     // True when searches ignore accents: Text values and filter values then
     // keep folded copies.
     static bool foldsTexts(const QMap<QString, QString>& docProperties);

@@ -413,6 +413,7 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
     }
 
     c.doc.records.reserve(count);
+    CDataFileReading::SharedTexts shared(c.doc.docHeader.size());
     int shown = 1;
     // The window repaints at most every kProgressPaintMs while it reads: a
     // repaint per percent cost a second on large files.
@@ -422,7 +423,7 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
         auto* record = new CDataFile::slinedata;
         buildRecord(c, record, now);
         c.doc.records.append(record);
-        if (!CDataFileReading::readDataLine(in, record, c.doc.docHeader, v, foldTexts)) {
+        if (!CDataFileReading::readDataLine(in, record, c.doc.docHeader, v, foldTexts, &shared)) {
             damaged(c, QStringLiteral("record %1 of %2 is damaged").arg(i + 1).arg(count));
             return false;
         }

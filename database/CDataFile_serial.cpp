@@ -29,6 +29,21 @@ Holder* holderAs(CDataFile::slinedata* record, int i, int type, const QString& f
     return static_cast<Holder*>(record->getFieldExt(i, CDataFile::EntryTypes(type), fieldId));
 }
 
+// Lookups of a field after which one that found fewer than one in
+// kFewestFoundPer of them is no longer looked up, and the most texts one
+// field keeps.
+constexpr int kTrialLookups = 1024;
+constexpr int kFewestFoundPer = 8;
+constexpr int kMostTextsPerField = 1 << 14;
+
+// A text read for `field` of the record, shared with an equal one read before.
+QString sharedText(CDataFileReading::SharedTexts* shared, int field, QString text) {
+    if (shared && !text.isEmpty() && !shared->find(field, text, nullptr)) {
+        shared->keep(field, text, text);
+    }
+    return text;
+}
+
 void writeImages(QDataStream& out, const QList<idNameImg>& entries) {
     out << qint32(entries.size());
     for (const idNameImg& entry : entries) {
@@ -37,6 +52,41 @@ void writeImages(QDataStream& out, const QList<idNameImg>& entries) {
 }
 
 } // namespace
+
+bool CDataFileReading::SharedTexts::find(int field, QString& text, QString* copy) {
+    if (field < 0 || field >= m_fields.size()) {
+        return false;
+    }
+    Field& f = m_fields[field];
+    if (f.off) {
+        return false;
+    }
+    ++f.lookups;
+    const auto it = f.texts.constFind(text);
+    if (it != f.texts.cend()) {
+        ++f.found;
+        text = it.key();
+        if (copy) {
+            *copy = it.value();
+        }
+        return true;
+    }
+    if (f.lookups >= kTrialLookups && f.found * kFewestFoundPer < f.lookups) {
+        f.off = true;
+        f.texts = QHash<QString, QString>();
+    }
+    return false;
+}
+
+void CDataFileReading::SharedTexts::keep(int field, const QString& text, const QString& copy) {
+    if (field < 0 || field >= m_fields.size()) {
+        return;
+    }
+    Field& f = m_fields[field];
+    if (!f.off && f.texts.size() < kMostTextsPerField) {
+        f.texts.insert(text, copy);
+    }
+}
 
 QString CDataFileReading::folded(QString text) {
     replaceModifiedCharacters(text);
@@ -52,14 +102,15 @@ void CDataFile::writeImageEntries(QDataStream& out, const QList<idNameImg>& entr
     writeImages(out, entries);
 }
 
-bool CDataFileReading::readImageEntries(HxStreamReader& in, int version, QList<idNameImg>* entries) {
+bool CDataFileReading::readImageEntries(HxStreamReader& in, int version, QList<idNameImg>* entries,
+                                         SharedTexts* shared, int field) {
     const bool named = version >= 534;
     const int n = in.count(named ? 8 : 4);
     entries->reserve(entries->size() + n);
     for (int k = 0; k < n && in.ok(); ++k) {
         idNameImg entry;
         entry.id = in.int32();
-        entry.name = named ? in.string() : QString::number(entry.id);
+        entry.name = named ? sharedText(shared, field, in.string()) : QString::number(entry.id);
         entries->append(entry);
     }
     return in.ok();
@@ -135,7 +186,8 @@ void CDataFile::saveDataLine(QDataStream& out, slinedata* record) {
 }
 
 bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* record,
-                                    const QVector<CDataFile::sdtype>& defs, int version, bool foldTexts) {
+                                    const QVector<CDataFile::sdtype>& defs, int version, bool foldTexts,
+                                    SharedTexts* shared) {
     using namespace CDataFileTypes;
     record->staticID = 0;
     if (version >= 531) {
@@ -171,18 +223,25 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
         }
         case 3:
         case 4: {
-            const QString v = in.string();
+            QString v = in.string();
             if (auto* h = holderAs<SDTString>(record, i, t, f)) {
+                QString copy;
+                if (!shared || v.isEmpty() || !shared->find(i, v, &copy)) {
+                    // String values always keep a folded search copy; Text
+                    // values only while searches ignore accents.
+                    copy = (t == 3 || foldTexts) ? folded(v) : v;
+                    if (shared && !v.isEmpty()) {
+                        shared->keep(i, v, copy);
+                    }
+                }
                 h->value = v;
-                // String values always keep a folded search copy; Text values
-                // only while searches ignore accents.
-                h->valueNoModified = (t == 3 || foldTexts) ? folded(v) : v;
+                h->valueNoModified = copy;
             }
             break;
         }
         case 7:
         case 8: {
-            const QString v = in.string();
+            const QString v = sharedText(shared, i, in.string());
             if (auto* h = holderAs<SDTStringBase>(record, i, t, f)) {
                 h->value = v;
             }
@@ -190,7 +249,7 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
         }
         case 6: {
             QList<idNameImg> entries;
-            readImageEntries(in, version, &entries);
+            readImageEntries(in, version, &entries, shared, i);
             if (auto* h = holderAs<SDTImageList>(record, i, t, f)) {
                 if (h->listIdNameImg.isEmpty()) {
                     h->listIdNameImg.swap(entries);
@@ -227,7 +286,7 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
             QStringList names;
             names.reserve(n);
             for (int k = 0; k < n && in.ok(); ++k) {
-                names.append(in.string());
+                names.append(sharedText(shared, i, in.string()));
             }
             if (auto* h = holderAs<SDTAuthors>(record, i, t, f)) {
                 h->listString.append(names);

@@ -854,6 +854,96 @@ private slots:
         QCOMPARE(present, (QStringList{QStringLiteral("iold.jpg"), QStringLiteral("x_unrelated") + idHex(99)}));
     }
 
+    // Texts that repeat over the records are read once and shared: every
+    // record reads its own value and search copy, a field of unique texts
+    // stops being looked up and still reads right (also the repeated texts
+    // after that), and a change to one record's value leaves the others.
+    void repeatedTextsOfManyRecords_data() {
+        QTest::addColumn<bool>("foldTexts");
+        QTest::addRow("texts keep their text") << false;
+        QTest::addRow("searches ignore accents") << true;
+    }
+    void repeatedTextsOfManyRecords() {
+        QFETCH(bool, foldTexts);
+        using DF = CDataFile;
+        const QStringList places{QStringLiteral("Zürich"), QStringLiteral("Köln"), QStringLiteral("Ålesund")};
+        // More records than the reader looks up before it gives a field up.
+        const int count = 3000;
+        const auto title = [](int i) {
+            return i < 2000 ? QStringLiteral("Münze %1").arg(i) : QStringLiteral("Münze");
+        };
+        CDataFile db(nullptr, nullptr, false);
+        const QList<QPair<DF::EntryTypes, QString>> fields{
+            {DF::etString, "title"}, {DF::etString, "place"}, {DF::etText, "notes"},  {DF::etCategory, "categ"},
+            {DF::etAuthors, "authors"}, {DF::etImageList, "images"}};
+        for (const auto& f : fields) {
+            DF::sdtype def;
+            def.type = f.first;
+            def.fieldId = f.second;
+            def.caption = f.second;
+            db.doc.docHeader.append(def);
+        }
+        if (foldTexts) {
+            db.doc.docProperties.insert(QStringLiteral("Ignore diaeresis"), QStringLiteral("1"));
+            db.doc.docProperties.insert(QStringLiteral("searchedString"), QStringLiteral("x"));
+        }
+        db.construcDataLine(db.doc.defaultLine);
+        for (int i = 0; i < count; ++i) {
+            auto* r = new DF::slinedata;
+            db.construcDataLine(r);
+            const QString place = places.at(i % 3);
+            r->setStringValue(0, title(i), DF::etString, "title");
+            r->setStringValue(1, place, DF::etString, "place");
+            r->setStringValue(2, place, DF::etText, "notes");
+            r->setCategoryStringValue(3, place, "categ");
+            r->setListStringValue(4, {place, QStringLiteral("Author")}, "authors");
+            r->setListIdNameImg(5, {{i, QStringLiteral("front")}, {i + count, place}}, "images");
+            db.doc.records.append(r);
+        }
+        const QByteArray bytes = saveBytes(&db);
+
+        CDataFile read(nullptr, nullptr, false);
+        QCOMPARE(loadBytes(&read, bytes), 0);
+        QCOMPARE(read.doc.records.size(), count);
+        const auto folded = [](QString text) {
+            replaceModifiedCharacters(text);
+            return text;
+        };
+        for (int i = 0; i < count; ++i) {
+            DF::slinedata* r = read.doc.records.at(i);
+            const QString place = places.at(i % 3);
+            QCOMPARE(r->getStringValue(0, DF::etString, "title"), title(i));
+            QCOMPARE(r->getStringValueNoModified(0, DF::etString, "title"), folded(title(i)));
+            QCOMPARE(r->getStringValue(1, DF::etString, "place"), place);
+            QCOMPARE(r->getStringValueNoModified(1, DF::etString, "place"), folded(place));
+            QCOMPARE(r->getStringValue(2, DF::etText, "notes"), place);
+            QCOMPARE(r->getStringValueNoModified(2, DF::etText, "notes"), foldTexts ? folded(place) : place);
+            QCOMPARE(r->getStringValue(3, DF::etCategory, "categ"), place);
+            QCOMPARE(r->getStringList(4, "authors"), (QStringList{place, QStringLiteral("Author")}));
+            const QList<idNameImg> images{{i, QStringLiteral("front")}, {i + count, place}};
+            QCOMPARE(r->getListIdNameImg(5, "images"), images);
+        }
+        QCOMPARE(saveBytes(&read), bytes);
+
+        // Changes through the setters and straight on the holders.
+        DF::slinedata* first = read.doc.records.at(0);
+        first->setStringValue(1, QStringLiteral("Bern"), DF::etString, "place");
+        static_cast<DF::SDTString*>(first->getField(2))->value[0] = QLatin1Char('X');
+        static_cast<DF::SDTString*>(first->getField(2))->valueNoModified[0] = QLatin1Char('X');
+        static_cast<DF::SDTCategory*>(first->getField(3))->value.append(QLatin1Char('!'));
+        static_cast<DF::SDTAuthors*>(first->getField(4))->listString[0].chop(1);
+        static_cast<DF::SDTImageList*>(first->getField(5))->listIdNameImg[0].name[0] = QLatin1Char('F');
+        QCOMPARE(first->getStringValue(2, DF::etText, "notes"), QStringLiteral("Xürich"));
+        for (DF::slinedata* r : {read.doc.records.at(3), read.doc.records.at(count - 3)}) {
+            QCOMPARE(r->getStringValue(1, DF::etString, "place"), places.at(0));
+            QCOMPARE(r->getStringValue(2, DF::etText, "notes"), places.at(0));
+            QCOMPARE(r->getStringValueNoModified(2, DF::etText, "notes"), foldTexts ? folded(places.at(0)) : places.at(0));
+            QCOMPARE(r->getStringValue(3, DF::etCategory, "categ"), places.at(0));
+            QCOMPARE(r->getStringList(4, "authors").at(0), places.at(0));
+            QCOMPARE(r->getListIdNameImgAt(5, 0, "images").name, QStringLiteral("front"));
+        }
+    }
+
     // The cache folder comes from the file's id and name: it stays under the
     // support folder whatever the file holds, and a plain id keeps its name.
     void cacheFolderStaysUnderSupportFolder_data() {
