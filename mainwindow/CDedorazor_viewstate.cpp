@@ -110,6 +110,8 @@ void CDedorazor::restoreViewState() {
     }
 
     if (catList) {
+        // The menu's own choice and the stored one build the tree once.
+        const CCategoryList::RebuildBatch batch(catList);
         catList->updateMenu(datafile);
         if (!catList->catActions.isEmpty()) {
             const int entry = qMin(qMax(datafile->doc.catFieldIndex, 0), catList->catActions.size() - 1);

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -199,7 +200,22 @@ void CCategoryList::updateCategory(CDataFile* db) {
     dataFile = db;
 }
 
+CCategoryList::RebuildBatch::RebuildBatch(CCategoryList* list) : m_list(list) {
+    ++m_list->m_batchDepth;
+}
+
+CCategoryList::RebuildBatch::~RebuildBatch() {
+    if (--m_list->m_batchDepth == 0 && m_list->m_rebuildAsked) {
+        m_list->m_rebuildAsked = false;
+        m_list->OnCatChange();
+    }
+}
+
 void CCategoryList::updateMenu(CDataFile* db) {
+    // Choosing the entry below and the recount after it build the tree once,
+    // when the batch closes (or an enclosing one).
+    std::optional<RebuildBatch> batch;
+    batch.emplace(this);
     dataFile = db;
     QString checkedText;
     int checkedPosition = -1;
@@ -243,6 +259,7 @@ void CCategoryList::updateMenu(CDataFile* db) {
     QElapsedTimer timer;
     timer.start();
     OnCatChange();
+    batch.reset();
     qDebug() << "THE TIME  " << timer.elapsed();
 }
 
@@ -265,6 +282,10 @@ void CCategoryList::OnSort() {
 }
 
 void CCategoryList::OnCatChange() {
+    if (m_batchDepth > 0) {
+        m_rebuildAsked = true;
+        return;
+    }
     if (dataFile && dataFile->doc.records.size() > CategoryCounts::serialLimit) {
         OnCatChangeParallel();
         return;
@@ -273,6 +294,10 @@ void CCategoryList::OnCatChange() {
 }
 
 void CCategoryList::OnCatChangeParallel() {
+    if (m_batchDepth > 0) {
+        m_rebuildAsked = true;
+        return;
+    }
     rebuild(CategoryCounts::workerCount(dataFile ? dataFile->doc.records.size() : 1));
 }
 

@@ -38,6 +38,20 @@ public:
     // as the panel.
     const ICategoryChoice* categoryChoice() const { return &choice; }
 
+    // Tree rebuilds asked for while a batch is open are made once, when the
+    // outermost batch closes: a menu rebuild followed by choosing its entry
+    // builds the tree once, from the state after both.
+    class RebuildBatch {
+    public:
+        explicit RebuildBatch(CCategoryList* list);
+        ~RebuildBatch();
+        RebuildBatch(const RebuildBatch&) = delete;
+        RebuildBatch& operator=(const RebuildBatch&) = delete;
+
+    private:
+        CCategoryList* m_list;
+    };
+
     // Sets the database only.
     void updateCategory(CDataFile* db);
     // Sets the database, rebuilds the menu of category fields (keeping the
@@ -108,4 +122,6 @@ private:
     void entryTriggered(AweasomeAction* entry);
 
     Choice choice{this};
+    int m_batchDepth = 0;
+    bool m_rebuildAsked = false;
 };

@@ -230,6 +230,41 @@ private slots:
         QCOMPARE(list.m_pSortButton->text(), QStringLiteral("kind"));
     }
 
+    // A menu rebuild and a choice made inside one batch build the tree once,
+    // from the state after both; nested batches build at the outermost end;
+    // a choice outside any batch builds at once.
+    void rebuildsInABatchAreMadeOnce() {
+        Db db;
+        db.add("r1", "x", "f1", {1});
+        db.add("r2", "y", "f2", {});
+        CCategoryList list(nullptr, nullptr);
+        QSignalSpy builds(list.tree->model(), &QAbstractItemModel::modelReset);
+        list.updateMenu(db.fx.df.get());
+        QCOMPARE(builds.count(), 1);
+        QCOMPARE(print(list.tree), (QStringList{"All (2)", " x (1)", "  r1", " y (1)", "  r2"}));
+        {
+            const CCategoryList::RebuildBatch outer(&list);
+            {
+                const CCategoryList::RebuildBatch inner(&list);
+                list.updateMenu(db.fx.df.get());
+                choose(list, 2);
+            }
+            choose(list, 1);
+            QCOMPARE(builds.count(), 1);
+        }
+        QCOMPARE(builds.count(), 2);
+        QCOMPARE(list.catIndex, 1);
+        QCOMPARE(list.m_pSortButton->text(), QStringLiteral("fixed"));
+        QCOMPARE(print(list.tree), (QStringList{"All (2)", " f1 (1)", "  r1", " f2 (1)", "  r2"}));
+        {
+            const CCategoryList::RebuildBatch unused(&list);
+        }
+        QCOMPARE(builds.count(), 2);
+        choose(list, 2);
+        QCOMPARE(builds.count(), 3);
+        QCOMPARE(print(list.tree), (QStringList{"All (2)", " Uncategorized (1)", "  r2", " b (1)", "  r1"}));
+    }
+
     void expansionSurvivesRebuilds() {
         Db db;
         db.add("r1", "x", "", {});
