@@ -1,6 +1,8 @@
 // New databases: the "Create New" chooser, the new-collection wizard and the
 // writing of the new database, built from a kind or from a template.
 #include "database/CDataFile.h"
+#include "images/CStorage.h"
+#include "images/CStorageSettings.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
@@ -9,6 +11,8 @@
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
 #include "views/CCategoryList.h"
+#include "views/CListView.h"
+#include "views/CListWidget.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomePushButton.h"
@@ -175,6 +179,7 @@ bool CDedorazor::createFromTemplate(CNewFileDlg* dlg, const QString& path, int p
     const QString collectionFolder = info.absolutePath();
     const QString imageFolder = dlg->m_pFolderEdit->text() + dlg->m_pFileNameEdit->text() + QLatin1Char('/');
     const QByteArray bytes = templateBuffers.bytes;
+    const bool hadPictures = !templateBuffers.images.isEmpty() || !templateBuffers.imagePaths.isEmpty();
     QString error;
     bool written = !bytes.isEmpty() && !QFileInfo::exists(path) && QDir().mkpath(collectionFolder) &&
                    QDir().mkpath(imageFolder) && writeWhole(path, bytes, &error);
@@ -228,9 +233,19 @@ bool CDedorazor::createFromTemplate(CNewFileDlg* dlg, const QString& path, int p
         id = QString::number(QRandomGenerator::global()->generate() & 0x7FFFFFFF, 16);
     } while (id == loadedId || id == templateId);
     datafile->doc.cfuid = id;
+    pStorageSettings->thumbsPerRecord = previewImages;
+    pStorageSettings->previewQuality = quality;
+    m_pStorage->setThumbsPerRecord(previewImages);
+    m_pStorage->setPreviewQuality(quality);
     datafile->localData.modified = true;
-    if (OnLocalize()) {
-        refreshAfterLocalize();
+    OnLocalize();
+    refreshAfterLocalize();
+    if (listWidget && listWidget->cardList && listWidget->cardList->isVisible()) {
+        OnThumb();
+    }
+    // The copied pictures need thumbnails made with the wizard's settings.
+    if (hadPictures) {
+        OnChangeStructure(true);
     }
     return saveDocument(false);
 }

@@ -2,6 +2,7 @@
 // template database with its pictures, written, opened and given the
 // wizard's name, icon and a new id.
 #include "database/CDataFile.h"
+#include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
@@ -206,6 +207,39 @@ private slots:
         QVERIFY(hxtest::runPython(hxtest::dataFolder() + "../database/hxfile.py", {"dump", path}, &out) == 0);
         QVERIFY(out.contains("\"docName\": \"My coins\""));
         QVERIFY(!out.contains("5a3c0de1"));
+    }
+
+    // A template with pictures: the copied pictures get their thumbnails
+    // with the wizard's preview settings, not the template's.
+    void templatePicturesThumbnails() {
+        QTemporaryDir dir;
+        const QString samples = hxtest::resourcesFolder() + QStringLiteral("samples/");
+        CDedorazor content(nullptr);
+        content.templateBuffers.bytes = readAll(samples + "Coins.hx");
+        for (const QString& name : QDir(samples + "Coins").entryList({"*.jpg"}, QDir::Files, QDir::Name)) {
+            content.templateBuffers.imagePaths << samples + "Coins/" + name;
+        }
+        content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+        content.setWizardRunner([](CNewFileDlgWin* win) {
+            win->m_pNewFileDlg->m_pCollectionNameEdit->setText(QStringLiteral("My coins"));
+            win->m_pNewFileDlg->m_pPreviewImagesCombo->setCurrentIndex(0);
+            win->m_pNewFileDlg->m_pPreviewQualityCombo->setCurrentIndex(2);
+            win->m_pNewFileDlg->OnOk();
+        });
+        content.OnNewDoc(true);
+        QCOMPARE(int(content.datafile->doc.thumbCount), 1);
+        QCOMPARE(int(content.datafile->doc.previewQuality), 3);
+        QCOMPARE(content.m_pStorage->settings.thumbsPerRecord, 1);
+        QCOMPARE(content.m_pStorage->settings.previewQuality, 3);
+        content.m_pStorage->waitForThumbTasks();
+        const QHash<int, QStringList> thumbs = content.m_pStorage->thumbFileNames();
+        QVERIFY(!thumbs.isEmpty());
+        for (auto it = thumbs.cbegin(); it != thumbs.cend(); ++it) {
+            QVERIFY2(it.value().size() <= 1, qPrintable(it.value().join(',')));
+            for (const QString& file : it.value()) {
+                QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+            }
+        }
     }
 
     // The gallery road: a template link of a site on this machine; its
