@@ -296,6 +296,11 @@ public:
     // ---- online template gallery (CDedorazor_save.cpp) ----
     // The template a new database is made from, filled by the gallery.
     TemplateBuffers templateBuffers;
+    // Writes the template database of templateBuffers as `path` (never over
+    // an existing file) and its pictures into `imageFolder`, making both
+    // folders. False with *error naming file and reason when a write fails;
+    // the caller removes what was made.
+    bool writeTemplateFiles(const QString& path, const QString& imageFolder, QString* error) const;
     // Replaces the gallery's exec() (tests drive the gallery without a loop).
     void setGalleryRunner(std::function<void(CLoadTemplateDlgWin*)> runner) { m_galleryRunner = std::move(runner); }
 

@@ -171,6 +171,43 @@ void CDedorazor::refreshAfterLocalize() {
     createEdlg();
 }
 
+bool CDedorazor::writeTemplateFiles(const QString& path, const QString& imageFolder, QString* error) const {
+    const QByteArray& bytes = templateBuffers.bytes;
+    if (bytes.isEmpty()) {
+        *error = path + QStringLiteral(": ") + tn("no template database");
+        return false;
+    }
+    if (QFileInfo::exists(path)) {
+        *error = path + QStringLiteral(": ") + tn("already exists");
+        return false;
+    }
+    for (const QString& folder : {QFileInfo(path).absolutePath(), imageFolder}) {
+        if (!QDir().mkpath(folder)) {
+            *error = folder + QStringLiteral(": ") + tn("cannot be made");
+            return false;
+        }
+    }
+    if (!writeWhole(path, bytes, error)) {
+        return false;
+    }
+    for (const auto& image : templateBuffers.images) {
+        if (isBareName(image.first) && !writeWhole(imageFolder + image.first, image.second, error)) {
+            return false;
+        }
+    }
+    // Local pictures are copied file by file, so they never need to fit in
+    // memory.
+    for (const QString& source : templateBuffers.imagePaths) {
+        const QString target = imageFolder + QFileInfo(source).fileName();
+        QFile in(source);
+        if (!in.copy(target)) {
+            *error = target + QStringLiteral(": ") + in.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes the template database and its pictures as the new database, then
 // opens it with the wizard's name, icon, preview settings and a new id. A
 // failed write removes what was made and opens nothing.
@@ -178,35 +215,18 @@ bool CDedorazor::createFromTemplate(CNewFileDlg* dlg, const QString& path, int p
     const QFileInfo info(path);
     const QString collectionFolder = info.absolutePath();
     const QString imageFolder = dlg->m_pFolderEdit->text() + dlg->m_pFileNameEdit->text() + QLatin1Char('/');
-    const QByteArray bytes = templateBuffers.bytes;
     const bool hadPictures = !templateBuffers.images.isEmpty() || !templateBuffers.imagePaths.isEmpty();
+    // A folder that was there before is never removed on failure.
+    const bool folderIsNew = !QFileInfo::exists(collectionFolder);
     QString error;
-    bool written = !bytes.isEmpty() && !QFileInfo::exists(path) && QDir().mkpath(collectionFolder) &&
-                   QDir().mkpath(imageFolder) && writeWhole(path, bytes, &error);
-    if (bytes.isEmpty() && error.isEmpty()) {
-        error = path + QStringLiteral(": ") + tn("no template database");
-    }
-    for (int i = 0; written && i < templateBuffers.images.size(); ++i) {
-        const auto& image = templateBuffers.images.at(i);
-        if (!isBareName(image.first)) {
-            continue;
-        }
-        written = writeWhole(imageFolder + image.first, image.second, &error);
-    }
-    for (int i = 0; written && i < templateBuffers.imagePaths.size(); ++i) {
-        const QString source = templateBuffers.imagePaths.at(i);
-        const QString target = imageFolder + QFileInfo(source).fileName();
-        QFile in(source);
-        if (!in.copy(target)) {
-            error = target + QStringLiteral(": ") + in.errorString();
-            written = false;
-        }
-    }
+    const bool written = writeTemplateFiles(path, imageFolder, &error);
     templateBuffers.bytes.clear();
     templateBuffers.images.clear();
     templateBuffers.imagePaths.clear();
     if (!written) {
-        QDir(collectionFolder).removeRecursively();
+        if (folderIsNew) {
+            QDir(collectionFolder).removeRecursively();
+        }
         datafile->clearDoc();
         const QString text = tn("Can't create DB!") + QStringLiteral("\r\n") + error;
         if (m_info) {

@@ -2,15 +2,16 @@
 // work into one contiguous range per worker, the pass runner, and the
 // parallel listing. Workers are plain threads joined before the command
 // goes on; they touch only their own range (their own records, or their own
-// values in the listing, whose rows are handed in under a mutex).
+// values in the listing, whose rows are handed in under a mutex). Standard
+// atomics and mutexes, so the thread checkers see every hand-over.
 #include "structure/CCatManagerDlg.h"
 
 #include "widgets/AweasomeListWidget.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -43,14 +44,9 @@ QPair<int, int> CCatManagerDlg::workRange(const WorkSplit& split, int w, int tot
 void CCatManagerDlg::runPass(int total, int threads, const std::function<void(int, int)>& work,
                              const std::function<bool(int)>& startFails) {
     const WorkSplit split = workSplit(total, threads);
-    QMutex claimMutex;
-    int claim = 0;
+    std::atomic<int> claim{0};
     const auto worker = [&] {
-        int w = 0;
-        {
-            QMutexLocker lock(&claimMutex);
-            w = claim++;
-        }
+        const int w = claim.fetch_add(1);
         const QPair<int, int> range = workRange(split, w, total);
         if (range.first < range.second) {
             work(range.first, range.second);
@@ -98,12 +94,12 @@ void CCatManagerDlg::setCategoriesParallel(int fieldIndex) {
     const QStringList values = fields.at(fieldIndex).values;
     // Rows arrive in the order the workers finish; each carries its value's
     // position so the list is built in value order afterwards.
-    QMutex resultMutex;
+    std::mutex resultMutex;
     QVector<QPair<int, int>> arrived; // (position, count)
     arrived.reserve(values.size());
     runPass(values.size(), hardwareThreads(), [&](int first, int last) {
         const QVector<int> counts = countValues(fieldIndex, first, last);
-        QMutexLocker lock(&resultMutex);
+        const std::lock_guard<std::mutex> lock(resultMutex);
         for (int p = first; p < last; ++p) {
             arrived.append({p, counts.at(p - first)});
         }

@@ -310,6 +310,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.path() + "/mycollection.hx"));
         QVERIFY(content.datafile->isDocEmpty());
     }
+
+    // A failed write into a collection folder that was already there (with
+    // the user's files in it) removes nothing of it.
+    void templateFailureKeepsExistingFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + "/mycollection.hx"));
+        QFile kept(dir.path() + "/mycollection.hx/notes.txt");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("mine");
+        kept.close();
+        CDedorazor content(nullptr);
+        content.templateBuffers.bytes = "not used";
+        content.templateBuffers.imagePaths << dir.filePath("missing.jpg");
+        QString shown;
+        content.setInfoFunction([&](const QString& text, const QString&) { shown = text; });
+        content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+        content.setWizardRunner([](CNewFileDlgWin* win) {
+            win->m_pNewFileDlg->m_pCollectionNameEdit->setText(QStringLiteral("X"));
+            win->m_pNewFileDlg->OnOk();
+        });
+        content.OnNewDoc(true);
+        QVERIFY2(shown.contains("missing.jpg"), qPrintable(shown));
+        QCOMPARE(readAll(dir.path() + "/mycollection.hx/notes.txt"), QByteArray("mine"));
+        QVERIFY(content.datafile->isDocEmpty());
+    }
 };
 HX_TEST(TestNewDoc)
 #include "tst_newdoc.moc"

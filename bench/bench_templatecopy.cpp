@@ -1,0 +1,138 @@
+// A new database made from the 100,000-record benchmark database as
+// template, with 5,000 pictures in its image folder: the template bytes held
+// in memory as the chooser hands them over, written with the pictures copied
+// file by file (CDedorazor::writeTemplateFiles); the write is timed. Baseline in the same run: a plain
+// QFile::copy of the database file and of every picture. Counters: both
+// times, their ratio (target at most 1.5), and the peak memory that holding
+// and writing the template added, against the file's size plus 64 MB.
+#include "bench/BenchData.h"
+#include "mainwindow/CDedorazor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kPictures = 5000;
+constexpr int kPictureBytes = 20000;
+constexpr double kMb = 1024.0 * 1024.0;
+
+QStringList writePictures(const QString& folder) {
+    QDir().mkpath(folder);
+    QByteArray bytes(kPictureBytes, '\0');
+    QRandomGenerator random(5);
+    QStringList paths;
+    for (int i = 0; i < kPictures; ++i) {
+        for (char& c : bytes) {
+            c = char(random.generate());
+        }
+        const QString path = folder + QStringLiteral("/img%1.jpg").arg(i, 8, 16, QLatin1Char('0'));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        paths << path;
+    }
+    return paths;
+}
+
+// Resident and peak resident memory of this process in bytes (Linux).
+qint64 statusBytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+// Sets the peak to the current resident size, so the next peak is this
+// step's own.
+void resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) {
+        refs.write("5");
+    }
+}
+
+double plainCopy(const QString& database, const QStringList& pictures, const QString& to) {
+    QElapsedTimer timer;
+    timer.start();
+    QDir().mkpath(to + QStringLiteral("/pictures"));
+    QFile::copy(database, to + QStringLiteral("/copy.hx"));
+    for (const QString& picture : pictures) {
+        QFile::copy(picture, to + QStringLiteral("/pictures/") + QFileInfo(picture).fileName());
+    }
+    return bench::secondsOf(timer);
+}
+
+void BM_TemplateCopy(benchmark::State& state) {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QString error;
+    const QString database = bench::databasePath(kRecords, &error);
+    if (database.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QTemporaryDir dir;
+    const QStringList pictures = writePictures(dir.filePath(QStringLiteral("template")));
+    const double fileBytes = double(QFileInfo(database).size());
+    auto content = std::make_unique<CDedorazor>(nullptr);
+    double writeSeconds = 0;
+    double baselineSeconds = 0;
+    double peakBytes = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const QString target = dir.filePath(QStringLiteral("new%1.hx").arg(round));
+        const qint64 before = statusBytes("VmRSS:");
+        resetPeak();
+        {
+            QFile in(database);
+            in.open(QIODevice::ReadOnly);
+            content->templateBuffers.bytes = in.readAll();
+        }
+        content->templateBuffers.imagePaths = pictures;
+        QElapsedTimer timer;
+        timer.start();
+        const bool written =
+            content->writeTemplateFiles(target + QStringLiteral("/new.hx"), target + QStringLiteral("/new/"), &error);
+        writeSeconds += bench::secondsOf(timer);
+        peakBytes = std::max(peakBytes, double(statusBytes("VmHWM:") - before));
+        content->templateBuffers = TemplateBuffers();
+        if (!written) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+
+        state.PauseTiming();
+        baselineSeconds += plainCopy(database, pictures, dir.filePath(QStringLiteral("plain%1").arg(round)));
+        QDir(target).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("plain%1").arg(round))).removeRecursively();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["write_ms"] = writeSeconds * 1000 / n;
+    state.counters["qfile_copy_ms"] = baselineSeconds * 1000 / n;
+    state.counters["ratio_to_copy"] = baselineSeconds > 0 ? writeSeconds / baselineSeconds : 0; // target: <= 1.5
+    state.counters["file_mb"] = fileBytes / kMb;
+    state.counters["peak_added_mb"] = peakBytes / kMb;
+    state.counters["peak_limit_mb"] = fileBytes / kMb + 64; // target: peak_added_mb below it
+}
+
+} // namespace
+
+BENCHMARK(BM_TemplateCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
