@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 XVFB = xvfb-run -a -s "-screen 0 1440x900x24"
 
-.PHONY: all deps configure build run test bench asan fuzz fuzz-build fuzz-check clean
+.PHONY: all deps configure build run test bench asan tsan fuzz fuzz-build fuzz-check clean
 
 all: build
 
@@ -50,6 +50,14 @@ asan: deps
 	cmake -S . -B build-asan -G Ninja -DHX_ASAN=ON
 	$(ASAN_ENV) cmake --build build-asan -j $(JOBS) --target test_database
 	$(ASAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/build-asan/Resources/hxdata/ build-asan/bin/test_database
+
+# The category manager's parallel passes under ThreadSanitizer (not part of
+# `make test`).
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DHX_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-tsan -j $(JOBS) --target test_structure
+	$(TSAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/build-tsan/Resources/hxdata/ build-tsan/bin/test_structure TestCatManagerDlg
 
 # Some benchmarks build the main window, whose web views need a display.
 bench: build
