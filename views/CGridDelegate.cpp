@@ -3,6 +3,7 @@
 #include "views/CDataGridView.h"
 #include "views/CTableWidgetItem.h"
 #include "views/CellColors.h"
+#include "views/CellLabelCache.h"
 #include "views/GridRoles.h"
 
 #include <QLabel>
@@ -30,7 +31,8 @@ int alignmentCode(int alignment) {
 
 CGridDelegate::CGridDelegate(CDataFile* db, CDataGridView* gridView, CDataFile::sFormulaElement* searchCondition,
                              QItemDelegate* parent)
-    : QItemDelegate(parent), dataFile(db), view(gridView), condition(searchCondition) {}
+    : QItemDelegate(parent), dataFile(db), view(gridView), condition(searchCondition),
+      labels(std::make_unique<CellLabelCache>()) {}
 
 CGridDelegate::~CGridDelegate() = default;
 
@@ -108,15 +110,11 @@ void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
     }
     // Drawn at twice the size and half the scale, so text stays sharp.
-    QLabel label;
-    label.setWordWrap(true);
-    label.resize(2 * (cell.width() - 5), 2 * (cell.height() - 6));
-    label.setText(html);
-    label.setStyleSheet(QStringLiteral("QLabel { background-color : transparent; padding-left: 2px;}"));
+    QLabel* label = labels->label(html, QSize(2 * (cell.width() - 5), 2 * (cell.height() - 6)));
     painter->save();
     painter->translate(cell.left(), cell.top() + 3);
     painter->scale(0.5, 0.5);
-    label.render(painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    label->render(painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter->restore();
 }
 

@@ -8,7 +8,10 @@
 
 #include <QItemDelegate>
 
+#include <memory>
+
 class CDataGridView;
+class CellLabelCache;
 
 class CGridDelegate : public QItemDelegate {
     Q_OBJECT
@@ -33,4 +36,9 @@ public:
     CDataFile* dataFile = nullptr;
     CDataGridView* view = nullptr;
     CDataFile::sFormulaElement* condition = nullptr;
+
+private:
+    // The labels of the cells painted lately: a cell painted again with the
+    // same text and size is only drawn.
+    std::unique_ptr<CellLabelCache> labels;
 };

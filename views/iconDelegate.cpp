@@ -33,13 +33,22 @@ iconDelegate::iconDelegate(CDataFile* db, CDataGridView* gridView, CStorage* ima
 iconDelegate::~iconDelegate() = default;
 
 QImage iconDelegate::composePicture(const QList<QImage>& images) {
+    QImage picture;
+    composePicture(images, picture);
+    return picture;
+}
+
+void iconDelegate::composePicture(const QList<QImage>& images, QImage& picture) {
     int width = images.size() + 2;
     int tallest = 0;
     for (const QImage& image : images) {
         width += image.width();
         tallest = std::max(tallest, image.height());
     }
-    QImage picture(width, tallest + 2, QImage::Format_ARGB32);
+    const QSize size(width, tallest + 2);
+    if (picture.size() != size || picture.format() != QImage::Format_ARGB32) {
+        picture = QImage(size, QImage::Format_ARGB32);
+    }
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     int left = 1;
@@ -47,7 +56,6 @@ QImage iconDelegate::composePicture(const QList<QImage>& images) {
         p.drawImage(left, int(tallest / 2.0 - image.height() / 2.0 + 1), image);
         left += image.width() + 1;
     }
-    return picture;
 }
 
 int iconDelegate::pictureLeft(const QRect& cell, int w, int alignment) {
@@ -104,7 +112,7 @@ void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
     }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QImage composed = composePicture(recordPictures(position));
+    composePicture(recordPictures(position), composed);
     int dx = 0;
     int dy = 0;
     const double s = calcFitScale(composed.width(), composed.height(), cell.width(), cell.height(), dx, dy);

@@ -22,6 +22,9 @@ public:
     // The images side by side on a transparent picture, 1 px apart and
     // vertically centred: (sum of widths + count + 2) x (tallest + 2).
     static QImage composePicture(const QList<QImage>& images);
+    // The same into `picture`, whose pixels are reused when it already has
+    // the composed size and format.
+    static void composePicture(const QList<QImage>& images, QImage& picture);
     // Left edge of a picture w pixels wide in `cell` for the column's
     // alignment flags.
     static int pictureLeft(const QRect& cell, int w, int alignment);
@@ -32,4 +35,10 @@ public:
     CDataFile* dataFile = nullptr;
     CDataGridView* view = nullptr;
     CStorage* storage = nullptr;
+
+private:
+    // The picture of the cell painted last. Reusing its pixels spares a
+    // fresh picture-sized allocation per cell, whose pages the system has
+    // to hand out anew each time.
+    mutable QImage composed;
 };

@@ -5,6 +5,7 @@
 #include "views/CDataGridView.h"
 #include "views/CGridDelegate.h"
 #include "views/CellColors.h"
+#include "views/CellLabelCache.h"
 #include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
 #include "views/iconDelegate.h"
@@ -85,6 +86,13 @@ private slots:
         QCOMPARE(p.pixelColor(31, 8), QColor(Qt::blue));
         QCOMPARE(p.pixelColor(33, 8).alpha(), 0);
         QCOMPARE(iconDelegate::composePicture({filled(7, 7, Qt::red)}).size(), QSize(10, 9));
+        // Composed into a picture of the same size that shows something
+        // else, and into one of another size.
+        QImage reused = iconDelegate::composePicture({filled(20, 8, Qt::green), filled(10, 5, Qt::red)});
+        iconDelegate::composePicture({filled(10, 5, Qt::red), filled(20, 8, Qt::blue)}, reused);
+        QCOMPARE(reused, p);
+        iconDelegate::composePicture({filled(7, 7, Qt::red)}, reused);
+        QCOMPARE(reused, iconDelegate::composePicture({filled(7, 7, Qt::red)}));
     }
 
     void pictureLeft_data() {
@@ -144,6 +152,42 @@ private slots:
         QCOMPARE(d.sizeHint(option, g.view->model()->index(0, 0)).height(), 0);
         g.view->setRowsHeight(33);
         QCOMPARE(d.sizeHint(option, g.view->model()->index(0, 0)).height(), 33);
+    }
+
+    // A painter that keeps its labels draws every cell as a new painter
+    // does, whatever it drew before: the same cell again, selected, at
+    // another size, another row's text, and all of them again after more
+    // cells than it keeps labels for (its labels given to other cells).
+    void keptLabelsDrawAsNewOnes() {
+        Grid g;
+        g.search("pear", "pear");
+        const auto paint = [&g](const CGridDelegate& d, int row, QSize size, bool selected) {
+            QImage canvas = filled(size.width(), size.height(), Qt::white);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), size);
+            option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+            QPainter p(&canvas);
+            d.paint(&p, option, g.view->model()->index(row, 0));
+            return canvas;
+        };
+        struct Cell {
+            int row;
+            QSize size;
+            bool selected;
+        };
+        const QVector<Cell> cells = {{0, {200, 40}, false}, {1, {200, 40}, false}, {0, {200, 40}, false},
+                                     {0, {200, 40}, true},  {2, {120, 30}, false}, {0, {120, 30}, false},
+                                     {1, {90, 24}, true}};
+        CGridDelegate kept(g.fx.df.get(), g.view.get(), &g.condition);
+        for (int round = 0; round < 2; ++round) {
+            for (const Cell& c : cells) {
+                CGridDelegate fresh(g.fx.df.get(), g.view.get(), &g.condition);
+                QCOMPARE(paint(kept, c.row, c.size, c.selected), paint(fresh, c.row, c.size, c.selected));
+            }
+            for (int width = 60; width < 60 + CellLabelCache::MaxLabels + 40; ++width) {
+                paint(kept, width % 3, QSize(width, 30), false);
+            }
+        }
     }
 
     void recordTextIsEscaped() {
