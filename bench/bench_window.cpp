@@ -6,8 +6,10 @@
 // next to it, in the same run, the library work it rests on: the plain load
 // of the same file, the proxy's sort of the same column, the filter over the
 // same records, the record removal and the plain save. Counters give both
-// times and their ratio.
+// times and their ratio. A step's time ends with its result painted once,
+// as the window paints it (timedStep).
 #include "bench/BenchCleanup.h"
+#include "bench/BenchData.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
@@ -25,10 +27,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -38,6 +40,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,10 +49,6 @@ namespace {
     CDedorazor::startTickOpens = false;
     return true;
 }();
-
-double secondsSince(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 long statusKb(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -79,31 +78,53 @@ void resetPeakRss() {
     }
 }
 
-// The benchmark database of `records` records in this build's bench/data
-// folder, written on first use.
-QString benchDatabase(int records, QString* error) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
-    const QString path = folder + QStringLiteral("/Bench%1.hx").arg(records);
-    if (QFileInfo::exists(path)) {
-        return path;
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
     }
-    QProcess maker;
-    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
-                {QStringLiteral("bench"), folder, QString::number(records)});
-    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
-        *error = QStringLiteral("no %1: build the hx_samplemaker target").arg(path);
-        return QString();
-    }
-    return path;
+};
+
+// The viewport of the view the content shows: the grid or the card list.
+QWidget* shownViewport(CDedorazor& content) {
+    return content.listWidget->gridView->isVisible() ? content.listWidget->gridView->viewport()
+                                                     : content.listWidget->cardList->viewport();
 }
 
-// Lets queued work (deferred deletes, layout) run, then paints the grid.
-void paintGrid(CDedorazor& content) {
+// The seconds `step` takes up to its result painted: the step, then the
+// queued work it left (deferred deletes, layout, the update it asked for),
+// so the shown view is painted as the window paints it; a view that got no
+// paint from the step or the queue is painted once here.
+double timedStep(CDedorazor& content, const std::function<void()>& step) {
+    PaintCounter grid(content.listWidget->gridView->viewport());
+    PaintCounter cards(content.listWidget->cardList->viewport());
+    QElapsedTimer timer;
+    timer.start();
+    step();
     QCoreApplication::processEvents();
-    QWidget* shown = content.listWidget->gridView->isVisible() ? content.listWidget->gridView->viewport()
-                                                               : content.listWidget->cardList->viewport();
-    shown->repaint();
+    QWidget* shown = shownViewport(content);
+    if ((shown == content.listWidget->gridView->viewport() ? grid.paints : cards.paints) == 0) {
+        shown->repaint();
+    }
+    return bench::secondsOf(timer);
+}
+
+// As timedStep, and the manual time of the benchmark's iteration.
+double timedIteration(benchmark::State& state, CDedorazor& content, const std::function<void()>& step) {
+    const double seconds = timedStep(content, step);
+    state.SetIterationTime(seconds);
+    return seconds;
+}
+
+// Milliseconds per iteration of `seconds` summed over the run.
+double perIterationMs(const benchmark::State& state, double seconds) {
+    return 1000 * seconds / double(state.iterations());
 }
 
 // A shown window content on a copy of the benchmark database.
@@ -117,7 +138,7 @@ struct Window {
 
     bool open(int count, QString* error) {
         records = count;
-        const QString source = benchDatabase(count, error);
+        const QString source = bench::databasePath(count, error);
         if (source.isEmpty()) {
             return false;
         }
@@ -148,13 +169,9 @@ struct Window {
         content->datafile->setCFileName(QFileInfo(path).fileName());
         resetPeakRss();
         const long before = statusKb("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
         // The skip-dialog open is the road the manager's result takes:
         // load, restore the view state, select and show the first item.
-        content->OnOpenDoc(true);
-        paintGrid(*content);
-        openSeconds = secondsSince(timer);
+        openSeconds = timedStep(*content, [this] { content->OnOpenDoc(true); });
         peakKb = statusKb("VmHWM:") - before;
         if (content->datafile->doc.records.size() != count || !content->itemPreview->currentRecord) {
             *error = QStringLiteral("the database did not open to its first item");
@@ -201,7 +218,7 @@ double plainLoad(const QString& path, CDataFile& db) {
     timer.start();
     const QFileInfo info(path);
     db.load(in, info.absolutePath() + QLatin1Char('/'), info.fileName(), nullptr);
-    return secondsSince(timer);
+    return bench::secondsOf(timer);
 }
 
 // The grid column showing the field `fieldId`; -1 when none does.
@@ -224,7 +241,7 @@ double librarySort(CDataFile* db, int column, Qt::SortOrder order) {
     QElapsedTimer timer;
     timer.start();
     proxy.sort(column, order);
-    return secondsSince(timer);
+    return bench::secondsOf(timer);
 }
 
 const char* const kSortFields[] = {"title", "price", "date", "authors"};
@@ -239,6 +256,13 @@ void applySortArgs(benchmark::internal::Benchmark* b) {
 
 void quiet() {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*=false"));
+}
+
+// The shared window of the record count in the benchmark's argument
+// `recordsArg`, with the log quiet; null after the benchmark was skipped.
+Window* benchWindow(benchmark::State& state, int recordsArg) {
+    quiet();
+    return sharedWindow(int(state.range(recordsArg)), state);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,7 +303,7 @@ void BM_WindowOpen(benchmark::State& state) {
         {
             CDataFile db(nullptr, nullptr, false);
             const double before = heapInUseBytes();
-            load += plainLoad(benchDatabase(records, &error), db);
+            load += plainLoad(bench::databasePath(records, &error), db);
             loadedKb = std::max(loadedKb, long((heapInUseBytes() - before) / 1024));
         }
     }
@@ -301,31 +325,25 @@ BENCHMARK(BM_WindowOpen)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmar
 
 // A header click on a column, against the proxy's sort of it.
 void BM_WindowHeaderSort(benchmark::State& state) {
-    quiet();
-    const QString field = QString::fromLatin1(kSortFields[state.range(0)]);
-    Window* window = sharedWindow(int(state.range(1)), state);
+    Window* window = benchWindow(state, 1);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
-    const int column = columnOf(content, field);
+    const int column = columnOf(content, QString::fromLatin1(kSortFields[state.range(0)]));
     CCustomHeaderView* header = content.listWidget->gridView->header;
     double clicked = 0;
     double library = 0;
     for (auto _ : state) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
-        QElapsedTimer timer;
-        timer.start();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        paintGrid(content);
-        const double seconds = secondsSince(timer);
-        clicked += seconds;
-        state.SetIterationTime(seconds);
+        clicked += timedIteration(state, content, [header, at] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        });
         library += librarySort(content.datafile, column, header->sortIndicatorOrder());
     }
-    state.counters["click_ms"] = 1000 * clicked / state.iterations();
-    state.counters["grid_sort_ms"] = 1000 * library / state.iterations();
+    state.counters["click_ms"] = perIterationMs(state, clicked);
+    state.counters["grid_sort_ms"] = perIterationMs(state, library);
     // Target: at most 1.5.
     state.counters["ratio_to_grid_sort"] = library > 0 ? clicked / library : 0;
 }
@@ -333,14 +351,12 @@ BENCHMARK(BM_WindowHeaderSort)->Apply(applySortArgs)->UseManualTime()->Unit(benc
 
 // Choosing a column in the ribbon's sort box, against the proxy's sort.
 void BM_WindowSortBox(benchmark::State& state) {
-    quiet();
-    const QString field = QString::fromLatin1(kSortFields[state.range(0)]);
-    Window* window = sharedWindow(int(state.range(1)), state);
+    Window* window = benchWindow(state, 1);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
-    const int column = columnOf(content, field);
+    const int column = columnOf(content, QString::fromLatin1(kSortFields[state.range(0)]));
     AweasomeDropDownComboBox* box = content.pTab->m_pSortingBox;
     double chosen = 0;
     double library = 0;
@@ -354,34 +370,41 @@ void BM_WindowSortBox(benchmark::State& state) {
                 entry = i;
             }
         }
-        QElapsedTimer timer;
-        timer.start();
-        box->setCurrentIndex(entry);
-        paintGrid(content);
-        const double seconds = secondsSince(timer);
-        chosen += seconds;
-        state.SetIterationTime(seconds);
+        chosen += timedIteration(state, content, [box, entry] { box->setCurrentIndex(entry); });
         library += librarySort(content.datafile, column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
-    state.counters["box_ms"] = 1000 * chosen / state.iterations();
-    state.counters["grid_sort_ms"] = 1000 * library / state.iterations();
+    state.counters["box_ms"] = perIterationMs(state, chosen);
+    state.counters["grid_sort_ms"] = perIterationMs(state, library);
     state.counters["ratio_to_grid_sort"] = library > 0 ? chosen / library : 0;
 }
 BENCHMARK(BM_WindowSortBox)->Apply(applySortArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The search condition of a quick search for `text` over the title field,
+// set as the quick search command sets it.
+void setTitleSearch(CDedorazor& content, const QString& text) {
+    CDataFile* db = content.datafile;
+    CDataFile::sFormulaElement condition = content.quickSearch;
+    condition.fieldIndex = db->indexByFieldID(QStringLiteral("title"));
+    condition.fieldIds.clear();
+    condition.op = CDataFile::foContains;
+    condition.value = text;
+    condition.valueNoModified = text;
+    db->doc.docProperties[QStringLiteral("searchedString")] = text;
+    db->localData.searchFilter.elements = {condition};
+    db->localData.filterId = 1;
+}
 
 // A quick-search text typed and its delayed search run: the search
 // condition on the title field, then the grid refreshed as the delayed
 // search refreshes it. Against the filter over the same records, and one
 // repaint of the grid alone.
 void BM_WindowQuickSearch(benchmark::State& state) {
-    quiet();
-    Window* window = sharedWindow(int(state.range(0)), state);
+    Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
     CDataFile* db = content.datafile;
-    const int title = db->indexByFieldID(QStringLiteral("title"));
     double searched = 0;
     double filtered = 0;
     double repainted = 0;
@@ -389,43 +412,31 @@ void BM_WindowQuickSearch(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("item %1").arg(++k % 9 + 1);
-        QElapsedTimer timer;
-        timer.start();
-        CDataFile::sFormulaElement condition = content.quickSearch;
-        condition.fieldIndex = title;
-        condition.fieldIds.clear();
-        condition.op = CDataFile::foContains;
-        condition.value = text;
-        condition.valueNoModified = text;
-        db->doc.docProperties[QStringLiteral("searchedString")] = text;
-        db->localData.searchFilter.elements = {condition};
-        db->localData.filterId = 1;
-        content.UpdateList(true, false, QString());
-        paintGrid(content);
-        const double seconds = secondsSince(timer);
-        searched += seconds;
-        state.SetIterationTime(seconds);
+        searched += timedIteration(state, content, [&content, text] {
+            setTitleSearch(content, text);
+            content.UpdateList(true, false, QString());
+        });
         shown = content.listWidget->gridView->rowCount();
 
+        QElapsedTimer timer;
         timer.start();
         int passed = 0;
         for (CDataFile::slinedata* record : qAsConst(db->doc.records)) {
             passed += db->checkFilter(record);
         }
-        filtered += secondsSince(timer);
+        filtered += bench::secondsOf(timer);
         benchmark::DoNotOptimize(passed);
         timer.start();
         content.listWidget->gridView->viewport()->repaint();
-        repainted += secondsSince(timer);
+        repainted += bench::secondsOf(timer);
     }
     // Back to every record for the benchmarks that follow.
     db->localData.filterId = 0;
     db->doc.docProperties[QStringLiteral("searchedString")] = QString();
     content.UpdateList(true, false, QString());
-    const double n = double(state.iterations());
-    state.counters["search_ms"] = 1000 * searched / n;
-    state.counters["filter_ms"] = 1000 * filtered / n;
-    state.counters["repaint_ms"] = 1000 * repainted / n;
+    state.counters["search_ms"] = perIterationMs(state, searched);
+    state.counters["filter_ms"] = perIterationMs(state, filtered);
+    state.counters["repaint_ms"] = perIterationMs(state, repainted);
     state.counters["rows_shown"] = shown;
     // Target: at most 1.5 (the search less one repaint, per filter).
     state.counters["ratio_to_filter"] = filtered > 0 ? (searched - repainted) / filtered : 0;
@@ -434,8 +445,7 @@ BENCHMARK(BM_WindowQuickSearch)->Apply(applyRecordArgs)->UseManualTime()->Unit(b
 
 // A click on a value of the category tree, then on "All" again.
 void BM_WindowCategoryClick(benchmark::State& state) {
-    quiet();
-    Window* window = sharedWindow(int(state.range(0)), state);
+    Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
@@ -453,11 +463,9 @@ void BM_WindowCategoryClick(benchmark::State& state) {
             }
             tree->scrollToItem(item);
             const QPoint at = tree->visualItemRect(item).center();
-            QElapsedTimer timer;
-            timer.start();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            paintGrid(content);
-            const double seconds = secondsSince(timer);
+            const double seconds = timedStep(content, [tree, at] {
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            });
             clicked += seconds;
             if (value) {
                 shown = content.listWidget->gridView->rowCount();
@@ -465,15 +473,14 @@ void BM_WindowCategoryClick(benchmark::State& state) {
             }
         }
     }
-    state.counters["click_ms"] = 1000 * clicked / (2.0 * state.iterations());
+    state.counters["click_ms"] = perIterationMs(state, clicked) / 2;
     state.counters["rows_in_value"] = shown;
 }
 BENCHMARK(BM_WindowCategoryClick)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Switching to Thumbnails, back to List, and the Details panel.
 void BM_WindowViewSwitch(benchmark::State& state) {
-    quiet();
-    Window* window = sharedWindow(int(state.range(0)), state);
+    Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
@@ -481,33 +488,24 @@ void BM_WindowViewSwitch(benchmark::State& state) {
     double thumbs = 0;
     double list = 0;
     double details = 0;
-    const auto timed = [&content](const std::function<void()>& step) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        paintGrid(content);
-        return secondsSince(timer);
-    };
     for (auto _ : state) {
-        const double t = timed([&content] { content.OnThumb(); });
-        const double l = timed([&content] { content.OnList(); });
-        const double d = timed([&content] { content.OnDetails(); });
+        const double t = timedStep(content, [&content] { content.OnThumb(); });
+        const double l = timedStep(content, [&content] { content.OnList(); });
+        const double d = timedStep(content, [&content] { content.OnDetails(); });
         thumbs += t;
         list += l;
         details += d;
         state.SetIterationTime(std::max({t, l, d}));
     }
-    const double n = double(state.iterations());
-    state.counters["thumbnails_ms"] = 1000 * thumbs / n;
-    state.counters["list_ms"] = 1000 * list / n;
-    state.counters["details_ms"] = 1000 * details / n;
+    state.counters["thumbnails_ms"] = perIterationMs(state, thumbs);
+    state.counters["list_ms"] = perIterationMs(state, list);
+    state.counters["details_ms"] = perIterationMs(state, details);
 }
 BENCHMARK(BM_WindowViewSwitch)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Select All, with the selection cleared between the runs.
 void BM_WindowSelectAll(benchmark::State& state) {
-    quiet();
-    Window* window = sharedWindow(int(state.range(0)), state);
+    Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
@@ -515,17 +513,11 @@ void BM_WindowSelectAll(benchmark::State& state) {
     CDataGridView* grid = content.listWidget->gridView;
     double selected = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        grid->selectAll();
-        paintGrid(content);
-        const double seconds = secondsSince(timer);
-        selected += seconds;
-        state.SetIterationTime(seconds);
+        selected += timedIteration(state, content, [grid] { grid->selectAll(); });
         grid->clearSelection();
         content.selectFirsItem();
     }
-    state.counters["select_all_ms"] = 1000 * selected / state.iterations();
+    state.counters["select_all_ms"] = perIterationMs(state, selected);
     state.counters["rows"] = grid->rowCount();
 }
 BENCHMARK(BM_WindowSelectAll)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -551,11 +543,7 @@ void BM_WindowDelete(benchmark::State& state) {
         const int first = records / 3;
         const QItemSelection rows(model->index(first, 0), model->index(first + doomed - 1, model->columnCount() - 1));
         grid->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QElapsedTimer timer;
-        timer.start();
-        content.OnDelItem();
-        paintGrid(content);
-        const double seconds = secondsSince(timer);
+        const double seconds = timedStep(content, [&content] { content.OnDelItem(); });
         if (content.datafile->doc.records.size() != records - doomed) {
             state.SkipWithError("the selected records were not deleted");
             return;
@@ -569,12 +557,13 @@ void BM_WindowDelete(benchmark::State& state) {
         for (int i = first; i < first + doomed; ++i) {
             keys.append(db.doc.records.at(i)->key);
         }
+        QElapsedTimer timer;
         timer.start();
         CDedorazor::removeRecordsByKey(&db, nullptr, keys);
-        removal += secondsSince(timer);
+        removal += bench::secondsOf(timer);
     }
-    state.counters["delete_ms"] = 1000 * deleted / state.iterations();
-    state.counters["removal_ms"] = 1000 * removal / state.iterations();
+    state.counters["delete_ms"] = perIterationMs(state, deleted);
+    state.counters["removal_ms"] = perIterationMs(state, removal);
     state.counters["ratio_to_removal"] = removal > 0 ? deleted / removal : 0;
     state.counters["deleted"] = doomed;
 }
@@ -583,8 +572,7 @@ BENCHMARK(BM_WindowDelete)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchm
 // The window's save (temporary file, fsync, restore copies, rename) against
 // the plain save of the same database (temporary file, fsync, rename).
 void BM_WindowSave(benchmark::State& state) {
-    quiet();
-    Window* window = sharedWindow(int(state.range(0)), state);
+    Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
@@ -597,7 +585,7 @@ void BM_WindowSave(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         content.OnSaveDoc();
-        const double seconds = secondsSince(timer);
+        const double seconds = bench::secondsOf(timer);
         if (db->localData.modified) {
             state.SkipWithError("the save failed");
             return;
@@ -616,10 +604,10 @@ void BM_WindowSave(benchmark::State& state) {
         ::fsync(file.handle());
         file.close();
         std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData());
-        plain += secondsSince(timer);
+        plain += bench::secondsOf(timer);
     }
-    state.counters["save_ms"] = 1000 * saved / state.iterations();
-    state.counters["plain_save_ms"] = 1000 * plain / state.iterations();
+    state.counters["save_ms"] = perIterationMs(state, saved);
+    state.counters["plain_save_ms"] = perIterationMs(state, plain);
     // Target: at most 1.2.
     state.counters["ratio_to_plain_save"] = plain > 0 ? saved / plain : 0;
 }
