@@ -66,8 +66,8 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     // A hidden page of the tool commands.
     pTempPage = new QWebEnginePage(this);
     connect(pTempPage, &QWebEnginePage::loadFinished, this, &CDedorazor::testOnTempPageLoadFinished);
-    connect(&downloadTimer, &QTimer::timeout, this, &CDedorazor::slotDownloadDataClose);
-    downloadTimer.setSingleShot(true);
+    connect(&addOnWatchdog, &QTimer::timeout, this, &CDedorazor::slotDownloadDataClose);
+    addOnWatchdog.setSingleShot(true);
     std::srand(uint(QDateTime::currentMSecsSinceEpoch()));
 
     settings = new CAppSettings(this);
@@ -101,7 +101,8 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     buildViews();
     buildItemMenu();
     pStyleMenu = new QMenu(StaticTranslate::t(QStringLiteral("Style")), parent ? parent : this);
-    pTemplatesGroup = new QActionGroup(this);
+    layoutActionGroup = new QActionGroup(this);
+    layoutActionGroup->setExclusive(true);
     pStyleGroup = new QActionGroup(this);
     pStyleGroup->setExclusive(true);
     fieldListMenu = new AweasomePopupMenuColumnar(nullptr);
@@ -222,7 +223,7 @@ void CDedorazor::buildNetwork() {
     connect(pUpdateManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinished);
     pBannerManager = new QNetworkAccessManager(this);
     connect(pBannerManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinishedBan);
-    pAddOnManager = new QNetworkAccessManager(this);
+    addOnManager = new QNetworkAccessManager(this);
 }
 
 void CDedorazor::buildViews() {

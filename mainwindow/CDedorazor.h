@@ -21,7 +21,9 @@
 //   CDedorazor_reports.cpp   report manager, PDF list, page flow, print, HTML export
 //   CDedorazor_fields.cpp    field calculator, formula editor, text replacement
 //   CDedorazor_market.cpp    marketplace look-ups, stamp identification
-//   CDedorazor_launchers.cpp currency and authors dialogs, trash, refresh, statistics of chosen items
+//   CDedorazor_launchers.cpp layout manager, currency and authors dialogs, trash, refresh, cards menu,
+//                            statistics of chosen items
+//   CDedorazor_addons.cpp    parser and item-template downloads, the Details menu of templates
 //   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
 //
 // Members whose class lives in a library that is not part of the program
@@ -133,7 +135,7 @@ public:
     CProgressDialog* loadingBarData = nullptr; // child, modal
     QNetworkAccessManager* pUpdateManager = nullptr; // child
     QNetworkAccessManager* pBannerManager = nullptr; // child
-    QNetworkAccessManager* pAddOnManager = nullptr; // child
+    QNetworkAccessManager* addOnManager = nullptr; // child; the add-on downloads' requests
     CStatusWidget* pStatusWidget = nullptr; // child, 220 x 44
     QTimer* pAutoSaveTimer = nullptr; // child
     QTextDocument* pTextDocument = nullptr; // child
@@ -145,7 +147,7 @@ public:
     QMenu* pItemMenu = nullptr; // child; "Item"
     QMenu* pEbayMenu = nullptr; // sub-menu of pItemMenu
     QMenu* pStyleMenu = nullptr; // child of the main window
-    QActionGroup* pTemplatesGroup = nullptr;
+    QActionGroup* layoutActionGroup = nullptr; // the item-template entries of the Details menu
     QActionGroup* pStyleGroup = nullptr;
     QList<QAction*> styleActions; // colour themes, by theme index
     QList<QAction*> layoutActions; // the four content layouts, by layout index
@@ -155,7 +157,7 @@ public:
     QTimer* pStartTimer = nullptr; // child until its first tick
     CWebPage* pReportPage = nullptr;
     QWebEnginePage* pTempPage = nullptr;
-    QTimer downloadTimer; // single-shot add-on download watchdog
+    QTimer addOnWatchdog; // single-shot guard of the parser file and template list requests
     QTimer updateTimer;
     CDataFile::sFormulaElement quickSearch; // the quick-search condition the views read
     QStringList addOnSources; // "extension|base URL" of the add-on indexes still to fetch
@@ -418,6 +420,49 @@ public:
     // the point the menu pops up at.
     QPoint rebuildCardMenu();
 
+    // ---- add-on downloads and the item-template menu (CDedorazor_addons.cpp) ----
+    // The chain runs one add-on source ("suffix|parser base URL") at a time:
+    // parser list, parser file when newer or forced, template list and the
+    // templates. Every file comes from the add-on host only, is bounded in
+    // size, is kept only when its reply arrived whole with a 2xx status and
+    // it reads, and replaces the installed file in one rename; otherwise the
+    // installed file stays.
+    QString addOnSuffix; // parser-file suffix of the source in progress
+    QStringList parserFilesToLoad; // names, relative to addOnBaseUrl, still to fetch
+    QList<QByteArray> loadedParserFiles; // the checked parser file fetched (at most one)
+    QStringList knownItemTemplates; // the "*.html" names of the template folder
+    bool addOnCancelled = false; // set by a cancel or a time-out; every step returns while set
+    int addOnWatchdogMs = 30000;
+    int addOnFileTimeoutMs = 20000; // each template and asset file
+    QList<QAction*> templateMenuEntries; // the Details menu's own entries of the last build
+    // Settings key of the size bound of one downloaded file (bytes; 16 MB
+    // when unset or not a positive number).
+    static const QString addOnMaxBytesKey;
+    // The body of a GET of url, waited for at most addOnFileTimeoutMs; *ok
+    // says whether it passed the reply checks (refused address, error
+    // status, cut short, too large: false).
+    QByteArray qerRequest(QString url, bool* ok = nullptr);
+    // A name that may become one file name: one component of
+    // [A-Za-z0-9 _.-], not "." or "..".
+    static bool isSafeAddOnName(const QString& name);
+    // Whether bytes are a parser file that reads and whose scripts all
+    // compile (in a fresh sandbox, without running them).
+    static bool parserFilePasses(const QByteArray& bytes);
+    qint64 addOnMaxBytes() const;
+    // address when it lies on the add-on host (same scheme, host and port;
+    // https, or http to a loopback address); else an empty URL.
+    QUrl addOnUrl(const QString& address) const;
+    // Template list and files: the add-on host + "/hx/layouts3/".
+    QString templateBaseUrl() const;
+    QString addOnFolder() const; // local data + "/TavrinHX/"
+    QString templateFolder() const;
+    // The body of a finished reply when it passes the reply checks.
+    bool readCheckedReply(QNetworkReply* reply, QByteArray* body) const;
+    QNetworkReply* sendAddOnRequest(const QUrl& url);
+    // Moves the chain from `current` to the template list request.
+    void requestTemplateList(void (CDedorazor::*current)(QNetworkReply*));
+    void closeAddOnProgress();
+
     // ---- field calculator (CDedorazor_fields.cpp) ----
     static const QString calcFieldScriptKey; // "calcFieldScript"
     static const QString calcFieldIdKey;     // "calcFieldId"
@@ -459,7 +504,10 @@ public slots:
     void checkForUpdates();
     void checkForBanners();
     void onUpdateAddOns();
-    void slotDownloadAddOnIndex();
+    void loadNextAddOnSource();
+    void slotRepFinPars(QNetworkReply* reply);
+    void slotLoadParsersList(QNetworkReply* reply);
+    void slotLoadItemTemplates(QNetworkReply* reply);
     void replyFinished(QNetworkReply* reply);
     void replyFinishedBan(QNetworkReply* reply);
     void slotDownloadDataClose();
@@ -605,6 +653,7 @@ public slots:
     void OnLookAmazon();
     void OnLookSW();
     void OnUpdateTemplatesSet();
+    void OnTemplateSelected();
     void OnCatItemSelected(int id);
     void OnCatChange();
     void OnThreeMouseContext(QPoint pos);
@@ -768,9 +817,8 @@ private:
     QAction* pAmazonAction = nullptr;
     QAction* pSwAction = nullptr;
 
-    QString addOnExtension; // of the add-on index being fetched
-    QString addOnBaseUrl;
-    QPointer<QNetworkReply> addOnReply;
+    QString addOnBaseUrl; // of the add-on source in progress, ends with "/"
+    QPointer<QNetworkReply> addOnReply; // the chain's request in progress
 
     FormRunner m_formRunner;
     LogSender m_logSender;

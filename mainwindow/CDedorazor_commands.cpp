@@ -52,10 +52,6 @@ void CDedorazor::OnBookUpdater() {
     notAvailable("OnBookUpdater");
 }
 
-void CDedorazor::OnUpdateTemplatesSet() {
-    notAvailable("OnUpdateTemplatesSet");
-}
-
 void CDedorazor::slotScaledThumbs(int percent) {
     QSlider* slider = listWidget->cardScaleSlider;
     // Near 100 % the slider snaps to it.

@@ -5,14 +5,21 @@
 #include "online/CAddDlg.h"
 #include "online/CParserTools.h"
 
+#include <QDir>
+
 // Runs when the window is built and on a forced update of the add-ons:
 // each local parser file is refreshed from the copy shipped with the
-// program when that one is not older; then the add-on index is fetched.
+// program when that one is not older, the installed item templates are
+// listed, and the next add-on source starts once this call has returned.
 void CDedorazor::onUpdateAddOns() {
     for (const QString& extension : {QStringLiteral(".prb"), QStringLiteral(".prs"), QStringLiteral(".prh")}) {
         CParserTools::loadParsers(settings, extension);
     }
-    connect(this, &CDedorazor::itemTemplatesLoaded, this, &CDedorazor::slotDownloadAddOnIndex, Qt::UniqueConnection);
+    knownItemTemplates =
+        QDir(templateFolder()).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Queued: the chain never starts inside the handler that ended the last one.
+    connect(this, &CDedorazor::itemTemplatesLoaded, this, &CDedorazor::loadNextAddOnSource,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     emit itemTemplatesLoaded();
 }
 

@@ -174,37 +174,3 @@ void CDedorazor::checkForUpdates() {
 void CDedorazor::checkForBanners() {
     sendCheckRequest(pBannerManager);
 }
-
-void CDedorazor::slotDownloadAddOnIndex() {
-    if (addOnSources.isEmpty()) {
-        return;
-    }
-    if (addOnReply) {
-        addOnReply->abort();
-    }
-    const QString source = addOnSources.takeFirst();
-    const int bar = source.indexOf(QLatin1Char('|'));
-    addOnExtension = source.left(bar);
-    addOnBaseUrl = bar < 0 ? QString() : source.mid(bar + 1);
-    // Only addresses that passed remoteUrl join the list; checked again, as
-    // other commands add to it.
-    const QUrl index = remoteUrl(addOnBaseUrl, QStringLiteral("index.php"));
-    if (index.isEmpty()) {
-        return;
-    }
-    addOnReply = pAddOnManager->get(QNetworkRequest(index));
-    // The parser and template downloads that read this index come with the
-    // online look-ups; until then the reply is only received.
-    connect(addOnReply.data(), &QNetworkReply::finished, addOnReply.data(), &QObject::deleteLater);
-}
-
-void CDedorazor::slotDownloadDataClose() {
-    downloadTimer.stop();
-    if (loadingBarData) {
-        loadingBarData->close();
-    }
-    if (addOnReply) {
-        addOnReply->abort();
-        addOnReply = nullptr;
-    }
-}

@@ -75,7 +75,9 @@ void HttpServer::onConnection() {
                 const HttpReply reply = m_replies.value(path, defaultReply);
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
                 out += "Content-Type: " + reply.contentType + "\r\n";
-                out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                out += "Content-Length: " +
+                       QByteArray::number(reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size()) +
+                       "\r\n";
                 for (const auto& header : m_headers.value(path)) {
                     out += header.first + ": " + header.second + "\r\n";
                 }

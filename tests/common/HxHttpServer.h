@@ -23,6 +23,9 @@ struct HttpReply {
     int status = 200;
     QByteArray contentType = "text/plain";
     QByteArray body;
+    // Content-Length announced in place of the body's size (a reply cut
+    // short); -1 announces the size.
+    qint64 declaredLength = -1;
 };
 
 class HttpServer : public QObject {
