@@ -2,7 +2,8 @@
 // 100,000-record benchmark database (Bench100000.hx, about 20 fields), each
 // with its baseline measured in the same run:
 // - BM_ExportVisibleCsv: "Export Visible Items" (no pictures) against the
-//   same cell texts, made beforehand, written with one QTextStream;
+//   same cell texts, made beforehand, written with one QTextStream (also
+//   shown: the time those texts take to make, and the ratio to both);
 // - BM_ReplaceInStringField: Replace in one String field against one plain
 //   QString::replace pass over copies of the same values.
 #include "database/CDataFile.h"
@@ -85,7 +86,10 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
         return true;
     });
     content->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
-    // The baseline's cell texts, made once.
+    // The baseline's cell texts, made once; the time they take is shown
+    // beside the ratio (cell by cell, each row as one string).
+    QElapsedTimer making;
+    making.start();
     Csv::CellStyle style;
     style.ratingMark = QString(QChar(0x2605));
     style.packedTime = true;
@@ -98,6 +102,7 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
         }
         rows << Csv::row(cells, QStringLiteral(","));
     }
+    const double makingSeconds = seconds(making);
     double exportSeconds = 0;
     double streamSeconds = 0;
     for (auto _ : state) {
@@ -126,6 +131,10 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
     state.counters["export_ms"] = exportSeconds * 1000 / n;
     state.counters["one_stream_ms"] = streamSeconds * 1000 / n;
     state.counters["ratio_to_one_stream"] = streamSeconds > 0 ? exportSeconds / streamSeconds : 0;
+    // For comparison: the same texts made cell by cell, then streamed.
+    state.counters["cell_texts_ms"] = makingSeconds * 1000;
+    state.counters["ratio_to_texts_and_stream"] =
+        streamSeconds > 0 ? exportSeconds / (makingSeconds + streamSeconds / n) : 0;
 }
 
 void BM_ReplaceInStringField(benchmark::State& state) {
