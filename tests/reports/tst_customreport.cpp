@@ -12,7 +12,9 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QPainter>
 #include <QProcess>
+#include "reports/CDrawMode.h"
 
 using reportfixture::place;
 
@@ -313,6 +315,113 @@ private slots:
         const QStringList dims = pdfInfo(path, "Page size").split(' ');
         QVERIFY(dims.size() >= 3);
         QCOMPARE(dims[0].toDouble() > dims[2].toDouble(), size.width() > size.height());
+    }
+
+    // Each page of the PDF, as poppler draws it, shows the page the design
+    // draws for its own record: less than half as far from that picture as
+    // from the picture of any other record.
+    void pdfPagesShowTheirRecords() {
+        CsvFixture f;
+        const QStringList titles = {"W", "WWWWWWWWWWWW", "WWWWWW\nWWWWWW\nWWWWWW\nWWWWWW"};
+        for (const QString& title : titles) {
+            f.addRecord()->setStringValue(0, title, CDataFile::etString, "title");
+        }
+        const QString design = f.images->folder + "report1.hxr";
+        {
+            CReportPE doc(f.df.get(), &m_settings);
+            doc.currentPage->setPageSize(QSizeF(840, 1188));
+            CREPageItem* title = place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(40, 40, 760, 700));
+            title->font.setPointSize(40);
+            QFile file(design);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(12);
+            QCOMPARE(doc.save(out), 0);
+        }
+        auto m = manager(f);
+        m->printItems = {0, 1, 2};
+        const QString target = f.dir.path() + "/pages";
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        m->setPageSettingsFunction([](QPrinter*) { return 0; });
+        hxtest::UrlOpenRecorder opened;
+        m->printReport(1);
+        const QString pdf = target + ".pdf";
+        QCOMPARE(pdfInfo(pdf, "Pages"), QStringLiteral("3"));
+
+        // The printable area the pages were drawn into, in inches.
+        const QStringList paper = pdfInfo(pdf, "Page size").split(' ');
+        QVERIFY(paper.size() >= 3);
+        const QSizeF area(paper[0].toDouble() / 72 - m_settings.marginLeft - m_settings.marginRight,
+                          paper[2].toDouble() / 72 - m_settings.marginTop - m_settings.marginBottom);
+        const int dpi = 100;
+        const QRect crop(qRound(m_settings.marginLeft * dpi), qRound(m_settings.marginTop * dpi),
+                         qRound(area.width() * dpi), qRound(area.height() * dpi));
+
+        CReportPE doc(f.df.get(), &m_settings);
+        QFile file(design);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        in.setVersion(12);
+        doc.load(in);
+        CDrawMode mode;
+        mode.outputMode = true;
+        mode.showBoundaries = true;
+        mode.dataFile = f.df.get();
+        QList<QImage> drawn;
+        for (int k = 0; k < titles.size(); ++k) {
+            QImage image(qRound(area.width() * 300), qRound(area.height() * 300), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            doc.currentPage->recordIndex = k;
+            doc.currentPage->pageNumber = k + 1;
+            doc.currentPage->prefillData();
+            QPainter painter(&image);
+            doc.currentPage->draw(&painter, QRectF(0, 0, image.width(), image.height()), &mode, doc.style.get(),
+                                  true, false);
+            painter.end();
+            drawn << small(textBox(image));
+        }
+        for (int k = 0; k < titles.size(); ++k) {
+            const QString prefix = f.dir.path() + QStringLiteral("/page%1").arg(k + 1);
+            QProcess::execute(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-f", QString::number(k + 1),
+                                                          "-l", QString::number(k + 1), "-singlefile", "-png", pdf,
+                                                          prefix});
+            const QImage page(prefix + ".png");
+            QVERIFY2(!page.isNull(), qPrintable(prefix));
+            const QImage printed = small(textBox(page.copy(crop)));
+            QList<double> differences;
+            for (const QImage& candidate : drawn) {
+                differences << difference(printed, candidate);
+            }
+            for (int j = 0; j < drawn.size(); ++j) {
+                QVERIFY2(j == k || differences[k] * 2 < differences[j],
+                         qPrintable(QStringLiteral("page %1: %2 vs %3").arg(k + 1).arg(differences[k]).arg(differences[j])));
+            }
+        }
+    }
+
+private:
+    // The part of a page picture where the design puts the title.
+    static QImage textBox(const QImage& page) {
+        return page.copy(page.width() * 40 / 840, page.height() * 40 / 1188, page.width() * 760 / 840,
+                         page.height() * 700 / 1188);
+    }
+    // A picture reduced to a small grey image, so two renderings of the same
+    // page differ only in their anti-aliasing.
+    static QImage small(const QImage& image) {
+        return image.scaled(160, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    }
+    // The mean difference of two small images' grey levels (0..255).
+    static double difference(const QImage& a, const QImage& b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* la = a.constScanLine(y);
+            const uchar* lb = b.constScanLine(y);
+            for (int x = 0; x < a.width(); ++x) {
+                sum += qAbs(int(la[x]) - int(lb[x]));
+            }
+        }
+        return sum / (a.width() * a.height());
     }
 };
 
