@@ -1,0 +1,206 @@
+// "Export All to .CSV" and "Import from .CSV" through the window over the
+// 100,000-record benchmark database (Bench100000.hx, about 20 fields): the
+// export of the open database, then the import of that file into an empty
+// copy of it. Next to each, in the same run, its baseline: the library
+// export (Csv::Exporter) of the same records without the window, and the
+// library's reading of the same file (Csv::readFile).
+//
+// The import is reported in two parts: up to its final "items successfully
+// imported" box (reading, converting and appending the rows), and what the
+// window does after it (the refresh of grid, tree and statistics and the
+// thumbnail pass over all records).
+#include "database/CDataFile.h"
+#include "images/CStorage.h"
+#include "mainwindow/CDedorazor.h"
+#include "reports/CsvReader.h"
+#include "reports/CsvWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+const QString kSampleFile = QStringLiteral("Bench100000.hx");
+
+QString sampleFile(QString* error) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
+    const QString path = folder + QLatin1Char('/') + kSampleFile;
+    if (QFileInfo::exists(path)) {
+        return path;
+    }
+    QProcess maker;
+    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
+                {QStringLiteral("bench"), folder, QStringLiteral("100000")});
+    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
+        *error = QStringLiteral("no %1: build the hx_samplemaker target").arg(path);
+        return QString();
+    }
+    return path;
+}
+
+// The window on a copy of the benchmark database, its grid filled; with
+// empty, the copy has the same structure and no records.
+std::unique_ptr<CDedorazor> openCopy(QTemporaryDir& dir, bool empty, QString* error) {
+    const QString sample = sampleFile(error);
+    if (sample.isEmpty()) {
+        return nullptr;
+    }
+    QFile::copy(sample, dir.filePath(kSampleFile));
+    auto content = std::make_unique<CDedorazor>(nullptr);
+    content->setInfoFunction([](const QString&, const QString&) {});
+    content->datafile->setCFilePath(dir.path());
+    content->datafile->setCFileName(kSampleFile);
+    if (!content->loadDocument(false)) {
+        *error = QStringLiteral("the benchmark database does not load");
+        return nullptr;
+    }
+    if (empty) {
+        qDeleteAll(content->datafile->doc.records);
+        content->datafile->doc.records.clear();
+        content->datafile->genLocalData();
+    }
+    content->UpdateList(true, false, QString());
+    content->setCsvOptionsFunction([](int, QString* codec, QString* delimiter) {
+        *codec = QStringLiteral("UTF-8");
+        *delimiter = QStringLiteral(",");
+        return true;
+    });
+    return content;
+}
+
+double seconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void quiet() {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*=false"));
+}
+
+// The library export of the same records with the same image store into
+// `path`, in seconds.
+double libraryExport(CDedorazor& content, const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    Csv::Exporter(content.datafile, content.m_pStorage).write(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+    return seconds(timer);
+}
+
+void BM_WindowCsvExport(benchmark::State& state) {
+    quiet();
+    QTemporaryDir dir;
+    QString error;
+    std::unique_ptr<CDedorazor> content = openCopy(dir, false, &error);
+    if (!content) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString target = dir.filePath(QStringLiteral("all.csv"));
+    content->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+    double window = 0;
+    double library = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        content->OnExportCSV();
+        window += seconds(timer);
+        state.PauseTiming();
+        QDir().mkpath(dir.filePath(QStringLiteral("library")));
+        library += libraryExport(*content, dir.filePath(QStringLiteral("library/all.csv")));
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["records"] = content->datafile->doc.records.size();
+    state.counters["file_MB"] = QFileInfo(target).size() / 1e6;
+    // Target: under 2,000 ms.
+    state.counters["export_ms"] = 1000 * window / n;
+    state.counters["library_export_ms"] = 1000 * library / n;
+    state.counters["ratio_to_library"] = library > 0 ? window / library : 0;
+}
+BENCHMARK(BM_WindowCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowCsvImport(benchmark::State& state) {
+    quiet();
+    QTemporaryDir sourceDir;
+    QString error;
+    const QString csv = sourceDir.filePath(QStringLiteral("all.csv"));
+    {
+        std::unique_ptr<CDedorazor> source = openCopy(sourceDir, false, &error);
+        if (!source) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        source->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return csv; });
+        source->OnExportCSV();
+    }
+    double rows = 0;
+    double after = 0;
+    double reading = 0;
+    int imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        std::unique_ptr<CDedorazor> content = openCopy(dir, true, &error);
+        if (!content) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        content->setOpenNameFunction([&](const QString&, const QString&, const QString&) { return csv; });
+        QElapsedTimer timer;
+        double toBox = 0;
+        QStringList messages;
+        content->setInfoFunction([&](const QString& text, const QString&) {
+            messages << text;
+            if (text.contains(QLatin1String("items successfully imported"))) {
+                toBox = seconds(timer);
+            }
+        });
+        state.ResumeTiming();
+        timer.start();
+        content->OnImportCSV();
+        const double total = seconds(timer);
+        state.PauseTiming();
+        if (toBox == 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("the import ended without its box: ") + messages.join('|')));
+            return;
+        }
+        if (messages.size() > 1) {
+            std::fprintf(stderr, "import messages: %d, first: %s\n", int(messages.size()), qPrintable(messages.first()));
+        }
+        rows += toBox;
+        after += total - toBox;
+        imported = content->datafile->doc.records.size();
+        QElapsedTimer plain;
+        plain.start();
+        const Csv::FileContents contents = Csv::readFile(csv, QStringLiteral("UTF-8"), QStringLiteral(","));
+        reading += seconds(plain);
+        benchmark::DoNotOptimize(contents.table.rows.size());
+        content.reset();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["records"] = imported;
+    // Target: under 5,000 ms.
+    state.counters["import_ms"] = 1000 * rows / n;
+    state.counters["refresh_and_icons_ms"] = 1000 * after / n;
+    state.counters["library_read_ms"] = 1000 * reading / n;
+    state.counters["ratio_to_read"] = reading > 0 ? rows / reading : 0;
+}
+BENCHMARK(BM_WindowCsvImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
