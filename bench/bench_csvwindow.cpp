@@ -8,7 +8,10 @@
 // The import is reported in two parts: up to its final "items successfully
 // imported" box (reading, converting and appending the rows), and what the
 // window does after it (the refresh of grid, tree and statistics and the
-// thumbnail pass over all records).
+// thumbnail pass over all records). BM_WindowCsvImport imports the records
+// without their pictures; BM_WindowCsvImportPictures imports the first
+// 1,000 and 4,000 records with their pictures (each added to the image
+// store), reported per row, so the growth of the per-row cost shows.
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
@@ -25,8 +28,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -62,6 +65,13 @@ std::unique_ptr<CDedorazor> openCopy(QTemporaryDir& dir, bool empty, QString* er
         return nullptr;
     }
     QFile::copy(sample, dir.filePath(kSampleFile));
+    // The pictures beside it, which the export copies next to the CSV file.
+    const QString base = QFileInfo(sample).completeBaseName();
+    const QString images = QFileInfo(sample).absolutePath() + QLatin1Char('/') + base;
+    QDir().mkpath(dir.filePath(base));
+    for (const QString& name : QDir(images).entryList(QDir::Files)) {
+        QFile::copy(images + QLatin1Char('/') + name, dir.filePath(base + QLatin1Char('/') + name));
+    }
     auto content = std::make_unique<CDedorazor>(nullptr);
     content->setInfoFunction([](const QString&, const QString&) {});
     content->datafile->setCFilePath(dir.path());
@@ -134,6 +144,44 @@ void BM_WindowCsvExport(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Imports `csv` into an empty copy of the database; adds the seconds up to
+// the final box and after it. False (with the state skipped) on failure.
+bool timedImport(benchmark::State& state, const QString& csv, double* rows, double* after, int* imported) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    QString error;
+    std::unique_ptr<CDedorazor> content = openCopy(dir, true, &error);
+    if (!content) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    content->setOpenNameFunction([&](const QString&, const QString&, const QString&) { return csv; });
+    QElapsedTimer timer;
+    double toBox = 0;
+    QStringList messages;
+    content->setInfoFunction([&](const QString& text, const QString&) {
+        messages << text;
+        if (text.contains(QLatin1String("items successfully imported"))) {
+            toBox = seconds(timer);
+        }
+    });
+    state.ResumeTiming();
+    timer.start();
+    content->OnImportCSV();
+    const double total = seconds(timer);
+    state.PauseTiming();
+    if (toBox == 0 || messages.size() != 1) {
+        state.SkipWithError(qPrintable(QStringLiteral("the import said: ") + messages.mid(0, 3).join('|')));
+        return false;
+    }
+    *rows += toBox;
+    *after += total - toBox;
+    *imported = content->datafile->doc.records.size();
+    content.reset();
+    state.ResumeTiming();
+    return true;
+}
+
 void BM_WindowCsvImport(benchmark::State& state) {
     quiet();
     QTemporaryDir sourceDir;
@@ -145,6 +193,14 @@ void BM_WindowCsvImport(benchmark::State& state) {
             state.SkipWithError(qPrintable(error));
             return;
         }
+        CDataFile* db = source->datafile;
+        for (CDataFile::slinedata* record : qAsConst(db->doc.records)) {
+            for (int n = 0; n < db->doc.docHeader.size(); ++n) {
+                if (db->doc.docHeader.at(n).type == CDataFile::etImageList) {
+                    record->setListIdNameImg(n, {}, db->doc.docHeader.at(n).fieldId);
+                }
+            }
+        }
         source->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return csv; });
         source->OnExportCSV();
     }
@@ -153,44 +209,15 @@ void BM_WindowCsvImport(benchmark::State& state) {
     double reading = 0;
     int imported = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        std::unique_ptr<CDedorazor> content = openCopy(dir, true, &error);
-        if (!content) {
-            state.SkipWithError(qPrintable(error));
+        if (!timedImport(state, csv, &rows, &after, &imported)) {
             return;
         }
-        content->setOpenNameFunction([&](const QString&, const QString&, const QString&) { return csv; });
-        QElapsedTimer timer;
-        double toBox = 0;
-        QStringList messages;
-        content->setInfoFunction([&](const QString& text, const QString&) {
-            messages << text;
-            if (text.contains(QLatin1String("items successfully imported"))) {
-                toBox = seconds(timer);
-            }
-        });
-        state.ResumeTiming();
-        timer.start();
-        content->OnImportCSV();
-        const double total = seconds(timer);
         state.PauseTiming();
-        if (toBox == 0) {
-            state.SkipWithError(qPrintable(QStringLiteral("the import ended without its box: ") + messages.join('|')));
-            return;
-        }
-        if (messages.size() > 1) {
-            std::fprintf(stderr, "import messages: %d, first: %s\n", int(messages.size()), qPrintable(messages.first()));
-        }
-        rows += toBox;
-        after += total - toBox;
-        imported = content->datafile->doc.records.size();
         QElapsedTimer plain;
         plain.start();
         const Csv::FileContents contents = Csv::readFile(csv, QStringLiteral("UTF-8"), QStringLiteral(","));
         reading += seconds(plain);
         benchmark::DoNotOptimize(contents.table.rows.size());
-        content.reset();
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -202,5 +229,38 @@ void BM_WindowCsvImport(benchmark::State& state) {
     state.counters["ratio_to_read"] = reading > 0 ? rows / reading : 0;
 }
 BENCHMARK(BM_WindowCsvImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_WindowCsvImportPictures(benchmark::State& state) {
+    quiet();
+    const int count = int(state.range(0));
+    QTemporaryDir sourceDir;
+    QString error;
+    const QString csv = sourceDir.filePath(QStringLiteral("first.csv"));
+    {
+        std::unique_ptr<CDedorazor> source = openCopy(sourceDir, false, &error);
+        if (!source) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        QVector<int> first(count);
+        std::iota(first.begin(), first.end(), 0);
+        Csv::Exporter(source->datafile, source->m_pStorage)
+            .write(csv, QStringLiteral("UTF-8"), QStringLiteral(","), &first);
+    }
+    double rows = 0;
+    double after = 0;
+    int imported = 0;
+    for (auto _ : state) {
+        if (!timedImport(state, csv, &rows, &after, &imported)) {
+            return;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["records"] = imported;
+    state.counters["import_ms"] = 1000 * rows / n;
+    state.counters["import_us_per_row"] = imported > 0 ? 1e6 * rows / n / imported : 0;
+    state.counters["refresh_and_icons_ms"] = 1000 * after / n;
+}
+BENCHMARK(BM_WindowCsvImportPictures)->ArgName("records")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
