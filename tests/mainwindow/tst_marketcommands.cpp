@@ -16,6 +16,7 @@
 #include "views/CManagerThumbnailDlg.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -380,6 +381,28 @@ private slots:
         QCOMPARE(runs, 1);
         QVERIFY(heldWhileOpen);
         QVERIFY(!w.content->autoSaveSuspended);
+    }
+
+    // A full refresh empties the thumbnail cache folder (its own files
+    // only), applies the structure again and selects the first item.
+    void refreshAll() {
+        MarketWindow w(22, {{"A", "", ""}, {"B", "", ""}});
+        w.content->m_pStorage->setCacheFolder(w.dir.path() + "/cache/");
+        const QString cache = w.content->m_pStorage->getCacheFolder();
+        QVERIFY(QDir().mkpath(cache));
+        const QString thumb = cache + "/ij" + QString(32, 'a') + QString(16, '0');
+        const QString other = cache + "/notes.txt";
+        for (const QString& path : {thumb, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        w.db->localData.modified = false;
+        w.grid()->setCurrentCell(1, 0);
+        w.content->OnRefreshAll();
+        QVERIFY(!QFile::exists(thumb));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(w.db->localData.modified);
+        QCOMPARE(w.grid()->currentIndex().row(), 0);
     }
 
     // The statistics cover the chosen rows' records (no row: all records),
