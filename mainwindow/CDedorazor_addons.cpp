@@ -510,7 +510,7 @@ void CDedorazor::OnUpdateTemplatesSet() {
     const QStringList files =
         QDir(templateFolder()).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& file : files) {
-        auto* entry = new AweasomeAction(scale, fa::check, file.chopped(5) + QStringLiteral("  "), font, nullptr);
+        auto* entry = new AweasomeAction(scale, fa::check, file.chopped(5) + QStringLiteral("  "), font, this);
         templateMenuEntries.append(entry);
         entry->setMinimumHeight(itemHeight);
         entry->setCheckable(true);

@@ -429,8 +429,8 @@ private slots:
         QCOMPARE(texts, (QStringList{"Default  ", "A  ", "b  "}));
         QCOMPARE(checked, QStringList{"b  "});
         auto* pick = static_cast<AweasomeAction*>(a.content->layoutActionGroup->actions().at(1));
-        pick->setChecked(true);
-        a.content->OnTemplateSelected();
+        // As a press on its row does it.
+        emit pick->triggered(false);
         QCOMPARE(db->layTemplList.first().templ, QStringLiteral("A.html"));
         QVERIFY(db->doc.laySet.join(QString()).contains("A.html"));
 

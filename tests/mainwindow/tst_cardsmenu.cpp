@@ -11,6 +11,7 @@
 #include "views/CListWidget.h"
 #include "views/CManagerThumbnailDlg.h"
 #include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeMenuActionWidget.h"
 #include "widgets/AweasomePopupMenu.h"
 
 #include <QActionGroup>
@@ -141,6 +142,19 @@ private slots:
         w.content->cardActions.at(entry)->trigger();
         QCOMPARE(w.db->doc.viewSettings.first(), stored);
         QVERIFY(!w.content->listWidget->cardList->isHidden());
+    }
+
+    // A click on an entry's row in the shown menu chooses it.
+    void clickingAnEntry() {
+        CardsWindow w(3);
+        w.db->doc.viewSettings = QStringList{"-1"};
+        w.content->OnThumbSelSet();
+        QVERIFY(QTest::qWaitForWindowExposed(w.content->pCardsMenu));
+        auto* entry = static_cast<AweasomeAction*>(w.content->cardActions.at(2));
+        QWidget* row = entry->getWidget();
+        QVERIFY(row && row->isVisible());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QTRY_COMPARE(w.db->doc.viewSettings.first(), QStringLiteral("1"));
     }
 
     // More layouts than fit on the screen: the first ones in the menu, the
