@@ -8,15 +8,20 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
+#include "settings/StaticTranslate.h"
 #include "structure/CDBStructureDlg.h"
 #include "structure/CDBStructureDlgWin.h"
 #include "structure/CTmplEditor.h"
 #include "structure/CTmplEditorWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/database/BoxAnswerer.h"
 #include "tests/mainwindow/SampleFixture.h"
+#include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
 
 #include <QLineEdit>
+#include <QTextCodec>
+#include <QTextStream>
 
 #include <QTemporaryDir>
 
@@ -197,6 +202,53 @@ private slots:
         QCOMPARE(s.content->m_pStorage->settings.thumbsPerRecord, 3);
         QVERIFY(db->localData.modified);
         QVERIFY(s.statuses().contains(QStringLiteral("Structure changed")));
+    }
+
+    // Finish with "Localize to Current Language ?" ticked localizes the
+    // database on each of the dialog's roads (image settings changed or not);
+    // unticked it stays as it was.
+    void settingsLocalize_data() {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("imagesChanged");
+        QTest::addRow("ticked") << true << false;
+        QTest::addRow("ticked, preview images changed") << true << true;
+        QTest::addRow("not ticked") << false << false;
+    }
+    void settingsLocalize() {
+        QFETCH(bool, ticked);
+        QFETCH(bool, imagesChanged);
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        const QString table = s.dir.filePath(QStringLiteral("de.txt"));
+        {
+            QFile file(table);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QTextStream out(&file);
+            out.setCodec(QTextCodec::codecForName("UTF-16LE"));
+            out.setGenerateByteOrderMark(true);
+            out << "Title##Titel\n";
+        }
+        StaticTranslate::setLang(table);
+        s.content->settings->language = QStringLiteral("Deutsch");
+        s.content->setStructureRunner([&](CDBStructureDlgWin* frame) {
+            CDBStructureDlg* dlg = frame->getContent();
+            dlg->setRescaleFunction([](const QString&, QSize) {});
+            QVERIFY(dlg->m_pLocalizeCheck);
+            dlg->m_pLocalizeCheck->setChecked(ticked);
+            if (imagesChanged) {
+                dlg->m_pPreviewImagesCombo->setCurrentIndex(2);
+            }
+            dlg->OnOk();
+        });
+        BoxAnswerer answerer;
+        s.content->OnChangeStructure(false);
+        StaticTranslate::setLang(QString());
+        s.content->settings->language.clear();
+        CDataFile* db = s.content->datafile;
+        QCOMPARE(db->doc.docProperties.value(QStringLiteral("localized")) == QLatin1String("true"), ticked);
+        QCOMPARE(db->doc.docHeader.at(0).caption, ticked ? QStringLiteral("Titel") : QStringLiteral("Title"));
+        QCOMPARE(answerer.texts.contains(QStringLiteral("Localize: Localize to Current Language ?")), ticked);
+        QCOMPARE(int(db->doc.thumbCount), imagesChanged ? 3 : 1);
     }
 
     // Without the dialog the stored image settings reach the image store.
