@@ -5,6 +5,7 @@
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "structure/CLoadTemplateDlg.h"
+#include "structure/DialogFrame.h"
 #include "structure/IDatabaseCreator.h"
 #include "widgets/CInfoDlgWin.h"
 
@@ -12,9 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -66,17 +65,7 @@ void CDBCreatorManager::initStyle() {
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("Create New"));
-    frame->resize(kWidth, kHeight);
-    frame->setFixedSize(kWidth, kHeight);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QRect over;
-    if (QWidget* opener = frame->parentWidget()) {
-        over = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
-    }
-    frame->move(qMax(0, over.x() + (over.width() - kWidth) / 2), qMax(0, over.y() + (over.height() - kHeight) / 2));
+    dialogframe::place(frame, tt("Create New"), kWidth, kHeight);
 }
 
 void CDBCreatorManager::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "structure/CollectionIconSets.h"
+#include "structure/DialogFrame.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
@@ -14,12 +15,10 @@
 #include "widgets/CInfoDlgWin.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -211,18 +210,7 @@ void CDBStructureDlg::initStyle() {
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("Database Settings"));
-    frame->resize(kWidth, kHeight);
-    frame->setFixedSize(kWidth, kHeight);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // Centred over the window that opened the dialog, or over the screen.
-    QRect over;
-    if (QWidget* opener = frame->parentWidget()) {
-        over = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
-    }
-    frame->move(qMax(0, over.x() + (over.width() - kWidth) / 2), qMax(0, over.y() + (over.height() - kHeight) / 2));
+    dialogframe::place(frame, tt("Database Settings"), kWidth, kHeight);
 }
 
 void CDBStructureDlg::paintEvent(QPaintEvent*) {

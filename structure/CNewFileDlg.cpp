@@ -6,6 +6,7 @@
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
 #include "structure/BuiltinTemplates.h"
+#include "structure/DialogFrame.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
@@ -14,12 +15,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 
 namespace {
 
@@ -202,18 +201,7 @@ void CNewFileDlg::initStyle() {
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("New Collection"));
-    frame->resize(kWidth, h);
-    frame->setFixedSize(kWidth, h);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // Centred over the window that opened the wizard, or over the screen.
-    QRect over;
-    if (QWidget* opener = frame->parentWidget()) {
-        over = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
-    }
-    frame->move(qMax(0, over.x() + (over.width() - kWidth) / 2), qMax(0, over.y() + (over.height() - h) / 2));
+    dialogframe::place(frame, tt("New Collection"), kWidth, h);
 }
 
 int CNewFileDlg::currentKind() const {

@@ -7,6 +7,7 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "structure/CTEPageItem.h"
+#include "structure/DialogFrame.h"
 #include "structure/FieldCatalogue.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
@@ -17,13 +18,11 @@
 #include "widgets/CTextDlg.h"
 #include "widgets/CTextDlgWin.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -230,17 +229,7 @@ void CTEFieldDlg::placeFrame() {
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("Edit"));
-    frame->resize(kWidth, kHeight);
-    frame->setFixedSize(kWidth, kHeight);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QRect over;
-    if (QWidget* opener = frame->parentWidget()) {
-        over = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
-    }
-    frame->move(qMax(0, over.x() + (over.width() - kWidth) / 2), qMax(0, over.y() + (over.height() - kHeight) / 2));
+    dialogframe::place(frame, tt("Edit"), kWidth, kHeight);
 }
 
 void CTEFieldDlg::resizeEvent(QResizeEvent* event) {

@@ -5,15 +5,14 @@
 #include "settings/FileFunctions.h"
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
+#include "structure/DialogFrame.h"
 #include "widgets/AweasomeListWidget.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -61,17 +60,7 @@ CTEPageDlg::CTEPageDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* par
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("Edit"));
-    frame->resize(kWidth, kHeight);
-    frame->setFixedSize(kWidth, kHeight);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QRect over;
-    if (QWidget* opener = frame->parentWidget()) {
-        over = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
-    }
-    frame->move(qMax(0, over.x() + (over.width() - kWidth) / 2), qMax(0, over.y() + (over.height() - kHeight) / 2));
+    dialogframe::place(frame, tt("Edit"), kWidth, kHeight);
 }
 
 void CTEPageDlg::OnOk() {

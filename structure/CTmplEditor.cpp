@@ -6,6 +6,7 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "structure/CTEPageItem.h"
+#include "structure/DialogFrame.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
@@ -16,14 +17,12 @@
 #include <QActionGroup>
 #include <QDebug>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 
 namespace {
 
@@ -115,17 +114,7 @@ CTmplEditor::CTmplEditor(CDataFile* dataFile, CAppSettings* settings, QWidget* p
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("Template Editor"));
-    frame->resize(kWidth, kHeight);
-    frame->setFixedSize(kWidth, kHeight);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QRect over;
-    if (QWidget* opener = frame->parentWidget()) {
-        over = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
-    }
-    frame->move(qMax(0, over.x() + (over.width() - kWidth) / 2), qMax(0, over.y() + (over.height() - kHeight) / 2));
+    dialogframe::place(frame, tt("Template Editor"), kWidth, kHeight);
 }
 
 CTmplEditor::~CTmplEditor() {
