@@ -24,7 +24,9 @@
 //   CDedorazor_launchers.cpp layout manager, currency and authors dialogs, trash, refresh, cards menu,
 //                            statistics of chosen items
 //   CDedorazor_addons.cpp    parser and item-template downloads, the Details menu of templates
-//   CDedorazor_commands.cpp  commands whose windows are not part of the program yet
+//   CDedorazor_catalogue.cpp online catalogue import and sync, book updater
+//   CDedorazor_cloud.cpp     cloud fetch and send, authorisation-code prompt
+//   CDedorazor_commands.cpp  the not-available notice, grid row height, card scale, logo
 //
 // Members whose class lives in a library that is not part of the program
 // yet are declared with their final names and stay null; code that needs
@@ -70,6 +72,7 @@ class CLoadTemplateDlgWin;
 class CDBCreatorManagerWin;
 class CTmplEditorWin;
 class CDBStructureDlgWin;
+class CDropBoxManager;
 class CNewFileDlg;
 class CNewFileDlgWin;
 class COpenFileDlgWin;
@@ -1033,4 +1036,30 @@ private:
     PageSettingsFunction m_pageSettings;
     FolderFunction m_folder;
     DialogRunner m_reportRunner;
+
+    // ---- online catalogue, book updater and cloud commands
+    // (CDedorazor_catalogue.cpp, CDedorazor_cloud.cpp) ----
+public:
+    // Runs these commands' dialogs: the updater, the catalogue and the cloud
+    // dialogs and the authorisation-code prompt (exec() unless a test
+    // replaces it).
+    void setOnlineDialogRunner(DialogRunner run) { m_onlineRunner = std::move(run); }
+    CDropBoxManager* dropBoxManager = nullptr; // child; made by the first "Send to Dropbox"
+    QDialog* dropBoxCodeDialog = nullptr;      // child; the last authorisation-code prompt
+    QLineEdit* dropBoxCodeEdit = nullptr;      // its code field; null until the first prompt
+
+public slots:
+    // Shows a message of the cloud manager as it stands.
+    void outMessageBox(QString text);
+    void cancelConnectWrapper();
+    // Asks for a new authorisation code; link is the service's authorisation page.
+    void dropBoxTokenExpired(QString link);
+    // Hands the entered code to the cloud manager.
+    void regDropBox();
+
+private:
+    void runOnlineDialog(QDialog* frame);
+    // Import (mode 0) or sync (mode 1) with the catalogue, autosave held.
+    void runCatalogue(int mode);
+    DialogRunner m_onlineRunner;
 };

@@ -1,6 +1,5 @@
-// Commands whose windows and dialogs join the program with their own
-// libraries. Each exists under its final name, is wired to its control, and
-// until then says so in the status line instead of doing anything.
+// The status-line notice for what is not part of the program, and the small
+// commands of the views: grid row height, card scale, the logo.
 #include "mainwindow/CDedorazor.h"
 
 #include "mainwindow/CStatusWidget.h"
@@ -29,27 +28,6 @@ void CDedorazor::slotScaledGrid(int value) {
 
 void CDedorazor::OnLogo() {
     OnAbout();
-}
-
-void CDedorazor::OnSendDropBox() {
-    notAvailable("OnSendDropBox");
-}
-
-void CDedorazor::onImportColnect() {
-    notAvailable("onImportColnect");
-}
-
-void CDedorazor::onSyncColnect() {
-    notAvailable("onSyncColnect");
-}
-
-bool CDedorazor::onSyncDropBox() {
-    notAvailable("onSyncDropBox");
-    return false;
-}
-
-void CDedorazor::OnBookUpdater() {
-    notAvailable("OnBookUpdater");
 }
 
 void CDedorazor::slotScaledThumbs(int percent) {

@@ -254,13 +254,6 @@ private slots:
         QVERIFY(content.listWidget->cardList->isHidden());
         QVERIFY(!content.listWidget->gridView->isHidden());
     }
-
-    // Commands of windows still to come say so instead of doing anything.
-    void notAvailableYet() {
-        CDedorazor content(nullptr);
-        content.OnSendDropBox();
-        QCOMPARE(content.pStatusWidget->messages().first().text, QString("Not available yet"));
-    }
 };
 HX_TEST(TestContent)
 #include "tst_content.moc"

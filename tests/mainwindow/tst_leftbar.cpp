@@ -11,12 +11,15 @@
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
 #include "sync/CBackupManagerDlgWin.h"
+#include "sync/CDropBoxManagerDlg.h"
+#include "sync/DropboxEndpoints.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
 #include "tests/mainwindow/SampleFixture.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CEListWidget.h"
 #include "widgets/EmptySpace.h"
+#include "widgets/PasteLineEdit.h"
 
 #include <QFile>
 #include <QLabel>
@@ -340,7 +343,9 @@ private slots:
         QTest::addRow("Add") << 1 << 1 << QStringList{} << 0 << 0 << true;
         QTest::addRow("Backup") << 2 << 1 << QStringList{} << 0 << 0 << true;
         QTest::addRow("Manager") << 3 << 0 << QStringList{} << 1 << 0 << true;
-        QTest::addRow("Dropbox") << 4 << 0 << QStringList{} << 0 << 1 << true;
+        // Dropbox: no database is open, so nothing is asked; the cloud
+        // dialog (or its login prompt) comes and is closed without a fetch.
+        QTest::addRow("Dropbox") << 4 << 0 << QStringList{} << 0 << 0 << true;
         QTest::addRow("Delete") << 5 << 0 << QStringList{"Question: Are You sure?\r\nDo You want to delete?"} << 0 << 0
                                 << true;
     }
@@ -365,11 +370,23 @@ private slots:
 
         BoxAnswerer answer(false); // questions answered No, choosers cancelled
         int managers = 0;
+        // The cloud service is a closed port on this machine.
+        for (const QString& key :
+             {sDropboxEndpoints::apiHostKey, sDropboxEndpoints::contentHostKey, sDropboxEndpoints::authHostKey}) {
+            content.settings->valueMap.insert(key, QStringLiteral("http://127.0.0.1:9"));
+        }
         QTimer closer;
         connect(&closer, &QTimer::timeout, [&managers] {
             if (auto* frame = qobject_cast<CBackupManagerDlgWin*>(QApplication::activeModalWidget())) {
                 ++managers;
                 frame->close();
+            }
+            if (auto* cloud = qobject_cast<CDropBoxManagerDlgWin*>(QApplication::activeModalWidget())) {
+                cloud->close();
+            }
+            if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                prompt && prompt->findChild<PasteLineEdit*>()) {
+                prompt->reject();
             }
             if (auto* chooser = qobject_cast<CDBCreatorManagerWin*>(QApplication::activeModalWidget())) {
                 chooser->close();

@@ -1,5 +1,5 @@
-// The main window's wiring: ribbon controls reach their commands, the
-// ribbon follows the open database, the views' buttons mirror the views,
+// The main window's wiring (each command's own tests reach it from its
+// control): the ribbon follows the open database, the views' buttons mirror the views,
 // and a double-click on a grid row edits that item through the entry form.
 #include "database/CDataFile.h"
 #include "entry/CEntryDlg.h"
@@ -104,86 +104,6 @@ class TestWiring : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
-
-    // Each ribbon control runs its own command: the commands still to come
-    // name themselves in the log, which the test expects line by line.
-    void ribbonControlReachesItsCommand_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("command");
-        // The help, update, password, calculator, replace and preferences
-        // buttons are built: tst_helpcommands, tst_fieldcommands and
-        // tst_structurecommands reach them.
-        // Entries of the drop-down lists.
-        // Save As and Save Template are built: tst_save checks their entries.
-        QTest::addRow("send to dropbox") << "m_pSendDropboxAction" << "OnSendDropBox";
-        QTest::addRow("import colnect") << "m_pImportColnectAction" << "onImportColnect";
-        QTest::addRow("sync colnect") << "m_pSyncColnectAction" << "onSyncColnect";
-        QTest::addRow("import dropbox") << "m_pImportDropboxAction" << "onSyncDropBox";
-    }
-    void ribbonControlReachesItsCommand() {
-        QFETCH(QString, control);
-        QFETCH(QString, command);
-        CDedorazor content(nullptr);
-        CTab* tab = content.pTab;
-        const QMap<QString, QAbstractButton*> buttons{
-            {"m_pFilterButton", tab->m_pFilterButton},
-            {"m_pTagsButton", tab->m_pTagsButton},
-            {"thumbTwo", tab->m_pThumbDoubleButton->getButtonTwo()},
-            {"m_pEditButton", tab->m_pEditButton},
-            {"m_pPrintButton", tab->m_pPrintButton},
-            {"m_pPasswordButton", tab->m_pPasswordButton},
-            {"m_pDefaultValuesButton", tab->m_pDefaultValuesButton},
-            {"m_pEditTemplateButton", tab->m_pEditTemplateButton},
-            {"m_pAuthorsButton", tab->m_pAuthorsButton},
-            {"m_pDBSettingsButton", tab->m_pDBSettingsButton},
-            {"m_pCurrencyDateButton", tab->m_pCurrencyDateButton},
-            {"m_pTrashButton", tab->m_pTrashButton},
-            {"m_pCalculateButton", tab->m_pCalculateButton},
-            {"m_pReplaceButton", tab->m_pReplaceButton},
-            {"m_pPreferencesButton", tab->m_pPreferencesButton},
-            {"m_pUserFilesButton", tab->m_pUserFilesButton},
-            {"m_pUpdateScriptsButton", tab->m_pUpdateScriptsButton},
-            {"m_pCheckUpdatesButton", tab->m_pCheckUpdatesButton},
-            {"m_pUserGuideButton", tab->m_pUserGuideButton},
-            {"m_pAboutButton", tab->m_pAboutButton},
-            {"m_pContactButton", tab->m_pContactButton},
-            {"m_pFeatureRequestButton", tab->m_pFeatureRequestButton},
-            {"m_pBugReportButton", tab->m_pBugReportButton},
-        };
-        const QMap<QString, QAction*> actions{
-            {"m_pCardsManagerAction", tab->m_pCardsManagerAction},
-            {"m_pLayoutManagerAction", tab->m_pLayoutManagerAction},
-            {"m_pSaveAsAction", tab->m_pSaveAsAction},
-            {"m_pSaveTemplateAction", tab->m_pSaveTemplateAction},
-            {"m_pExportAllAction", tab->m_pExportAllAction},
-            {"m_pExportVisibleAction", tab->m_pExportVisibleAction},
-            {"m_pSendDropboxAction", tab->m_pSendDropboxAction},
-            {"m_pImportColnectAction", tab->m_pImportColnectAction},
-            {"m_pImportCSVAction", tab->m_pImportCSVAction},
-            {"m_pSyncColnectAction", tab->m_pSyncColnectAction},
-            {"m_pImportDropboxAction", tab->m_pImportDropboxAction},
-        };
-        // A command that is built opens its window instead of the stub's
-        // message: the closer ends it, so the row fails at once and does
-        // not wait on a modal window.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-        });
-        closer.start(20);
-        // Emitted directly: without a database most controls are disabled.
-        if (QAbstractButton* button = buttons.value(control)) {
-            emit button->clicked(true);
-        } else {
-            QAction* action = actions.value(control);
-            QVERIFY(action);
-            emit action->triggered(true);
-        }
-        QVERIFY2(statusCount(content, "Not available yet") == 1,
-                 qPrintable(command + " is built: its row belongs in the command's own tests"));
-    }
 
     // The report list holds its six entries in order, each with its command.
     void reportListEntries() {

@@ -17,7 +17,9 @@ DropboxFake::~DropboxFake() {
 }
 
 bool DropboxFake::start(const QStringList& extra) {
-    QStringList args{hxtest::dataFolder() + QStringLiteral("dropbox_fake.py"), QStringLiteral("--store"), store()};
+    // Found from the source root, so other libraries' tests can start it too.
+    QStringList args{QStringLiteral(HX_TEST_SOURCE_ROOT "/tests/sync/dropbox_fake.py"), QStringLiteral("--store"),
+                     store()};
     args << extra;
     m_process.start(QStringLiteral("python3"), args);
     if (!m_process.waitForStarted(10000)) {
