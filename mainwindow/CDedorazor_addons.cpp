@@ -286,6 +286,12 @@ void CDedorazor::requestTemplateList(void (CDedorazor::*current)(QNetworkReply*)
 }
 
 void CDedorazor::slotLoadParsersList(QNetworkReply* reply) {
+    if (reply) {
+        reply->deleteLater();
+        if (reply != addOnReply) {
+            return;
+        }
+    }
     addOnWatchdog.stop();
     if (addOnCancelled) {
         return;
@@ -298,10 +304,6 @@ void CDedorazor::slotLoadParsersList(QNetworkReply* reply) {
         connect(addOnManager, &QNetworkAccessManager::finished, this, &CDedorazor::slotLoadParsersList,
                 Qt::UniqueConnection);
     } else {
-        reply->deleteLater();
-        if (reply != addOnReply) {
-            return;
-        }
         loadedParserFiles.clear();
         QByteArray body;
         if (readCheckedReply(reply, &body) && parserFilePasses(body)) {
@@ -347,12 +349,15 @@ void CDedorazor::slotLoadParsersList(QNetworkReply* reply) {
 }
 
 void CDedorazor::slotLoadItemTemplates(QNetworkReply* reply) {
-    addOnWatchdog.stop();
-    if (addOnCancelled || !reply) {
+    if (reply) {
+        reply->deleteLater();
+    }
+    // A reply other than the chain's request is an old one: it changes nothing.
+    if (!reply || reply != addOnReply) {
         return;
     }
-    reply->deleteLater();
-    if (reply != addOnReply) {
+    addOnWatchdog.stop();
+    if (addOnCancelled) {
         return;
     }
     addOnReply = nullptr;
@@ -461,6 +466,7 @@ void CDedorazor::slotDownloadDataClose() {
         QNetworkReply* running = addOnReply;
         addOnReply = nullptr;
         running->abort();
+        running->deleteLater();
     }
     if (pTab && pTab->m_pUpdateScriptsButton) {
         pTab->m_pUpdateScriptsButton->setDown(false);
