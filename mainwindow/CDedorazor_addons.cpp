@@ -487,8 +487,13 @@ void CDedorazor::OnUpdateTemplatesSet() {
     const QFont font = manager ? manager->getFontItem() : menu->getFontItem();
 
     menu->clearActions();
-    // The menu only forgets its rows: the entries of the last build go here.
-    qDeleteAll(templateMenuEntries);
+    // The menu only forgets its rows: the entries of the last build go here,
+    // later, since a press on one of their rows may be what runs this.
+    for (QAction* old : qAsConst(templateMenuEntries)) {
+        disconnect(old, &QAction::triggered, this, &CDedorazor::OnTemplateSelected);
+        layoutActionGroup->removeAction(old);
+        old->deleteLater();
+    }
     templateMenuEntries.clear();
     if (manager) {
         menu->addAction(manager);

@@ -147,7 +147,9 @@ void CTab::buildHomePage(AweasomePushButton* p1) {
     m_pDetailsDoubleButton = new AweasomeDoubleButtonVertical_PopupMenu(m_pDetailsButton, this);
     m_pDetailsDoubleButton->setMenuXoffset(30);
     m_pDetailsDoubleButton->resize(p1Size);
-    m_pDetailsMenu = new AweasomePopupMenuColumnar(this);
+    // Parented to the upper button: as the pair's menu (a distant parent) it
+    // then opens under the pair, not under the bar.
+    m_pDetailsMenu = new AweasomePopupMenuColumnar(m_pDetailsButton);
     m_pDetailsMenu->setIconScale(0.8);
     m_pDetailsDoubleButton->setMenu(m_pDetailsMenu);
 
@@ -165,7 +167,7 @@ void CTab::buildHomePage(AweasomePushButton* p1) {
     m_pStatButton->setCheckedColor(kChecked, Qt::white);
     m_pStatDoubleButton = new AweasomeDoubleButtonVertical_PopupMenu(m_pStatButton, this);
     m_pStatDoubleButton->resize(p1Size);
-    auto* statMenu = new AweasomePopupMenuColumnar(this);
+    auto* statMenu = new AweasomePopupMenuColumnar(m_pStatButton);
     statMenu->setIconScale(m_pDetailsMenu->getIconScale());
     m_pStatManagerAction = statMenu->addAction(fa::cogs, tr_("Manager") + "  ");
     m_pStatDoubleButton->setMenu(statMenu);

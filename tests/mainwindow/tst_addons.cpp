@@ -8,6 +8,8 @@
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
 #include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeMenuActionWidget.h"
+#include "widgets/AweasomePopupMenuColumnar.h"
 #include "widgets/CProgressDialog.h"
 
 #include <QActionGroup>
@@ -15,6 +17,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <memory>
 
@@ -441,6 +444,38 @@ private slots:
         for (QAction* action : a.content->layoutActionGroup->actions()) {
             QVERIFY(!static_cast<AweasomeAction*>(action)->isChecked());
         }
+    }
+
+    // A press on an entry's row in the shown menu chooses the template; the
+    // menu is rebuilt meanwhile, and the pressed row outlives the press.
+    void pressingATemplateRow() {
+        AddOns a;
+        for (const char* name : {"A.html", "B.html"}) {
+            QVERIFY(writeFile(a.templates() + name, "<html><body>%%POS0%%</body></html>"));
+        }
+        QVERIFY(a.start());
+        CDataFile* db = a.content->datafile;
+        CDataFile::layoutType layout;
+        layout.name = "Default";
+        db->layTemplList = {layout};
+        a.content->OnUpdateTemplatesSet();
+        AweasomePopupMenuColumnar* menu = a.content->pTab->m_pDetailsMenu;
+        menu->show(true);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        auto* entry = static_cast<AweasomeAction*>(a.content->layoutActionGroup->actions().at(2));
+        QPointer<AweasomeMenuActionWidget> row = entry->getWidget();
+        QVERIFY(row && row->isVisible());
+        // The preview asks for the menu again when its template changed.
+        connect(entry, &QAction::triggered, a.content.get(), &CDedorazor::OnUpdateTemplatesSet);
+        // What the row's press handler does; the row goes on with the press
+        // after this returns, so it must still exist.
+        emit row->signalMousePress();
+        QVERIFY(row);
+        QCOMPARE(db->layTemplList.first().templ, QStringLiteral("B.html"));
+        QPointer<AweasomeAction> pressed(entry);
+        QTest::qWait(50);
+        QVERIFY(!pressed); // the entries of the old build go once the press is over
+        QCOMPARE(a.content->layoutActionGroup->actions().size(), 3);
     }
 
     // Without layouts the menu holds Manager and Default, and Default is
