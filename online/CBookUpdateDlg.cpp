@@ -224,47 +224,80 @@ void CBookUpdateDlg::UpdateListRow(int row, int recordPos) {
     const bool sorting = itemList->isSortingEnabled();
     itemList->setSortingEnabled(false);
     for (int c = 0; c < columns.size(); ++c) {
-        const int f = columns.at(c).index;
-        const auto type = CDataFile::EntryTypes(columns.at(c).type);
-        const QString id = f >= 0 && f < dataFile->doc.docHeader.size() ? dataFile->doc.docHeader.at(f).fieldId : QString();
         QString text;
         QVariant sort;
-        switch (type) {
-        case CDataFile::etNumber:
-        case CDataFile::etFormula:
-            text = dataFile->fieldToText(record, f, true, false);
-            sort = record->getDoubleValue(f, type, id);
-            break;
-        case CDataFile::etInteger:
-        case CDataFile::etTime:
-            text = dataFile->fieldToText(record, f, true, false);
-            sort = record->getIntValue(f, type, id);
-            break;
-        case CDataFile::etRating:
-            text = QString(record->getIntValue(f, type, id), QChar(0x2605));
-            sort = record->getIntValue(f, type, id);
-            break;
-        case CDataFile::etFixedCategory:
-            text = StaticTranslate::t(record->getStringValue(f, type, id));
-            sort = text;
-            break;
-        case CDataFile::etAuthors:
-            text = record->getStringList(f, id).join(QStringLiteral("; ")).simplified();
-            sort = text;
-            break;
-        case CDataFile::etIcon:
-            sort = QString();
-            break;
-        case CDataFile::etImageList:
-            break;
-        default:
-            text = dataFile->fieldToText(record, f, false, false);
-            sort = text;
-            break;
-        }
+        cellOf(record, columns.at(c).index, CDataFile::EntryTypes(columns.at(c).type), &text, &sort);
         SetItemData(row, c, recordPos, text, sort);
     }
     itemList->setSortingEnabled(sorting);
+}
+
+void CBookUpdateDlg::cellOf(CDataFile::slinedata* record, int f, CDataFile::EntryTypes type, QString* text,
+                            QVariant* sort) const {
+    const bool known = f >= 0 && f < dataFile->doc.docHeader.size() && f < record->fieldsSize();
+    if (!known || record->isFieldNull(f)) {
+        return;
+    }
+    const CDataFile::sdtype& def = dataFile->doc.docHeader.at(f);
+    const QString& id = def.fieldId;
+    switch (type) {
+    case CDataFile::etNumber:
+    case CDataFile::etFormula:
+        *text = dataFile->fieldToText(record, f, true, false);
+        *sort = record->getDoubleValue(f, type, id);
+        break;
+    case CDataFile::etInteger:
+    case CDataFile::etTime:
+        *text = dataFile->fieldToText(record, f, true, false);
+        *sort = record->getIntValue(f, type, id);
+        break;
+    case CDataFile::etDate: {
+        // Partial dates (a month or day of 0) keep their known parts.
+        const int packed = record->getIntValue(f, type, id);
+        const int year = packed / 65536;
+        const int month = (packed / 256) % 256;
+        const int day = packed % 256;
+        *text = CDataFile::dateToString(year, month, day, dataFile->doc.curSettings.dateFormat);
+        *sort = QDate(year, month, day);
+        break;
+    }
+    case CDataFile::etString:
+    case CDataFile::etText:
+    case CDataFile::etCategory:
+        *text = record->getStringValue(f, type, id);
+        *sort = *text;
+        break;
+    case CDataFile::etFixedCategory:
+        *text = StaticTranslate::t(record->getStringValue(f, type, id));
+        *sort = *text;
+        break;
+    case CDataFile::etTags:
+        for (int tag : record->getListIntValue(f, type, id)) {
+            if (tag >= 0 && tag < def.values.size()) {
+                *text += def.values.at(tag) + QStringLiteral("; ");
+            }
+        }
+        *sort = *text;
+        break;
+    case CDataFile::etRating:
+        *text = QString(qMax(0, record->getIntValue(f, type, id)), QChar(0x2605));
+        *sort = record->getIntValue(f, type, id);
+        break;
+    case CDataFile::etIcon:
+        *sort = QString();
+        break;
+    case CDataFile::etAuthors:
+        *text = record->getStringList(f, id).join(QStringLiteral("; ")).simplified();
+        *sort = *text;
+        break;
+    case CDataFile::etLocation:
+        *text = dataFile->fieldToText(record, f, true, false);
+        *sort = *text;
+        break;
+    default:
+        // No Value, Image List and the unnamed int type show nothing.
+        break;
+    }
 }
 
 void CBookUpdateDlg::SetItemData(int row, int column, int recordPos, const QString& text, const QVariant& sortValue) {

@@ -99,6 +99,10 @@ private:
     void loadAndWait(const QUrl& url);
     void examineChildElements(QWebEnginePage* page, int step);
 
+    // The text and sort value (role 33) of the record's field f, shown as
+    // a column of type `type`: empty text and an invalid value for types
+    // that show nothing or a field the record lacks.
+    void cellOf(CDataFile::slinedata* record, int f, CDataFile::EntryTypes type, QString* text, QVariant* sort) const;
     // Each record gets a fresh image request manager; replies still due for
     // an earlier record go with the old one and change nothing.
     void renewImageManager();

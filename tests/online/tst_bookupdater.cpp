@@ -6,6 +6,7 @@
 #include "views/CDataGrid.h"
 #include "widgets/AweasomeCheckBox.h"
 
+#include <QDate>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +65,8 @@ private slots:
     void emptyTable();
     void rowOutcomes();
     void writeFound();
+    void cellTexts_data();
+    void cellTexts();
 };
 
 void TestBookUpdater::emptyTable() {
@@ -118,6 +121,91 @@ void TestBookUpdater::writeFound() {
     QCOMPARE(r->getStringValue(0, CDataFile::etString, "title"), QString("New"));
     QCOMPARE(r->getIntValue(3, CDataFile::etDate, "date"), 1999 * 65536 + 256 + 1);
     QVERIFY(u.df.localData.modified);
+}
+
+// A table row's text and sort value by field type. The value is a packed
+// int, a tag id list ("2,0") or a text; Tags choose from "a", "b", "c".
+void TestBookUpdater::cellTexts_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("sort");
+    const int may2021 = 2021 * 65536 + 5 * 256;
+    // Dates follow the database's pattern; unknown parts show as "-".
+    QTest::addRow("date") << int(CDataFile::etDate) << QString::number(may2021 + 9) << "MM/dd/yyyy" << "05/09/2021"
+                          << QVariant(QDate(2021, 5, 9));
+    QTest::addRow("date, day first") << int(CDataFile::etDate) << QString::number(may2021 + 9) << "dd/MM/yyyy"
+                                     << "09/05/2021" << QVariant(QDate(2021, 5, 9));
+    QTest::addRow("date without day") << int(CDataFile::etDate) << QString::number(may2021) << "MM/dd/yyyy"
+                                      << "05/-/2021" << QVariant(QDate());
+    QTest::addRow("year only") << int(CDataFile::etDate) << QString::number(1999 * 65536) << "yyyy/MM/dd"
+                               << "1999/-/-" << QVariant(QDate());
+    // Tags: the values in the holder's order, each followed by "; ";
+    // ids outside the list are left out.
+    QTest::addRow("tags") << int(CDataFile::etTags) << "2,0" << "" << "c; a; " << QVariant("c; a; ");
+    QTest::addRow("tags, one unknown") << int(CDataFile::etTags) << "1,7,-1" << "" << "b; " << QVariant("b; ");
+    QTest::addRow("no tags") << int(CDataFile::etTags) << "" << "" << "" << QVariant("");
+    QTest::addRow("rating") << int(CDataFile::etRating) << "3" << "" << QString(3, QChar(0x2605)) << QVariant(3);
+    QTest::addRow("text") << int(CDataFile::etText) << "two\nlines" << "" << "two\nlines" << QVariant("two\nlines");
+    // Types that show nothing.
+    QTest::addRow("image list") << int(CDataFile::etImageList) << "" << "" << "" << QVariant();
+    QTest::addRow("unnamed int type") << int(CDataFile::etType12) << "5" << "" << "" << QVariant();
+    QTest::addRow("icon") << int(CDataFile::etIcon) << "" << "" << "" << QVariant(QString());
+}
+
+void TestBookUpdater::cellTexts() {
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QVariant, sort);
+    CAppSettings settings{nullptr, nullptr};
+    CDataFile df(nullptr, &settings, false);
+    df.doc.docType = 100;
+    if (!pattern.isEmpty()) {
+        df.doc.curSettings.dateFormat = pattern;
+    }
+    const auto t = CDataFile::EntryTypes(type);
+    CDataFile::sdtype f;
+    f.type = t;
+    f.fieldId = "f";
+    f.caption = "F";
+    f.inList = 1;
+    f.listPos = 1;
+    f.colWidth = 80;
+    f.values = QStringList{"a", "b", "c"};
+    df.doc.docHeader.append(f);
+    df.doc.defaultLine = new CDataFile::slinedata;
+    df.construcDataLine(df.doc.defaultLine);
+    auto* r = new CDataFile::slinedata;
+    df.construcDataLine(r);
+    r->key = 1;
+    switch (t) {
+    case CDataFile::etDate:
+    case CDataFile::etRating:
+    case CDataFile::etType12: r->setIntValue(0, value.toInt(), t, "f"); break;
+    case CDataFile::etTags: {
+        QList<int> ids;
+        for (const QString& id : value.split(',', Qt::SkipEmptyParts)) {
+            ids << id.toInt();
+        }
+        r->setListIntValue(0, ids, "f");
+        break;
+    }
+    case CDataFile::etText: r->setStringValue(0, value, t, "f"); break;
+    default: break;
+    }
+    df.doc.records.append(r);
+    df.setCFileName("books.hx");
+    df.setCFilePath("/nowhere");
+    df.genLocalData();
+    CBookUpdateDlgWin frame(&df, &settings, nullptr, nullptr, nullptr);
+    frame.content->appendRecordRow(0);
+    QTableWidgetItem* cell = frame.content->itemList->item(0, 0);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(), text);
+    QCOMPARE(cell->data(33), sort);
 }
 
 HX_TEST(TestBookUpdater)
