@@ -1,8 +1,9 @@
 // A new database made from the 100,000-record benchmark database as
 // template, with 5,000 pictures in its image folder: the template bytes held
 // in memory as the chooser hands them over, written with the pictures copied
-// file by file (CDedorazor::writeTemplateFiles); the write is timed. Baseline in the same run: a plain
-// QFile::copy of the database file and of every picture. Counters: both
+// file by file (CDedorazor::writeTemplateFiles); the write is timed.
+// Baseline in the same run: a plain QFile::copy of the database file and of
+// every picture, before the write in every other round. Counters: both
 // times, their ratio (target at most 1.5), and the peak memory that holding
 // and writing the template added, against the file's size plus 64 MB.
 #include "bench/BenchData.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -59,6 +61,12 @@ qint64 statusBytes(const char* key) {
     return 0;
 }
 
+// Bytes the heap has handed out and not taken back (glibc).
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
 // Sets the peak to the current resident size, so the next peak is this
 // step's own.
 void resetPeak() {
@@ -98,7 +106,14 @@ void BM_TemplateCopy(benchmark::State& state) {
     for (auto _ : state) {
         ++round;
         const QString target = dir.filePath(QStringLiteral("new%1.hx").arg(round));
+        const QString plain = dir.filePath(QStringLiteral("plain%1").arg(round));
+        // The baseline goes first in every other round, so neither side
+        // always meets the other's unfinished write-back.
+        if (round % 2 == 0) {
+            baselineSeconds += plainCopy(database, pictures, plain);
+        }
         const qint64 before = statusBytes("VmRSS:");
+        const qint64 heapBefore = heapInUse();
         resetPeak();
         {
             QFile in(database);
@@ -110,19 +125,22 @@ void BM_TemplateCopy(benchmark::State& state) {
         timer.start();
         const bool written =
             content->writeTemplateFiles(target + QStringLiteral("/new.hx"), target + QStringLiteral("/new/"), &error);
-        writeSeconds += bench::secondsOf(timer);
-        peakBytes = std::max(peakBytes, double(statusBytes("VmHWM:") - before));
+        const double seconds = bench::secondsOf(timer);
+        writeSeconds += seconds;
+        state.SetIterationTime(seconds);
+        // Resident growth misses memory the heap had kept resident from
+        // earlier work; the heap's own count sees it.
+        peakBytes = std::max({peakBytes, double(statusBytes("VmHWM:") - before), double(heapInUse() - heapBefore)});
         content->templateBuffers = TemplateBuffers();
         if (!written) {
             state.SkipWithError(qPrintable(error));
             return;
         }
-
-        state.PauseTiming();
-        baselineSeconds += plainCopy(database, pictures, dir.filePath(QStringLiteral("plain%1").arg(round)));
+        if (round % 2 == 1) {
+            baselineSeconds += plainCopy(database, pictures, plain);
+        }
         QDir(target).removeRecursively();
-        QDir(dir.filePath(QStringLiteral("plain%1").arg(round))).removeRecursively();
-        state.ResumeTiming();
+        QDir(plain).removeRecursively();
     }
     const double n = double(state.iterations());
     state.counters["write_ms"] = writeSeconds * 1000 / n;
@@ -135,4 +153,4 @@ void BM_TemplateCopy(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TemplateCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TemplateCopy)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
