@@ -67,4 +67,31 @@ public:
     // that one of them refers to, so an image still named is never replaced.
     virtual void attachDatabase(const CDataFile* database) { Q_UNUSED(database) }
     virtual void detachDatabase(const CDataFile* database) { Q_UNUSED(database) }
+    // An id batch brackets an operation whose records gain image ids only
+    // from this store (an import of pictures by file name): inside it the
+    // highest id the databases name is found once and then raised by each id
+    // handed out, instead of being searched for on every new image. Batches
+    // nest.
+    virtual void beginIdBatch() {}
+    virtual void endIdBatch() {}
+};
+
+// Keeps an id batch of `store` (may be null) open for its lifetime.
+class ImageIdBatch {
+public:
+    explicit ImageIdBatch(IImageStore* store) : m_store(store) {
+        if (m_store) {
+            m_store->beginIdBatch();
+        }
+    }
+    ~ImageIdBatch() {
+        if (m_store) {
+            m_store->endIdBatch();
+        }
+    }
+    ImageIdBatch(const ImageIdBatch&) = delete;
+    ImageIdBatch& operator=(const ImageIdBatch&) = delete;
+
+private:
+    IImageStore* m_store;
 };

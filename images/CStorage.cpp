@@ -71,6 +71,21 @@ QString CStorage::getNamebyID(int id, bool folderOnly) {
 void CStorage::attachDatabase(const CDataFile* database) {
     if (database && !m_databases.contains(database)) {
         m_databases.append(database);
+        if (m_idBatchDepth > 0) {
+            m_batchHighestId = highestIdInUse();
+        }
+    }
+}
+
+void CStorage::beginIdBatch() {
+    if (m_idBatchDepth++ == 0) {
+        m_batchHighestId = highestIdInUse();
+    }
+}
+
+void CStorage::endIdBatch() {
+    if (m_idBatchDepth > 0) {
+        --m_idBatchDepth;
     }
 }
 
@@ -132,7 +147,8 @@ QString CStorage::getUniqueNameID(const QString& pattern, int& id) {
     const QString suffix = QLatin1Char('.') + patternInfo.suffix();
     // Ids are ints and a negative id means "nothing stored", so the search
     // ends at the int range.
-    qint64 number = std::max<qint64>({qint64(quint32(id)), qint64(highestIdInUse()) + 1, 1});
+    const int highest = m_idBatchDepth > 0 ? m_batchHighestId : highestIdInUse();
+    qint64 number = std::max<qint64>({qint64(quint32(id)), qint64(highest) + 1, 1});
     for (; number <= INT_MAX; ++number) {
         const QString name = base + hex8(quint32(number)) + suffix;
         if (!QFileInfo::exists(name)) {
@@ -185,6 +201,8 @@ bool CStorage::storeWorkImage(idNameImg& result) {
     }
     // An id freed earlier may come back: its cached picture is not this one.
     m_imageCache.remove(id);
+    // The caller's record names the id next, unseen by a batch's search.
+    m_batchHighestId = std::max(m_batchHighestId, id);
     lastID = id;
     result.id = id;
     ++lastID;

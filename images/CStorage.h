@@ -54,8 +54,8 @@ public:
     QString getNamebyID(int id, bool folderOnly) override;
     // Finds the first free name pattern-base + 8 hex digits + "." + suffix in
     // the image folder, starting at `id` (and above every id an attached
-    // database names); stores the number found into `id`. Empty when no id up
-    // to the int range is free.
+    // database names, as remembered inside an id batch); stores the number
+    // found into `id`. Empty when no id up to the int range is free.
     QString getUniqueNameID(const QString& pattern, int& id);
     // Copies an image file into the image folder under a new id, scaled down
     // to the maximum image size. The name is the file name of `path`; id -1
@@ -147,6 +147,8 @@ public:
     void setMaxImageSize(const QSize& size) override { settings.maxImageSize = size; }
     void attachDatabase(const CDataFile* database) override;
     void detachDatabase(const CDataFile* database) override;
+    void beginIdBatch() override;
+    void endIdBatch() override;
 
     // Copy of the file-name table, for tests and the views' refresh.
     QHash<int, QStringList> thumbFileNames();
@@ -190,6 +192,10 @@ private:
     QCache<int, CachedImage> m_imageCache{kImageCacheCost};
 
     QList<const CDataFile*> m_databases;
+    // Open id batches, and inside them the highest id the attached databases
+    // name or this store handed out since the first one opened.
+    int m_idBatchDepth = 0;
+    int m_batchHighestId = 0;
     QList<QFuture<void>> m_tasks;
     std::mutex m_tasksMutex;
 

@@ -309,6 +309,9 @@ void CDedorazor::OnImportCSV() {
         inform(t("The file %1 corrupted or is too large!").arg(picture), appTitle);
     });
     activeImport = &run;
+    // The rows' pictures are named by file, so the records gain image ids
+    // only from the store.
+    const ImageIdBatch idBatch(m_pStorage);
     const int rows = contents.table.rows.size();
     const double step = rows > 0 ? 100.0 / rows : 0.0;
     double value = 0.0;

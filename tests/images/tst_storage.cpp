@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace imgtest;
 
 class TestStorage : public QObject {
@@ -21,6 +23,8 @@ private slots:
     void allocationProbesPastFiles();
     void clearReusesDeletedId();
     void idsInUseAreNeverReused();
+    void idBatchesKeepNamedIds_data();
+    void idBatchesKeepNamedIds();
     void scaling_data();
     void scaling();
     void importNames();
@@ -125,6 +129,62 @@ void TestStorage::idsInUseAreNeverReused() {
     QCOMPARE(CStorage::imageIdsInUse(db), (QSet<int>{3, 6, 9}));
     m_store->Clear();
     QCOMPARE(m_store->addImage(photo).id, 10);
+}
+
+void TestStorage::idBatchesKeepNamedIds_data() {
+    QTest::addColumn<int>("batches");
+    QTest::addRow("no batch") << 0;
+    QTest::addRow("one batch") << 1;
+    QTest::addRow("nested batches") << 2;
+}
+
+// Inside a batch the highest named id is searched for once; the ids handed
+// out meanwhile must still count as named, and an id a record gains by
+// another route after the batch must be seen by the next allocation.
+void TestStorage::idBatchesKeepNamedIds() {
+    QFETCH(int, batches);
+    const QString photo = source("photo.png", 8, 6);
+    CDataFile db(m_store.get(), nullptr, false);
+    auto* record = new CDataFile::slinedata;
+    auto* list = new CDataFile::SDTImageList("images");
+    list->listIdNameImg = {{3, "gone"}};
+    record->appendField(list, "images");
+    db.doc.records.append(record);
+
+    std::optional<ImageIdBatch> outer;
+    std::optional<ImageIdBatch> inner;
+    if (batches >= 1) {
+        outer.emplace(m_store.get());
+    }
+    if (batches >= 2) {
+        inner.emplace(m_store.get());
+    }
+    int expected = 4;
+    for (int i = 0; i < 40; ++i) {
+        const idNameImg added = m_store->addImage(photo);
+        QCOMPARE(added.id, expected++);
+        list->listIdNameImg.append(added);
+        if (i % 10 == 9) {
+            // The newest file goes while its record keeps naming it, and the
+            // store forgets where it stood.
+            QVERIFY(QFile::remove(m_store->getNamebyID(added.id, false)));
+            m_store->Clear();
+        }
+        if (i == 19) {
+            inner.reset();
+        }
+    }
+    outer.reset();
+
+    // A record gains an id the store did not hand out (its file is missing).
+    record->setListIdNameImg(0, {{100, "pasted"}}, "images");
+    const idNameImg after = m_store->addImage(photo);
+    QCOMPARE(after.id, 101);
+    list->listIdNameImg.append(after);
+    QVERIFY(QFile::remove(m_store->getNamebyID(after.id, false)));
+    m_store->Clear();
+    const ImageIdBatch again(m_store.get());
+    QCOMPARE(m_store->addImage(photo).id, 102);
 }
 
 void TestStorage::scaling_data() {
