@@ -5,9 +5,9 @@
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "structure/CLoadTemplateDlg.h"
-#include "structure/DialogFrame.h"
 #include "structure/IDatabaseCreator.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/DialogFrame.h"
 
 #include <QDir>
 #include <QFile>

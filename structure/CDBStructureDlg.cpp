@@ -7,12 +7,12 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "structure/CollectionIconSets.h"
-#include "structure/DialogFrame.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomeTableWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/DialogFrame.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

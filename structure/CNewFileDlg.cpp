@@ -6,10 +6,10 @@
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
 #include "structure/BuiltinTemplates.h"
-#include "structure/DialogFrame.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/DialogFrame.h"
 
 #include <QDir>
 #include <QFile>

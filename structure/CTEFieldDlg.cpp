@@ -7,7 +7,6 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "structure/CTEPageItem.h"
-#include "structure/DialogFrame.h"
 #include "structure/FieldCatalogue.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
@@ -17,6 +16,7 @@
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CTextDlg.h"
 #include "widgets/CTextDlgWin.h"
+#include "widgets/DialogFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>

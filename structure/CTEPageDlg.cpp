@@ -5,8 +5,8 @@
 #include "settings/FileFunctions.h"
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
-#include "structure/DialogFrame.h"
 #include "widgets/AweasomeListWidget.h"
+#include "widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QLabel>

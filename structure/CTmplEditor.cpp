@@ -6,10 +6,10 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "structure/CTEPageItem.h"
-#include "structure/DialogFrame.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/IconEngine.h"
 #include "widgets/ScrollArea.h"
 

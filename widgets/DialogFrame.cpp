@@ -1,4 +1,4 @@
-#include "structure/DialogFrame.h"
+#include "widgets/DialogFrame.h"
 
 #include <QGuiApplication>
 #include <QRect>
