@@ -11,6 +11,7 @@
 #include "widgets/ScrollArea.h"
 
 #include <QFile>
+#include <QMutexLocker>
 #include <QListWidgetItem>
 #include <QTemporaryDir>
 
@@ -94,10 +95,15 @@ private slots:
         QTemporaryDir dir;
         Manager m;
         m.settings.databases = QStringList{copySample(dir.path(), "A.hx"), copySample(dir.path(), "B.hx")};
-        m.content->preloadDBPreviews();
-        const QFuture<void> first = m.content->previewFuture;
-        m.content->preloadDBPreviews();
-        QVERIFY(m.content->previewFuture == first);
+        {
+            // Holding the read lock keeps the first task running while it is
+            // asked again; without it a fast read could end before the second ask.
+            QMutexLocker hold(&mutexloadDBPreviews);
+            m.content->preloadDBPreviews();
+            const QFuture<void> first = m.content->previewFuture;
+            m.content->preloadDBPreviews();
+            QVERIFY(m.content->previewFuture == first);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(m.content->pList->count(), 2, 20000);
         QVERIFY(m.content->getPreviewsPreloaded());
         QCOMPARE(m.content->selectedIndex, 0);
