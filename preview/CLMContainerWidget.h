@@ -4,32 +4,15 @@
 // While a drag hovers, a placeholder (a null entry of `items`) opens a row
 // where the tile would land. Only drags from another column are taken.
 
-#include <QList>
-#include <QPoint>
-#include <QWidget>
-
-#include <functional>
+#include "preview/CLMItem.h"
+#include "widgets/CTileColumn.h"
 
 class CAppSettings;
-class CLMItem;
-class QDrag;
-class QMimeData;
 
-class CLMContainerWidget : public QWidget {
+class CLMContainerWidget : public CTileColumnOf<CLMItem> {
     Q_OBJECT
 public:
-    static const QString mimeType; // "int/x-lm-item"
-
     explicit CLMContainerWidget(CAppSettings* settings, QWidget* parent = nullptr);
-    ~CLMContainerWidget() override;
-
-    void updateContainer();
-    void calcItemPos(CLMItem* item, int index);
-    // Removes the placeholders; for 1 <= x < width, 1 <= y < height puts one
-    // at index y / rowHeight (past the end: appended).
-    void prepareItemPlace(int x, int y);
-    void removePlaceholders();
-    void startDrag();
 
     // The payload of a tile, and a tile read back from one (false for a
     // payload that is cut short).
@@ -39,13 +22,6 @@ public:
     // was added.
     bool dropPayload(const QMimeData* data, const QPoint& pos, QObject* source);
 
-    // Runs a started drag; null runs QDrag::exec with the move action. Tests
-    // replace it to play a drop.
-    std::function<Qt::DropAction(QDrag*)> dragRunner;
-
-    CAppSettings* settings = nullptr;
-    QPoint pressPos;
-    QList<CLMItem*> items;
     int rowHeight = 24;
     int tileWidth = 150;
     int tileHeight = 22;
@@ -56,14 +32,19 @@ signals:
     void signalDroped();
 
 public slots:
-    void OnItemSel(void* item);
+    void OnItemSel(void* item) override;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // Tiles stand rowHeight apart; the surface's height counts the standard
+    // row.
+    int rowPitch() const override { return rowHeight; }
+    int heightPitch() const override { return hxtiles::kRowHeight; }
+    int columnTileWidth() const override { return tileWidth; }
+    bool opensGapAt(int x, int y) const override { return x >= 1 && x < width() && y >= 1 && y < height(); }
+    void dragEnded() override { emit signalDroped(); }
+    QByteArray tilePayload(const CLMItem* item) const override { return payloadOf(item); }
+    bool readTile(const QByteArray& bytes, CLMItem* item) const override { return readPayload(bytes, item); }
+    void sizeTile(CLMItem* item) override { item->resize(tileWidth, tileHeight); }
+    void connectTile(CLMItem* item) override;
+    bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override;
 };

@@ -6,53 +6,29 @@
 // only from another list body (or this one); a list that does not keep
 // drops deletes what is dropped on it, so it serves as a discard target.
 
-#include <QList>
-#include <QPoint>
+#include "reports/CWCLItem.h"
+#include "widgets/CTileColumn.h"
+
 #include <QSize>
-#include <QWidget>
 
 #include <functional>
 
 class CAppSettings;
-class CWCLItem;
-class QDrag;
-class QMimeData;
 
-class CWCLContainerWidget : public QWidget {
+class CWCLContainerWidget : public CTileColumnOf<CWCLItem> {
     Q_OBJECT
 public:
-    static const QString mimeType; // "int/x-lm-item"
-
     CWCLContainerWidget(CAppSettings* settings, bool keepDrops, QWidget* parent = nullptr);
-    ~CWCLContainerWidget() override;
-
-    // Gives the tile its row target.
-    void calcItemPos(CWCLItem* item, int row);
-    // Sizes the body to its tiles (at least the viewport's height) and gives
-    // every tile its row.
-    void updateContainer();
-    // Removes the placeholders and, when (x, y) lies inside the body, puts
-    // one at row y / rowStep (past the end: appended). No layout.
-    void prepareItemPlace(int x, int y);
-    void removePlaceholders();
-    // Drags the tile under pressPos.
-    void startDrag();
 
     // The drag payload of a tile, and a tile's values read back from one
     // (false for a payload that is cut short; the tile is then unchanged).
     static QByteArray payloadOf(const CWCLItem* item);
     static bool readPayload(const QByteArray& bytes, CWCLItem* item);
 
-    // Runs a started drag; null runs QDrag::exec with the move action.
-    // Tests replace it to play the drag's events on a target.
-    std::function<Qt::DropAction(QDrag*)> dragRunner;
     // The widget a drop comes from; null takes the drop event's source.
     // Tests name the source of the drop events they send.
     std::function<QObject*()> dropSource;
 
-    CAppSettings* settings = nullptr;
-    QPoint pressPos;
-    QList<CWCLItem*> items;
     int rowStep = 24;
     QSize tileSize{150, 22};
     bool keepDrops = true;
@@ -62,15 +38,17 @@ signals:
     void signalRel();
 
 public slots:
-    void OnItemSel(void* item);
+    void OnItemSel(void* item) override;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    int rowPitch() const override { return rowStep; }
+    int columnTileWidth() const override { return tileSize.width(); }
+    bool staysOnDrag(const CWCLItem* item) const override { return item->keepOnDrag; }
+    QByteArray tilePayload(const CWCLItem* item) const override { return payloadOf(item); }
+    bool readTile(const QByteArray& bytes, CWCLItem* item) const override { return readPayload(bytes, item); }
+    void sizeTile(CWCLItem* item) override { item->resize(tileSize); }
+    void connectTile(CWCLItem* item) override;
+    bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override;
 
 private:
     // The drop of dropEvent: true when accepted (a tile was made).

@@ -2,63 +2,21 @@
 
 #include "statistics/CSDLItem.h"
 
-#include <QApplication>
 #include <QDataStream>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
-#include <QPointer>
-
-#include <algorithm>
-
-const QString CSDLContainerWidget::mimeType = QStringLiteral("int/x-lm-item");
 
 namespace {
 constexpr int kStreamVersion = 12;
 }
 
 CSDLContainerWidget::CSDLContainerWidget(CAppSettings* settings, bool keepDrops, QWidget* parent)
-    : QWidget(parent), settings(settings), keepDrops(keepDrops) {
-    setMouseTracking(true);
-    setAcceptDrops(true);
-}
-
-CSDLContainerWidget::~CSDLContainerWidget() = default;
+    : CTileColumnOf<CSDLItem>(settings, parent), keepDrops(keepDrops) {}
 
 void CSDLContainerWidget::OnItemSel(void* item) {
     emit itemSel(item);
 }
 
-void CSDLContainerWidget::calcItemPos(CSDLItem* item, int row) {
-    item->setPos(6, row * rowStep + 4);
-}
-
-void CSDLContainerWidget::updateContainer() {
-    int h = items.isEmpty() ? height() : (items.size() + 1) * rowStep;
-    if (QWidget* viewport = parentWidget()) {
-        h = std::max(h, viewport->height());
-    }
-    resize(tileSize.width() + 8, h);
-    for (int i = 0; i < items.size(); ++i) {
-        if (CSDLItem* item = items.at(i)) {
-            calcItemPos(item, i);
-        }
-    }
-}
-
-void CSDLContainerWidget::removePlaceholders() {
-    items.removeAll(nullptr);
-}
-
-void CSDLContainerWidget::prepareItemPlace(int x, int y) {
-    removePlaceholders();
-    if (x > 0 && x < width() && y > 0 && y < height()) {
-        const int row = std::min<int>(y / rowStep, items.size());
-        items.insert(row, nullptr);
-    }
+void CSDLContainerWidget::connectTile(CSDLItem* item) {
+    connect(item, &CSDLItem::itemSel, this, &CSDLContainerWidget::OnItemSel);
 }
 
 QByteArray CSDLContainerWidget::payloadOf(const CSDLItem* item) {
@@ -98,92 +56,14 @@ bool CSDLContainerWidget::readPayload(const QByteArray& bytes, CSDLItem* item) {
     return true;
 }
 
-void CSDLContainerWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressPos = event->localPos().toPoint();
-    }
-}
-
-void CSDLContainerWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        return;
-    }
-    if ((event->localPos().toPoint() - pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        startDrag();
-    }
-}
-
-void CSDLContainerWidget::startDrag() {
-    auto* item = qobject_cast<CSDLItem*>(childAt(pressPos));
-    const int row = items.indexOf(item);
-    if (!item || row < 0) {
-        return;
-    }
-    auto* data = new QMimeData;
-    data->setData(mimeType, payloadOf(item));
-    QPointer<QDrag> drag = new QDrag(this);
-    drag->setMimeData(data);
-    QPixmap image;
-    item->drawItem(&image);
-    drag->setPixmap(image);
-    drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
-    if (!item->keepOnDrag) {
-        item->hide();
-    }
-    items.removeAt(row);
-
-    const Qt::DropAction result = dragRunner ? dragRunner(drag) : drag->exec(Qt::MoveAction);
-    if (drag) {
-        drag->deleteLater();
-    }
-    removePlaceholders();
-    if (result != Qt::MoveAction || item->keepOnDrag) {
-        // Cancelled or refused, or a source tile whose copy now lives in the
-        // target: the tile goes back to its row.
-        item->show();
-        items.insert(std::min(row, int(items.size())), item);
-    } else {
-        // The target made its own copy.
-        delete item;
-    }
-    updateContainer();
-}
-
 bool CSDLContainerWidget::acceptsDrag(const QMimeData* data) const {
-    return keepDrops && data && data->hasFormat(mimeType);
-}
-
-void CSDLContainerWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptsDrag(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void CSDLContainerWidget::dragMoveEvent(QDragMoveEvent* event) {
-    if (!event->mimeData()->hasFormat(mimeType)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    const QPoint pos = event->posF().toPoint();
-    prepareItemPlace(pos.x(), pos.y());
-    updateContainer();
-}
-
-void CSDLContainerWidget::dragLeaveEvent(QDragLeaveEvent* event) {
-    Q_UNUSED(event)
-    removePlaceholders();
-    updateContainer();
+    return keepDrops && CTileColumnOf<CSDLItem>::acceptsDrag(data);
 }
 
 bool CSDLContainerWidget::dropPayload(const QMimeData* data, const QPoint& pos, QObject* source) {
     const bool accepted = addDroppedTile(data, pos, source);
     if (!accepted) {
-        removePlaceholders();
-        updateContainer();
+        closeGap();
     }
     emit signalRel();
     return accepted;
@@ -193,33 +73,5 @@ bool CSDLContainerWidget::addDroppedTile(const QMimeData* data, const QPoint& po
     if (!acceptsDrag(data) || !qobject_cast<CSDLContainerWidget*>(source)) {
         return false;
     }
-    auto* item = new CSDLItem(settings, this);
-    if (!readPayload(data->data(mimeType), item)) {
-        delete item;
-        return false;
-    }
-    item->resize(tileSize);
-    item->show();
-    connect(item, &CSDLItem::itemSel, this, &CSDLContainerWidget::OnItemSel);
-    prepareItemPlace(pos.x(), pos.y());
-    const int row = std::max(0, int(items.indexOf(nullptr)));
-    items.insert(row, item);
-    removePlaceholders();
-    updateContainer();
-    item->move(item->target);
-    emit itemSel(nullptr);
-    return true;
-}
-
-void CSDLContainerWidget::dropEvent(QDropEvent* event) {
-    if (dropPayload(event->mimeData(), event->posF().toPoint(), event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void CSDLContainerWidget::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
+    return takeTile(data, pos) != nullptr;
 }

@@ -5,30 +5,18 @@
 // tile would land. An accepting list keeps what is dropped on it; the list
 // of available fields discards it, and its own tiles are copied out.
 
-#include <QList>
-#include <QPoint>
-#include <QWidget>
-
-#include <functional>
+#include "views/CTSItem.h"
+#include "widgets/CTileColumn.h"
 
 class CAppSettings;
-class CTSItem;
-class QDrag;
-class QMimeData;
 
-class CTSContainerWidget : public QWidget {
+class CTSContainerWidget : public CTileColumnOf<CTSItem> {
     Q_OBJECT
 public:
-    static const QString mimeType; // "int/x-lm-item"
-
     CTSContainerWidget(CAppSettings* settings, bool accepting, QWidget* parent = nullptr);
 
-    void updateContainer();
-    // Removes the placeholder; inside the surface puts one at index y / 24.
-    void prepareItemPlace(int x, int y);
-    void calcItemPos(CTSItem* item, int index);
-    void removePlaceholder();
-    void startDrag();
+    // This list's name for removePlaceholders().
+    void removePlaceholder() { removePlaceholders(); }
 
     // The payload of a tile, and a tile read back from one (false for a
     // payload that does not read whole).
@@ -37,14 +25,7 @@ public:
     // The drop step of dropEvent: true when the drop was taken.
     bool dropPayload(const QMimeData* data, const QPoint& pos);
 
-    // Runs a started drag; null runs QDrag::exec with the move action.
-    // Tests replace it to play a drop.
-    std::function<Qt::DropAction(QDrag*)> dragRunner;
-
-    CAppSettings* settings = nullptr;
     bool accepting = true;
-    QList<CTSItem*> items;
-    QPoint pressPos;
 
 signals:
     void itemSel(void* item);
@@ -52,13 +33,16 @@ signals:
     void signalRel();
 
 public slots:
-    void OnItemSel(void* item);
+    void OnItemSel(void* item) override;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // A hover anywhere inside the surface, its edges included, opens a gap.
+    bool opensGapAt(int x, int y) const override { return rect().contains(x, y); }
+    bool staysOnDrag(const CTSItem* item) const override { return item->isSource; }
+    QByteArray tilePayload(const CTSItem* item) const override { return payloadOf(item); }
+    bool readTile(const QByteArray& bytes, CTSItem* item) const override { return readPayload(bytes, item); }
+    void connectTile(CTSItem* item) override;
+    // The tile takes the placeholder's row; without one it is appended.
+    void placeTile(CTSItem* item) override;
+    bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override;
 };
