@@ -12,6 +12,7 @@
 // without their pictures; BM_WindowCsvImportPictures imports the first
 // 1,000 and 4,000 records with their pictures (each added to the image
 // store), reported per row, so the growth of the per-row cost shows.
+#include "bench/BenchData.h"
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -40,27 +40,10 @@ namespace {
 
 const QString kSampleFile = QStringLiteral("Bench100000.hx");
 
-QString sampleFile(QString* error) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
-    const QString path = folder + QLatin1Char('/') + kSampleFile;
-    if (QFileInfo::exists(path)) {
-        return path;
-    }
-    QProcess maker;
-    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
-                {QStringLiteral("bench"), folder, QStringLiteral("100000")});
-    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
-        *error = QStringLiteral("no %1: build the hx_samplemaker target").arg(path);
-        return QString();
-    }
-    return path;
-}
-
 // The window on a copy of the benchmark database, its grid filled; with
 // empty, the copy has the same structure and no records.
 std::unique_ptr<CDedorazor> openCopy(QTemporaryDir& dir, bool empty, QString* error) {
-    const QString sample = sampleFile(error);
+    const QString sample = bench::databasePath(100000, error);
     if (sample.isEmpty()) {
         return nullptr;
     }

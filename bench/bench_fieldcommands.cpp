@@ -6,6 +6,7 @@
 //   shown: the time those texts take to make, and the ratio to both);
 // - BM_ReplaceInStringField: Replace in one String field against one plain
 //   QString::replace pass over copies of the same values.
+#include "bench/BenchData.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CReplaceFieldDialog.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -29,26 +29,9 @@ namespace {
 
 const QString kSampleFile = QStringLiteral("Bench100000.hx");
 
-QString sampleFile(QString* error) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
-    const QString path = folder + QLatin1Char('/') + kSampleFile;
-    if (QFileInfo::exists(path)) {
-        return path;
-    }
-    QProcess maker;
-    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
-                {QStringLiteral("bench"), folder, QStringLiteral("100000")});
-    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
-        *error = QStringLiteral("no %1: build the hx_bench_database target").arg(path);
-        return QString();
-    }
-    return path;
-}
-
 // The window with the benchmark database open and its grid filled.
 std::unique_ptr<CDedorazor> openSample(QTemporaryDir& dir, QString* error) {
-    const QString sample = sampleFile(error);
+    const QString sample = bench::databasePath(100000, error);
     if (sample.isEmpty()) {
         return nullptr;
     }

@@ -3,6 +3,7 @@
 // target, the image copy and the save. Baseline in the same run: the plain
 // save of the same database (saveDocument) plus a copy of the image folder
 // with one QFile::copy per file. Counters: both times and their ratio.
+#include "bench/BenchData.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -24,23 +24,6 @@ namespace {
 const QString kSample = QStringLiteral("Bench100000.hx");
 constexpr int kPictures = 1000;
 constexpr int kPictureBytes = 40000;
-
-QString benchSample(QString* error) {
-    const QString bin = QCoreApplication::applicationDirPath();
-    const QString folder = QDir::cleanPath(bin + QStringLiteral("/../bench/data"));
-    const QString path = folder + QLatin1Char('/') + kSample;
-    if (QFileInfo::exists(path)) {
-        return path;
-    }
-    QProcess maker;
-    maker.start(QDir::cleanPath(bin + QStringLiteral("/../tools/hx_samplemaker")),
-                {QStringLiteral("bench"), folder, QStringLiteral("100000")});
-    if (!maker.waitForFinished(600000) || maker.exitCode() != 0 || !QFileInfo::exists(path)) {
-        *error = QStringLiteral("no %1: build the hx_bench_database target").arg(path);
-        return QString();
-    }
-    return path;
-}
 
 void writePictures(const QString& folder) {
     QDir().mkpath(folder);
@@ -68,7 +51,7 @@ double plainFolderCopy(const QString& from, const QString& to) {
 void BM_SaveAsWithImages(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QString error;
-    const QString sample = benchSample(&error);
+    const QString sample = bench::databasePath(100000, &error);
     if (sample.isEmpty()) {
         state.SkipWithError(qPrintable(error));
         return;
