@@ -2,11 +2,16 @@
 // Copies of the sample databases the build writes, for tests that open,
 // change or back up a database.
 
+#include "database/CDataFile.h"
+#include "mainwindow/CDedorazor.h"
+#include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace samplefixture {
 
@@ -25,6 +30,22 @@ inline QString copySample(const QString& name, const QString& folder) {
         }
     }
     return folder + "/" + name;
+}
+
+// A shown 1280 x 720 window (no backups) with a copy of the sample `name`
+// in `folder` opened; null when the copy failed.
+inline std::unique_ptr<CDedorazor> openSampleWindow(const QString& name, const QString& folder) {
+    if (copySample(name, folder).isEmpty()) {
+        return nullptr;
+    }
+    auto content = std::make_unique<CDedorazor>(nullptr);
+    content->settings->backupCount = 0;
+    content->resize(1280, 720);
+    content->show();
+    content->datafile->setCFilePath(folder);
+    content->datafile->setCFileName(name);
+    content->OnOpenDoc(true);
+    return content;
 }
 
 } // namespace samplefixture

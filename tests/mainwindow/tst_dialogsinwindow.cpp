@@ -36,18 +36,8 @@ struct OpenBooks {
     std::unique_ptr<CDedorazor> content;
 
     bool open() {
-        const QString file = samplefixture::copySample("Books.hx", dir.path());
-        if (file.isEmpty()) {
-            return false;
-        }
-        content = std::make_unique<CDedorazor>(nullptr);
-        content->settings->backupCount = 0;
-        content->resize(1280, 720);
-        content->show();
-        content->datafile->setCFilePath(dir.path());
-        content->datafile->setCFileName("Books.hx");
-        content->OnOpenDoc(true);
-        return !content->datafile->isDocEmpty();
+        content = samplefixture::openSampleWindow("Books.hx", dir.path());
+        return content && !content->datafile->isDocEmpty();
     }
     // The grid's texts of the column that shows field `id`, top to bottom.
     QStringList column(const QString& id) {

@@ -38,18 +38,8 @@ struct OpenCoins {
     std::unique_ptr<CDedorazor> content;
 
     bool open() {
-        const QString file = samplefixture::copySample("Coins.hx", dir.path());
-        if (file.isEmpty()) {
-            return false;
-        }
-        content = std::make_unique<CDedorazor>(nullptr);
-        content->settings->backupCount = 0;
-        content->resize(1280, 720);
-        content->show();
-        content->datafile->setCFilePath(dir.path());
-        content->datafile->setCFileName("Coins.hx");
-        content->OnOpenDoc(true);
-        return !content->datafile->isDocEmpty();
+        content = samplefixture::openSampleWindow("Coins.hx", dir.path());
+        return content && !content->datafile->isDocEmpty();
     }
     CDataFile& db() { return *content->datafile; }
     int field(const char* id) { return db().indexByFieldID(QString::fromLatin1(id)); }

@@ -39,16 +39,10 @@ struct OpenSample {
     int answer = 0;
 
     bool open(const QString& name) {
-        if (samplefixture::copySample(name, dir.path()).isEmpty()) {
+        content = samplefixture::openSampleWindow(name, dir.path());
+        if (!content) {
             return false;
         }
-        content = std::make_unique<CDedorazor>(nullptr);
-        content->settings->backupCount = 0;
-        content->resize(1280, 720);
-        content->show();
-        content->datafile->setCFilePath(dir.path());
-        content->datafile->setCFileName(name);
-        content->OnOpenDoc(true);
         content->setAskFunction([this](const QString& text, const QString& title) {
             asked << title + QStringLiteral(": ") + text;
             return answer;
