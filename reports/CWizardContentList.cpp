@@ -18,6 +18,7 @@
 #include "widgets/AweasomePushButton.h"
 #include "widgets/AweasomeSpinBox.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/CTileColumn.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,27 +78,10 @@ void CWizardContentList::buildLists() {
         auto* list = new CWCLContainer(settings, kOwner, this, i == FieldOrder);
         list->setGeometry(kListRects[i]);
         containers << list;
-        frameList(list);
+        frameTileList(this, list, settings);
     }
     connect(containers.at(FieldOrder)->getWidget(), &CWCLContainerWidget::itemSel, this,
             &CWizardContentList::OnItemSelected);
-}
-
-// A thin frame line behind the list, which sits 1 pixel inside it.
-void CWizardContentList::frameList(CWCLContainer* list) {
-    auto* label = new QLabel(this);
-    label->setGeometry(list->geometry());
-    label->setProperty("werbkw_2", true);
-    label->setAlignment(Qt::AlignCenter);
-    QString colour = QStringLiteral("rgb(170, 170, 170)");
-    if (settings && settings->style) {
-        colour = AweasomePushButton::colorRgbStr(settings->style->generateStyleColor(QStringLiteral("aaaaaa"), 0));
-    }
-    label->setStyleSheet(QStringLiteral("QWidget, QLabel { background: transparent; border: none; }                 "
-                                        "     QLabel[werbkw_2=true] { background: transparent; border: 1px solid ") +
-                         colour + QStringLiteral("; }"));
-    label->lower();
-    list->setGeometry(list->geometry().adjusted(1, 1, -1, -1));
 }
 
 void CWizardContentList::buildControls() {

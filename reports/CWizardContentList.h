@@ -107,7 +107,6 @@ private:
     };
 
     void buildLists();
-    void frameList(CWCLContainer* list);
     void buildControls();
     CWCLItem* newTile(int list, int field);
     QList<Chosen> chosenFields() const;

@@ -14,6 +14,7 @@
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/AweasomeSpinBox.h"
+#include "widgets/CTileColumn.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +68,7 @@ CStatsDlg::CStatsDlg(CDataFile* file, CAppSettings* settings, CStats* stats, QWi
             connect(list->getWidget(), &CSDLContainerWidget::itemSel, this, &CStatsDlg::OnItemSelected);
         }
         connect(list, &CSDLContainer::signalPress, this, &CStatsDlg::slotPress);
-        frameList(list);
+        frameTileList(this, list, settings);
     }
     loadField();
     fillTemplates();
@@ -123,22 +124,6 @@ void CStatsDlg::buildTileLists() {
         list->setObjectName(QString::fromLatin1(place.name));
         lists << list;
     }
-}
-
-void CStatsDlg::frameList(CSDLContainer* list) {
-    auto* label = new QLabel(this);
-    label->setGeometry(list->geometry());
-    label->setProperty("werbkw_2", true);
-    label->setAlignment(Qt::AlignCenter);
-    QString colour = QStringLiteral("rgb(170, 170, 170)");
-    if (settings && settings->style) {
-        colour = AweasomePushButton::colorRgbStr(settings->style->generateStyleColor(QStringLiteral("aaaaaa"), 0));
-    }
-    label->setStyleSheet(QStringLiteral("QWidget, QLabel { background: transparent; border: none; }                 "
-                                        "     QLabel[werbkw_2=true] { background: transparent; border: 1px solid ") +
-                         colour + QStringLiteral("; }"));
-    label->lower();
-    list->setGeometry(list->geometry().adjusted(1, 1, -1, -1));
 }
 
 void CStatsDlg::buildFieldLists() {

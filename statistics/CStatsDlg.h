@@ -96,7 +96,6 @@ private:
     void buildFieldLists();
     void buildValueControls();
     void fillTemplates();
-    void frameList(CSDLContainer* list);
     CSDLItem* newTile(int list, const itemStats& item);
     void connectFieldLists(bool on);
     void connectStyleList(bool on);

@@ -1,8 +1,13 @@
 #include "widgets/CTileColumn.h"
 
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "widgets/AweasomePushButton.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 const QString CTileColumn::mimeType = QStringLiteral("int/x-lm-item");
@@ -86,4 +91,20 @@ void CTileColumn::dropEvent(QDropEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void frameTileList(QWidget* owner, QWidget* list, const CAppSettings* settings) {
+    auto* label = new QLabel(owner);
+    label->setGeometry(list->geometry());
+    label->setProperty("werbkw_2", true);
+    label->setAlignment(Qt::AlignCenter);
+    QString colour = QStringLiteral("rgb(170, 170, 170)");
+    if (settings && settings->style) {
+        colour = AweasomePushButton::colorRgbStr(settings->style->generateStyleColor(QStringLiteral("aaaaaa"), 0));
+    }
+    label->setStyleSheet(QStringLiteral("QWidget, QLabel { background: transparent; border: none; }                 "
+                                        "     QLabel[werbkw_2=true] { background: transparent; border: 1px solid ") +
+                         colour + QStringLiteral("; }"));
+    label->lower();
+    list->setGeometry(list->geometry().adjusted(1, 1, -1, -1));
 }

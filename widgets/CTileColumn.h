@@ -67,6 +67,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
+// Draws the thin frame line of a tile list: a label of `owner` on the list's
+// geometry, lowered behind it, and moves the list 1 pixel inside it.
+void frameTileList(QWidget* owner, QWidget* list, const CAppSettings* settings);
+
 // Item: a tile widget made with (settings, parent) that has setPos(x, y),
 // drawItem(QPixmap*), a `target` point and an itemSel(void*) signal.
 template <class Item>
