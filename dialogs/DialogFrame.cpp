@@ -2,10 +2,9 @@
 
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
+#include "widgets/DialogFrame.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QWidget>
 
 namespace DialogFrame {
@@ -23,22 +22,9 @@ bool swallows(const QKeyEvent* event) {
 
 void place(QWidget* content, const QString& title, QSize size) {
     content->resize(size);
-    QWidget* frame = content->parentWidget();
-    if (!frame) {
-        return;
+    if (QWidget* frame = content->parentWidget()) {
+        dialogframe::place(frame, title, size.width(), size.height(), dialogframe::ScreenArea::Whole);
     }
-    frame->setWindowTitle(title);
-    frame->resize(size);
-    frame->setFixedSize(size);
-    frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    QRect reference;
-    if (QWidget* opener = frame->parentWidget()) {
-        reference = opener->window()->geometry();
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        reference = screen->geometry();
-    }
-    frame->move(qMax(0, reference.x() + (reference.width() - size.width()) / 2),
-                qMax(0, reference.y() + (reference.height() - size.height()) / 2));
 }
 
 void style(CAppSettings* settings, QWidget* widget, DialogsID dialog, WidgetType kind) {

@@ -1,16 +1,15 @@
 #include "reports/CCSVTransferDlg.h"
 
+#include "reports/ReportDialogs.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "widgets/AweasomeComboBox.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -108,24 +107,7 @@ void CCSVTransferDlg::initStyle() {
     encodingList->setEnablePopupFix(true);
     encodingList->setPopupFixOption(6);
 
-    QWidget* frame = parentWidget();
-    resize(dialogSize);
-    if (!frame) {
-        return;
-    }
-    frame->setWindowTitle(mode == 1 ? t("Import") : t("Export"));
-    frame->resize(dialogSize);
-    frame->setFixedSize(dialogSize);
-    frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    QRect reference;
-    if (QWidget* owner = frame->parentWidget()) {
-        reference = owner->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        reference = screen->geometry();
-    }
-    const int x = reference.x() + (reference.width() - dialogSize.width()) / 2;
-    const int y = reference.y() + (reference.height() - dialogSize.height()) / 2;
-    frame->move(qMax(0, x), qMax(0, y));
+    hxreports::placeReportFrame(this, dialogSize, mode == 1 ? t("Import") : t("Export"));
 }
 
 QString CCSVTransferDlg::codecName() const {

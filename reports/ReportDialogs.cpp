@@ -4,32 +4,17 @@
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/CProgressDialog.h"
+#include "widgets/DialogFrame.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 namespace hxreports {
 
 void placeReportFrame(QWidget* content, const QSize& size, const QString& title) {
     content->resize(size);
-    QWidget* frame = content->parentWidget();
-    if (!frame) {
-        return;
+    if (QWidget* frame = content->parentWidget()) {
+        dialogframe::place(frame, title, size.width(), size.height(), dialogframe::ScreenArea::Whole);
     }
-    frame->setWindowTitle(title);
-    frame->resize(size);
-    frame->setFixedSize(size);
-    frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    QRect area;
-    if (QWidget* owner = frame->parentWidget()) {
-        area = owner->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->geometry();
-    }
-    const int x = area.x() + (area.width() - size.width()) / 2;
-    const int y = area.y() + (area.height() - size.height()) / 2;
-    frame->move(qMax(0, x), qMax(0, y));
 }
 
 CProgressDialog* makeReportProgress(CAppSettings* settings, QWidget* parent, int maximum, ProgressVariant variant) {

@@ -10,13 +10,12 @@
 #include "statistics/CStats.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomePlainTextEdit.h"
+#include "widgets/DialogFrame.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTime>
 
 namespace {
@@ -172,16 +171,7 @@ void CScriptDlg::initStyle() {
     frame->setWindowTitle(title);
     frame->setStyleSheet(QStringLiteral("color: black"));
     frame->setFixedSize(size);
-    // Centred over the opener's window, or the desktop; never off the top
-    // or left edge.
-    QRect reference;
-    if (QWidget* opener = frame->parentWidget()) {
-        reference = opener->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        reference = screen->geometry();
-    }
-    frame->move(qMax(0, reference.x() + (reference.width() - size.width()) / 2),
-                qMax(0, reference.y() + (reference.height() - size.height()) / 2));
+    dialogframe::centre(frame, size, dialogframe::ScreenArea::Whole);
 }
 
 void CScriptDlg::layOut() {

@@ -7,12 +7,11 @@
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/DialogFrame.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -139,11 +138,7 @@ void CCatManagerDlg::initStyle() {
     frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Without an opener the frame is centred on the desktop; with one Qt places it.
     if (!frame->parentWidget()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect desk = screen->availableGeometry();
-            frame->move(qMax(0, desk.x() + (desk.width() - kWidth) / 2),
-                        qMax(0, desk.y() + (desk.height() - kHeight) / 2));
-        }
+        dialogframe::centre(frame, QSize(kWidth, kHeight));
     }
 }
 

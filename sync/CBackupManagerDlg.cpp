@@ -10,16 +10,15 @@
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/DialogFrame.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 QString t(const char* text) {
@@ -72,17 +71,7 @@ void CBackupManagerDlg::initStyle() {
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(t("Backup Manager"));
-    frame->setFixedSize(size);
-    frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    QRect reference;
-    if (QWidget* owner = frame->parentWidget()) {
-        reference = owner->window()->geometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        reference = screen->geometry();
-    }
-    frame->move(qMax(0, reference.x() + (reference.width() - size.width()) / 2),
-                qMax(0, reference.y() + (reference.height() - size.height()) / 2));
+    dialogframe::place(frame, t("Backup Manager"), size.width(), size.height(), dialogframe::ScreenArea::Whole);
 }
 
 bool CBackupManagerDlg::loadDBInfo(QString path, sDBFile& info) {

@@ -13,6 +13,7 @@
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
+#include "widgets/DialogFrame.h"
 #include "widgets/PasteLineEdit.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <cmath>
 
 namespace {
@@ -118,11 +118,7 @@ void CDropBoxManagerDlg::initStyle() {
     resize(580, 400);
     if (QWidget* frame = parentWidget()) {
         frame->setFixedSize(580, 400);
-        QWidget* over = frame->parentWidget() ? frame->parentWidget()->window() : nullptr;
-        const QRect area = over ? over->geometry()
-                                : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                                    : QRect(0, 0, 580, 400));
-        frame->move(qMax(0, area.x() + (area.width() - 580) / 2), qMax(0, area.y() + (area.height() - 400) / 2));
+        dialogframe::centre(frame, QSize(580, 400), dialogframe::ScreenArea::Whole);
     }
     const int y = height() - 30;
     importButton->move(width() / 2 + 10, y);

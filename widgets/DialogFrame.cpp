@@ -8,18 +8,23 @@
 
 namespace dialogframe {
 
-void place(QWidget* frame, const QString& title, int width, int height) {
-    frame->setWindowTitle(title);
-    frame->resize(width, height);
-    frame->setFixedSize(width, height);
-    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+void centre(QWidget* frame, QSize size, ScreenArea fallback) {
     QRect over;
     if (QWidget* opener = frame->parentWidget()) {
         over = opener->window()->geometry();
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->availableGeometry();
+        over = fallback == ScreenArea::Whole ? screen->geometry() : screen->availableGeometry();
     }
-    frame->move(qMax(0, over.x() + (over.width() - width) / 2), qMax(0, over.y() + (over.height() - height) / 2));
+    frame->move(qMax(0, over.x() + (over.width() - size.width()) / 2),
+                qMax(0, over.y() + (over.height() - size.height()) / 2));
+}
+
+void place(QWidget* frame, const QString& title, int width, int height, ScreenArea fallback) {
+    frame->setWindowTitle(title);
+    frame->resize(width, height);
+    frame->setFixedSize(width, height);
+    frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    centre(frame, QSize(width, height), fallback);
 }
 
 } // namespace dialogframe

@@ -2,14 +2,25 @@
 // The frame window around a dialog's content: title, fixed size, dialog
 // flags and its place on the screen.
 
+#include <QSize>
+
 class QString;
 class QWidget;
 
 namespace dialogframe {
 
+// The part of the primary screen a frame without an opener is centred on:
+// the area free of panels and docks, or the whole screen.
+enum class ScreenArea { Available, Whole };
+
+// Moves `frame` so that a box of `size` is centred over the window that
+// opened it (its parent's window), or over the primary screen's `fallback`
+// area without one; neither coordinate becomes negative.
+void centre(QWidget* frame, QSize size, ScreenArea fallback = ScreenArea::Available);
+
 // Gives `frame` the title, a fixed width x height, the flags of a dialog
-// with a close button, and centres it over the window that opened it (its
-// parent's window), or over the primary screen without one.
-void place(QWidget* frame, const QString& title, int width, int height);
+// with a close button, and centres it as `centre` does.
+void place(QWidget* frame, const QString& title, int width, int height,
+           ScreenArea fallback = ScreenArea::Available);
 
 } // namespace dialogframe
