@@ -1,14 +1,13 @@
 #include "reports/CListReportDlg.h"
 
+#include "reports/ReportDialogs.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 CListReportDlg::CListReportDlg(CDataFile* data, CAppSettings* settings, QWidget* parent)
     : QWidget(parent), m_pData(data), m_pSettings(settings) {
@@ -37,14 +36,7 @@ void CListReportDlg::initStyle() {
     frame->setWindowTitle(StaticTranslate::t(QStringLiteral("PDF List Report")));
     frame->setFixedSize(800, 600);
     frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QWidget* over = frame->parentWidget() ? frame->parentWidget()->parentWidget() : nullptr;
-    QRect area;
-    if (over) {
-        area = QRect(over->pos(), over->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = QRect(QPoint(0, 0), screen->size());
-    }
-    frame->move(qMax(0, area.x() + (area.width() - 800) / 2), qMax(0, area.y() + (area.height() - 600) / 2));
+    hxreports::centreOverCaller(frame, QSize(800, 600));
 }
 
 void CListReportDlg::OnOk() {

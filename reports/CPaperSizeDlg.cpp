@@ -1,5 +1,6 @@
 #include "reports/CPaperSizeDlg.h"
 
+#include "reports/ReportDialogs.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/FileFunctions.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 #include <cmath>
 
@@ -35,22 +35,6 @@ double number(const QLineEdit* edit) {
 
 QString twoDecimals(double v) {
     return QString::number(v, 'f', 2);
-}
-
-// Centres a dialog frame over the window of the widget that called it, or
-// on the desktop; a negative coordinate becomes 0.
-void centreFrame(QWidget* frame) {
-    QWidget* caller = frame->parentWidget();
-    QWidget* over = caller ? caller->parentWidget() : nullptr;
-    QRect area;
-    if (over) {
-        area = QRect(over->pos(), over->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = QRect(QPoint(0, 0), screen->size());
-    }
-    const int x = area.x() + (area.width() - frame->width()) / 2;
-    const int y = area.y() + (area.height() - frame->height()) / 2;
-    frame->move(qMax(0, x), qMax(0, y));
 }
 
 } // namespace
@@ -204,7 +188,7 @@ void CPaperSizeDlg::initStyle() {
         frame->setWindowTitle(m_strCaption);
         frame->setFixedSize(size);
         frame->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        centreFrame(frame);
+        hxreports::centreOverCaller(frame, size);
     }
 }
 

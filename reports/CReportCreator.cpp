@@ -13,6 +13,7 @@
 #include "reports/CREPageItem.h"
 #include "reports/CReportPE.h"
 #include "reports/CReportPEPages.h"
+#include "reports/ReportDialogs.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -28,12 +29,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 
@@ -299,17 +298,7 @@ void CReportCreator::placeFrame(QWidget* frame) {
     if (!frame) {
         return;
     }
-    QWidget* owner = frame->parentWidget();
-    QWidget* window = owner ? owner->parentWidget() : nullptr;
-    QRect area;
-    if (window) {
-        area = QRect(window->pos(), window->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = QRect(QPoint(0, 0), screen->size());
-    }
-    const int x = area.x() + (area.width() - width()) / 2;
-    const int y = area.y() + (area.height() - height()) / 2;
-    frame->move(qMax(0, x), qMax(0, y));
+    hxreports::centreOverCaller(frame, size());
     ASCheckScreenBoundary(frame);
 }
 

@@ -6,7 +6,9 @@
 #include "widgets/CProgressDialog.h"
 #include "widgets/DialogFrame.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 
 namespace hxreports {
 
@@ -15,6 +17,19 @@ void placeReportFrame(QWidget* content, const QSize& size, const QString& title)
     if (QWidget* frame = content->parentWidget()) {
         dialogframe::place(frame, title, size.width(), size.height(), dialogframe::ScreenArea::Whole);
     }
+}
+
+void centreOverCaller(QWidget* frame, const QSize& size) {
+    QWidget* caller = frame->parentWidget();
+    QWidget* over = caller ? caller->parentWidget() : nullptr;
+    QRect area;
+    if (over) {
+        area = QRect(over->pos(), over->size());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = QRect(QPoint(0, 0), screen->size());
+    }
+    frame->move(qMax(0, area.x() + (area.width() - size.width()) / 2),
+                qMax(0, area.y() + (area.height() - size.height()) / 2));
 }
 
 CProgressDialog* makeReportProgress(CAppSettings* settings, QWidget* parent, int maximum, ProgressVariant variant) {

@@ -18,6 +18,12 @@ namespace hxreports {
 // negative coordinates become 0. Without a frame only the content is sized.
 void placeReportFrame(QWidget* content, const QSize& size, const QString& title);
 
+// Moves `frame` so that a box of `size` is centred over the widget that
+// called the dialog (the frame's parent's parent) at that widget's own
+// position and size, or over a desktop of the primary screen's size from
+// (0, 0) without one; negative coordinates become 0.
+void centreOverCaller(QWidget* frame, const QSize& size);
+
 // How the Cancel button of a report progress box looks and what it reaches.
 enum class ProgressVariant {
     Stoppable, // the PDF list report, the HTML export: themed cancel button, modal
