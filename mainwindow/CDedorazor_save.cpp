@@ -31,6 +31,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,8 +84,21 @@ void copyFileKeepTime(const QString& source, const QString& target) {
     }
 }
 
-qint64 modifiedMs(const QString& path) {
-    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+// Puts the version held in source under the name target as well (target
+// must not exist). Where the file system allows it the version gets a second
+// name instead of a copy: a save never writes a version in place, it renames
+// a new file over the old name, so a version kept under two names cannot
+// change under either, and keeping it costs no copy of the whole database.
+// The second name has the source's modification time by nature. Elsewhere,
+// and for anything but a regular file, the version is copied.
+void keepVersion(const QString& source, const QString& target) {
+    const QByteArray from = QFile::encodeName(source);
+    struct stat info {};
+    if (::lstat(from.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::link(from.constData(), QFile::encodeName(target).constData()) == 0) {
+        return;
+    }
+    copyFileKeepTime(source, target);
 }
 
 bool sameVersion(const QString& a, const QString& b) {
@@ -287,16 +301,16 @@ bool CDedorazor::createRestoreDBFiles(const QString& dbPath, const QString& tmpP
             break;
         }
         if (slot != 5 && !QFileInfo::exists(prev)) {
-            copyFileKeepTime(cur, prev);
+            keepVersion(cur, prev);
         }
         QFile::remove(copy);
-        copyFileKeepTime(cur, copy);
+        keepVersion(cur, copy);
         // The database is never removed before the rename: it stays the last
         // good version until the new one replaces it in one step.
         if (moving != dbPath) {
             QFile::remove(moving);
             if (moving.endsWith(kSideSuffix)) {
-                copyFileKeepTime(moving.left(moving.size() - kSideSuffix.size()), moving);
+                keepVersion(moving.left(moving.size() - kSideSuffix.size()), moving);
             }
         }
         cur = copy;

@@ -225,6 +225,52 @@ private slots:
         QCOMPARE(copiesIn(dir.path()), QStringList({kName + ".000", kName + ".000.tmphx"}));
     }
 
+    // The versions kept beside the database are files of their own once the
+    // save is done: a program that rewrites the database in place afterwards
+    // (a sync tool, an editor) leaves every restore and side copy as it was.
+    // A database reached through a symbolic link gets copies that are
+    // regular files holding the linked file's version and time.
+    void keptVersionsAreIndependentOfTheDatabase_data() {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addRow("database file") << false;
+        QTest::addRow("symbolic link to the database") << true;
+    }
+    void keptVersionsAreIndependentOfTheDatabase() {
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        const qint64 t = QDateTime::currentMSecsSinceEpoch() - 86400000;
+        if (throughLink) {
+            QVERIFY(QDir(dir.path()).mkdir("real"));
+            writeFile(dir.filePath("real/" + kName), databaseBytes("v1"), t);
+            QVERIFY(QFile::link(dir.filePath("real/" + kName), db));
+        } else {
+            writeFile(db, databaseBytes("v1"), t);
+        }
+        CDedorazor content(nullptr);
+        openDatabase(content, dir.path(), "v2");
+        content.OnSaveDoc();
+        setTime(db, t + 30000);
+        setText(content.datafile, "v3");
+        content.OnSaveDoc();
+        QCOMPARE(recordText(db + ".000"), QString("v2"));
+        QCOMPARE(recordText(db + ".000.tmphx"), QString("v1"));
+        QCOMPARE(timeOf(db + ".000.tmphx"), t);
+        for (const char* name : {".000", ".000.tmphx"}) {
+            QVERIFY2(!QFileInfo(db + name).isSymLink(), name);
+        }
+
+        // Rewritten in place, truncated and with a new time.
+        writeFile(db, databaseBytes("elsewhere"), t + 90000);
+        QCOMPARE(recordText(db + ".000"), QString("v2"));
+        QCOMPARE(timeOf(db + ".000"), t + 30000);
+        QCOMPARE(recordText(db + ".000.tmphx"), QString("v1"));
+        QCOMPARE(timeOf(db + ".000.tmphx"), t);
+        if (throughLink) {
+            QCOMPARE(recordText(dir.filePath("real/" + kName)), QString("v1"));
+        }
+    }
+
     // A day between saves carries one version up through every slot; the
     // duplicates go and only the highest slot keeps it.
     void duplicatesKeepTheHighestSlot() {
