@@ -143,7 +143,9 @@ void slinedata::setFieldName(int n, const QString& fieldName) {
 }
 
 void slinedata::appendField(SDT_ClassName* holder, const QString& fieldName) {
-    if (holder) {
+    // A holder made for the field (newField) holds the name already: the
+    // load appends one per field of every record.
+    if (holder && !holder->fieldName.isSharedWith(fieldName)) {
         holder->fieldName = fieldName;
     }
     fields.append(holder);
