@@ -443,7 +443,8 @@ void BM_WindowQuickSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowQuickSearch)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// A click on a value of the category tree, then on "All" again.
+// A click on a value of the category tree, then on "All" again; the
+// iteration's time is the value's click.
 void BM_WindowCategoryClick(benchmark::State& state) {
     Window* window = benchWindow(state, 0);
     if (!window) {
@@ -452,6 +453,7 @@ void BM_WindowCategoryClick(benchmark::State& state) {
     CDedorazor& content = *window->content;
     QTreeWidget* tree = content.catList->tree;
     double clicked = 0;
+    double valueClicked = 0;
     int shown = 0;
     for (auto _ : state) {
         for (const bool value : {true, false}) {
@@ -468,11 +470,15 @@ void BM_WindowCategoryClick(benchmark::State& state) {
             });
             clicked += seconds;
             if (value) {
+                valueClicked += seconds;
                 shown = content.listWidget->gridView->rowCount();
                 state.SetIterationTime(seconds);
             }
         }
     }
+    // Target: each under 150 ms.
+    state.counters["value_ms"] = perIterationMs(state, valueClicked);
+    state.counters["all_ms"] = perIterationMs(state, clicked - valueClicked);
     state.counters["click_ms"] = perIterationMs(state, clicked) / 2;
     state.counters["rows_in_value"] = shown;
 }

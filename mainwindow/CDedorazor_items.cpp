@@ -755,7 +755,10 @@ void CDedorazor::OnCatItemSelected(int id) {
         shownCategoryName = catList->filterValue;
         shownCategoryField = catList->filterFieldIndex;
         UpdateList(true, false, QString());
-        listWidget->updateThumbs(datafile);
+        // Hidden cards are rebuilt when they are shown (OnThumb).
+        if (!listWidget->cardList->isHidden()) {
+            listWidget->updateThumbs(datafile);
+        }
         updateControlStatus(false, false);
     }
     CDataGridView* grid = listWidget->gridView;

@@ -10,7 +10,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -312,90 +315,214 @@ bool DataFileGridDataProvider::rowHidden(int row) const {
 
 void DataFileGridDataProvider::beginSort(int column) {
     Q_UNUSED(column);
-    // Keys are taken afresh in each bracket: records may have changed since.
-    dropSortKeys();
-    ++m_sortDepth;
+    // Each outermost bracket checks the kept keys anew: records may have
+    // changed since the last sort.
+    if (m_sortDepth++ == 0 && ++m_sortNumber == 0) {
+        // Wrapped round: no row may pass as checked in this sort.
+        dropSortKeys();
+        m_sortNumber = 1;
+    }
 }
 
 void DataFileGridDataProvider::endSort() {
-    if (m_sortDepth > 0 && --m_sortDepth == 0) {
-        dropSortKeys();
+    if (m_sortDepth > 0) {
+        --m_sortDepth;
     }
 }
 
 void DataFileGridDataProvider::dropSortKeys() const {
-    m_sortColumn = -1;
-    m_sortKeys.clear();
-    m_displays.clear();
-    m_keyChars.clear();
+    m_keptKeys.clear();
 }
 
-void DataFileGridDataProvider::takeSortKeys(int column) const {
-    dropSortKeys();
-    if (column < 0 || column >= columnCount(QModelIndex())) {
-        return;
-    }
-    const int rows = rowCount(QModelIndex());
-    m_sortKeys.resize(rows);
-    m_displays.resize(rows);
-    const auto keepText = [this](SortKey& key, const QString& text) {
-        key.textAt = m_keyChars.size();
-        key.textLength = text.size();
-        m_keyChars.append(text);
-    };
-    for (int row = 0; row < rows; ++row) {
-        QVariant value;
-        fillItemData(row, column, nullptr, value);
-        SortKey& key = m_sortKeys[row];
-        key.type = value.isValid() ? value.userType() : int(QMetaType::UnknownType);
-        switch (key.type) {
-        case QMetaType::QString: {
-            const QString text = value.toString();
-            if (text.isNull()) {
-                key.type = QMetaType::UnknownType;
-            } else {
-                keepText(key, text);
-            }
-            break;
-        }
-        case QMetaType::Double:
-            key.number = value.toDouble();
-            break;
-        case QMetaType::Int:
-            key.integer = value.toInt();
-            break;
-        case QMetaType::QDate:
-            key.integer = value.toDate().toJulianDay();
-            break;
-        case QMetaType::QStringList: {
-            const QStringList list = value.toStringList();
-            keepText(key, list.isEmpty() ? QString() : list.first());
-            break;
-        }
-        default:
+DataFileGridDataProvider::SortKey DataFileGridDataProvider::readKey(int row, int column, QString& text,
+                                                                    QString& display) const {
+    SortKey key;
+    QVariant value;
+    fillItemData(row, column, nullptr, value);
+    key.type = value.isValid() ? value.userType() : int(QMetaType::UnknownType);
+    switch (key.type) {
+    case QMetaType::QString:
+        text = value.toString();
+        if (text.isNull()) {
             key.type = QMetaType::UnknownType;
         }
-        if (key.type == QMetaType::UnknownType) {
-            // Compared by the display text, which only these rows need.
-            QVariant unused;
-            fillItemData(row, column, &m_displays[row], unused);
-        }
+        break;
+    case QMetaType::Double:
+        key.number = value.toDouble();
+        break;
+    case QMetaType::Int:
+        key.integer = value.toInt();
+        break;
+    case QMetaType::QDate:
+        key.integer = value.toDate().toJulianDay();
+        break;
+    case QMetaType::QStringList: {
+        const QStringList list = value.toStringList();
+        text = list.isEmpty() ? QString() : list.first();
+        break;
     }
-    m_sortColumn = column;
+    default:
+        key.type = QMetaType::UnknownType;
+    }
+    if (key.type == QMetaType::UnknownType) {
+        // Compared by the display text, which only these rows need.
+        QVariant unused;
+        fillItemData(row, column, &display, unused);
+    }
+    return key;
 }
 
-bool DataFileGridDataProvider::cachedLess(int left, int right) const {
-    const SortKey& l = m_sortKeys.at(left);
-    const SortKey& r = m_sortKeys.at(right);
+bool DataFileGridDataProvider::sameKey(const ColumnKeys& keys, int row, const SortKey& fresh, const QString& text,
+                                       const QString& display) {
+    const SortKey& kept = keys.keys.at(row);
+    if (kept.type != fresh.type) {
+        return false;
+    }
+    switch (kept.type) {
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return keys.text(kept) == QStringView(text);
+    case QMetaType::Double:
+        // Bit for bit: NaN equals itself, and 0 and -0 stay apart.
+        return std::memcmp(&kept.number, &fresh.number, sizeof(double)) == 0;
+    case QMetaType::Int:
+    case QMetaType::QDate:
+        return kept.integer == fresh.integer;
+    default:
+        return keys.displays.at(row) == display;
+    }
+}
+
+void DataFileGridDataProvider::takeSortKeys(ColumnKeys& keys, int column) const {
+    const int rows = rowCount(QModelIndex());
+    keys.column = column;
+    keys.keys = QVector<SortKey>(rows);
+    keys.displays = QVector<QString>(rows);
+    keys.chars.clear();
+    // The texts first, so that their characters go into one block at once.
+    QVector<QString> texts(rows);
+    qsizetype length = 0;
+    for (int row = 0; row < rows; ++row) {
+        keys.keys[row] = readKey(row, column, texts[row], keys.displays[row]);
+        length += texts.at(row).size();
+    }
+    keys.chars.reserve(int(length));
+    for (int row = 0; row < rows; ++row) {
+        SortKey& key = keys.keys[row];
+        if (key.type == QMetaType::QString || key.type == QMetaType::QStringList) {
+            key.textAt = keys.chars.size();
+            key.textLength = texts.at(row).size();
+            keys.chars.append(texts.at(row));
+        }
+    }
+    keys.checkedIn = QVector<quint32>(rows, m_sortNumber);
+    rankKeys(keys);
+}
+
+void DataFileGridDataProvider::rankKeys(ColumnKeys& keys) {
+    keys.ranks.clear();
+    const int rows = keys.keys.size();
+    // One order needs keys of one kind; rows without a value (compared by
+    // an empty display text) also order as empty texts among text keys.
+    int kind = QMetaType::UnknownType;
+    bool mixed = false;
+    bool valueless = false;
+    bool shownValueless = false;
+    for (int row = 0; row < rows && !mixed; ++row) {
+        const int type = keys.keys.at(row).type;
+        if (type == QMetaType::UnknownType) {
+            valueless = true;
+            shownValueless = shownValueless || !keys.displays.at(row).isEmpty();
+        } else if (kind == QMetaType::UnknownType) {
+            kind = type;
+        } else {
+            mixed = type != kind;
+        }
+    }
+    const bool oneOrder = !mixed && (!valueless || kind == QMetaType::UnknownType ||
+                                     (kind == QMetaType::QString && !shownValueless));
+    if (!oneOrder) {
+        return;
+    }
+    QVector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return cachedLess(keys, a, b); });
+    keys.ranks.resize(rows);
+    int rank = 0;
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0 && cachedLess(keys, order.at(i - 1), order.at(i))) {
+            ++rank;
+        }
+        keys.ranks[order.at(i)] = rank;
+    }
+}
+
+bool DataFileGridDataProvider::checkRow(ColumnKeys& keys, int row) const {
+    if (keys.checkedIn.at(row) == m_sortNumber) {
+        return true;
+    }
+    QString text;
+    QString display;
+    const SortKey fresh = readKey(row, keys.column, text, display);
+    if (!sameKey(keys, row, fresh, text, display)) {
+        return false;
+    }
+    keys.checkedIn[row] = m_sortNumber;
+    return true;
+}
+
+DataFileGridDataProvider::ColumnKeys* DataFileGridDataProvider::checkedKeys(int column, int left, int right) const {
+    // Most comparisons of a sort meet rows checked before in it.
+    if (!m_keptKeys.isEmpty()) {
+        ColumnKeys& first = m_keptKeys.first();
+        const int kept = first.checkedIn.size();
+        if (first.column == column && left >= 0 && right >= 0 && left < kept && right < kept &&
+            first.checkedIn.at(left) == m_sortNumber && first.checkedIn.at(right) == m_sortNumber) {
+            return &first;
+        }
+    }
+    const int rows = rowCount(QModelIndex());
+    if (left < 0 || right < 0 || left >= rows || right >= rows || column >= columnCount(QModelIndex())) {
+        return nullptr;
+    }
+    int at = 0;
+    while (at < m_keptKeys.size() && m_keptKeys.at(at).column != column) {
+        ++at;
+    }
+    if (at == m_keptKeys.size()) {
+        if (m_keptKeys.size() == 2) {
+            m_keptKeys.removeLast();
+        }
+        m_keptKeys.prepend(ColumnKeys());
+        takeSortKeys(m_keptKeys.first(), column);
+        return &m_keptKeys.first();
+    }
+    if (at > 0) {
+        m_keptKeys.move(at, 0);
+    }
+    ColumnKeys& keys = m_keptKeys.first();
+    // Rows the keys do not reach yet, or a row whose record changed: every
+    // key afresh. Answers given before in this sort were for checked rows,
+    // whose order the new keys keep.
+    const int kept = keys.keys.size();
+    if (left >= kept || right >= kept || !checkRow(keys, left) || !checkRow(keys, right)) {
+        takeSortKeys(keys, column);
+    }
+    return &keys;
+}
+
+bool DataFileGridDataProvider::cachedLess(const ColumnKeys& keys, int left, int right) {
+    const SortKey& l = keys.keys.at(left);
+    const SortKey& r = keys.keys.at(right);
     if (l.type == QMetaType::UnknownType) {
         // A text sort value is its row's display text.
-        const QString& display = m_displays.at(left);
-        return r.type == QMetaType::UnknownType ? display < m_displays.at(right) : QStringView(display) < keyText(r);
+        const QString& display = keys.displays.at(left);
+        return r.type == QMetaType::UnknownType ? display < keys.displays.at(right) : QStringView(display) < keys.text(r);
     }
     switch (l.type) {
     case QMetaType::QString:
     case QMetaType::QStringList:
-        return keyText(l) < keyText(r);
+        return keys.text(l) < keys.text(r);
     case QMetaType::Double:
         if (std::isnan(l.number)) {
             return false;
@@ -412,18 +539,17 @@ bool DataFileGridDataProvider::cachedLess(int left, int right) const {
 bool DataFileGridDataProvider::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const int column = left.column();
     if (m_sortDepth > 0 && column >= 0 && right.column() == column) {
-        if (m_sortColumn != column) {
-            takeSortKeys(column);
-        }
-        const int rows = m_sortKeys.size();
         const int a = left.row();
         const int b = right.row();
-        if (a >= 0 && b >= 0 && a < rows && b < rows) {
-            const int type = m_sortKeys.at(a).type;
-            const int other = m_sortKeys.at(b).type;
+        if (const ColumnKeys* keys = checkedKeys(column, a, b)) {
+            if (!keys->ranks.isEmpty()) {
+                return keys->ranks.at(a) < keys->ranks.at(b);
+            }
+            const int type = keys->keys.at(a).type;
+            const int other = keys->keys.at(b).type;
             const bool comparable = type == other || (type == QMetaType::UnknownType && other == QMetaType::QString);
             if (comparable) {
-                return cachedLess(a, b);
+                return cachedLess(*keys, a, b);
             }
         }
     }
@@ -472,5 +598,6 @@ bool DataFileGridDataProvider::internalModelChange(void* model_ptr) {
         return false;
     }
     m_file = file;
+    dropSortKeys();
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Cell data of the main item grid, read live from the open database: row r
 // is record r in stored order, column c is grid column c of the database.
-// Nothing is cached; every request is answered afresh from the records.
+// Every request is answered afresh from the records; only a sort compares
+// kept keys, each checked against its record first.
 
 #include "views/IGridDataProviderBase.h"
 
@@ -45,35 +46,59 @@ public:
     CDataFile* dataFile() const { return m_file; }
 
 private:
-    // One row's sort value, taken once for a sort.
+    // One row's sort value.
     struct SortKey {
         int type = QMetaType::UnknownType; // of the sort value; Unknown: compare the display texts
-        int textAt = 0;      // String, first entry of a list: its characters in m_keyChars
+        int textAt = 0;      // String, first entry of a list: its characters in ColumnKeys::chars
         int textLength = 0;
         double number = 0;   // Double
         qint64 integer = 0;  // Int; Julian day of a Date
     };
-    QStringView keyText(const SortKey& key) const {
-        return QStringView(m_keyChars.constData() + key.textAt, key.textLength);
-    }
-    // Both rows compare by their cached keys.
-    bool cachedLess(int left, int right) const;
+    // The sort keys of every row of one column, kept between sorts. A row's
+    // key is used in a sort only after it was read again from its record in
+    // that sort and found unchanged, so no change of a record, however it
+    // was made, can leave a stale key in use; a changed or new row makes
+    // the sort take every key afresh.
+    struct ColumnKeys {
+        int column = -1;
+        QVector<SortKey> keys;
+        // The key texts side by side: a sort reads them over and over, and
+        // the records' own strings lie scattered over the heap.
+        QString chars;
+        QVector<QString> displays; // display texts of rows keyed by them
+        // The position of each row's key among the distinct keys in order:
+        // two rows compare as their ranks do. Empty when the keys do not
+        // form one order (mixed kinds that compare through the live values).
+        QVector<int> ranks;
+        QVector<quint32> checkedIn; // the sort in which each row's key was last checked
+        QStringView text(const SortKey& key) const { return QStringView(chars.constData() + key.textAt, key.textLength); }
+    };
+    // A row's key of `column` as its record gives it now; `text` takes the
+    // key text, `display` the display text of a row keyed by it.
+    SortKey readKey(int row, int column, QString& text, QString& display) const;
+    static bool sameKey(const ColumnKeys& keys, int row, const SortKey& fresh, const QString& text,
+                        const QString& display);
+    // The kept keys of `column` with both rows checked in this sort, taken
+    // afresh when a row changed or none are kept; null for rows outside the
+    // records.
+    ColumnKeys* checkedKeys(int column, int left, int right) const;
+    bool checkRow(ColumnKeys& keys, int row) const;
+    // Both rows compare by the keys.
+    static bool cachedLess(const ColumnKeys& keys, int left, int right);
     // Takes the keys of every row of `column` afresh from the records.
-    void takeSortKeys(int column) const;
+    void takeSortKeys(ColumnKeys& keys, int column) const;
+    static void rankKeys(ColumnKeys& keys);
     void dropSortKeys() const;
     // prepareItemData; a null `display` skips the texts only shown.
     void fillItemData(int row, int column, QString* display, QVariant& sortValue) const;
 
-    // The keys live inside a sort bracket only (beginSort .. endSort) and
-    // are taken at the first comparison of a column, so a bracket costs
-    // nothing when the proxy finds nothing to sort.
+    // Keys are used inside a sort bracket only (beginSort .. endSort) and
+    // are checked or taken at the first comparison of a column, so a
+    // bracket costs nothing when the proxy finds nothing to sort. The keys
+    // of the last two columns sorted are kept (a sort and its sub-sort).
     int m_sortDepth = 0;
-    mutable int m_sortColumn = -1; // the column of the cached keys; -1: none
-    mutable QVector<SortKey> m_sortKeys;
-    mutable QVector<QString> m_displays; // display texts of rows keyed by them
-    // The key texts side by side: a sort reads them over and over, and the
-    // records' own strings lie scattered over the heap.
-    mutable QString m_keyChars;
+    quint32 m_sortNumber = 0; // counts the outermost brackets
+    mutable QVector<ColumnKeys> m_keptKeys; // most recently used first
 
     // The field index of a valid cell, or -1 when the request is out of range.
     int cellField(int row, int column) const;

@@ -11,6 +11,14 @@ DataGridModel::~DataGridModel() {
     }
 }
 
+QModelIndex DataGridModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!provider || row < 0 || column < 0 || row >= provider->rowCount(parent) ||
+        column >= provider->columnCount(parent)) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
 Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
     if (index.row() >= 0 && index.column() >= 0 && index.model()) {

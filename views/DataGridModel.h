@@ -15,6 +15,8 @@ public:
     DataGridModel(IGridDataProviderBase* provider, bool ownsProvider);
     ~DataGridModel() override;
 
+    // As the table model's own; the proxy's sort asks for two per comparison.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     Q_INVOKABLE Qt::ItemFlags flags(const QModelIndex& index) const override;
     Q_INVOKABLE int rowCount(const QModelIndex& parent) const override;
     Q_INVOKABLE int rowCount() const { return rowCount(QModelIndex()); }

@@ -383,6 +383,72 @@ private slots:
         QCOMPARE(gridOrder(*content), providerOrder(db, before, 0, grid(*content)->header->sortIndicatorOrder()));
     }
 
+    // A search, back to every record, a record changed and another search:
+    // each time the grid shows the rows the search lets through in the
+    // order of the provider's own sort of them in stored order, as a sort
+    // from scratch gives, whatever the previous sorts kept.
+    void searchesKeepTheProvidersSort_data() {
+        QTest::addColumn<int>("sortState");
+        QTest::addRow("title") << 0;
+        QTest::addRow("price, descending") << (1 | 0x10000);
+        QTest::addRow("notes") << 4;
+        QTest::addRow("authors, descending") << (10 | 0x10000);
+        QTest::addRow("category") << 5;
+    }
+    void searchesKeepTheProvidersSort() {
+        QFETCH(int, sortState);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kinds.hx");
+        QVERIFY(writeEveryKind(path, sortState));
+        auto content = openContent(path);
+        CDataFile* db = content->datafile;
+        const int column = sortState & 0xFFFF;
+        const Qt::SortOrder order = (sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        // The search condition as the quick search sets it, then its
+        // delayed refresh.
+        const auto search = [&](const QString& text) {
+            C::sFormulaElement condition = content->quickSearch;
+            condition.fieldIndex = db->indexByFieldID(QStringLiteral("notes"));
+            condition.fieldIds.clear();
+            condition.op = C::foContains;
+            condition.value = text;
+            condition.valueNoModified = text;
+            db->doc.docProperties[QStringLiteral("searchedString")] = text;
+            db->localData.searchFilter.elements = {condition};
+            db->localData.filterId = text.isEmpty() ? 0 : 1;
+            content->UpdateList(true, false, QString());
+        };
+        const auto shownInOrder = [&] {
+            QVector<int> passed;
+            for (int i = 0; i < db->doc.records.size(); ++i) {
+                if (db->checkFilter(db->doc.records.at(i))) {
+                    passed << i;
+                }
+            }
+            return gridOrder(*content) == providerOrder(db, passed, column, order);
+        };
+        search(QStringLiteral("a"));
+        const int found = grid(*content)->rowCount();
+        QVERIFY(found > 0 && found < 60);
+        QVERIFY(shownInOrder());
+        search(QString());
+        QCOMPARE(grid(*content)->rowCount(), 60);
+        QVERIFY(shownInOrder());
+        for (int i = 0; i < 60; i += 4) {
+            C::slinedata* r = db->doc.records.at(i);
+            r->setStringValue(0, QStringLiteral("zebra"), C::etString, "title");
+            r->setStringValue(4, i % 8 ? QStringLiteral("Banana") : QString(), C::etText, "notes");
+            r->setDoubleValue(1, 7.5, "price");
+            r->setCategoryStringValue(5, QStringLiteral("Amber"), "cat");
+            r->setListStringValue(10, {QStringLiteral("Zed Alpha")}, "authors");
+        }
+        search(QStringLiteral("an"));
+        QVERIFY(grid(*content)->rowCount() > 0);
+        QVERIFY(shownInOrder());
+        search(QString());
+        QVERIFY(shownInOrder());
+    }
+
     // The stored sub-sort selects its entry when the boxes are rebuilt; a
     // field without a grid column, or no sub-sort, selects the first entry.
     void storedSubSortSelectsItsEntry_data() {

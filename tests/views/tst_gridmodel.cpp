@@ -50,6 +50,93 @@ QStringList column0(const QAbstractItemModel& m) {
     return out;
 }
 
+// Ways the records change between two sorts.
+enum class Change { None, TextBySetter, TextOnHolder, NumberOnHolder, Added, Removed, Swapped };
+
+// Forty records of few names, prices and kinds, so that many rows tie.
+void fillTies(GridFixture& fx) {
+    fx.addColumn(DF::etString, "name");
+    fx.addColumn(DF::etNumber, "price");
+    fx.addColumn(DF::etCategory, "kind");
+    fx.finish();
+    const QStringList names{"pear", "Apple", "", "fig", "apple"};
+    const QStringList kinds{"fruit", "veg", ""};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i) {
+        DF::slinedata* r = fx.addRecord();
+        fx.setText(r, 0, names.at(random.bounded(names.size())));
+        const int p = random.bounded(5);
+        r->setDoubleValue(1, p == 4 ? qQNaN() : p * 0.5, "price");
+        fx.setText(r, 2, kinds.at(random.bounded(kinds.size())));
+    }
+}
+
+void change(GridFixture& fx, Change what) {
+    QVector<DF::slinedata*>& records = fx.df->doc.records;
+    switch (what) {
+    case Change::None:
+        break;
+    case Change::TextBySetter:
+        for (int i = 0; i < 40; i += 3) {
+            fx.setText(records.at(i), 0, i % 2 ? QStringLiteral("zz") : QStringLiteral("Aa"));
+        }
+        break;
+    case Change::TextOnHolder:
+        // In place, as some editors change the holders.
+        for (int i = 1; i < 40; i += 4) {
+            static_cast<DF::SDTString*>(records.at(i)->getField(0))->value.prepend(QLatin1Char('~'));
+        }
+        break;
+    case Change::NumberOnHolder:
+        for (int i = 0; i < 40; i += 5) {
+            static_cast<DF::SDTNumber*>(records.at(i)->getField(1))->value = i % 2 ? -1.0 : qQNaN();
+        }
+        break;
+    case Change::Added:
+        for (int i = 0; i < 3; ++i) {
+            DF::slinedata* r = fx.addRecord();
+            fx.setText(r, 0, QStringLiteral("fig"));
+            r->setDoubleValue(1, 0.5, "price");
+            fx.setText(r, 2, i ? QStringLiteral("veg") : QString());
+        }
+        break;
+    case Change::Removed:
+        for (int i = 0; i < 3; ++i) {
+            delete records.takeAt(i * 7);
+        }
+        break;
+    case Change::Swapped:
+        std::swap(records[0], records[39]);
+        std::swap(records[5], records[17]);
+        break;
+    }
+}
+
+// The rows the provider shows, stably sorted from the stored order by its
+// live comparison: what a sort from scratch gives.
+QVector<int> freshOrder(DataGridModel& model, int column, Qt::SortOrder order) {
+    QVector<int> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (!model.rowHidden(r)) {
+            rows << r;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const QModelIndex left = model.index(order == Qt::AscendingOrder ? a : b, column);
+        const QModelIndex right = model.index(order == Qt::AscendingOrder ? b : a, column);
+        return model.lessThan(left, right);
+    });
+    return rows;
+}
+
+QVector<int> proxyOrder(const SortFilterDataGridModel& proxy) {
+    QVector<int> rows;
+    for (int r = 0; r < proxy.rowCount(); ++r) {
+        rows << proxy.mapToSource(proxy.index(r, 0)).row();
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestGridModel : public QObject {
@@ -218,6 +305,46 @@ private slots:
                 sorted << proxy.mapToSource(proxy.index(row, column)).row();
             }
             QVERIFY2(sorted == expected, qPrintable(QStringLiteral("column %1").arg(column)));
+        }
+    }
+    // The keys a sort keeps for the next one never outlive a change: after
+    // a filter change, back to every row, and a change of the records in
+    // between, however it is made, the rows are those of a sort from scratch.
+    void keptKeysFollowChanges_data() {
+        QTest::addColumn<int>("what");
+        QTest::addRow("filter only") << int(Change::None);
+        QTest::addRow("texts by setter") << int(Change::TextBySetter);
+        QTest::addRow("texts changed on the holder") << int(Change::TextOnHolder);
+        QTest::addRow("numbers changed on the holder") << int(Change::NumberOnHolder);
+        QTest::addRow("records added") << int(Change::Added);
+        QTest::addRow("records removed") << int(Change::Removed);
+        QTest::addRow("records swapped") << int(Change::Swapped);
+    }
+    void keptKeysFollowChanges() {
+        QFETCH(int, what);
+        for (int column = 0; column < 3; ++column) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                GridFixture fx;
+                fillTies(fx);
+                FixedCategoryChoice choice;
+                DataGridModel model(new DataFileGridDataProvider(fx.df.get(), &choice), true);
+                SortFilterDataGridModel proxy(&model, false, nullptr);
+                proxy.sort(column, order);
+                const auto showKind = [&](int field, const QString& value) {
+                    choice.field = field;
+                    choice.value = value;
+                    model.resetModel();
+                    return proxyOrder(proxy) == freshOrder(model, column, order);
+                };
+                const QString where = QStringLiteral("column %1, order %2").arg(column).arg(int(order));
+                QVERIFY2(proxyOrder(proxy) == freshOrder(model, column, order), qPrintable(where));
+                QVERIFY2(showKind(2, QStringLiteral("fruit")), qPrintable(where + ", fruit"));
+                QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all"));
+                change(fx, Change(what));
+                QVERIFY2(showKind(2, QStringLiteral("veg")), qPrintable(where + ", veg after the change"));
+                QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all after the change"));
+                QVERIFY2(showKind(2, QString()), qPrintable(where + ", uncategorized"));
+            }
         }
     }
 };
