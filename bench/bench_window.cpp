@@ -397,7 +397,7 @@ void setTitleSearch(CDedorazor& content, const QString& text) {
 // A quick-search text typed and its delayed search run: the search
 // condition on the title field, then the grid refreshed as the delayed
 // search refreshes it. Against the filter over the same records, and one
-// repaint of the grid alone.
+// repaint of the grid alone; the refresh before the paint is printed apart.
 void BM_WindowQuickSearch(benchmark::State& state) {
     Window* window = benchWindow(state, 0);
     if (!window) {
@@ -408,13 +408,17 @@ void BM_WindowQuickSearch(benchmark::State& state) {
     double searched = 0;
     double filtered = 0;
     double repainted = 0;
+    double refreshed = 0; // the refresh alone, before the grid paints
     int shown = 0;
     int k = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("item %1").arg(++k % 9 + 1);
-        searched += timedIteration(state, content, [&content, text] {
+        searched += timedIteration(state, content, [&content, &refreshed, text] {
+            QElapsedTimer refresh;
+            refresh.start();
             setTitleSearch(content, text);
             content.UpdateList(true, false, QString());
+            refreshed += bench::secondsOf(refresh);
         });
         shown = content.listWidget->gridView->rowCount();
 
@@ -437,6 +441,8 @@ void BM_WindowQuickSearch(benchmark::State& state) {
     state.counters["search_ms"] = perIterationMs(state, searched);
     state.counters["filter_ms"] = perIterationMs(state, filtered);
     state.counters["repaint_ms"] = perIterationMs(state, repainted);
+    state.counters["refresh_ms"] = perIterationMs(state, refreshed);
+    state.counters["refresh_per_filter"] = filtered > 0 ? refreshed / filtered : 0;
     state.counters["rows_shown"] = shown;
     // Target: at most 1.5 (the search less one repaint, per filter).
     state.counters["ratio_to_filter"] = filtered > 0 ? (searched - repainted) / filtered : 0;
