@@ -582,14 +582,19 @@ void BM_WindowDelete(benchmark::State& state) {
 BENCHMARK(BM_WindowDelete)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The window's save (temporary file, fsync, restore copies, rename) against
-// the plain save of the same database (temporary file, fsync, rename).
-void BM_WindowSave(benchmark::State& state) {
+// the plain save of the same database (temporary file, fsync, rename); with
+// `allSelected` every grid row is selected while the window saves.
+void windowSave(benchmark::State& state, bool allSelected) {
     Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
     CDataFile* db = content.datafile;
+    CDataGridView* grid = content.listWidget->gridView;
+    if (allSelected) {
+        grid->selectAll();
+    }
     double saved = 0;
     double plain = 0;
     for (auto _ : state) {
@@ -622,7 +627,20 @@ void BM_WindowSave(benchmark::State& state) {
     state.counters["plain_save_ms"] = perIterationMs(state, plain);
     // Target: at most 1.2.
     state.counters["ratio_to_plain_save"] = plain > 0 ? saved / plain : 0;
+    if (allSelected) {
+        grid->clearSelection();
+        content.selectFirsItem();
+    }
+}
+
+void BM_WindowSave(benchmark::State& state) {
+    windowSave(state, false);
 }
 BENCHMARK(BM_WindowSave)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowSaveAllSelected(benchmark::State& state) {
+    windowSave(state, true);
+}
+BENCHMARK(BM_WindowSaveAllSelected)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

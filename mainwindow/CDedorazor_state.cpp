@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QItemSelectionModel>
 #include <QLabel>
 
 namespace {
@@ -48,6 +49,35 @@ void enable(QWidget* widget, bool on) {
     if (widget) {
         widget->setEnabled(on);
     }
+}
+
+// Whether the grid has a selected cell in a shown column (what
+// selectedItemsCount() > 0 says) without listing every selected cell: with
+// all rows of a large database selected that list is a million cells, made
+// on every save and autosave.
+bool hasSelectedCell(const CDataGridView* grid) {
+    const QItemSelectionModel* selection = grid->selectionModel();
+    if (!selection) {
+        return false;
+    }
+    for (const QItemSelectionRange& range : selection->selection()) {
+        const QAbstractItemModel* model = range.model();
+        if (!range.isValid() || !model) {
+            continue;
+        }
+        for (int column = range.left(); column <= range.right(); ++column) {
+            if (grid->isColumnHidden(column)) {
+                continue;
+            }
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                const Qt::ItemFlags flags = model->flags(model->index(row, column, range.parent()));
+                if (flags.testFlag(Qt::ItemIsSelectable) && flags.testFlag(Qt::ItemIsEnabled)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -97,7 +127,7 @@ void CDedorazor::updateControlStatus(bool isSelectedGrid, bool notSetTableFocus)
     enable(pSwAction, kind == kStamps);
     enable(pPhilorbAction, kind == kStamps);
 
-    const bool selected = isSelectedGrid || (listWidget && listWidget->gridView->selectedItemsCount() > 0);
+    const bool selected = isSelectedGrid || (listWidget && hasSelectedCell(listWidget->gridView));
     if (pTab && pTab->m_pPrintButton) {
         pTab->m_pPrintButton->setEnabled(selected);
     }

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -191,6 +192,46 @@ private slots:
         QVERIFY(!tab->m_pPrintButton->isEnabled());
         content.updateControlStatus(true, true);
         QVERIFY(tab->m_pPrintButton->isEnabled());
+    }
+
+    // Print is on while the grid has a selected cell in a shown column,
+    // however large the selection.
+    void printFollowsTheGridSelection_data() {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("printable");
+        QTest::addRow("nothing") << "none" << false;
+        QTest::addRow("one row") << "row" << true;
+        QTest::addRow("every row") << "all" << true;
+        QTest::addRow("a cell of a hidden column only") << "hidden" << false;
+        QTest::addRow("a hidden and a shown cell") << "mixed" << true;
+    }
+    void printFollowsTheGridSelection() {
+        QFETCH(QString, selection);
+        QFETCH(bool, printable);
+        CDedorazor content(nullptr);
+        QTemporaryDir dir;
+        QVERIFY(openSample(content, dir, "Coins.hx"));
+        content.UpdateList(false, false, QString());
+        CDataGridView* grid = content.listWidget->gridView;
+        QVERIFY(grid->rowCount() > 2 && grid->columnCount() > 2);
+        QItemSelectionModel* model = grid->selectionModel();
+        const QModelIndex hidden = grid->model()->index(1, 1);
+        const QModelIndex shown = grid->model()->index(2, 2);
+        grid->setColumnHidden(1, true);
+        model->clearSelection();
+        if (selection == "row") {
+            model->select(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        } else if (selection == "all") {
+            grid->selectAll();
+        } else if (selection == "hidden" || selection == "mixed") {
+            model->select(hidden, QItemSelectionModel::Select);
+            if (selection == "mixed") {
+                model->select(shown, QItemSelectionModel::Select);
+            }
+        }
+        QCOMPARE(grid->selectedItemsCount() > 0, printable);
+        content.updateControlStatus(false, true);
+        QCOMPARE(content.pTab->m_pPrintButton->isEnabled(), printable);
     }
 
     void filterAndTagButtonsFollowTheDatabase() {
