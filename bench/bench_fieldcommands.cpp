@@ -117,7 +117,7 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
     // For comparison: the same texts made cell by cell, then streamed.
     state.counters["cell_texts_ms"] = makingSeconds * 1000;
     state.counters["ratio_to_texts_and_stream"] =
-        streamSeconds > 0 ? exportSeconds / (makingSeconds + streamSeconds / n) : 0;
+        streamSeconds > 0 ? (exportSeconds / n) / (makingSeconds + streamSeconds / n) : 0;
 }
 
 void BM_ReplaceInStringField(benchmark::State& state) {

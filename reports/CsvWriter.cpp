@@ -9,12 +9,183 @@
 #include <QLocale>
 #include <QTextCodec>
 
+#include <charconv>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+#include <cmath>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Csv {
 
 namespace {
 
 // About a megabyte of text per codec call and file write.
 constexpr int chunkChars = 1 << 19;
+constexpr qsizetype chunkBytes = 1 << 20;
+
+// Room for any number text below: a sign, 17 digits, a point, "e-308" and
+// more zeros than the forms ever add.
+constexpr int numberRoom = 40;
+
+char* putText(char* at, const char* text, int size) {
+    std::memcpy(at, text, size_t(size));
+    return at + size;
+}
+
+// Zero (of either sign), NaN and infinities as Qt writes them.
+char* putSpecial(char* at, double value) {
+    if (std::isnan(value)) {
+        return putText(at, "nan", 3);
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? putText(at, "-inf", 4) : putText(at, "inf", 3);
+    }
+    *at = '0';
+    return at + 1;
+}
+
+// The shortest digits that read back exactly (the same digits Qt's
+// shortest form chooses), written in Qt's 'g' layout: the exponent form
+// "d.ddde+XX" below 0.0001 and when the plain digits would run more than
+// five zeros past the last significant one, the plain decimal otherwise.
+char* putShortest(char* at, double value) {
+    if (value == 0 || !std::isfinite(value)) {
+        return putSpecial(at, value);
+    }
+    char scientific[numberRoom];
+    const char* end = std::to_chars(scientific, scientific + numberRoom, value, std::chars_format::scientific).ptr;
+    const char* mark = static_cast<const char*>(std::memchr(scientific, 'e', size_t(end - scientific)));
+    const bool negative = scientific[0] == '-';
+    char digits[24];
+    int count = 0;
+    for (const char* p = scientific + (negative ? 1 : 0); p < mark; ++p) {
+        if (*p != '.') {
+            digits[count++] = *p;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(mark + (mark[1] == '+' ? 2 : 1), end, exponent);
+    const int point = exponent + 1; // digits before the decimal point
+    if (point <= -4 || point > count + 5) {
+        return putText(at, scientific, int(end - scientific));
+    }
+    if (negative) {
+        *at++ = '-';
+    }
+    if (point <= 0) {
+        *at++ = '0';
+        *at++ = '.';
+        std::memset(at, '0', size_t(-point));
+        return putText(at - point, digits, count);
+    }
+    if (point < count) {
+        at = putText(at, digits, point);
+        *at++ = '.';
+        return putText(at, digits + point, count - point);
+    }
+    at = putText(at, digits, count);
+    std::memset(at, '0', size_t(point - count));
+    return at + (point - count);
+}
+
+// Six significant digits in the 'g' layout, as QString::number(value, 'g',
+// 6) writes them. The standard formatter rounds a value that lies exactly
+// halfway to the even digit, Qt away from zero; such a value has seven
+// digits ending in 5 and goes to Qt, as does one that may only seem so.
+char* putSixDigits(char* at, double value) {
+    if (value == 0 || !std::isfinite(value)) {
+        return putSpecial(at, value);
+    }
+    char scientific[numberRoom];
+    const char* end = std::to_chars(scientific, scientific + numberRoom, value, std::chars_format::scientific).ptr;
+    const char* mark = static_cast<const char*>(std::memchr(scientific, 'e', size_t(end - scientific)));
+    const qsizetype mantissa = (mark - scientific) - (scientific[0] == '-' ? 1 : 0); // "d" or "d.ddd"
+    const qsizetype digits = mantissa > 1 ? mantissa - 1 : 1;
+    if (digits == 7 && mark[-1] == '5') {
+        const QByteArray text = QString::number(value, 'g', 6).toLatin1();
+        return putText(at, text.constData(), text.size());
+    }
+    return std::to_chars(at, at + numberRoom, value, std::chars_format::general, 6).ptr;
+}
+
+char* putInteger(char* at, int value) {
+    return std::to_chars(at, at + numberRoom, value).ptr;
+}
+
+// The most bytes putDoubledUtf8 writes for `chars` UTF-16 units, with the
+// two quotes around them.
+constexpr qsizetype quotedUtf8Room(qsizetype chars) {
+    return 3 * chars + 2;
+}
+
+// One unit (or a surrogate pair) at `u` as UTF-8, a quote doubled; returns
+// the number of units taken. A surrogate without its partner becomes '?', as the UTF-8
+// codec writes it.
+int putUtf8Unit(char*& at, const char16_t* u, const char16_t* end) {
+    const char16_t c = *u;
+    if (c < 0x80) {
+        *at++ = char(c);
+        if (c == u'"') {
+            *at++ = '"';
+        }
+    } else if (c < 0x800) {
+        *at++ = char(0xc0 | (c >> 6));
+        *at++ = char(0x80 | (c & 0x3f));
+    } else if (c < 0xd800 || c > 0xdfff) {
+        *at++ = char(0xe0 | (c >> 12));
+        *at++ = char(0x80 | ((c >> 6) & 0x3f));
+        *at++ = char(0x80 | (c & 0x3f));
+    } else if (c < 0xdc00 && u + 1 < end && u[1] >= 0xdc00 && u[1] <= 0xdfff) {
+        const char32_t code = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(u[1]) - 0xdc00);
+        *at++ = char(0xf0 | (code >> 18));
+        *at++ = char(0x80 | ((code >> 12) & 0x3f));
+        *at++ = char(0x80 | ((code >> 6) & 0x3f));
+        *at++ = char(0x80 | (code & 0x3f));
+        return 2;
+    } else {
+        *at++ = '?';
+    }
+    return 1;
+}
+
+// `text` as UTF-8 with each double quote doubled: the bytes the UTF-8 codec
+// gives for the quoted text, without its outer quotes. Runs of plain ASCII
+// without quotes go eight units at a time.
+char* putDoubledUtf8(char* at, QStringView text) {
+    const auto* u = reinterpret_cast<const char16_t*>(text.data());
+    const char16_t* end = u + text.size();
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i high = _mm_set1_epi16(short(0xff80));
+    const __m128i zero = _mm_setzero_si128();
+    while (end - u >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
+        const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, quote), ascii);
+        const unsigned mask = unsigned(_mm_movemask_epi8(plain));
+        // Eight bytes stored even when fewer are plain: the room counts
+        // three bytes per unit.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(units, units));
+        if (mask == 0xffff) {
+            u += 8;
+            at += 8;
+            continue;
+        }
+        const int run = __builtin_ctz(~mask) / 2;
+        u += run;
+        at += run;
+        u += putUtf8Unit(at, u, end);
+    }
+#endif
+    while (u < end) {
+        u += putUtf8Unit(at, u, end);
+    }
+    return at;
+}
 
 } // namespace
 
@@ -50,7 +221,13 @@ QString row(const QStringList& cells, const QString& delimiter) {
 }
 
 QString numberText(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    char text[numberRoom];
+    return QString::fromLatin1(text, int(putShortest(text, value) - text));
+}
+
+QString sixDigitText(double value) {
+    char text[numberRoom];
+    return QString::fromLatin1(text, int(putSixDigits(text, value) - text));
 }
 
 QString timeText(int packed) {
@@ -173,10 +350,14 @@ Writer::Writer(const QString& path, const QString& codecName, const QString& del
     if (!m_codec) {
         m_codec = QTextCodec::codecForName("UTF-8");
     }
+    m_utf8 = m_codec->mibEnum() == 106;
     // IgnoreHeader: no byte-order mark; "UTF-16" then writes the machine's order.
     m_encoder.reset(m_codec->makeEncoder(QTextCodec::IgnoreHeader));
     // Reserved, so emptying it after each piece keeps the memory.
     m_pending.reserve(chunkChars + 4096);
+    m_bytes.resize(int(chunkBytes + 64 * 1024));
+    m_bytesAt = m_bytes.data();
+    m_bytesEnd = m_bytesAt + m_bytes.size();
 }
 
 Writer::~Writer() = default;
@@ -208,19 +389,61 @@ bool Writer::endRow() {
     if (m_failed) {
         return false;
     }
-    return m_pending.size() < chunkChars || flush();
+    return (m_pending.size() < chunkChars && m_bytesAt - m_bytes.constData() < chunkBytes) || flush();
 }
 
-bool Writer::flush() {
+void Writer::reserveBytes(qsizetype bytes) {
+    if (m_bytesEnd - m_bytesAt >= bytes) {
+        return;
+    }
+    writeBytes();
+    if (m_bytes.size() < bytes) {
+        m_bytes.resize(int(qMax(bytes, chunkBytes + 64 * 1024)));
+    }
+    m_bytesAt = m_bytes.data();
+    m_bytesEnd = m_bytesAt + m_bytes.size();
+}
+
+void Writer::encodePending() {
+    if (m_pending.isEmpty()) {
+        return;
+    }
     const QByteArray bytes = m_encoder->fromUnicode(m_pending.constData(), m_pending.size());
     m_pending.resize(0); // keeps the capacity for the next rows
-    if (m_file.write(bytes) != bytes.size()) {
+    reserveBytes(bytes.size());
+    m_bytesAt = putText(m_bytesAt, bytes.constData(), bytes.size());
+}
+
+char* Writer::makeRoom(qsizetype bytes) {
+    encodePending();
+    reserveBytes(bytes);
+    return m_bytesAt;
+}
+
+bool Writer::writeBytes() {
+    const qint64 size = m_bytesAt - m_bytes.constData();
+    m_bytesAt = m_bytes.data();
+    if (size == 0 || m_failed) {
+        return !m_failed;
+    }
+    if (m_file.write(m_bytes.constData(), size) != size || !m_file.flush()) {
         m_error = m_file.errorString();
         m_failed = true;
         m_file.cancelWriting();
         return false;
     }
+#ifdef Q_OS_LINUX
+    // Starts writing the piece to the disk now, while the next rows are
+    // made, so the wait for the disk when the file is committed is short.
+    const qint64 end = m_file.pos();
+    ::sync_file_range(m_file.handle(), end - size, size, SYNC_FILE_RANGE_WRITE);
+#endif
     return true;
+}
+
+bool Writer::flush() {
+    encodePending();
+    return writeBytes();
 }
 
 bool Writer::commit() {
@@ -268,143 +491,418 @@ QStringList Exporter::recordRow(CDataFile::slinedata* record, ImageCopier& image
 
 namespace {
 
+bool isStringBase(int type) {
+    return type == CDataFile::etString || type == CDataFile::etText || type == CDataFile::etCategory ||
+           type == CDataFile::etFixedCategory;
+}
+
 // The records, their field lists and their values lie scattered over the
 // heap, and each is reached only through the one before: without these
 // hints most of an export's time goes to waiting for memory. Each record
-// is prepared in three steps, a few records ahead of the row being made.
-void prefetchAhead(const CDataFile::slinedata* far, const CDataFile::slinedata* nearer,
-                   const CDataFile::slinedata* next) {
-    if (far) {
-        __builtin_prefetch(far);
-    }
-    if (nearer) {
-        const char* list = reinterpret_cast<const char*>(nearer->fields.constData());
-        const int bytes = nearer->fields.size() * int(sizeof(void*));
-        for (int at = 0; at < bytes; at += 64) {
-            __builtin_prefetch(list + at);
-        }
-    }
-    if (next) {
-        for (const CDataFile::SDT_ClassName* holder : next->fields) {
-            __builtin_prefetch(holder);
-        }
-    }
-}
-
-} // namespace
-
-// Appends the rows of records straight to the writer's pending text: the
-// same cells as cellText(), without a list and a string per cell, and with
-// the texts that repeat from record to record (dates, ratings) made once.
-class Exporter::RowMaker {
+// is prepared in steps, some records ahead of the row being made: its
+// place in the record list, the record, its field list, its holders, then
+// the blocks its holders point to (texts, tag and picture lists).
+class Prefetcher {
 public:
-    RowMaker(const CDataFile& db, const CellStyle& style, ImageCopier& images, const QString& delimiter)
-        : m_db(db), m_style(style), m_images(images), m_delimiter(delimiter) {
-        m_scratch.reserve(256); // reserved, so resize(0) keeps the memory
+    Prefetcher(const CDataFile& db, const QVector<int>* indexes) : m_records(db.doc.records), m_indexes(indexes) {
+        m_count = indexes ? indexes->size() : m_records.size();
+        const QVector<CDataFile::sdtype>& header = db.doc.docHeader;
+        for (int n = 0; n < header.size(); ++n) {
+            const int type = header.at(n).type;
+            if (isStringBase(type) || type == CDataFile::etTags || type == CDataFile::etImageList ||
+                type == CDataFile::etFormula) {
+                m_blocks.append({n, type});
+            }
+        }
     }
 
-    void append(QString& out, CDataFile::slinedata* record) {
-        const int count = m_db.doc.docHeader.size();
-        for (int n = 0; n < count; ++n) {
-            if (n > 0) {
-                out += m_delimiter;
+    int count() const { return m_count; }
+
+    CDataFile::slinedata* recordAt(int i) const {
+        const int index = i < m_count ? (m_indexes ? m_indexes->at(i) : i) : -1;
+        return index >= 0 && index < m_records.size() ? m_records.at(index) : nullptr;
+    }
+
+    // Called before row i is made.
+    void ahead(int i) const {
+        if (i + slotAhead < m_count) {
+            const int slot = m_indexes ? m_indexes->at(i + slotAhead) : i + slotAhead;
+            if (slot >= 0 && slot < m_records.size()) {
+                __builtin_prefetch(m_records.constData() + slot);
             }
-            appendCell(out, record, n);
         }
-        out += QLatin1String("\r\n");
+        if (const CDataFile::slinedata* record = recordAt(i + recordAhead)) {
+            __builtin_prefetch(record);
+        }
+        if (const CDataFile::slinedata* record = recordAt(i + listAhead)) {
+            const char* list = reinterpret_cast<const char*>(record->fields.constData());
+            const int bytes = record->fields.size() * int(sizeof(void*));
+            for (int at = 0; at < bytes; at += 64) {
+                __builtin_prefetch(list + at);
+            }
+        }
+        if (const CDataFile::slinedata* record = recordAt(i + holdersAhead)) {
+            for (const CDataFile::SDT_ClassName* holder : record->fields) {
+                __builtin_prefetch(holder);
+            }
+        }
+        if (const CDataFile::slinedata* record = recordAt(i + blocksAhead)) {
+            for (const Block& block : m_blocks) {
+                const auto* holder = block.n < record->fields.size() ? record->fields.at(block.n) : nullptr;
+                if (holder && holder->type == block.type) {
+                    prefetchBlock(holder);
+                }
+            }
+        }
     }
 
 private:
-    void appendCell(QString& out, CDataFile::slinedata* record, int n);
-    const QString& dateCell(int packed);
-    const QString& ratingCell(int stars);
+    static constexpr int slotAhead = 20;
+    static constexpr int recordAhead = 16;
+    static constexpr int listAhead = 12;
+    static constexpr int holdersAhead = 8;
+    static constexpr int blocksAhead = 4;
+
+    struct Block {
+        int n;
+        int type;
+    };
+
+    static void prefetchLines(const void* block) {
+        __builtin_prefetch(block);
+        __builtin_prefetch(static_cast<const char*>(block) + 64);
+    }
+    // The address of a text's or a list's shared block, read without
+    // touching the block: a QString holds its block through data_ptr(), a
+    // QList is nothing but the pointer to its block.
+    static void prefetchShared(const QString& text) { prefetchLines(const_cast<QString&>(text).data_ptr()); }
+    template <class T>
+    static void prefetchShared(const QList<T>& list) {
+        static_assert(sizeof(list) == sizeof(void*), "a QList is one pointer");
+        const void* block = nullptr;
+        std::memcpy(&block, static_cast<const void*>(&list), sizeof(block));
+        prefetchLines(block);
+    }
+
+    static void prefetchBlock(const CDataFile::SDT_ClassName* holder) {
+        switch (holder->type) {
+        case CDataFile::etTags:
+            prefetchShared(static_cast<const CDataFile::SDTCategorySet*>(holder)->listInt);
+            return;
+        case CDataFile::etImageList:
+            prefetchShared(static_cast<const CDataFile::SDTImageList*>(holder)->listIdNameImg);
+            return;
+        case CDataFile::etFormula:
+            prefetchShared(static_cast<const CDataFile::SDTFormula*>(holder)->stringValue);
+            return;
+        default:
+            prefetchShared(static_cast<const CDataFile::SDTStringBase*>(holder)->value);
+            return;
+        }
+    }
+
+    const QVector<CDataFile::slinedata*>& m_records;
+    const QVector<int>* m_indexes;
+    int m_count = 0;
+    QVector<Block> m_blocks;
+};
+
+// Record rows appended as text to the writer's pending text, which the
+// writer encodes with its codec: every codec.
+class TextOut {
+public:
+    using Piece = QString;
+    explicit TextOut(Writer& writer) : m_text(writer.pending()) {}
+    static Piece encoded(QStringView text) { return text.toString(); }
+    // The text with its quotes doubled, without the outer quotes.
+    static Piece doubled(QStringView text) {
+        QString piece;
+        appendQuoted(piece, text);
+        return piece.mid(1, piece.size() - 2);
+    }
+    void put(const Piece& piece) { m_text += piece; }
+    void quoted(QStringView text) { appendQuoted(m_text, text); }
+    void mark() { m_text += QLatin1Char('"'); }
+    void number(double value) { putNumber(value, putShortest); }
+    void sixDigits(double value) { putNumber(value, putSixDigits); }
+    void integer(int value) {
+        char text[numberRoom];
+        m_text += QLatin1String(text, int(putInteger(text, value) - text));
+    }
+    void endLine() { m_text += QLatin1String("\r\n"); }
+
+private:
+    void putNumber(double value, char* (*put)(char*, double)) {
+        char text[numberRoom];
+        m_text += QLatin1String(text, int(put(text, value) - text));
+    }
+    QString& m_text;
+};
+
+// Record rows written as UTF-8 straight into the writer's bytes: the same
+// bytes the UTF-8 codec gives for the rows' text, without a text between.
+class Utf8Out {
+public:
+    using Piece = QByteArray;
+    explicit Utf8Out(Writer& writer) : m_writer(writer) {}
+    static Piece encoded(QStringView text) { return text.toUtf8(); }
+    static Piece doubled(QStringView text) {
+        QByteArray piece(int(quotedUtf8Room(text.size())), Qt::Uninitialized);
+        piece.truncate(int(putDoubledUtf8(piece.data(), text) - piece.constData()));
+        return piece;
+    }
+    void put(const Piece& piece) {
+        m_writer.wrote(putText(m_writer.room(piece.size()), piece.constData(), piece.size()));
+    }
+    void quoted(QStringView text) {
+        char* at = m_writer.room(quotedUtf8Room(text.size()));
+        *at++ = '"';
+        at = putDoubledUtf8(at, text);
+        *at++ = '"';
+        m_writer.wrote(at);
+    }
+    void mark() { m_writer.wrote(putText(m_writer.room(1), "\"", 1)); }
+    void number(double value) { m_writer.wrote(putShortest(m_writer.room(numberRoom), value)); }
+    void sixDigits(double value) { m_writer.wrote(putSixDigits(m_writer.room(numberRoom), value)); }
+    void integer(int value) { m_writer.wrote(putInteger(m_writer.room(numberRoom), value)); }
+    void endLine() { m_writer.wrote(putText(m_writer.room(2), "\r\n", 2)); }
+
+private:
+    Writer& m_writer;
+};
+
+} // namespace
+
+// Appends the rows of records to the file: the same cells as cellText(),
+// without a list and a string per cell. A holder found at its own position
+// is read directly; the texts that repeat from record to record (dates,
+// ratings, tags, image names) are made once, and numbers are never
+// scanned for quotes. A record laid out otherwise goes through cellText().
+template <class Out>
+class Exporter::RowMaker {
+public:
+    using Piece = typename Out::Piece;
+
+    RowMaker(const CDataFile& db, const CellStyle& style, ImageCopier& images, const QString& delimiter, Out& out)
+        : m_db(db), m_style(style), m_images(images), m_out(out), m_delimiter(Out::encoded(delimiter)),
+          m_separator(Out::encoded(QStringLiteral("; "))) {
+        const QVector<CDataFile::sdtype>& header = db.doc.docHeader;
+        m_columns.reserve(header.size());
+        for (int n = 0; n < header.size(); ++n) {
+            Column column{n, CDataFile::EntryTypes(header.at(n).type), &header.at(n).fieldId, {}};
+            if (column.type == CDataFile::etTags) {
+                for (const QString& value : header.at(n).values) {
+                    column.tags.append(Out::doubled(value + QLatin1String("; ")));
+                }
+            }
+            m_columns.append(std::move(column));
+        }
+    }
+
+    void append(CDataFile::slinedata* record) {
+        for (int n = 0; n < m_columns.size(); ++n) {
+            if (n > 0) {
+                m_out.put(m_delimiter);
+            }
+            appendCell(record, m_columns.at(n));
+        }
+        m_out.endLine();
+    }
+
+private:
+    struct Column {
+        int n;
+        CDataFile::EntryTypes type;
+        const QString* id;
+        QVector<Piece> tags; // each tag's text and separator, quotes doubled
+    };
+
+    // The holder at the field's own position when it is the field's.
+    static const CDataFile::SDT_ClassName* holderAt(const CDataFile::slinedata* record, const Column& column) {
+        if (column.n >= record->fields.size()) {
+            return nullptr;
+        }
+        const CDataFile::SDT_ClassName* holder = record->fields.at(column.n);
+        if (!holder || holder->type != column.type) {
+            return nullptr;
+        }
+        const QString& id = *column.id;
+        return id.isEmpty() || holder->fieldName.constData() == id.constData() || holder->fieldName == id ? holder
+                                                                                                          : nullptr;
+    }
+
+    void appendCell(CDataFile::slinedata* record, const Column& column);
+    void appendTags(const Column& column, const QList<int>& tags);
+    void appendImages(const QList<idNameImg>& images);
+    void appendRating(int stars);
+    void appendDate(int packed);
+    void appendOther(CDataFile::slinedata* record, const Column& column);
 
     const CDataFile& m_db;
     const CellStyle& m_style;
     ImageCopier& m_images;
-    const QString& m_delimiter;
-    QHash<int, QString> m_dates;
-    QVector<QString> m_ratings;
-    QString m_scratch;
+    Out& m_out;
+    const Piece m_delimiter;
+    const Piece m_separator;
+    QVector<Column> m_columns;
+    QHash<int, Piece> m_dates;
+    QHash<int, Piece> m_imageNames;
+    QVector<Piece> m_ratings;
 };
 
-const QString& Exporter::RowMaker::dateCell(int packed) {
-    auto known = m_dates.find(packed);
-    if (known == m_dates.end()) {
-        known = m_dates.insert(packed, dateText(m_db, packed));
+template <class Out>
+void Exporter::RowMaker<Out>::appendCell(CDataFile::slinedata* record, const Column& column) {
+    const CDataFile::SDT_ClassName* holder = holderAt(record, column);
+    if (!holder) {
+        appendOther(record, column);
+        return;
     }
-    return *known;
-}
-
-const QString& Exporter::RowMaker::ratingCell(int stars) {
-    stars = qMax(0, stars);
-    if (stars >= 1000) { // no cache for values past any scale
-        m_scratch = m_style.ratingMark.repeated(stars);
-        return m_scratch;
-    }
-    while (m_ratings.size() <= stars) {
-        m_ratings.append(m_style.ratingMark.repeated(m_ratings.size()));
-    }
-    return m_ratings.at(stars);
-}
-
-void Exporter::RowMaker::appendCell(QString& out, CDataFile::slinedata* record, int n) {
-    const CDataFile::sdtype& def = m_db.doc.docHeader.at(n);
-    const auto type = CDataFile::EntryTypes(def.type);
-    const QString& id = def.fieldId;
-    switch (type) {
+    switch (column.type) {
     case CDataFile::etString:
     case CDataFile::etText:
     case CDataFile::etCategory:
-    case CDataFile::etFixedCategory: {
-        const auto* holder = static_cast<const CDataFile::SDTStringBase*>(record->getFieldExt(n, type, id));
-        appendQuoted(out, holder ? QStringView(holder->value) : QStringView());
+    case CDataFile::etFixedCategory:
+        m_out.quoted(static_cast<const CDataFile::SDTStringBase*>(holder)->value);
         return;
-    }
+    case CDataFile::etNumber:
+        m_out.mark();
+        m_out.number(static_cast<const CDataFile::SDTNumber*>(holder)->value);
+        m_out.mark();
+        return;
+    case CDataFile::etInteger:
+        m_out.mark();
+        m_out.integer(static_cast<const CDataFile::SDTInteger*>(holder)->value);
+        m_out.mark();
+        return;
     case CDataFile::etDate:
-        appendQuoted(out, dateCell(record->getIntValue(n, type, id)));
+        appendDate(static_cast<const CDataFile::SDTInteger*>(holder)->value);
         return;
     case CDataFile::etRating:
-        appendQuoted(out, ratingCell(record->getIntValue(n, type, id)));
+        appendRating(static_cast<const CDataFile::SDTInteger*>(holder)->value);
         return;
-    case CDataFile::etTags: {
-        const auto* holder = static_cast<const CDataFile::SDTCategorySet*>(record->getFieldExt(n, type, id));
-        m_scratch.resize(0);
-        for (const int tag : holder ? holder->listInt : QList<int>()) {
-            if (tag >= 0 && tag < def.values.size()) {
-                m_scratch += def.values.at(tag);
-                m_scratch += QLatin1String("; ");
-            }
+    case CDataFile::etTime:
+        if (!m_style.packedTime) {
+            break;
         }
-        appendQuoted(out, m_scratch);
+        m_out.mark();
+        m_out.integer(static_cast<const CDataFile::SDTInteger*>(holder)->value);
+        m_out.mark();
         return;
-    }
-    case CDataFile::etImageList: {
-        const auto* holder = static_cast<const CDataFile::SDTImageList*>(record->getFieldExt(n, type, id));
-        m_scratch.resize(0);
-        for (const idNameImg& image : holder ? holder->listIdNameImg : QList<idNameImg>()) {
-            m_scratch += m_images.copy(image.id);
-            m_scratch += QLatin1String("\r\n");
-        }
-        appendQuoted(out, m_scratch);
+    case CDataFile::etTags:
+        appendTags(column, static_cast<const CDataFile::SDTCategorySet*>(holder)->listInt);
         return;
-    }
+    case CDataFile::etImageList:
+        appendImages(static_cast<const CDataFile::SDTImageList*>(holder)->listIdNameImg);
+        return;
     case CDataFile::etLocation: {
-        const auto* holder = static_cast<const CDataFile::SDTLocation*>(record->getFieldExt(n, type, id));
-        const double latitude = holder ? holder->latitude : 0.0;
-        const double longitude = holder ? holder->longitude : 0.0;
-        out += QLatin1Char('"');
-        out += numberText(latitude);
-        out += QLatin1String("; ");
-        out += numberText(longitude);
-        out += QLatin1Char('"');
+        const auto* location = static_cast<const CDataFile::SDTLocation*>(holder);
+        m_out.mark();
+        m_out.number(location->latitude);
+        m_out.put(m_separator);
+        m_out.number(location->longitude);
+        m_out.mark();
         return;
     }
-    default:
-        // Numbers, integers, times and the rest: texts without quotes, or
-        // rare enough to go through cellText.
-        appendQuoted(out, cellText(m_db, record, n, m_style, {}));
+    case CDataFile::etFormula: {
+        // As the display text: the text result when there is one, else the
+        // number with six digits.
+        const auto* formula = static_cast<const CDataFile::SDTFormula*>(holder);
+        if (!formula->stringValue.isEmpty()) {
+            m_out.quoted(formula->stringValue);
+            return;
+        }
+        m_out.mark();
+        m_out.sixDigits(formula->value);
+        m_out.mark();
         return;
+    }
+    case CDataFile::etAuthors:
+        if (m_db.doc.docType == 100) {
+            break;
+        }
+        m_out.mark();
+        m_out.mark();
+        return;
+    default:
+        break;
+    }
+    appendOther(record, column);
+}
+
+template <class Out>
+void Exporter::RowMaker<Out>::appendOther(CDataFile::slinedata* record, const Column& column) {
+    const auto imageName = [this](int id) { return m_images.copy(id); };
+    m_out.quoted(cellText(m_db, record, column.n, m_style, imageName));
+}
+
+template <class Out>
+void Exporter::RowMaker<Out>::appendDate(int packed) {
+    auto known = m_dates.find(packed);
+    if (known == m_dates.end()) {
+        known = m_dates.insert(packed, Out::doubled(dateText(m_db, packed)));
+    }
+    m_out.mark();
+    m_out.put(*known);
+    m_out.mark();
+}
+
+template <class Out>
+void Exporter::RowMaker<Out>::appendRating(int stars) {
+    stars = qMax(0, stars);
+    if (stars >= 1000) { // no cache for values past any scale
+        m_out.quoted(m_style.ratingMark.repeated(stars));
+        return;
+    }
+    while (m_ratings.size() <= stars) {
+        m_ratings.append(Out::doubled(m_style.ratingMark.repeated(m_ratings.size())));
+    }
+    m_out.mark();
+    m_out.put(m_ratings.at(stars));
+    m_out.mark();
+}
+
+template <class Out>
+void Exporter::RowMaker<Out>::appendTags(const Column& column, const QList<int>& tags) {
+    m_out.mark();
+    for (const int tag : tags) {
+        if (tag >= 0 && tag < column.tags.size()) {
+            m_out.put(column.tags.at(tag));
+        }
+    }
+    m_out.mark();
+}
+
+template <class Out>
+void Exporter::RowMaker<Out>::appendImages(const QList<idNameImg>& images) {
+    m_out.mark();
+    for (const idNameImg& image : images) {
+        auto known = m_imageNames.find(image.id);
+        if (known == m_imageNames.end()) {
+            known = m_imageNames.insert(image.id, Out::doubled(m_images.copy(image.id) + QLatin1String("\r\n")));
+        }
+        m_out.put(*known);
+    }
+    m_out.mark();
+}
+
+template <class Out>
+void Exporter::writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
+                            const QVector<int>* indexes) {
+    RowMaker<Out> maker(*m_db, m_style, images, delimiter, out);
+    const Prefetcher prefetcher(*m_db, indexes);
+    for (int i = 0; i < prefetcher.count(); ++i) {
+        prefetcher.ahead(i);
+        CDataFile::slinedata* record = prefetcher.recordAt(i);
+        if (!record) {
+            continue;
+        }
+        maker.append(record);
+        if (!writer.endRow()) {
+            break;
+        }
+        if (m_progress && !m_progress(i + 1)) {
+            break;
+        }
     }
 }
 
@@ -424,26 +922,12 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
     writer.writeRow(captionRow());
 
     ImageCopier images(m_store, QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    RowMaker maker(*m_db, m_style, images, delimiter);
-    const QVector<CDataFile::slinedata*>& records = m_db->doc.records;
-    const int count = indexes ? indexes->size() : records.size();
-    const auto recordAt = [&](int i) -> CDataFile::slinedata* {
-        const int index = i < count ? (indexes ? indexes->at(i) : i) : -1;
-        return index >= 0 && index < records.size() ? records.at(index) : nullptr;
-    };
-    for (int i = 0; i < count; ++i) {
-        prefetchAhead(recordAt(i + 12), recordAt(i + 8), recordAt(i + 4));
-        CDataFile::slinedata* record = recordAt(i);
-        if (!record) {
-            continue;
-        }
-        maker.append(writer.pending(), record);
-        if (!writer.endRow()) {
-            break;
-        }
-        if (m_progress && !m_progress(i + 1)) {
-            break;
-        }
+    if (writer.writesUtf8()) {
+        Utf8Out out(writer);
+        writeRecords(out, writer, images, delimiter, indexes);
+    } else {
+        TextOut out(writer);
+        writeRecords(out, writer, images, delimiter, indexes);
     }
     if (!writer.commit()) {
         m_error = path + QLatin1String(": ") + writer.errorString();

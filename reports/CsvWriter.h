@@ -26,8 +26,12 @@ void appendQuoted(QString& out, QStringView text);
 // The cells quoted and joined by the delimiter, then CR LF.
 QString row(const QStringList& cells, const QString& delimiter);
 // The shortest decimal text that reads back as exactly the same double
-// ("1234567", "0.5", "1e+20").
+// ("1234567", "0.5", "1e+20"), as QString::number(value, 'g',
+// QLocale::FloatingPointShortest) writes it.
 QString numberText(double value);
+// A number with at most six significant digits ("1.23457e+06"), as
+// QString::number(value, 'g', 6) and the display texts write it.
+QString sixDigitText(double value);
 // A packed time (hour * 65536 + minute * 256 + second) as "HH:mm:ss".
 QString timeText(int packed);
 
@@ -82,6 +86,16 @@ public:
     QString& pending() { return m_pending; }
     // False once a write failed; later rows are not written.
     bool endRow();
+    // True when the file is UTF-8: a caller may then write its rows as
+    // bytes, skipping the codec, through room() and wrote().
+    bool writesUtf8() const { return m_utf8; }
+    // Where the next `bytes` bytes of the file go (the pending text is
+    // encoded first, so the order of the rows stays); the caller writes
+    // there and hands the end of what it wrote to wrote().
+    char* room(qsizetype bytes) {
+        return m_pending.isEmpty() && m_bytesEnd - m_bytesAt >= bytes ? m_bytesAt : makeRoom(bytes);
+    }
+    void wrote(char* end) { m_bytesAt = end; }
     // Writes the pending rows, then renames the temporary file over the
     // target; false when either failed.
     bool commit();
@@ -89,9 +103,19 @@ public:
 
 private:
     bool flush();
+    char* makeRoom(qsizetype bytes);
+    void encodePending();
+    void reserveBytes(qsizetype bytes);
+    bool writeBytes();
 
     QSaveFile m_file;
     QString m_pending;
+    // The encoded bytes not yet written: m_bytes holds them from its start
+    // up to m_bytesAt; m_bytesEnd ends its memory.
+    QByteArray m_bytes;
+    char* m_bytesAt = nullptr;
+    char* m_bytesEnd = nullptr;
+    bool m_utf8 = false;
     QString m_delimiter;
     QTextCodec* m_codec = nullptr;
     std::unique_ptr<QTextEncoder> m_encoder;
@@ -124,7 +148,11 @@ public:
     QStringList recordRow(CDataFile::slinedata* record, ImageCopier& images) const;
 
 private:
+    template <class Out>
     class RowMaker;
+    template <class Out>
+    void writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
+                      const QVector<int>* indexes);
 
     CDataFile* m_db = nullptr;
     IImageStore* m_store = nullptr;

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTextCodec>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -55,6 +57,33 @@ void fillSample(CsvFixture& f, CDataFile::slinedata* r) {
     r->setRatingIntValue(F::Stars, 3, f.id(F::Stars));
     r->setStdLocation(F::Place, CDataFile::SDTLocation(f.id(F::Place), -33.8688, 151.2093), f.id(F::Place));
     r->setTimeIntValue(F::Hour, 10 * 65536 + 5 * 256 + 7, f.id(F::Hour));
+}
+
+// A record whose texts test the encoding: quotes in and after long ASCII
+// runs, letters of two, three and four bytes in UTF-8, surrogates without
+// their partners; numbers of every layout (the formula doubles the price).
+void addAwkwardRecord(CsvFixture& f, int i) {
+    using F = CsvFixture;
+    static const double prices[] = {1234567.891, -0.000123, 1e-7, 4.5e15, 999999.5, 0.1 + 0.2, 1e300, -0.0};
+    QString lone;
+    lone += QChar(0xd800); // high without low, then a letter
+    lone += QLatin1String("a");
+    lone += QChar(0xdc00); // low alone
+    lone += QLatin1String("\"");
+    lone += QChar(0xd800); // high before high and low
+    lone += QChar(0xd83d);
+    lone += QChar(0xde00);
+    lone += QChar(0xd83d); // high at the end of the text
+    CDataFile::slinedata* r = f.addRecord();
+    r->setStringValue(F::Title, QStringLiteral("abcdefghijklmnop\"qrstuvw\"\"xyz0123456789\u00e9\u0416\u20ac"),
+                      CDataFile::etString, f.id(F::Title));
+    r->setStringValue(F::Notes, lone + QStringLiteral("\r\n\"\"\"\"\"\"\"\"\"end"), CDataFile::etText, f.id(F::Notes));
+    r->setDoubleValue(F::Price, prices[i % 8], f.id(F::Price));
+    r->setIntValue(F::Count, i % 2 ? -2147483647 - 1 : 2147483647, CDataFile::etInteger, f.id(F::Count));
+    r->setCategoryStringValue(F::Country, QStringLiteral("\u65e5\u672c\U0001F600"), f.id(F::Country));
+    r->setListIntValue(F::Tags, {1, 1, 0}, f.id(F::Tags));
+    r->setStdLocation(F::Place, CDataFile::SDTLocation(f.id(F::Place), 1e-5 * i, -1e22), f.id(F::Place));
+    r->setRatingIntValue(F::Stars, 1000 + i % 2, f.id(F::Stars));
 }
 
 QString exportCell(CsvFixture& f, CDataFile::slinedata* r, int n) {
@@ -107,6 +136,76 @@ private slots:
         QTEST(Csv::numberText(value), "text");
         bool ok = false;
         QCOMPARE(Csv::numberText(value).toDouble(&ok), value);
+    }
+
+    // The number texts are made without Qt's formatter, so they are held
+    // to what Qt writes: the shortest exact form for the cells, six digits
+    // for formula results.
+    void numbersAsQtWritesThem_data() {
+        QTest::addColumn<double>("value");
+        const struct {
+            const char* name;
+            double value;
+        } rows[] = {
+            {"negative", -12.5},
+            {"tiny negative", -0.000123},
+            {"last plain small", 0.0001},
+            {"first exponent small", 0.00001},
+            {"a tenth plus two tenths", 0.1 + 0.2},
+            {"integer of six digits", 123456.0},
+            {"integer of seven digits", 1234567.0},
+            {"plain with five trailing zeros", 1.2e6},
+            {"exponent past them", 1.2e7},
+            {"seventeen digits, plain", 123456789012345680.0},
+            {"seventeen digits, exponent", 1.2345678901234568e+22},
+            {"1e21", 1e21},
+            {"1e15", 1e15},
+            {"three-digit exponent", 1.5e300},
+            {"smallest subnormal", 5e-324},
+            {"largest", 1.7976931348623157e308},
+            {"negative zero", -0.0},
+            {"not a number", std::nan("")},
+            {"infinity", HUGE_VAL},
+            {"minus infinity", -HUGE_VAL},
+            {"rounds up to the next power in six digits", 999999.5},
+            {"six-digit exponent boundary", 0.000999999},
+            {"six digits of a tie", 11466.25},
+            {"six digits of a negative tie", -0.1234565},
+        };
+        for (const auto& row : rows) {
+            QTest::addRow("%s", row.name) << row.value;
+        }
+    }
+    void numbersAsQtWritesThem() {
+        QFETCH(double, value);
+        QCOMPARE(Csv::numberText(value), QString::number(value, 'g', QLocale::FloatingPointShortest));
+        QCOMPARE(Csv::sixDigitText(value), QString::number(value, 'g', 6));
+    }
+
+    // The same over many values of every size: any bit pattern, prices,
+    // coordinates, whole numbers and powers of ten.
+    void numbersAsQtWritesThemEverywhere() {
+        std::mt19937_64 rng(50);
+        QString wrong;
+        const auto check = [&wrong](double value) {
+            const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
+            const QString six = QString::number(value, 'g', 6);
+            if (Csv::numberText(value) != shortest || Csv::sixDigitText(value) != six) {
+                wrong = QStringLiteral("%1 %2: %3 %4").arg(shortest, six, Csv::numberText(value), Csv::sixDigitText(value));
+            }
+        };
+        for (int i = 0; i < 100000 && wrong.isEmpty(); ++i) {
+            const quint64 bits = rng();
+            double any = 0;
+            std::memcpy(&any, &bits, sizeof(any));
+            check(any);
+            check(double(rng() % 10000000) / 100.0);
+            check(double(rng() % 10000000) / 50.0);
+            check(-90.0 + double(rng() % 1800000000) / 1e7);
+            check(double(qint64(rng() >> 8)) * (i % 2 ? 1 : -1));
+            check(std::pow(10.0, int(rng() % 600) - 300) * double(1 + rng() % 9));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void styledCells_data() {
@@ -192,6 +291,7 @@ private slots:
         QTest::addRow("UTF-16, tab, books") << "UTF-16" << "\t" << true << 100 << 1;
         QTest::addRow("Windows-1251, a multi-character delimiter") << "Windows-1251" << "::" << false << 0 << 1;
         QTest::addRow("many pieces, UTF-16BE") << "UTF-16BE" << "," << true << 100 << 3000;
+        QTest::addRow("many pieces, UTF-8, a delimiter beyond ASCII") << "UTF-8" << "\u00a7|" << true << 0 << 3000;
     }
     void fileHoldsTheCellRows() {
         QFETCH(QString, codec);
@@ -200,6 +300,7 @@ private slots:
         QFETCH(int, docType);
         QFETCH(int, copies);
         CsvFixture f(docType);
+        f.df->doc.docHeader[CsvFixture::Tags].values[1] = QStringLiteral("bl\"ue \u00e9\u20ac");
         f.images->putImage(0x2a, Qt::red);
         const QString pictures = f.id(CsvFixture::Pictures);
         for (int i = 0; i < copies; ++i) {
@@ -212,6 +313,7 @@ private slots:
             r->setRatingIntValue(CsvFixture::Stars, i % 7 - 1, f.id(CsvFixture::Stars));
             r->setDateIntValue(CsvFixture::Bought, (1990 + i % 40) * 65536 + 256 + 1 + i % 28, f.id(CsvFixture::Bought));
             f.addRecord()->setListIntValue(CsvFixture::Tags, {5, 1, -1}, f.id(CsvFixture::Tags)); // out of the list
+            addAwkwardRecord(f, i);
         }
         for (int i = 0; i < f.df->doc.records.size(); ++i) {
             f.df->calcFormula(f.df->doc.records.at(i), i);
