@@ -9,6 +9,7 @@
 #include "database/CDataFileReading.h"
 #include "database/HxStreamReader.h"
 #include "database/IImageStore.h"
+#include "database/ReadHeapReserve.h"
 #include "database/ThumbCacheNames.h"
 #include "widgets/CProgressDialog.h"
 #include "settings/CAppSettings.h"
@@ -414,6 +415,8 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
 
     c.doc.records.reserve(count);
     CDataFileReading::SharedTexts shared(c.doc.docHeader.size());
+    // The records take about twice their bytes in the file.
+    ReadHeapReserve heapReserve(2 * in.left());
     int shown = 1;
     // The window repaints at most every kProgressPaintMs while it reads: a
     // repaint per percent cost a second on large files.
@@ -427,6 +430,7 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
             damaged(c, QStringLiteral("record %1 of %2 is damaged").arg(i + 1).arg(count));
             return false;
         }
+        heapReserve.follow();
         if (progress) {
             const int p = int(((i * 98 / count) + 1) * 0.9 + 10);
             if (p != shown) {
