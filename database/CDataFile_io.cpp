@@ -39,7 +39,7 @@ constexpr int kMaxConditionDepth = 8;
 // unknown types) may hold in memory: far above any real collection of them.
 constexpr qint64 kMaxValuesWithoutBytes = qint64(1) << 20;
 // Least time between two repaints of the window while records are read.
-constexpr qint64 kProgressPaintMs = 50;
+constexpr qint64 kProgressPaintMs = 100;
 
 const char kGeneralMagic[] = "HoardexFile->";
 const QByteArray kGeneralMagicBytes("HoardexFile->\0", 14);
@@ -419,7 +419,9 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
     ReadHeapReserve heapReserve(2 * in.left());
     int shown = 1;
     // The window repaints at most every kProgressPaintMs while it reads: a
-    // repaint per percent cost a second on large files.
+    // repaint per percent cost a second on large files, and each repaint of
+    // the window (the status line's animation over the preview) still takes
+    // 5-15 ms there.
     QElapsedTimer painted;
     painted.start();
     for (int i = 0; i < count; ++i) {
