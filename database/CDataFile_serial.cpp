@@ -8,6 +8,8 @@
 #include "database/IImageStore.h"
 #include "settings/TextFolding.h"
 
+#include <utility>
+
 namespace CDataFileTypes {
 using SDT_ClassName = CDataFile::SDT_ClassName;
 using SDTNumber = CDataFile::SDTNumber;
@@ -234,16 +236,18 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
                         shared->keep(i, v, copy);
                     }
                 }
-                h->value = v;
-                h->valueNoModified = copy;
+                // Moved in: a copy would cost two reference count changes
+                // per value, for every text field of every record.
+                h->value = std::move(v);
+                h->valueNoModified = std::move(copy);
             }
             break;
         }
         case 7:
         case 8: {
-            const QString v = sharedText(shared, i, in.string());
+            QString v = sharedText(shared, i, in.string());
             if (auto* h = holderAs<SDTStringBase>(record, i, t, f)) {
-                h->value = v;
+                h->value = std::move(v);
             }
             break;
         }
