@@ -15,6 +15,7 @@ public:
     explicit CLMItem(CAppSettings* settings, QWidget* parent = nullptr);
     ~CLMItem() override;
 
+    QString caption;         // the field's caption, shown on the tile
     int fieldIndex = -1;
     qint32 reserved = 0;
     QFont titleFont;
@@ -27,4 +28,7 @@ public:
     QString alignment;       // "none", "left", "right" or "center"
     QString imageNamePos;    // "hide", "top" or "bottom"
     qint32 extraValue = 0;
+
+protected:
+    const QString& tileText() const override { return caption; }
 };

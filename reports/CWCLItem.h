@@ -4,45 +4,26 @@
 // its list gives it in 30 ms steps; a source tile (keepOnDrag) stays where
 // it is once it got there, so it never opens a gap for a drag.
 
-#include <QPoint>
+#include "widgets/CGlideTile.h"
+
 #include <QString>
-#include <QWidget>
 
-class CAppSettings;
-class QPixmap;
-
-class CWCLItem : public QWidget {
+class CWCLItem : public CGlideTile {
     Q_OBJECT
 public:
     // Neither argument is owned; the parent may be null (a tile never shown).
-    CWCLItem(CAppSettings* settings, QWidget* parent = nullptr);
-    ~CWCLItem() override;
-
-    // Glides to (x, y); the first placement jumps there and starts the timer.
-    void setPos(int x, int y);
-    void drawItem(QPainter* painter, bool withBackground);
-    // The drag image: the theme's tile image with the caption on it.
-    void drawItem(QPixmap* pixmap);
-    bool timerRunning() const { return timerId >= 0; }
+    explicit CWCLItem(CAppSettings* settings, QWidget* parent = nullptr);
 
     QString text;
-    bool selected = false;
     bool keepOnDrag = false;
     qint32 fieldIndex = 0;  // position in the database's field list
     qint32 spare1 = 0;
     qint32 spare2 = 0;
     qint32 fieldType = 0;   // CDataFile::EntryTypes
-    int timerId = -1;
     bool arrived = false;
-    CAppSettings* settings = nullptr;
-    QPoint target;
-
-signals:
-    // On a press, with the tile itself.
-    void itemSel(void* item);
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    const QString& tileText() const override { return text; }
+    void reachedTarget() override;
+    bool frozen() const override { return arrived; }
 };

@@ -5,29 +5,23 @@
 // main window's formula editor also uses a free tile to hand a script to the
 // script editor.
 
-#include <QPoint>
+#include "widgets/CGlideTile.h"
+
 #include <QString>
-#include <QWidget>
 
-class CAppSettings;
-class QPixmap;
-
-class CSDLItem : public QWidget {
+class CSDLItem : public CGlideTile {
     Q_OBJECT
 public:
     // The parent may be null (a tile that is never shown).
-    CSDLItem(CAppSettings* settings, QWidget* parent = nullptr);
-    ~CSDLItem() override;
+    explicit CSDLItem(CAppSettings* settings, QWidget* parent = nullptr);
 
-    // Glides to (x, y); the first placement jumps there and starts the timer.
-    void setPos(int x, int y);
-    void drawItem(QPainter* painter, bool withBackground);
+    // The name left-aligned after the icon of the kind, on the tile image
+    // when withBackground.
+    void drawItem(QPainter* painter, bool withBackground) override;
     // The drag image: the theme's tile image with the text and icon on it.
-    void drawItem(QPixmap* pixmap);
-    bool timerRunning() const { return timerId >= 0; }
+    using CGlideTile::drawItem;
 
     QString text;
-    bool selected = false;
     bool keepOnDrag = false;
     qint32 diagram = 0;
     qint32 kind = -1;
@@ -37,22 +31,16 @@ public:
     qint32 width = 0;
     qint32 styleIndex = 0;
     qint32 sortIndex = 0;
-    int timerId = -1;
     bool arrived = false;
     QString valueField;
     QString quantityField;
     qint32 outputFormat = 0;
     QString script;
     QString groupField;
-    CAppSettings* settings = nullptr;
-    QPoint target;
-
-signals:
-    // On a press, with the tile itself.
-    void itemSel(void* item);
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    const QString& tileText() const override { return text; }
+    void reachedTarget() override;
+    bool frozen() const override { return arrived; }
+    QSize blankSize() const override { return QSize(150, 44); }
 };

@@ -9,7 +9,7 @@ CTSItem::CTSItem(CAppSettings* settings, QWidget* parent) : CGlideTile(settings,
     resize(hxtiles::kTileWidth, hxtiles::kTileHeight);
 }
 
-void CTSItem::arrived() {
+void CTSItem::reachedTarget() {
     if (isSource) {
         isFrozen = true;
     }

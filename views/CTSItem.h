@@ -10,6 +10,7 @@ class CTSItem : public CGlideTile {
 public:
     explicit CTSItem(CAppSettings* settings, QWidget* parent = nullptr);
 
+    QString caption;        // the field's caption, shown on the tile
     bool isSource = false;  // a tile of the available fields
     bool isFrozen = false;  // a source tile that has reached its place
     // Payload carried through drag and drop.
@@ -19,6 +20,7 @@ public:
     int fieldType = 0;      // CDataFile::EntryTypes; 0 where not known
 
 protected:
-    void arrived() override;
+    const QString& tileText() const override { return caption; }
+    void reachedTarget() override;
     bool frozen() const override { return isFrozen; }
 };

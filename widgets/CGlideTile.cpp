@@ -44,7 +44,7 @@ void CGlideTile::timerEvent(QTimerEvent* event) {
     const int dx = target.x() - x();
     const int dy = target.y() - y();
     if (dx == 0 && dy == 0) {
-        arrived();
+        reachedTarget();
         return;
     }
     move(x() + glideStep(dx), y() + glideStep(dy));
@@ -66,13 +66,17 @@ void CGlideTile::drawItem(QPainter* painter, bool withImage) {
     }
     const int w = withImage ? width() : painter->device()->width();
     const int h = withImage ? height() : painter->device()->height();
-    painter->drawText(QRect(1, 1, w - 2, h - 5), Qt::AlignCenter, caption);
+    painter->drawText(QRect(1, 1, w - 2, h - 5), Qt::AlignCenter, tileText());
+}
+
+QSize CGlideTile::blankSize() const {
+    return QSize(hxtiles::kTileWidth, hxtiles::kTileHeight);
 }
 
 void CGlideTile::drawItem(QPixmap* pixmap) {
     *pixmap = tilePicture();
     if (pixmap->isNull()) {
-        *pixmap = QPixmap(hxtiles::kTileWidth, hxtiles::kTileHeight);
+        *pixmap = QPixmap(blankSize());
         pixmap->fill(Qt::white);
     }
     QPainter painter(pixmap);

@@ -1,10 +1,12 @@
 #pragma once
-// The common part of the field tiles of the program's reorderable tile
-// lists (layout columns, card field lists): a 150 x 22 tile with a caption
-// that glides to the place its list gives it, half the remaining distance
-// per 30 ms tick, and reports every press with itself.
+// The common part of the tiles of the program's reorderable tile lists
+// (layout columns, card field lists, the wizard's and the statistics' lists):
+// a tile on the theme's tile picture that glides to the place its list gives
+// it, half the remaining distance per 30 ms tick, and reports every press
+// with itself. Unless a tile draws itself, it shows its text centred.
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -21,16 +23,16 @@ public:
     // Glides to (x, y); the first placement jumps there and starts the timer.
     void setPos(int x, int y);
     bool timerRunning() const { return timerId >= 0; }
-    // The caption centred, red while selected, on the theme's tile picture
+    // The text centred, red while selected, on the theme's tile picture
     // when withImage.
-    void drawItem(QPainter* painter, bool withImage);
-    // The drag picture: the tile picture with the caption on it.
+    virtual void drawItem(QPainter* painter, bool withImage);
+    // The drag picture: the tile picture (a white one of blankSize() without
+    // a theme) with drawItem(painter, false) on it.
     void drawItem(QPixmap* pixmap);
     // One glide step: half the distance, rounded away from zero.
     static int glideStep(int distance);
     QPixmap tilePicture() const;
 
-    QString caption;
     bool selected = false; // drawn in red
     int timerId = -1;
     CAppSettings* settings = nullptr;
@@ -41,10 +43,14 @@ signals:
     void itemSel(void* item);
 
 protected:
+    // The text the tile shows.
+    virtual const QString& tileText() const = 0;
     // Called on each tick that finds the tile at its target; a tile that
     // answers true to frozen() no longer moves.
-    virtual void arrived() {}
+    virtual void reachedTarget() {}
     virtual bool frozen() const { return false; }
+    // The size of the drag picture when the theme has no tile picture.
+    virtual QSize blankSize() const;
 
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
