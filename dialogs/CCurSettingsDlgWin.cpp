@@ -1,8 +1,8 @@
 #include "dialogs/CCurSettingsDlgWin.h"
 
 #include "dialogs/CCurSettingsDlg.h"
-#include "dialogs/DialogFrame.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -13,7 +13,7 @@ CCurSettingsDlgWin::CCurSettingsDlgWin(CDataFile* database, CAppSettings* settin
 }
 
 void CCurSettingsDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!DialogFrame::swallows(event)) {
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

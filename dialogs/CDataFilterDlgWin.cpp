@@ -1,8 +1,8 @@
 #include "dialogs/CDataFilterDlgWin.h"
 
 #include "dialogs/CDataFilterDlg.h"
-#include "dialogs/DialogFrame.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -12,7 +12,7 @@ CDataFilterDlgWin::CDataFilterDlgWin(CDataFile* file, CAppSettings* settings, QW
 }
 
 void CDataFilterDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!DialogFrame::swallows(event)) {
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

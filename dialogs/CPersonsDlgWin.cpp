@@ -1,8 +1,8 @@
 #include "dialogs/CPersonsDlgWin.h"
 
 #include "dialogs/CPersonsDlg.h"
-#include "dialogs/DialogFrame.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -13,7 +13,7 @@ CPersonsDlgWin::CPersonsDlgWin(QWidget* parent, CStorage* storage, CAppSettings*
 }
 
 void CPersonsDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!DialogFrame::swallows(event)) {
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -1,8 +1,8 @@
 #include "dialogs/CSettingsDlgWin.h"
 
 #include "dialogs/CSettingsDlg.h"
-#include "dialogs/DialogFrame.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -12,7 +12,7 @@ CSettingsDlgWin::CSettingsDlgWin(CAppSettings* settings, CDataFile* database, QW
 }
 
 void CSettingsDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!DialogFrame::swallows(event)) {
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -1,8 +1,8 @@
 #include "dialogs/CTagsDlgWin.h"
 
 #include "dialogs/CTagsDlg.h"
-#include "dialogs/DialogFrame.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -12,7 +12,7 @@ CTagsDlgWin::CTagsDlgWin(CDataFile* file, CAppSettings* settings, QWidget* paren
 }
 
 void CTagsDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!DialogFrame::swallows(event)) {
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

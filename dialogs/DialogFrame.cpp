@@ -4,21 +4,9 @@
 #include "settings/StaticTranslate.h"
 #include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
 #include <QWidget>
 
 namespace DialogFrame {
-
-bool swallows(const QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void place(QWidget* content, const QString& title, QSize size) {
     content->resize(size);

@@ -1,6 +1,6 @@
 #pragma once
-// What every dialog frame of this library shares: the keys it swallows, the
-// fixed-size title-bar-only window and its place over the opening window.
+// What every dialog frame of this library shares: the fixed-size
+// title-bar-only window and its place over the opening window.
 
 #include "settings/CAppStyle.h"
 
@@ -8,14 +8,9 @@
 #include <QString>
 
 class CAppSettings;
-class QKeyEvent;
 class QWidget;
 
 namespace DialogFrame {
-
-// True for Escape, Return and Enter: the frames drop them, so a dialog
-// closes only through its own buttons or the window's close button.
-bool swallows(const QKeyEvent* event);
 
 // Gives content and frame (the content's parent, when there is one) the
 // fixed size, the translated title and the flags of a dialog with a title bar

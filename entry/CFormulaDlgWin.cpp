@@ -2,6 +2,7 @@
 
 #include "entry/CFormulaDlg.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -12,12 +13,7 @@ CFormulaDlgWin::CFormulaDlgWin(CDataFile* dataFile, CAppSettings* settings, int 
 }
 
 void CFormulaDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

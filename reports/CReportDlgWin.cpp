@@ -2,6 +2,7 @@
 
 #include "reports/CReportDlg.h"
 #include "settings/StyleHooks.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -11,13 +12,7 @@ CReportDlgWin::CReportDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidge
 }
 
 void CReportDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

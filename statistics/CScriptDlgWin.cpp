@@ -2,6 +2,7 @@
 
 #include "settings/StyleHooks.h"
 #include "statistics/CScriptDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -12,13 +13,7 @@ CScriptDlgWin::CScriptDlgWin(CDataFile* file, CAppSettings* settings, CSDLItem* 
 }
 
 void CScriptDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

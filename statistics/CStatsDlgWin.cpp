@@ -2,6 +2,7 @@
 
 #include "settings/StyleHooks.h"
 #include "statistics/CStatsDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -14,13 +15,7 @@ CStatsDlgWin::CStatsDlgWin(CDataFile* file, CAppSettings* settings, CStats* stat
 CStatsDlgWin::~CStatsDlgWin() = default;
 
 void CStatsDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

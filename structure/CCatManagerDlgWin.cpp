@@ -2,6 +2,7 @@
 
 #include "settings/StyleHooks.h"
 #include "structure/CCatManagerDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -13,13 +14,7 @@ CCatManagerDlgWin::CCatManagerDlgWin(CDataFile* file, CAppSettings* settings, QW
 CCatManagerDlgWin::~CCatManagerDlgWin() = default;
 
 void CCatManagerDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "structure/CDBCreatorManager.h"
 #include "structure/IDatabaseCreator.h"
+#include "widgets/DialogFrame.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -13,13 +14,7 @@ CDBCreatorManagerWin::CDBCreatorManagerWin(CDataFile* file, CAppSettings* settin
 }
 
 void CDBCreatorManagerWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

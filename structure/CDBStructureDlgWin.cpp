@@ -3,6 +3,7 @@
 #include "settings/StyleHooks.h"
 #include "structure/CDBStructureDlg.h"
 #include "widgets/AweasomeComboBox.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -22,13 +23,7 @@ int CDBStructureDlgWin::getTitleFieldName() const {
 }
 
 void CDBStructureDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "settings/CAppSettings.h"
 #include "structure/CNewFileDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,13 +14,7 @@ CNewFileDlgWin::CNewFileDlgWin(CDataFile* file, CAppSettings* settings, QWidget*
 }
 
 void CNewFileDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "settings/StyleHooks.h"
 #include "structure/CTEFieldDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -12,13 +13,7 @@ CTEFieldDlgWin::CTEFieldDlgWin(CDataFile* dataFile, CAppSettings* settings, QWid
 }
 
 void CTEFieldDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "settings/StyleHooks.h"
 #include "structure/CTEPageDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 
@@ -11,13 +12,7 @@ CTEPageDlgWin::CTEPageDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidge
 }
 
 void CTEPageDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -6,6 +6,7 @@
 #include "settings/StyleHooks.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/CInfoDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,13 +82,7 @@ void CInfoDlgWin::cancelButtonOkCancelApperCase() {
 }
 
 void CInfoDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -4,6 +4,7 @@
 #include "settings/StyleHooks.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/CTextDlg.h"
+#include "widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,13 +39,7 @@ void CTextDlgWin::enableComboboxPopupFix() {
 }
 
 void CTextDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!dialogframe::swallowsKey(event)) {
         QDialog::keyPressEvent(event);
     }
 }

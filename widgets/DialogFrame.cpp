@@ -1,6 +1,7 @@
 #include "widgets/DialogFrame.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRect>
 #include <QScreen>
 #include <QString>
@@ -25,6 +26,18 @@ void place(QWidget* frame, const QString& title, int width, int height, ScreenAr
     frame->setFixedSize(width, height);
     frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     centre(frame, QSize(width, height), fallback);
+}
+
+bool swallowsKey(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace dialogframe

@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+class QKeyEvent;
 class QString;
 class QWidget;
 
@@ -22,5 +23,10 @@ void centre(QWidget* frame, QSize size, ScreenArea fallback = ScreenArea::Availa
 // with a close button, and centres it as `centre` does.
 void place(QWidget* frame, const QString& title, int width, int height,
            ScreenArea fallback = ScreenArea::Available);
+
+// True, with the event accepted, for Escape, Return and Enter: the frames
+// drop these keys, so a dialog closes only through its own buttons or the
+// window's close button. Any other key is left as it is.
+bool swallowsKey(QKeyEvent* event);
 
 } // namespace dialogframe

@@ -5,6 +5,7 @@
 #include "widgets/DialogFrame.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -60,6 +61,27 @@ private slots:
         dialogframe::place(&frame, QStringLiteral("Edit"), 300, 200);
         QCOMPARE(frame.pos(), QPoint(qMax(0, area.x() + (area.width() - 300) / 2),
                                      qMax(0, area.y() + (area.height() - 200) / 2)));
+    }
+
+    // The frames drop the keys that would close or confirm a dialog and
+    // leave every other key to the dialog.
+    void swallowedKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("swallowed");
+        QTest::addRow("Escape") << int(Qt::Key_Escape) << true;
+        QTest::addRow("Return") << int(Qt::Key_Return) << true;
+        QTest::addRow("Enter on the keypad") << int(Qt::Key_Enter) << true;
+        QTest::addRow("Space") << int(Qt::Key_Space) << false;
+        QTest::addRow("Tab") << int(Qt::Key_Tab) << false;
+    }
+
+    void swallowedKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, swallowed);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        event.ignore();
+        QCOMPARE(dialogframe::swallowsKey(&event), swallowed);
+        QCOMPARE(event.isAccepted(), swallowed);
     }
 };
 HX_TEST(TestDialogFrame)
