@@ -163,7 +163,6 @@ private:
     // Asks the delete question; true for Yes.
     bool confirmDelete();
     void applyPaperDialog(CREPage* page, bool withPages);
-    void normaliseBlockOrder();
     void moveBlock(CREPageItem* selected, int position);
 
     QByteArray m_savedBytes; // the document as last saved here

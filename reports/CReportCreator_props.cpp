@@ -10,8 +10,6 @@
 #include "reports/CReportPE.h"
 #include "settings/StaticTranslate.h"
 
-#include <algorithm>
-
 namespace {
 
 QString t(const char* text) {
@@ -70,22 +68,6 @@ static CREPageItem* singleSelection(CReportPE* editor) {
     return sel.size() == 1 ? sel.first() : nullptr;
 }
 
-void CReportCreator::normaliseBlockOrder() {
-    QList<CREPageItem*> ordered;
-    for (CREPageItem* frame : qAsConst(pageEditor->currentPage->items)) {
-        CREPageItem* c = frame->content;
-        if (!c || c->type != CREPageItem::ItBlock) {
-            continue;
-        }
-        auto at = std::find_if(ordered.begin(), ordered.end(),
-                               [c](const CREPageItem* other) { return other->blockOrdinal > c->blockOrdinal; });
-        ordered.insert(at, c);
-    }
-    for (int k = 0; k < ordered.size(); ++k) {
-        ordered[k]->blockOrdinal = k;
-    }
-}
-
 void CReportCreator::OnPageSelectionChanged() {
     QList<CREPageItem*> sel;
     pageEditor->currentPage->getSelected(sel, false);
@@ -114,7 +96,7 @@ void CReportCreator::OnPageSelectionChanged() {
         rows = {choice(t("Image") + QStringLiteral(" #"), numbers(1, 29), c->index), alignmentRow(c->alignment),
                 choice(t("Fit to"), {t("None"), t("Width")}, c->fitMode)};
     } else if (c->type == CREPageItem::ItBlock) {
-        normaliseBlockOrder();
+        pageEditor->renumberBlockItems();
         int blockItems = 0;
         for (const CREPageItem* frame : qAsConst(pageEditor->currentPage->items)) {
             blockItems += frame->content && frame->content->type == CREPageItem::ItBlock ? 1 : 0;

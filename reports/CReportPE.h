@@ -103,6 +103,9 @@ public:
     // ---- editing (CReportPE_edit.cpp) ----
     // Asks, then deletes the selected frames of the current page.
     void deleteSelectedItems();
+    // Numbers the block items of the current page 0, 1, ... in the order of
+    // their present numbers, closing the gaps a deletion leaves.
+    void renumberBlockItems();
     // Forgets what the editing state holds of these frames (fades, the
     // current item, a running operation) before they are destroyed.
     void forgetFrames(const QList<CREPageItem*>& frames);
@@ -196,7 +199,6 @@ private:
     void moveFrame(const QPointF& p);
     void rotateFrame(const QPointF& p, bool release);
     void resizeFrame(QPointF p);
-    void renumberBlockItems();
 
     QString m_error;
     int m_nextBlockKey = 1;
