@@ -55,6 +55,18 @@ QString AweasomeComboBoxAbstract::themeRgb(const QString& hex) const {
     return colorRgbStr(ThemeAccess::themeColor(settings, hex, 0));
 }
 
+int AweasomeComboBoxAbstract::prepareGlyphPainter(QPainter& painter, const QWidget* widget) const {
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(!widget->isEnabled() ? iconColorDisabled : mouseEntered ? iconColorActive : iconColor);
+    QFont font = IconEngine::getFont(false);
+    font.setWeight(50);
+    font.setUnderline(false);
+    font.setStyle(QFont::StyleNormal);
+    font.setPixelSize(qMax(1, int(glyphScale * 34)));
+    painter.setFont(font);
+    return QFontMetrics(font).height();
+}
+
 void AweasomeComboBoxAbstract::paintWrapper() {
     if (!host) {
         return;
@@ -62,15 +74,7 @@ void AweasomeComboBoxAbstract::paintWrapper() {
     const int W = host->width();
     const int H = host->height();
     QPainter painter(host);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(!host->isEnabled() ? iconColorDisabled : mouseEntered ? iconColorActive : iconColor);
-    QFont font = IconEngine::getFont(false);
-    font.setWeight(50);
-    font.setUnderline(false);
-    font.setStyle(QFont::StyleNormal);
-    font.setPixelSize(qMax(1, int(glyphScale * 34)));
-    painter.setFont(font);
-    const int f = QFontMetrics(font).height();
+    const int f = prepareGlyphPainter(painter, host);
     painter.drawText(QRect(paddingIconLeft, paddingIconTop + (H - f) / 2, W - 4 + paddingIconRight,
                            paddingIconTop + (H + f) / 2),
                      Qt::AlignRight, IconEngine::text(faIcon, false));
@@ -80,15 +84,7 @@ void AweasomeComboBoxAbstract::paintStepGlyphs(QWidget* widget, fa::icon upGlyph
     const int W = widget->width();
     const int H = widget->height();
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(!widget->isEnabled() ? iconColorDisabled : mouseEntered ? iconColorActive : iconColor);
-    QFont font = IconEngine::getFont(false);
-    font.setWeight(50);
-    font.setUnderline(false);
-    font.setStyle(QFont::StyleNormal);
-    font.setPixelSize(qMax(1, int(glyphScale * 34)));
-    painter.setFont(font);
-    const int f = QFontMetrics(font).height();
+    const int f = prepareGlyphPainter(painter, widget);
     painter.drawText(QRect(paddingIconLeft, paddingIconTop, W - 4 + paddingIconRight,
                            int(paddingIconTop + 0.2 * (H + f))),
                      Qt::AlignRight | Qt::AlignVCenter, IconEngine::text(upGlyph, false));

@@ -13,6 +13,7 @@
 
 class CAppSettings;
 class QComboBox;
+class QPainter;
 class QWidget;
 
 class AweasomeComboBoxAbstract {
@@ -78,6 +79,9 @@ public:
 protected:
     // Paints both glyphs of a spin box or time edit on widget.
     void paintStepGlyphs(QWidget* widget, fa::icon upGlyph);
+    // Readies painter for the glyphs on widget: the icon colour of its state
+    // and the icon font at the glyph scale; returns that font's line height.
+    int prepareGlyphPainter(QPainter& painter, const QWidget* widget) const;
     // The grey reference moved into the theme, as "rgb(...)".
     QString themeRgb(const QString& hex) const;
 
