@@ -182,7 +182,11 @@ char* putDoubledUtf8(char* at, QStringView text) {
     }
 #endif
     while (u < end) {
-        u += putUtf8Unit(at, u, end);
+        if (*u < 0x80 && *u != u'"') {
+            *at++ = char(*u++);
+        } else {
+            u += putUtf8Unit(at, u, end);
+        }
     }
     return at;
 }
@@ -531,8 +535,14 @@ public:
                 __builtin_prefetch(m_records.constData() + slot);
             }
         }
-        if (const CDataFile::slinedata* record = recordAt(i + recordAhead)) {
-            __builtin_prefetch(record);
+        // Records lie on pages of their own: the page-table look-ups of a
+        // few records asked together run at the same time.
+        if (i % recordBatch == 0) {
+            for (int k = 0; k < recordBatch; ++k) {
+                if (const CDataFile::slinedata* record = recordAt(i + recordAhead + k)) {
+                    __builtin_prefetch(record);
+                }
+            }
         }
         if (const CDataFile::slinedata* record = recordAt(i + listAhead)) {
             const char* list = reinterpret_cast<const char*>(record->fields.constData());
@@ -557,8 +567,9 @@ public:
     }
 
 private:
-    static constexpr int slotAhead = 20;
+    static constexpr int slotAhead = 32;
     static constexpr int recordAhead = 16;
+    static constexpr int recordBatch = 8;
     static constexpr int listAhead = 12;
     static constexpr int holdersAhead = 8;
     static constexpr int blocksAhead = 4;
@@ -611,11 +622,12 @@ private:
 // writer encodes with its codec: every codec.
 class TextOut {
 public:
+    // A ready text: the delimiter, or a cell's text with its quotes doubled.
     using Piece = QString;
     explicit TextOut(Writer& writer) : m_text(writer.pending()) {}
-    static Piece encoded(QStringView text) { return text.toString(); }
+    Piece piece(QStringView text) const { return text.toString(); }
     // The text with its quotes doubled, without the outer quotes.
-    static Piece doubled(QStringView text) {
+    Piece doubled(QStringView text) const {
         QString piece;
         appendQuoted(piece, text);
         return piece.mid(1, piece.size() - 2);
@@ -643,16 +655,29 @@ private:
 // bytes the UTF-8 codec gives for the rows' text, without a text between.
 class Utf8Out {
 public:
-    using Piece = QByteArray;
-    explicit Utf8Out(Writer& writer) : m_writer(writer) {}
-    static Piece encoded(QStringView text) { return text.toUtf8(); }
-    static Piece doubled(QStringView text) {
-        QByteArray piece(int(quotedUtf8Room(text.size())), Qt::Uninitialized);
-        piece.truncate(int(putDoubledUtf8(piece.data(), text) - piece.constData()));
-        return piece;
+    // A ready text's place in the pool of encoded pieces.
+    struct Piece {
+        int offset = 0;
+        int size = 0;
+    };
+    explicit Utf8Out(Writer& writer) : m_writer(writer) { m_pool.fill('\0', slack); }
+    Piece piece(QStringView text) { return add(text.toUtf8()); }
+    Piece doubled(QStringView text) {
+        QByteArray bytes(int(quotedUtf8Room(text.size())), Qt::Uninitialized);
+        bytes.truncate(int(putDoubledUtf8(bytes.data(), text) - bytes.constData()));
+        return add(bytes);
     }
+    // Short pieces are copied as one block of `slack` bytes (the pool and
+    // the room asked for reach that far), without a call per piece.
     void put(const Piece& piece) {
-        m_writer.wrote(putText(m_writer.room(piece.size()), piece.constData(), piece.size()));
+        char* at = m_writer.room(piece.size + slack);
+        const char* from = m_pool.constData() + piece.offset;
+        if (piece.size <= slack) {
+            std::memcpy(at, from, slack);
+        } else {
+            std::memcpy(at, from, size_t(piece.size));
+        }
+        m_writer.wrote(at + piece.size);
     }
     void quoted(QStringView text) {
         char* at = m_writer.room(quotedUtf8Room(text.size()));
@@ -661,14 +686,88 @@ public:
         *at++ = '"';
         m_writer.wrote(at);
     }
-    void mark() { m_writer.wrote(putText(m_writer.room(1), "\"", 1)); }
+    void mark() {
+        char* at = m_writer.room(1);
+        *at = '"';
+        m_writer.wrote(at + 1);
+    }
     void number(double value) { m_writer.wrote(putShortest(m_writer.room(numberRoom), value)); }
     void sixDigits(double value) { m_writer.wrote(putSixDigits(m_writer.room(numberRoom), value)); }
     void integer(int value) { m_writer.wrote(putInteger(m_writer.room(numberRoom), value)); }
-    void endLine() { m_writer.wrote(putText(m_writer.room(2), "\r\n", 2)); }
+    void endLine() {
+        char* at = m_writer.room(2);
+        at[0] = '\r';
+        at[1] = '\n';
+        m_writer.wrote(at + 2);
+    }
 
 private:
+    static constexpr int slack = 32;
+
+    Piece add(const QByteArray& bytes) {
+        const Piece piece{m_pool.size() - slack, bytes.size()};
+        m_pool.resize(piece.offset);
+        m_pool += bytes;
+        m_pool.append(slack, '\0');
+        return piece;
+    }
+
     Writer& m_writer;
+    QByteArray m_pool; // the pieces one after the other, then `slack` zeros
+};
+
+// Ready pieces by an int key (a packed date, an image id): an open table
+// without a node per entry, since it is asked once or twice per row.
+template <class Piece>
+class PieceCache {
+public:
+    PieceCache() : m_slots(256) {}
+
+    // The piece of `key`, made by make() the first time.
+    template <class Make>
+    const Piece& get(int key, Make make) {
+        for (int at = slotOf(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.used && slot.key == key) {
+                return slot.piece;
+            }
+            if (!slot.used) {
+                if (2 * (m_count + 1) > m_slots.size()) {
+                    grow();
+                    return get(key, make);
+                }
+                slot = Slot{key, true, make()};
+                ++m_count;
+                return slot.piece;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        int key = 0;
+        bool used = false;
+        Piece piece;
+    };
+
+    int slotOf(int key) const { return int((quint32(key) * 2654435761u) >> 8) & (m_slots.size() - 1); }
+
+    void grow() {
+        QVector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : qAsConst(old)) {
+            if (slot.used) {
+                int at = slotOf(slot.key);
+                while (m_slots.at(at).used) {
+                    at = (at + 1) & (m_slots.size() - 1);
+                }
+                m_slots[at] = slot;
+            }
+        }
+    }
+
+    QVector<Slot> m_slots; // a power of two long, at most half used
+    int m_count = 0;
 };
 
 } // namespace
@@ -684,15 +783,20 @@ public:
     using Piece = typename Out::Piece;
 
     RowMaker(const CDataFile& db, const CellStyle& style, ImageCopier& images, const QString& delimiter, Out& out)
-        : m_db(db), m_style(style), m_images(images), m_out(out), m_delimiter(Out::encoded(delimiter)),
-          m_separator(Out::encoded(QStringLiteral("; "))) {
+        : m_db(db), m_style(style), m_images(images), m_out(out), m_delimiter(out.piece(delimiter)),
+          m_separator(out.piece(QStringLiteral("; "))) {
         const QVector<CDataFile::sdtype>& header = db.doc.docHeader;
         m_columns.reserve(header.size());
         for (int n = 0; n < header.size(); ++n) {
-            Column column{n, CDataFile::EntryTypes(header.at(n).type), &header.at(n).fieldId, {}};
-            if (column.type == CDataFile::etTags) {
+            const auto type = CDataFile::EntryTypes(header.at(n).type);
+            // Icons, code 12 and authors outside books have empty cells
+            // whatever the record holds.
+            const bool empty = type == CDataFile::etIcon || type == CDataFile::etType12 ||
+                               (type == CDataFile::etAuthors && db.doc.docType != 100);
+            Column column{n, type, &header.at(n).fieldId, empty, {}};
+            if (type == CDataFile::etTags) {
                 for (const QString& value : header.at(n).values) {
-                    column.tags.append(Out::doubled(value + QLatin1String("; ")));
+                    column.tags.append(out.doubled(value + QLatin1String("; ")));
                 }
             }
             m_columns.append(std::move(column));
@@ -714,6 +818,7 @@ private:
         int n;
         CDataFile::EntryTypes type;
         const QString* id;
+        bool empty;
         QVector<Piece> tags; // each tag's text and separator, quotes doubled
     };
 
@@ -745,13 +850,18 @@ private:
     const Piece m_delimiter;
     const Piece m_separator;
     QVector<Column> m_columns;
-    QHash<int, Piece> m_dates;
-    QHash<int, Piece> m_imageNames;
+    PieceCache<Piece> m_dates;
+    PieceCache<Piece> m_imageNames;
     QVector<Piece> m_ratings;
 };
 
 template <class Out>
 void Exporter::RowMaker<Out>::appendCell(CDataFile::slinedata* record, const Column& column) {
+    if (column.empty) {
+        m_out.mark();
+        m_out.mark();
+        return;
+    }
     const CDataFile::SDT_ClassName* holder = holderAt(record, column);
     if (!holder) {
         appendOther(record, column);
@@ -837,12 +947,9 @@ void Exporter::RowMaker<Out>::appendOther(CDataFile::slinedata* record, const Co
 
 template <class Out>
 void Exporter::RowMaker<Out>::appendDate(int packed) {
-    auto known = m_dates.find(packed);
-    if (known == m_dates.end()) {
-        known = m_dates.insert(packed, Out::doubled(dateText(m_db, packed)));
-    }
+    const Piece& date = m_dates.get(packed, [&] { return m_out.doubled(dateText(m_db, packed)); });
     m_out.mark();
-    m_out.put(*known);
+    m_out.put(date);
     m_out.mark();
 }
 
@@ -854,7 +961,7 @@ void Exporter::RowMaker<Out>::appendRating(int stars) {
         return;
     }
     while (m_ratings.size() <= stars) {
-        m_ratings.append(Out::doubled(m_style.ratingMark.repeated(m_ratings.size())));
+        m_ratings.append(m_out.doubled(m_style.ratingMark.repeated(m_ratings.size())));
     }
     m_out.mark();
     m_out.put(m_ratings.at(stars));
@@ -876,11 +983,9 @@ template <class Out>
 void Exporter::RowMaker<Out>::appendImages(const QList<idNameImg>& images) {
     m_out.mark();
     for (const idNameImg& image : images) {
-        auto known = m_imageNames.find(image.id);
-        if (known == m_imageNames.end()) {
-            known = m_imageNames.insert(image.id, Out::doubled(m_images.copy(image.id) + QLatin1String("\r\n")));
-        }
-        m_out.put(*known);
+        m_out.put(m_imageNames.get(image.id, [&] {
+            return m_out.doubled(m_images.copy(image.id) + QLatin1String("\r\n"));
+        }));
     }
     m_out.mark();
 }
