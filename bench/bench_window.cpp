@@ -33,6 +33,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimerEvent>
 #include <QTreeWidgetItem>
 #include <benchmark/benchmark.h>
 
@@ -448,6 +449,58 @@ void BM_WindowQuickSearch(benchmark::State& state) {
     state.counters["ratio_to_filter"] = filtered > 0 ? (searched - repainted) / filtered : 0;
 }
 BENCHMARK(BM_WindowQuickSearch)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The filter the window's search conditions give over every record, in seconds.
+double filterSeconds(CDataFile* db) {
+    QElapsedTimer timer;
+    timer.start();
+    int passed = 0;
+    for (CDataFile::slinedata* record : qAsConst(db->doc.records)) {
+        passed += db->checkFilter(record);
+    }
+    benchmark::DoNotOptimize(passed);
+    return bench::secondsOf(timer);
+}
+
+// The quick search as the user runs it: a text through the search command,
+// then its delayed search at once (the timer's event), which refreshes the
+// grid, the category tree and the preview; then the box cleared again. The
+// iteration's time is the text's search; against the filter of the same
+// conditions over the same records.
+void BM_WindowQuickSearchCommand(benchmark::State& state) {
+    Window* window = benchWindow(state, 0);
+    if (!window) {
+        return;
+    }
+    CDedorazor& content = *window->content;
+    const auto delayedSearch = [&content](const QString& text) {
+        content.slotOnSearch(text);
+        QTimerEvent tick(content.searchTimerId);
+        QCoreApplication::sendEvent(&content, &tick);
+    };
+    double searched = 0;
+    double cleared = 0;
+    double filtered = 0;
+    int shown = 0;
+    int k = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("item %1").arg(++k % 9 + 1);
+        searched += timedIteration(state, content, [&delayedSearch, text] { delayedSearch(text); });
+        shown = content.listWidget->gridView->rowCount();
+        filtered += filterSeconds(content.datafile);
+        cleared += timedStep(content, [&delayedSearch] { delayedSearch(QString()); });
+    }
+    state.counters["search_ms"] = perIterationMs(state, searched);
+    state.counters["cleared_ms"] = perIterationMs(state, cleared);
+    state.counters["filter_ms"] = perIterationMs(state, filtered);
+    state.counters["rows_shown"] = shown;
+    state.counters["ratio_to_filter"] = filtered > 0 ? searched / filtered : 0;
+}
+BENCHMARK(BM_WindowQuickSearchCommand)
+    ->Apply(applyRecordArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 // A click on a value of the category tree, then on "All" again; the
 // iteration's time is the value's click.

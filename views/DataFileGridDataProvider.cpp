@@ -293,6 +293,16 @@ bool DataFileGridDataProvider::rowHidden(int row) const {
         return true;
     }
     Record* record = m_file->doc.records.at(row);
+    const bool hidden = rowFiltered(record);
+    if (m_sortDepth > 0) {
+        // How many of the rows a sort may meet are shown.
+        ++m_askedInSort;
+        m_shownInSort += hidden ? 0 : 1;
+    }
+    return hidden;
+}
+
+bool DataFileGridDataProvider::rowFiltered(Record* record) const {
     if (!m_file->checkFilter(record)) {
         return true;
     }
@@ -317,7 +327,12 @@ void DataFileGridDataProvider::beginSort(int column) {
     Q_UNUSED(column);
     // Each outermost bracket checks the kept keys anew: records may have
     // changed since the last sort.
-    if (m_sortDepth++ == 0 && ++m_sortNumber == 0) {
+    if (m_sortDepth++ > 0) {
+        return;
+    }
+    m_askedInSort = 0;
+    m_shownInSort = 0;
+    if (++m_sortNumber == 0) {
         // Wrapped round: no row may pass as checked in this sort.
         dropSortKeys();
         m_sortNumber = 1;
@@ -395,33 +410,42 @@ bool DataFileGridDataProvider::sameKey(const ColumnKeys& keys, int row, const So
 
 void DataFileGridDataProvider::takeSortKeys(ColumnKeys& keys, int column) const {
     const int rows = rowCount(QModelIndex());
-    keys.column = column;
-    keys.keys = QVector<SortKey>(rows);
-    keys.displays = QVector<QString>(rows);
-    keys.chars.clear();
+    ColumnKeys fresh;
+    fresh.column = column;
+    fresh.keys = QVector<SortKey>(rows);
+    fresh.displays = QVector<QString>(rows);
     // The texts first, so that their characters go into one block at once.
     QVector<QString> texts(rows);
     qsizetype length = 0;
     for (int row = 0; row < rows; ++row) {
-        keys.keys[row] = readKey(row, column, texts[row], keys.displays[row]);
+        fresh.keys[row] = readKey(row, column, texts[row], fresh.displays[row]);
         length += texts.at(row).size();
     }
-    keys.chars.reserve(int(length));
+    fresh.chars.reserve(int(length));
+    bool same = keys.column == column && keys.keys.size() == rows;
     for (int row = 0; row < rows; ++row) {
-        SortKey& key = keys.keys[row];
+        SortKey& key = fresh.keys[row];
         if (key.type == QMetaType::QString || key.type == QMetaType::QStringList) {
-            key.textAt = keys.chars.size();
+            key.textAt = fresh.chars.size();
             key.textLength = texts.at(row).size();
-            keys.chars.append(texts.at(row));
+            fresh.chars.append(texts.at(row));
         }
+        same = same && sameKey(keys, row, key, texts.at(row), fresh.displays.at(row));
     }
-    keys.checkedIn = QVector<quint32>(rows, m_sortNumber);
-    rankKeys(keys);
+    fresh.checkedIn = QVector<quint32>(rows, m_sortNumber);
+    fresh.allCheckedIn = m_sortNumber;
+    if (same) {
+        fresh.ranks = std::move(keys.ranks);
+    } else {
+        rankKeys(fresh);
+    }
+    keys = std::move(fresh);
 }
 
 void DataFileGridDataProvider::rankKeys(ColumnKeys& keys) {
     keys.ranks.clear();
     const int rows = keys.keys.size();
+    // Ranks pay for texts only: other keys compare as cheaply themselves.
     // One order needs keys of one kind; rows without a value (compared by
     // an empty display text) also order as empty texts among text keys.
     int kind = QMetaType::UnknownType;
@@ -439,9 +463,11 @@ void DataFileGridDataProvider::rankKeys(ColumnKeys& keys) {
             mixed = type != kind;
         }
     }
+    const bool texts = kind == QMetaType::QString || kind == QMetaType::QStringList ||
+                       (kind == QMetaType::UnknownType && shownValueless);
     const bool oneOrder = !mixed && (!valueless || kind == QMetaType::UnknownType ||
                                      (kind == QMetaType::QString && !shownValueless));
-    if (!oneOrder) {
+    if (!texts || !oneOrder) {
         return;
     }
     QVector<int> order(rows);
@@ -473,11 +499,12 @@ bool DataFileGridDataProvider::checkRow(ColumnKeys& keys, int row) const {
 
 DataFileGridDataProvider::ColumnKeys* DataFileGridDataProvider::checkedKeys(int column, int left, int right) const {
     // Most comparisons of a sort meet rows checked before in it.
-    if (!m_keptKeys.isEmpty()) {
-        ColumnKeys& first = m_keptKeys.first();
+    if (!m_keptKeys.empty()) {
+        ColumnKeys& first = m_keptKeys.front();
         const int kept = first.checkedIn.size();
         if (first.column == column && left >= 0 && right >= 0 && left < kept && right < kept &&
-            first.checkedIn.at(left) == m_sortNumber && first.checkedIn.at(right) == m_sortNumber) {
+            (first.allCheckedIn == m_sortNumber ||
+             (first.checkedIn.at(left) == m_sortNumber && first.checkedIn.at(right) == m_sortNumber))) {
             return &first;
         }
     }
@@ -485,27 +512,26 @@ DataFileGridDataProvider::ColumnKeys* DataFileGridDataProvider::checkedKeys(int 
     if (left < 0 || right < 0 || left >= rows || right >= rows || column >= columnCount(QModelIndex())) {
         return nullptr;
     }
-    int at = 0;
-    while (at < m_keptKeys.size() && m_keptKeys.at(at).column != column) {
-        ++at;
-    }
-    if (at == m_keptKeys.size()) {
+    auto found = std::find_if(m_keptKeys.begin(), m_keptKeys.end(),
+                              [column](const ColumnKeys& keys) { return keys.column == column; });
+    if (found == m_keptKeys.end()) {
         if (m_keptKeys.size() == 2) {
-            m_keptKeys.removeLast();
+            m_keptKeys.pop_back();
         }
-        m_keptKeys.prepend(ColumnKeys());
-        takeSortKeys(m_keptKeys.first(), column);
-        return &m_keptKeys.first();
+        found = m_keptKeys.insert(m_keptKeys.begin(), ColumnKeys());
+    } else {
+        std::rotate(m_keptKeys.begin(), found, found + 1);
     }
-    if (at > 0) {
-        m_keptKeys.move(at, 0);
-    }
-    ColumnKeys& keys = m_keptKeys.first();
-    // Rows the keys do not reach yet, or a row whose record changed: every
-    // key afresh. Answers given before in this sort were for checked rows,
+    ColumnKeys& keys = m_keptKeys.front();
+    // A sort of most rows reads every key again in stored order (the
+    // records' memory in a row); one of a few rows shown checks just those,
+    // one at a time. New rows, or a row whose record changed: every key
+    // afresh. Answers given before in this sort were for checked rows,
     // whose order the new keys keep.
     const int kept = keys.keys.size();
-    if (left >= kept || right >= kept || !checkRow(keys, left) || !checkRow(keys, right)) {
+    const bool few = m_askedInSort > 0 && 4 * m_shownInSort < m_askedInSort;
+    if (keys.column != column || !few || left >= kept || right >= kept || !checkRow(keys, left) ||
+        !checkRow(keys, right)) {
         takeSortKeys(keys, column);
     }
     return &keys;

@@ -8,6 +8,8 @@
 
 #include "views/itemView.h"
 
+#include <vector>
+
 class CDataFile;
 class CListWidget;
 class ICategoryChoice;
@@ -71,6 +73,7 @@ private:
         // form one order (mixed kinds that compare through the live values).
         QVector<int> ranks;
         QVector<quint32> checkedIn; // the sort in which each row's key was last checked
+        quint32 allCheckedIn = 0;   // the sort in which every row's key was
         QStringView text(const SortKey& key) const { return QStringView(chars.constData() + key.textAt, key.textLength); }
     };
     // A row's key of `column` as its record gives it now; `text` takes the
@@ -98,7 +101,13 @@ private:
     // of the last two columns sorted are kept (a sort and its sub-sort).
     int m_sortDepth = 0;
     quint32 m_sortNumber = 0; // counts the outermost brackets
-    mutable QVector<ColumnKeys> m_keptKeys; // most recently used first
+    mutable std::vector<ColumnKeys> m_keptKeys; // most recently used first
+    // Rows the filter was asked about in this sort, and those it showed.
+    mutable int m_askedInSort = 0;
+    mutable int m_shownInSort = 0;
+
+    // Whether the database's filter or the category choice hides the record.
+    bool rowFiltered(CDataFile::slinedata* record) const;
 
     // The field index of a valid cell, or -1 when the request is out of range.
     int cellField(int row, int column) const;

@@ -53,7 +53,8 @@ QStringList column0(const QAbstractItemModel& m) {
 // Ways the records change between two sorts.
 enum class Change { None, TextBySetter, TextOnHolder, NumberOnHolder, Added, Removed, Swapped };
 
-// Forty records of few names, prices and kinds, so that many rows tie.
+// Forty records of few names, prices and kinds, so that many rows tie;
+// rows 1, 11, 21 and 31 alone are of the kind "nut".
 void fillTies(GridFixture& fx) {
     fx.addColumn(DF::etString, "name");
     fx.addColumn(DF::etNumber, "price");
@@ -67,7 +68,7 @@ void fillTies(GridFixture& fx) {
         fx.setText(r, 0, names.at(random.bounded(names.size())));
         const int p = random.bounded(5);
         r->setDoubleValue(1, p == 4 ? qQNaN() : p * 0.5, "price");
-        fx.setText(r, 2, kinds.at(random.bounded(kinds.size())));
+        fx.setText(r, 2, i % 10 == 1 ? QStringLiteral("nut") : kinds.at(random.bounded(kinds.size())));
     }
 }
 
@@ -88,7 +89,7 @@ void change(GridFixture& fx, Change what) {
         }
         break;
     case Change::NumberOnHolder:
-        for (int i = 0; i < 40; i += 5) {
+        for (int i = 1; i < 40; i += 5) {
             static_cast<DF::SDTNumber*>(records.at(i)->getField(1))->value = i % 2 ? -1.0 : qQNaN();
         }
         break;
@@ -106,8 +107,8 @@ void change(GridFixture& fx, Change what) {
         }
         break;
     case Change::Swapped:
-        std::swap(records[0], records[39]);
-        std::swap(records[5], records[17]);
+        std::swap(records[1], records[38]);
+        std::swap(records[11], records[16]);
         break;
     }
 }
@@ -309,7 +310,8 @@ private slots:
     }
     // The keys a sort keeps for the next one never outlive a change: after
     // a filter change, back to every row, and a change of the records in
-    // between, however it is made, the rows are those of a sort from scratch.
+    // between, however it is made, the rows are those of a sort from scratch,
+    // whether the filter then shows a few rows (checked one by one) or most.
     void keptKeysFollowChanges_data() {
         QTest::addColumn<int>("what");
         QTest::addRow("filter only") << int(Change::None);
@@ -329,6 +331,8 @@ private slots:
                 FixedCategoryChoice choice;
                 DataGridModel model(new DataFileGridDataProvider(fx.df.get(), &choice), true);
                 SortFilterDataGridModel proxy(&model, false, nullptr);
+                // As the grid does: it asks for the rows while the reset ends.
+                QObject::connect(&proxy, &QAbstractItemModel::modelReset, &proxy, [&proxy] { proxy.rowCount(); });
                 proxy.sort(column, order);
                 const auto showKind = [&](int field, const QString& value) {
                     choice.field = field;
@@ -341,6 +345,7 @@ private slots:
                 QVERIFY2(showKind(2, QStringLiteral("fruit")), qPrintable(where + ", fruit"));
                 QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all"));
                 change(fx, Change(what));
+                QVERIFY2(showKind(2, QStringLiteral("nut")), qPrintable(where + ", nut after the change"));
                 QVERIFY2(showKind(2, QStringLiteral("veg")), qPrintable(where + ", veg after the change"));
                 QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all after the change"));
                 QVERIFY2(showKind(2, QString()), qPrintable(where + ", uncategorized"));
