@@ -42,6 +42,22 @@ QString t(const char* text) {
 const char* const kRelaunchMarker = "HXRelaunched";
 const char* const kRelaunchUsed = "FileOpenedAfterRelaunch";
 
+// Holds back the repaints of a window (not of its own dialogs, which are
+// windows of their own) while it lives, and gives it back the state it had.
+class WindowRepaintsHeld {
+public:
+    explicit WindowRepaintsHeld(QWidget* window) : m_window(window), m_enabled(window->updatesEnabled()) {
+        m_window->setUpdatesEnabled(false);
+    }
+    ~WindowRepaintsHeld() { m_window->setUpdatesEnabled(m_enabled); }
+    WindowRepaintsHeld(const WindowRepaintsHeld&) = delete;
+    WindowRepaintsHeld& operator=(const WindowRepaintsHeld&) = delete;
+
+private:
+    QWidget* m_window;
+    bool m_enabled;
+};
+
 } // namespace
 
 bool CDedorazor::startTickOpens = true;
@@ -330,7 +346,14 @@ bool CDedorazor::loadDocument(bool showProgress) {
     if (progress) {
         progress->setValueWait(0, 1);
     }
-    const int result = datafile->load(stream, info.absolutePath() + QLatin1Char('/'), info.fileName(), progress.get());
+    int result = 0;
+    {
+        // While the records are read only the progress box repaints: each
+        // repaint of the window (its status line animates over the preview)
+        // flushes the whole window, 5-25 ms apiece during a large read.
+        const WindowRepaintsHeld held(window());
+        result = datafile->load(stream, info.absolutePath() + QLatin1Char('/'), info.fileName(), progress.get());
+    }
     if (progress) {
         progress->setValueWait(100, 1);
         progress->close();

@@ -19,6 +19,7 @@
 #include "widgets/CEListWidget.h"
 
 #include <QDataStream>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QSplitter>
@@ -71,6 +72,19 @@ void answerPassword(BoxAnswerer& answerer, const QString& typed) {
         }
     };
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 void name(CDedorazor& content, const QString& path) {
     const QFileInfo info(path);
@@ -220,6 +234,36 @@ private slots:
         }
         QCOMPARE(answerer.texts.size(), cuts);
         QVERIFY(answerer.texts.first().startsWith("Error: Can't open file!"));
+    }
+
+    // The window's repaints are held back only while the records are read:
+    // after a file that opens and after one that fails it paints again, and
+    // the progress box (a window of its own) paints throughout.
+    void windowPaintsAgainAfterTheRead_data() {
+        QTest::addColumn<int>("keptBytes");
+        QTest::addRow("opened") << -1;
+        QTest::addRow("cut short in the records") << 4000;
+    }
+    void windowPaintsAgainAfterTheRead() {
+        QFETCH(int, keptBytes);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        if (keptBytes > 0) {
+            QFile file(dir.filePath("Coins.hx"));
+            QVERIFY(file.resize(keptBytes));
+        }
+        CDedorazor content(nullptr);
+        BoxAnswerer answerer;
+        content.resize(1200, 800);
+        content.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&content));
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QCOMPARE(content.datafile->isDocEmpty(), keptBytes > 0);
+        QVERIFY(content.updatesEnabled());
+        PaintCounter window(&content);
+        content.repaint();
+        QVERIFY(window.paints > 0);
     }
 
     // A protected database asks for its password before it is read.
