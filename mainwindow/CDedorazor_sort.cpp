@@ -181,6 +181,7 @@ void CDedorazor::OnGridMouseClicked(int column, Qt::SortOrder sortOrder) {
     }
     // The grid's sort is stable: rows equal in `column` keep the sub-sort order.
     grid->sortByColumn(column, sortOrder);
+    grid->layOutPendingRows();
 
     connect(grid->header, &QHeaderView::sortIndicatorChanged, this, &CDedorazor::OnGridMouseClicked,
             Qt::UniqueConnection);

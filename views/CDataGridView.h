@@ -39,6 +39,11 @@ public:
     void setRowsHeight(int height);
     int getRowsHeight() const { return rowsHeight; }
 
+    // Lays the rows out now if a model change left that for later, so the
+    // repaint it asked for and the one the later layout would ask for are
+    // one paint.
+    void layOutPendingRows() { executeDelayedItemsLayout(); }
+
     // Puts the visible columns in the order of their order positions
     // (header role 258); hidden columns follow the visible ones.
     void reorderColumns();

@@ -303,6 +303,59 @@ private slots:
         QCOMPARE(sortBox->getCurrentIndex(), 2 * Year + 1);
     }
 
+    // A header click and a sort-box choice each repaint the grid once, with
+    // the rows laid out in their new order, and the current record and the
+    // selection stay on the records they were on.
+    void sortRepaintsTheGridOnce_data() {
+        QTest::addColumn<bool>("fromBox");
+        QTest::addRow("header click") << false;
+        QTest::addRow("sort box") << true;
+    }
+    void sortRepaintsTheGridOnce() {
+        QFETCH(bool, fromBox);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeDatabase(path));
+        auto content = openContent(path);
+        QVERIFY(QTest::qWaitForWindowExposed(content.get()));
+        CDataGridView* view = grid(*content);
+        QTest::qWait(100);
+        view->setCurrentCell(2, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const int key = view->model()->index(2, 0).data(256).toInt();
+        QTest::qWait(100);
+
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } paints;
+        view->viewport()->installEventFilter(&paints);
+        if (fromBox) {
+            content->pTab->m_pSortingBox->setCurrentIndex(2 * Year + 1);
+        } else {
+            clickHeader(*content, Year);
+        }
+        QTest::qWait(200);
+        QCOMPARE(paints.count, 1);
+        QCOMPARE(view->header->sortIndicatorSection(), int(Year));
+        QCOMPARE(view->currentIndex().data(256).toInt(), key);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data(256).toInt(), key);
+        QStringList years;
+        for (const QString& row : rows(*content)) {
+            years << row.section(' ', 1, 1);
+        }
+        QStringList sorted = years;
+        std::stable_sort(sorted.begin(), sorted.end());
+        if (view->header->sortIndicatorOrder() == Qt::DescendingOrder) {
+            std::reverse(sorted.begin(), sorted.end());
+        }
+        QCOMPARE(years, sorted);
+    }
+
     // The sub-sort orders rows of equal years by country; it is kept in the
     // database's properties and comes back after the file is saved, closed
     // and opened again.
