@@ -422,7 +422,6 @@ void DataFileGridDataProvider::takeSortKeys(ColumnKeys& keys, int column) const 
         length += texts.at(row).size();
     }
     fresh.chars.reserve(int(length));
-    bool same = keys.column == column && keys.keys.size() == rows;
     for (int row = 0; row < rows; ++row) {
         SortKey& key = fresh.keys[row];
         if (key.type == QMetaType::QString || key.type == QMetaType::QStringList) {
@@ -430,16 +429,31 @@ void DataFileGridDataProvider::takeSortKeys(ColumnKeys& keys, int column) const 
             key.textLength = texts.at(row).size();
             fresh.chars.append(texts.at(row));
         }
-        same = same && sameKey(keys, row, key, texts.at(row), fresh.displays.at(row));
     }
     fresh.checkedIn = QVector<quint32>(rows, m_sortNumber);
     fresh.allCheckedIn = m_sortNumber;
-    if (same) {
-        fresh.ranks = std::move(keys.ranks);
-    } else {
-        rankKeys(fresh);
-    }
+    rankKeys(fresh);
     keys = std::move(fresh);
+}
+
+bool DataFileGridDataProvider::checkAllRows(ColumnKeys& keys) const {
+    const int rows = keys.keys.size();
+    if (rows != rowCount(QModelIndex())) {
+        return false;
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (keys.checkedIn.at(row) == m_sortNumber) {
+            continue;
+        }
+        QString text;
+        QString display;
+        const SortKey fresh = readKey(row, keys.column, text, display);
+        if (!sameKey(keys, row, fresh, text, display)) {
+            return false;
+        }
+    }
+    keys.allCheckedIn = m_sortNumber;
+    return true;
 }
 
 void DataFileGridDataProvider::rankKeys(ColumnKeys& keys) {
@@ -523,15 +537,16 @@ DataFileGridDataProvider::ColumnKeys* DataFileGridDataProvider::checkedKeys(int 
         std::rotate(m_keptKeys.begin(), found, found + 1);
     }
     ColumnKeys& keys = m_keptKeys.front();
-    // A sort of most rows reads every key again in stored order (the
-    // records' memory in a row); one of a few rows shown checks just those,
-    // one at a time. New rows, or a row whose record changed: every key
-    // afresh. Answers given before in this sort were for checked rows,
+    // A sort of most rows checks every key in stored order (the records'
+    // memory in a row); one of a few rows shown checks just those, one at a
+    // time. New rows, or a row whose record changed: every key afresh. Answers given before in this sort were for checked rows,
     // whose order the new keys keep.
     const int kept = keys.keys.size();
     const bool few = m_askedInSort > 0 && 4 * m_shownInSort < m_askedInSort;
-    if (keys.column != column || !few || left >= kept || right >= kept || !checkRow(keys, left) ||
-        !checkRow(keys, right)) {
+    const bool checked = keys.column == column && (few ? left < kept && right < kept && checkRow(keys, left) &&
+                                                               checkRow(keys, right)
+                                                         : checkAllRows(keys));
+    if (!checked) {
         takeSortKeys(keys, column);
     }
     return &keys;

@@ -86,6 +86,8 @@ private:
     // records.
     ColumnKeys* checkedKeys(int column, int left, int right) const;
     bool checkRow(ColumnKeys& keys, int row) const;
+    // Checks every row not checked in this sort yet, in stored order.
+    bool checkAllRows(ColumnKeys& keys) const;
     // Both rows compare by the keys.
     static bool cachedLess(const ColumnKeys& keys, int left, int right);
     // Takes the keys of every row of `column` afresh from the records.

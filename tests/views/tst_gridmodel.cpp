@@ -72,14 +72,15 @@ void fillTies(GridFixture& fx) {
     }
 }
 
-void change(GridFixture& fx, Change what) {
+// Each round changes other values (or the same ones again).
+void change(GridFixture& fx, Change what, int round) {
     QVector<DF::slinedata*>& records = fx.df->doc.records;
     switch (what) {
     case Change::None:
         break;
     case Change::TextBySetter:
-        for (int i = 0; i < 40; i += 3) {
-            fx.setText(records.at(i), 0, i % 2 ? QStringLiteral("zz") : QStringLiteral("Aa"));
+        for (int i = round; i < 40; i += 3) {
+            fx.setText(records.at(i), 0, (i % 2 ? QStringLiteral("zz") : QStringLiteral("Aa")) + QString::number(round));
         }
         break;
     case Change::TextOnHolder:
@@ -90,7 +91,7 @@ void change(GridFixture& fx, Change what) {
         break;
     case Change::NumberOnHolder:
         for (int i = 1; i < 40; i += 5) {
-            static_cast<DF::SDTNumber*>(records.at(i)->getField(1))->value = i % 2 ? -1.0 : qQNaN();
+            static_cast<DF::SDTNumber*>(records.at(i)->getField(1))->value = i % 2 ? -1.0 - round : qQNaN();
         }
         break;
     case Change::Added:
@@ -98,17 +99,17 @@ void change(GridFixture& fx, Change what) {
             DF::slinedata* r = fx.addRecord();
             fx.setText(r, 0, QStringLiteral("fig"));
             r->setDoubleValue(1, 0.5, "price");
-            fx.setText(r, 2, i ? QStringLiteral("veg") : QString());
+            fx.setText(r, 2, i ? QStringLiteral("nut") : QString());
         }
         break;
     case Change::Removed:
         for (int i = 0; i < 3; ++i) {
-            delete records.takeAt(i * 7);
+            delete records.takeAt(i * 7 + round);
         }
         break;
     case Change::Swapped:
-        std::swap(records[1], records[38]);
-        std::swap(records[11], records[16]);
+        std::swap(records[1 + 20 * round], records[38 - round]);
+        std::swap(records[11 + 20 * round], records[16 + round]);
         break;
     }
 }
@@ -344,11 +345,13 @@ private slots:
                 QVERIFY2(proxyOrder(proxy) == freshOrder(model, column, order), qPrintable(where));
                 QVERIFY2(showKind(2, QStringLiteral("fruit")), qPrintable(where + ", fruit"));
                 QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all"));
-                change(fx, Change(what));
-                QVERIFY2(showKind(2, QStringLiteral("nut")), qPrintable(where + ", nut after the change"));
-                QVERIFY2(showKind(2, QStringLiteral("veg")), qPrintable(where + ", veg after the change"));
+                change(fx, Change(what), 0);
                 QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all after the change"));
+                QVERIFY2(showKind(2, QStringLiteral("veg")), qPrintable(where + ", veg after the change"));
                 QVERIFY2(showKind(2, QString()), qPrintable(where + ", uncategorized"));
+                change(fx, Change(what), 1);
+                QVERIFY2(showKind(2, QStringLiteral("nut")), qPrintable(where + ", nut after the second change"));
+                QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all after the second change"));
             }
         }
     }
