@@ -25,8 +25,8 @@ class QPushButton;
 class QSplitter;
 class QTreeWidgetItem;
 
-// The three panes of the designer; each reports its resizes.
-class CReportCreatorW1 : public QWidget {
+// A pane of the designer that reports its resizes.
+class CReportCreatorPane : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -37,26 +37,24 @@ protected:
     void resizeEvent(QResizeEvent*) override { emit updateWidgetGeometry(); }
 };
 
-class CReportCreatorW2 : public QWidget {
+// The three panes of the designer: the page list (reports only), the page
+// editor, and the fields and properties.
+class CReportCreatorW1 : public CReportCreatorPane {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
-signals:
-    void updateWidgetGeometry();
-
-protected:
-    void resizeEvent(QResizeEvent*) override { emit updateWidgetGeometry(); }
+    using CReportCreatorPane::CReportCreatorPane;
 };
 
-class CReportCreatorW3 : public QWidget {
+class CReportCreatorW2 : public CReportCreatorPane {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
-signals:
-    void updateWidgetGeometry();
+    using CReportCreatorPane::CReportCreatorPane;
+};
 
-protected:
-    void resizeEvent(QResizeEvent*) override { emit updateWidgetGeometry(); }
+class CReportCreatorW3 : public CReportCreatorPane {
+    Q_OBJECT
+public:
+    using CReportCreatorPane::CReportCreatorPane;
 };
 
 class CReportCreator : public QWidget {
