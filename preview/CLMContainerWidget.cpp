@@ -15,10 +15,6 @@ void CLMContainerWidget::OnItemSel(void* item) {
     emit itemSel(item);
 }
 
-void CLMContainerWidget::connectTile(CLMItem* item) {
-    connect(item, &CLMItem::itemSel, this, &CLMContainerWidget::OnItemSel);
-}
-
 QByteArray CLMContainerWidget::payloadOf(const CLMItem* item) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

@@ -45,6 +45,5 @@ protected:
     QByteArray tilePayload(const CLMItem* item) const override { return payloadOf(item); }
     bool readTile(const QByteArray& bytes, CLMItem* item) const override { return readPayload(bytes, item); }
     void sizeTile(CLMItem* item) override { item->resize(tileWidth, tileHeight); }
-    void connectTile(CLMItem* item) override;
     bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override;
 };

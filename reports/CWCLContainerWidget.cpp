@@ -15,10 +15,6 @@ void CWCLContainerWidget::OnItemSel(void* item) {
     emit itemSel(item);
 }
 
-void CWCLContainerWidget::connectTile(CWCLItem* item) {
-    connect(item, &CWCLItem::itemSel, this, &CWCLContainerWidget::OnItemSel);
-}
-
 QByteArray CWCLContainerWidget::payloadOf(const CWCLItem* item) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

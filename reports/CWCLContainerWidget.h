@@ -47,7 +47,6 @@ protected:
     QByteArray tilePayload(const CWCLItem* item) const override { return payloadOf(item); }
     bool readTile(const QByteArray& bytes, CWCLItem* item) const override { return readPayload(bytes, item); }
     void sizeTile(CWCLItem* item) override { item->resize(tileSize); }
-    void connectTile(CWCLItem* item) override;
     bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override;
 
 private:

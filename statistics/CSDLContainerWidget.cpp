@@ -15,10 +15,6 @@ void CSDLContainerWidget::OnItemSel(void* item) {
     emit itemSel(item);
 }
 
-void CSDLContainerWidget::connectTile(CSDLItem* item) {
-    connect(item, &CSDLItem::itemSel, this, &CSDLContainerWidget::OnItemSel);
-}
-
 QByteArray CSDLContainerWidget::payloadOf(const CSDLItem* item) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

@@ -46,7 +46,6 @@ protected:
     QByteArray tilePayload(const CSDLItem* item) const override { return payloadOf(item); }
     bool readTile(const QByteArray& bytes, CSDLItem* item) const override { return readPayload(bytes, item); }
     void sizeTile(CSDLItem* item) override { item->resize(tileSize); }
-    void connectTile(CSDLItem* item) override;
     bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override {
         return dropPayload(data, pos, source);
     }

@@ -15,10 +15,6 @@ void CTSContainerWidget::OnItemSel(void* item) {
     emit itemSel(item);
 }
 
-void CTSContainerWidget::connectTile(CTSItem* item) {
-    connect(item, &CTSItem::itemSel, this, &CTSContainerWidget::OnItemSel);
-}
-
 void CTSContainerWidget::placeTile(CTSItem* item) {
     const int place = items.indexOf(nullptr);
     if (place >= 0) {

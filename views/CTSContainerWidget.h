@@ -41,7 +41,6 @@ protected:
     bool staysOnDrag(const CTSItem* item) const override { return item->isSource; }
     QByteArray tilePayload(const CTSItem* item) const override { return payloadOf(item); }
     bool readTile(const QByteArray& bytes, CTSItem* item) const override { return readPayload(bytes, item); }
-    void connectTile(CTSItem* item) override;
     // The tile takes the placeholder's row; without one it is appended.
     void placeTile(CTSItem* item) override;
     bool dropTile(const QMimeData* data, const QPoint& pos, QObject* source) override;

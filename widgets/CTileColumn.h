@@ -153,9 +153,7 @@ protected:
     virtual bool readTile(const QByteArray& bytes, Item* item) const = 0;
     // Gives a dropped tile its size; by default it keeps its own.
     virtual void sizeTile(Item* item) { Q_UNUSED(item) }
-    // Connects a new tile's itemSel to the column's.
-    virtual void connectTile(Item* item) = 0;
-    // Emits the column's itemSel.
+    // Emits the column's itemSel; every tile's itemSel reaches it.
     virtual void OnItemSel(void* item) = 0;
     // Puts a dropped tile in the list, at the placeholder (none: first) and
     // removes the placeholders.
@@ -177,7 +175,7 @@ protected:
         }
         sizeTile(item);
         item->show();
-        connectTile(item);
+        connect(item, &Item::itemSel, this, &CTileColumnOf::OnItemSel);
         prepareItemPlace(pos.x(), pos.y());
         placeTile(item);
         updateContainer();

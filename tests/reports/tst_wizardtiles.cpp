@@ -200,6 +200,20 @@ private slots:
         QCOMPARE(selection.at(0).at(0).value<void*>(), nullptr);
     }
 
+    // A press on a tile that a drop made reaches the list's selection
+    // signal with that tile.
+    void droppedTileReportsItsPress() {
+        Lists l(&m_settings);
+        l.fill(l.trash, QStringLiteral("XY"), true);
+        l.host.show();
+        QCOMPARE(l.drag(l.body(l.trash), 1, l.body(l.order), QPoint(20, 10)), Qt::MoveAction);
+        CWCLItem* copy = l.body(l.order)->items.at(0);
+        QSignalSpy selection(l.body(l.order), &CWCLContainerWidget::itemSel);
+        QTest::mousePress(copy, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(selection.at(0).at(0).value<void*>(), static_cast<void*>(copy));
+    }
+
     // Within one list the dragged tile is replaced by a new one built from
     // the payload: its selection is lost.
     void reorderMakesANewTile() {
