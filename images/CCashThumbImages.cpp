@@ -11,44 +11,17 @@ QList<QImage> CCashThumbImages::getImage(int key, const QList<QString>& files) {
     while (m_count > MaxImages) {
         delImage();
     }
-    const QList<QImage> images = decode(files);
-    if (!images.isEmpty()) {
-        m_images.insert(key, images);
-        m_count += images.size();
-    }
-    return images;
-}
-
-QList<QImage> CCashThumbImages::decode(const QList<QString>& files) {
     QList<QImage> images;
     for (const QString& file : files) {
         QImageReader reader(file);
         reader.setDecideFormatFromContent(true);
         images.append(reader.read());
     }
+    if (!images.isEmpty()) {
+        m_images.insert(key, images);
+        m_count += images.size();
+    }
     return images;
-}
-
-void CCashThumbImages::putImages(const QVector<int>& keys, const QVector<QList<QImage>>& images) {
-    int incoming = 0;
-    for (int i = 0; i < keys.size() && i < images.size(); ++i) {
-        incoming += m_images.contains(keys.at(i)) ? 0 : images.at(i).size();
-    }
-    for (auto it = m_images.begin(); it != m_images.end() && m_count + incoming > MaxImages;) {
-        if (keys.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_count -= it->size();
-        it = m_images.erase(it);
-    }
-    for (int i = 0; i < keys.size() && i < images.size(); ++i) {
-        if (images.at(i).isEmpty() || m_images.contains(keys.at(i))) {
-            continue;
-        }
-        m_images.insert(keys.at(i), images.at(i));
-        m_count += images.at(i).size();
-    }
 }
 
 void CCashThumbImages::delImage() {

@@ -15,15 +15,6 @@ public:
     // order, a file that does not decode gives a null image) and kept. An
     // empty `files` stores nothing.
     QList<QImage> getImage(int key, const QList<QString>& files);
-    // The thumbnails of `files` decoded as getImage decodes them on a miss.
-    // Needs no cache, so any thread may call it.
-    static QList<QImage> decode(const QList<QString>& files);
-    // Keeps the thumbnails of several records decoded elsewhere (`keys` and
-    // `images` side by side). Records that are not among the keys are evicted
-    // first, in the table's own order, until all fit within MaxImages, as far
-    // as other records allow. A key already cached keeps its images, and a
-    // key with an empty list stores nothing: either only stays.
-    void putImages(const QVector<int>& keys, const QVector<QList<QImage>>& images);
     // Evicts the record that comes first in the table's own order.
     void delImage();
     // Drops the thumbnails of `key`; with `shift` every higher key moves down by one.
@@ -34,8 +25,6 @@ public:
     void delAllImage();
 
     int imageCount() const { return m_count; }
-    // The number of images kept for `key`.
-    int imageCount(int key) const { return m_images.value(key).size(); }
     bool contains(int key) const { return m_images.contains(key); }
 
     static constexpr int MaxImages = 64;

@@ -113,15 +113,6 @@ public:
     bool thumbTasksRunning();
     // The record's thumbnails, first image first, through the memory cache.
     QList<QImage> getThumbImage(int recordIndex);
-    // Puts the thumbnails of the records into the memory cache, decoded side
-    // by side on worker threads (this thread takes part), so that the
-    // getThumbImage calls that follow find them: the same images getThumbImage
-    // would decode one by one. Records already cached are left alone; records
-    // beyond what the cache holds are left to getThumbImage.
-    void prefetchThumbImages(const QVector<int>& recordIndexes);
-    // Whether getThumbImage answers for the record without decoding: its
-    // thumbnails are in memory, or it has no cache files.
-    bool thumbImageReady(int recordIndex);
     // The thumbnail of one image scaled to fit width x height; null when the
     // image cannot be read.
     QImage getScaledThumbImage(int id, int, int width, int height);

@@ -16,7 +16,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
-#include <numeric>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -284,60 +283,6 @@ QList<QImage> CStorage::getThumbImage(int recordIndex) {
         files = thumbFileName.value(recordIndex);
     }
     return cashThumbImages.getImage(recordIndex, files);
-}
-
-bool CStorage::thumbImageReady(int recordIndex) {
-    if (cashThumbImages.contains(recordIndex)) {
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(thumbMutex);
-    const auto found = thumbFileName.constFind(recordIndex);
-    return found == thumbFileName.cend() || found->isEmpty();
-}
-
-void CStorage::prefetchThumbImages(const QVector<int>& recordIndexes) {
-    // Records already in memory come along with no files, so that making
-    // room for the others never evicts them.
-    QVector<int> keys;
-    QVector<QStringList> files;
-    bool decodes = false;
-    {
-        std::lock_guard<std::mutex> lock(thumbMutex);
-        int images = 0;
-        for (int index : recordIndexes) {
-            if (keys.contains(index)) {
-                continue;
-            }
-            if (cashThumbImages.contains(index)) {
-                images += cashThumbImages.imageCount(index);
-                keys.append(index);
-                files.append(QStringList());
-                continue;
-            }
-            const QStringList names = thumbFileName.value(index);
-            if (names.isEmpty()) {
-                continue;
-            }
-            if (images + names.size() > CCashThumbImages::MaxImages) {
-                break;
-            }
-            images += names.size();
-            keys.append(index);
-            files.append(names);
-            decodes = true;
-        }
-    }
-    if (!decodes) {
-        return;
-    }
-    QVector<QList<QImage>> decoded(keys.size());
-    QList<QImage>* out = decoded.data();
-    QVector<int> jobs(keys.size());
-    std::iota(jobs.begin(), jobs.end(), 0);
-    // Each decode writes into fresh image memory; side by side, the first
-    // paint of many new rows waits for the slowest share instead of the sum.
-    QtConcurrent::blockingMap(jobs, [&files, out](int job) { out[job] = CCashThumbImages::decode(files.at(job)); });
-    cashThumbImages.putImages(keys, decoded);
 }
 
 QImage CStorage::getScaledThumbImage(int id, int, int width, int height) {

@@ -71,7 +71,7 @@ int iconDelegate::pictureLeft(const QRect& cell, int w, int alignment) {
     return cell.left() + 1;
 }
 
-QList<QImage> iconDelegate::iconImages(int position) const {
+QList<QImage> iconDelegate::recordPictures(int position) const {
     QList<QImage> images;
     const CDataFile::slinedata* record = dataFile->doc.records.at(position);
     const auto& fields = dataFile->doc.docHeader;
@@ -80,11 +80,6 @@ QList<QImage> iconDelegate::iconImages(int position) const {
             images = record->getListImages(n, CDataFile::etIcon, QString());
         }
     }
-    return images;
-}
-
-QList<QImage> iconDelegate::recordPictures(int position) const {
-    QList<QImage> images = iconImages(position);
     if (images.isEmpty() && storage) {
         images = storage->getThumbImage(position);
     }
@@ -92,48 +87,6 @@ QList<QImage> iconDelegate::recordPictures(int position) const {
         images << dataFile->noImage;
     }
     return images;
-}
-
-QVector<int> iconDelegate::shownPositions(int row) const {
-    QVector<int> positions;
-    if (!view || !dataFile) {
-        return positions;
-    }
-    const int first = view->rowAt(0);
-    int last = view->rowAt(view->viewport()->height() - 1);
-    if (first < 0) {
-        return positions;
-    }
-    if (last < 0) {
-        last = view->rowCount() - 1;
-    }
-    const auto positionOf = [this](int r) {
-        const CTableWidgetItem item = view->itemValue(r, 0);
-        return bound(item) ? dataFile->getIndex(item.data(g_nDocLineIDDataRole).toInt()) : -1;
-    };
-    const auto add = [&](int r) {
-        const int position = positionOf(r);
-        if (position >= 0 && position < dataFile->doc.records.size() && !positions.contains(position)) {
-            positions.append(position);
-        }
-    };
-    add(row);
-    for (int r = first; r <= last; ++r) {
-        add(r);
-    }
-    return positions;
-}
-
-void iconDelegate::prefetchShownThumbs(int row) const {
-    QVector<int> wanted;
-    for (int position : shownPositions(row)) {
-        if (!storage->thumbImageReady(position) && iconImages(position).isEmpty()) {
-            wanted.append(position);
-        }
-    }
-    if (wanted.size() > 1) {
-        storage->prefetchThumbImages(wanted);
-    }
 }
 
 void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -159,9 +112,6 @@ void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
     }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (storage && !storage->thumbImageReady(position)) {
-        prefetchShownThumbs(index.row());
-    }
     composePicture(recordPictures(position), composed);
     int dx = 0;
     int dy = 0;

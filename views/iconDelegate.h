@@ -3,10 +3,7 @@
 // thumbnails of its images side by side, or else the database's no-image
 // picture, scaled together into the cell.
 
-#include <QImage>
 #include <QItemDelegate>
-#include <QList>
-#include <QVector>
 
 class CDataFile;
 class CDataGridView;
@@ -34,20 +31,12 @@ public:
     // The pictures shown for the record at `position`: its icon images, else
     // its thumbnails, else the no-image picture.
     QList<QImage> recordPictures(int position) const;
-    // The record positions of the rows the view shows, `row` first.
-    QVector<int> shownPositions(int row) const;
 
     CDataFile* dataFile = nullptr;
     CDataGridView* view = nullptr;
     CStorage* storage = nullptr;
 
 private:
-    // The images of the record's first Icon field that has any.
-    QList<QImage> iconImages(int position) const;
-    // Before the first painted row whose thumbnails are not in memory: the
-    // thumbnails of every shown row that needs them, decoded side by side.
-    void prefetchShownThumbs(int row) const;
-
     // The picture of the cell painted last. Reusing its pixels spares a
     // fresh picture-sized allocation per cell, whose pages the system has
     // to hand out anew each time.

@@ -41,8 +41,6 @@ private slots:
     void checkBracketGivesTheSameTable();
     void previewNames();
     void memoryCacheEviction();
-    void putImagesKeepsTheWholeBatch();
-    void prefetchGivesTheSameImages();
     void deleteRecordShiftsTables();
     void deleteSeveralRecords_data();
     void deleteSeveralRecords();
@@ -277,91 +275,6 @@ void TestThumbCache::memoryCacheEviction() {
     QCOMPARE(cache.getImage(100, {}).size(), 2);
     cache.delAllImage();
     QCOMPARE(cache.imageCount(), 0);
-}
-
-// A batch evicts other records only, in the table's order, and never one
-// of its own; records already cached keep their images.
-void TestThumbCache::putImagesKeepsTheWholeBatch() {
-    writeImage(m_cache + "a.jpg", 8, 8, Qt::red);
-    writeImage(m_cache + "b.jpg", 6, 4, Qt::blue);
-    const QList<QImage> one = CCashThumbImages::decode({m_cache + "a.jpg"});
-    const QList<QImage> other = CCashThumbImages::decode({m_cache + "b.jpg"});
-    QCOMPARE(one.size(), 1);
-    QCOMPARE(one.first(), QImageReader(m_cache + "a.jpg").read());
-    CCashThumbImages cache;
-    for (int key = 0; key < 64; ++key) {
-        cache.getImage(key, {m_cache + "a.jpg"});
-    }
-    QCOMPARE(cache.imageCount(), 64);
-    // 0..59 are cached and come with nothing, 100..129 are new, 130 has no
-    // images: only 60..63 may make room, and the batch stays whole.
-    QVector<int> keys;
-    QVector<QList<QImage>> images;
-    for (int key = 0; key < 60; ++key) {
-        keys << key;
-        images << QList<QImage>();
-    }
-    for (int key = 100; key <= 130; ++key) {
-        keys << key;
-        images << (key == 130 ? QList<QImage>() : other);
-    }
-    cache.putImages(keys, images);
-    QCOMPARE(cache.imageCount(), 90);
-    for (int key = 0; key < 64; ++key) {
-        QCOMPARE(cache.contains(key), key < 60);
-    }
-    QCOMPARE(cache.getImage(59, {}).first(), one.first());
-    QCOMPARE(cache.getImage(100, {}).first(), other.first());
-    QVERIFY(!cache.contains(130));
-    // A batch that fits evicts others until the cache holds at most 64.
-    cache.putImages({200, 201, 202}, {other, other + other, other});
-    QCOMPARE(cache.imageCount(), 64);
-    for (int key : {200, 201, 202}) {
-        QVERIFY(cache.contains(key));
-    }
-}
-
-// Records decoded together hold what getThumbImage decodes one by one,
-// within what the memory cache holds, the records asked for first.
-void TestThumbCache::prefetchGivesTheSameImages() {
-    m_store->setThumbsPerRecord(2);
-    for (int id = 1; id <= 4; ++id) {
-        image(id, 30 + 10 * id, 40);
-    }
-    const auto fill = [](CStorage& store) {
-        for (int record = 0; record < 40; ++record) {
-            const QList<idNameImg> images =
-                record == 3 ? QList<idNameImg>() : QList<idNameImg>{{record % 4 + 1, "x"}, {(record + 1) % 4 + 1, "y"}};
-            store.loadThumbIcon(record, {}, 0, images, false, false, -1);
-        }
-    };
-    fill(*m_store);
-    QVERIFY(m_store->thumbImageReady(3)); // no pictures: nothing to decode
-    QVERIFY(!m_store->thumbImageReady(0));
-    m_store->getThumbImage(5);
-    QVERIFY(m_store->thumbImageReady(5));
-
-    QVector<int> wanted{5, 0, 0, 3, 7};
-    for (int record = 8; record < 40; ++record) {
-        wanted << record;
-    }
-    m_store->prefetchThumbImages(wanted);
-    // 64 images of 2 each: record 5 was there and stays, then 0, 7 and
-    // 8..36; the rest is left to getThumbImage.
-    QCOMPARE(m_store->cashThumbImages.imageCount(), 64);
-    for (int record : {0, 5, 7, 8, 20, 36}) {
-        QVERIFY2(m_store->cashThumbImages.contains(record), qPrintable(QString::number(record)));
-    }
-    QVERIFY(!m_store->cashThumbImages.contains(37));
-    QVERIFY(!m_store->cashThumbImages.contains(3));
-
-    CStorage single(nullptr, m_store->settings);
-    fill(single);
-    for (int record : {0, 7, 8, 36}) {
-        const QList<QImage> expected = single.getThumbImage(record);
-        QCOMPARE(expected.size(), 2);
-        QCOMPARE(m_store->getThumbImage(record), expected);
-    }
 }
 
 void TestThumbCache::deleteRecordShiftsTables() {

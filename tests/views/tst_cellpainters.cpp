@@ -8,11 +8,9 @@
 #include "views/CellLabelCache.h"
 #include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
-#include "images/CStorage.h"
 #include "views/iconDelegate.h"
 
 #include <QPainter>
-#include <QTemporaryDir>
 
 using DF = CDataFile;
 
@@ -135,56 +133,6 @@ private slots:
         QCOMPARE(canvas.pixelColor(1, 1), CellColors::selectionFill(nullptr));
         QCOMPARE(CellColors::selectionFill(nullptr), QColor("#8FBAE7"));
         QVERIFY(countPixels(canvas, Qt::red) > 100); // the no-image picture, scaled up
-    }
-
-    // The first picture cell painted whose thumbnails are not in memory
-    // brings those of every shown row along, decoded together; the cell
-    // shows what a decode of its own record alone shows.
-    void shownRowsThumbnailsComeTogether() {
-        Grid g;
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString green = dir.filePath("green.jpg");
-        const QString blue = dir.filePath("blue.jpg");
-        QVERIFY(filled(40, 30, QColor(30, 160, 60)).save(green));
-        QVERIFY(filled(30, 40, QColor(20, 40, 200)).save(blue));
-        CStorageSettings settings;
-        settings.setCacheFolder(dir.path() + "/");
-        const auto storeOf = [&](CStorage& store) {
-            store.thumbFileName[0] = QStringList{green, blue};
-            store.thumbFileName[2] = QStringList{blue}; // record 1 has no pictures
-        };
-        g.view->resize(400, 200);
-        g.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(g.view.get()));
-        QCOMPARE(g.view->rowAt(0), 0);
-
-        const auto paintCell = [&](CStorage* store, int row) {
-            iconDelegate d(g.fx.df.get(), g.view.get(), store);
-            QImage canvas = filled(100, 40, Qt::white);
-            QStyleOptionViewItem option;
-            option.rect = QRect(0, 0, 100, 40);
-            QPainter p(&canvas);
-            d.paint(&p, option, g.view->model()->index(row, 1));
-            return canvas;
-        };
-        CStorage together(nullptr, settings);
-        storeOf(together);
-        QCOMPARE(paintCell(&together, 1), paintCell(nullptr, 1)); // no pictures: the no-image picture
-        QCOMPARE(together.cashThumbImages.imageCount(), 0);
-        const QImage first = paintCell(&together, 0);
-        QVERIFY(together.cashThumbImages.contains(0));
-        QVERIFY(together.cashThumbImages.contains(2));
-        QCOMPARE(together.cashThumbImages.imageCount(), 3);
-
-        CStorage alone(nullptr, settings);
-        storeOf(alone);
-        QCOMPARE(alone.getThumbImage(0).size(), 2); // in memory: nothing else is decoded
-        const QImage expected = paintCell(&alone, 0);
-        QVERIFY(!alone.cashThumbImages.contains(2));
-        QCOMPARE(first, expected);
-        QVERIFY(expected != paintCell(nullptr, 0));
-        QCOMPARE(together.getThumbImage(2), alone.getThumbImage(2));
     }
 
     void textCellSelectionAndMark() {
