@@ -16,6 +16,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,6 +32,26 @@ const QColor kDesignLabelColor(50, 50, 50);
 // screen's pixel ratio.
 double textPixelFactor() {
     return qGuiApp && qGuiApp->devicePixelRatio() == 2.0 ? 1.4 : 1.3;
+}
+
+// An item squashed flatter than this (its longest stretch over its
+// shortest) is not drawn: nothing of it could be seen, and its glyphs would
+// be far longer than the font rasteriser can render (a damaged file's shear
+// made it read outside its buffers).
+constexpr double kMaxStretchRatio = 1e5;
+
+// The ratio of the largest to the smallest stretch of the transform's
+// linear part (its singular values); infinite for a singular one.
+double stretchRatio(const QTransform& t) {
+    const double a = t.m11();
+    const double b = t.m12();
+    const double c = t.m21();
+    const double d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = std::abs(a * d - b * c);
+    const double largestSquared = (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
+    // largest / smallest == largest^2 / det
+    return det > 0 ? largestSquared / det : std::numeric_limits<double>::infinity();
 }
 
 QFont withPixelSize(const QFont& font, double k) {
@@ -66,6 +88,10 @@ void CREPageItem::draw(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::s
     const double k = textPixelFactor();
     p->save();
     p->setTransform(transform * p->transform());
+    if (!(stretchRatio(p->combinedTransform()) <= kMaxStretchRatio)) {
+        p->restore();
+        return;
+    }
     QFont working(font);
     working.setStyleStrategy(QFont::PreferAntialias);
     if (renderBigFont) {

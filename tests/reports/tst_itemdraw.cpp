@@ -313,6 +313,37 @@ private slots:
         QCOMPARE(image, canvas(100, 50));
     }
 
+    // A label squashed flat (a damaged file's shear) draws nothing and does
+    // not crash the glyph rasteriser; turned and unevenly scaled ones draw.
+    void squashedItemsAreNotDrawn_data() {
+        QTest::addColumn<QTransform>("transform");
+        QTest::addColumn<bool>("drawn");
+        QTest::addRow("plain") << QTransform() << true;
+        QTest::addRow("turned a third") << QTransform().rotate(30) << true;
+        QTest::addRow("scaled 3 by 0.5, turned") << QTransform().scale(3, 0.5).rotate(45) << true;
+        QTest::addRow("sheared flat") << QTransform(0.85, 111411, 0, 0, 0.85, 0, 0.5, 0, 1) << false;
+        QTest::addRow("squashed to a line") << QTransform().scale(1, 0) << false;
+    }
+    void squashedItemsAreNotDrawn() {
+        QFETCH(QTransform, transform);
+        QFETCH(bool, drawn);
+        CREPageItem item(nullptr);
+        item.type = CREPageItem::ItLabel;
+        item.boundSize = QSizeF(150, 30);
+        item.setText(QStringLiteral("WWWW Hello"));
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(16);
+        item.font = font;
+        item.transform = transform;
+        CDrawMode output = outputMode();
+        QImage image = canvas(200, 100);
+        QPainter p(&image);
+        p.translate(20, 30);
+        item.draw(&p, &output, nullptr, nullptr, false, false);
+        p.end();
+        QCOMPARE(image != canvas(200, 100), drawn);
+    }
+
     // Search marks: always without a condition, by the condition's fields
     // with one, never outside selection mode.
     void searchMarks_data() {
