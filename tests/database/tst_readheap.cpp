@@ -12,7 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+// Under the address sanitizer the blocks come from its own allocator, not
+// from the C library's heap, so there is no heap growth to look at.
+#if defined(Q_OS_LINUX) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
 #include <unistd.h>
 #define HX_HEAP_TESTS 1
@@ -93,7 +95,7 @@ private slots:
     // holes that earlier tests left in the heap.
     void largeReadsAllocateFromMarkedHeap() {
 #ifndef HX_HEAP_TESTS
-        QSKIP("the heap reserve works with the GNU C library on Linux only");
+        QSKIP("the heap reserve works with the GNU C library's own heap on Linux only");
 #else
         if (!hugePagesAvailable()) {
             QSKIP("this system has no transparent huge pages");
