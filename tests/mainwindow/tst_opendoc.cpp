@@ -76,14 +76,23 @@ void answerPassword(BoxAnswerer& answerer, const QString& typed) {
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintCounter(QWidget* widget) : m_window(widget) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
     int paints = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+    // The window's own and its children's: a window covered by its children
+    // may get none of its own.
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint && receiver->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            paints += widget == m_window || m_window->isAncestorOf(widget) ? 1 : 0;
+        }
         return false;
     }
+
+private:
+    QWidget* m_window;
 };
 
 void name(CDedorazor& content, const QString& path) {
@@ -261,9 +270,12 @@ private slots:
         content.OnOpenDoc(true);
         QCOMPARE(content.datafile->isDocEmpty(), keptBytes > 0);
         QVERIFY(content.updatesEnabled());
+        // Asked the way the program asks, through the event loop: a
+        // synchronous repaint may be put off while the web preview's
+        // composition is pending.
         PaintCounter window(&content);
-        content.repaint();
-        QVERIFY(window.paints > 0);
+        content.update();
+        QTRY_VERIFY(window.paints > 0);
     }
 
     // A protected database asks for its password before it is read.
