@@ -3,7 +3,8 @@
 // with its baseline measured in the same run:
 // - BM_ExportVisibleCsv: "Export Visible Items" (no pictures) against the
 //   same cell texts, made beforehand, written with one QTextStream (also
-//   shown: the time those texts take to make, and the ratio to both);
+//   shown: the time those texts take to make, the same stream written
+//   through a QSaveFile as the export writes, and the ratios to them);
 // - BM_ReplaceInStringField: Replace in one String field against one plain
 //   QString::replace pass over copies of the same values.
 #include "bench/BenchData.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -88,6 +90,7 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
     const double makingSeconds = seconds(making);
     double exportSeconds = 0;
     double streamSeconds = 0;
+    double safeStreamSeconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -107,6 +110,20 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
         out.flush();
         file.close();
         streamSeconds += seconds(plain);
+
+        // The same stream into a file written as the export writes its
+        // own: to a temporary name, synced, then renamed over the last one.
+        plain.start();
+        QSaveFile safe(dir.filePath(QStringLiteral("safe.csv")));
+        safe.open(QIODevice::WriteOnly);
+        QTextStream safeOut(&safe);
+        safeOut.setCodec("UTF-8");
+        for (const QString& row : qAsConst(rows)) {
+            safeOut << row;
+        }
+        safeOut.flush();
+        safe.commit();
+        safeStreamSeconds += seconds(plain);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -114,6 +131,9 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
     state.counters["export_ms"] = exportSeconds * 1000 / n;
     state.counters["one_stream_ms"] = streamSeconds * 1000 / n;
     state.counters["ratio_to_one_stream"] = streamSeconds > 0 ? exportSeconds / streamSeconds : 0;
+    // For comparison: the one stream written as safely as the export.
+    state.counters["one_safe_stream_ms"] = safeStreamSeconds * 1000 / n;
+    state.counters["ratio_to_one_safe_stream"] = safeStreamSeconds > 0 ? exportSeconds / safeStreamSeconds : 0;
     // For comparison: the same texts made cell by cell, then streamed.
     state.counters["cell_texts_ms"] = makingSeconds * 1000;
     state.counters["ratio_to_texts_and_stream"] =
