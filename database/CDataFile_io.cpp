@@ -700,30 +700,6 @@ int CDataFileReading::readFile(HxStreamReader& in, Contents& c, const QString& f
     return 0;
 }
 
-namespace {
-
-// The store's check bracket for the thumbnails of the records being read.
-class ThumbCheckBracket {
-public:
-    explicit ThumbCheckBracket(IImageStore* store) : m_store(store) {
-        if (m_store) {
-            m_store->beginThumbCheck();
-        }
-    }
-    ~ThumbCheckBracket() {
-        if (m_store) {
-            m_store->endThumbCheck();
-        }
-    }
-    ThumbCheckBracket(const ThumbCheckBracket&) = delete;
-    ThumbCheckBracket& operator=(const ThumbCheckBracket&) = delete;
-
-private:
-    IImageStore* m_store;
-};
-
-} // namespace
-
 int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProgressDialog* progress) {
     stream.setVersion(kStreamVersion);
     m_fileError.clear();

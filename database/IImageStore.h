@@ -76,22 +76,29 @@ public:
     virtual void endIdBatch() {}
 };
 
-// Keeps an id batch of `store` (may be null) open for its lifetime.
-class ImageIdBatch {
+// Keeps a bracket of `store` (may be null) open for its lifetime: Begin on
+// construction, End on destruction.
+template <void (IImageStore::*Begin)(), void (IImageStore::*End)()>
+class ImageStoreBracket {
 public:
-    explicit ImageIdBatch(IImageStore* store) : m_store(store) {
+    explicit ImageStoreBracket(IImageStore* store) : m_store(store) {
         if (m_store) {
-            m_store->beginIdBatch();
+            (m_store->*Begin)();
         }
     }
-    ~ImageIdBatch() {
+    ~ImageStoreBracket() {
         if (m_store) {
-            m_store->endIdBatch();
+            (m_store->*End)();
         }
     }
-    ImageIdBatch(const ImageIdBatch&) = delete;
-    ImageIdBatch& operator=(const ImageIdBatch&) = delete;
+    ImageStoreBracket(const ImageStoreBracket&) = delete;
+    ImageStoreBracket& operator=(const ImageStoreBracket&) = delete;
 
 private:
     IImageStore* m_store;
 };
+
+// An id batch of the store, open while it lives.
+using ImageIdBatch = ImageStoreBracket<&IImageStore::beginIdBatch, &IImageStore::endIdBatch>;
+// The store's check bracket for the thumbnails of records being read.
+using ThumbCheckBracket = ImageStoreBracket<&IImageStore::beginThumbCheck, &IImageStore::endThumbCheck>;
