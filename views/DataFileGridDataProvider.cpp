@@ -442,13 +442,7 @@ bool DataFileGridDataProvider::checkAllRows(ColumnKeys& keys) const {
         return false;
     }
     for (int row = 0; row < rows; ++row) {
-        if (keys.checkedIn.at(row) == m_sortNumber) {
-            continue;
-        }
-        QString text;
-        QString display;
-        const SortKey fresh = readKey(row, keys.column, text, display);
-        if (!sameKey(keys, row, fresh, text, display)) {
+        if (!checkRow(keys, row)) {
             return false;
         }
     }
@@ -539,8 +533,9 @@ DataFileGridDataProvider::ColumnKeys* DataFileGridDataProvider::checkedKeys(int 
     ColumnKeys& keys = m_keptKeys.front();
     // A sort of most rows checks every key in stored order (the records'
     // memory in a row); one of a few rows shown checks just those, one at a
-    // time. New rows, or a row whose record changed: every key afresh. Answers given before in this sort were for checked rows,
-    // whose order the new keys keep.
+    // time. New rows, or a row whose record changed: every key afresh.
+    // Answers given before in this sort were for checked rows, whose order
+    // the new keys keep.
     const int kept = keys.keys.size();
     const bool few = m_askedInSort > 0 && 4 * m_shownInSort < m_askedInSort;
     const bool checked = keys.column == column && (few ? left < kept && right < kept && checkRow(keys, left) &&
