@@ -11,7 +11,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_barcodes {
 
 constexpr int kTexts = 100000;
 
@@ -76,7 +77,6 @@ void run(benchmark::State& state, const Kind& kind, int length) {
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-} // namespace
 
 #define HX_BARCODE_BENCH(name, kind, length)                                                                        \
     static void BM_Barcode_##name(benchmark::State& state) { run(state, kind, length); }                            \
@@ -93,3 +93,5 @@ HX_BARCODE_BENCH(MSI, (linear<MSI, barEnaCodeToQimageUNA>), 13);
 HX_BARCODE_BENCH(Postnet, (linear<Postnet, barEnaCodeToQimagePostNet>), 13);
 HX_BARCODE_BENCH(UPCA, (linear<UPCa, barEnaCodeToQimageEAN>), 13);
 HX_BARCODE_BENCH(QRCode40, qrCode, 40);
+
+} // namespace bench_barcodes

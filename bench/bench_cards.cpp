@@ -17,7 +17,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_cards {
 
 std::unique_ptr<CDataFile> cardDatabase(int records, CAppSettings* settings) {
     auto df = std::make_unique<CDataFile>(nullptr, settings, false);
@@ -108,4 +109,4 @@ void BM_DataGridSort(benchmark::State& state) {
 }
 BENCHMARK(BM_DataGridSort)->ArgNames({"strings"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_cards

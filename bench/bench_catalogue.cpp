@@ -14,7 +14,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_catalogue {
 
 constexpr int kRecords = 100000;
 
@@ -93,7 +94,8 @@ void BM_CatalogueAppend(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QString());
 }
 
-} // namespace
 
 BENCHMARK(BM_CatalogueLinkCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatalogueAppend)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace bench_catalogue

@@ -17,7 +17,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_csv {
 
 struct FieldSpec {
     CDataFile::EntryTypes type;
@@ -164,8 +165,9 @@ void BM_CsvSplit(benchmark::State& state) {
         benchmark::Counter(text.size() * 2.0 * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-} // namespace
 
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CsvSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace bench_csv

@@ -31,7 +31,8 @@
 #include <memory>
 #include <numeric>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_csvwindow {
 
 [[maybe_unused]] const bool kNoOpenAtStart = [] {
     CDedorazor::startTickOpens = false;
@@ -246,4 +247,4 @@ void BM_WindowCsvImportPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowCsvImportPictures)->ArgName("records")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+} // namespace bench_csvwindow

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_database_core {
 
 constexpr int kRecords = 100000;
 
@@ -72,4 +73,4 @@ void BM_FieldToText100k(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldToText100k)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_database_core

@@ -17,7 +17,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_dialogs {
 
 constexpr int kPersons = 20000;
 
@@ -68,11 +69,11 @@ void BM_AuthorsManagerRowChange(benchmark::State& state) {
 }
 BENCHMARK(BM_AuthorsManagerRowChange)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_dialogs
 
 // ---- the tags filter tree ----
 
-namespace {
+namespace bench_dialogs {
 
 constexpr int kRecords = 100000;
 
@@ -146,4 +147,4 @@ void BM_TagsTree(benchmark::State& state) {
 }
 BENCHMARK(BM_TagsTree)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_dialogs

@@ -27,7 +27,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_fieldcommands {
 
 const QString kSampleFile = QStringLiteral("Bench100000.hx");
 
@@ -198,7 +199,8 @@ void BM_ReplaceInStringField(benchmark::State& state) {
     state.counters["ratio_to_plain_replace"] = plainSeconds > 0 ? replaceSeconds / plainSeconds : 0;
 }
 
-} // namespace
 
 BENCHMARK(BM_ExportVisibleCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceInStringField)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace bench_fieldcommands

@@ -21,7 +21,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_fileformat {
 
 struct FieldSpec {
     int type;
@@ -371,8 +372,9 @@ void BM_LoadWithoutFormula(benchmark::State& state) {
     BM_Load(state, false);
 }
 
-} // namespace
 
 BENCHMARK(BM_LoadWithFormula)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LoadWithoutFormula)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace bench_fileformat

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_filters {
 
 constexpr int recordCount = 100000;
 
@@ -118,4 +119,4 @@ void BM_RecomputeFormulaField(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeFormulaField)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-} // namespace
+} // namespace bench_filters

@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_folders {
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 300;
@@ -63,4 +64,4 @@ void BM_DirSizeBudget20ms(benchmark::State& state) {
 }
 BENCHMARK(BM_DirSizeBudget20ms)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_folders

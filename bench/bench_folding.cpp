@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_folding {
 
 constexpr int kTexts = 1000000;
 
@@ -56,4 +57,4 @@ void BM_ToLowerBaseline1M(benchmark::State& state) {
 }
 BENCHMARK(BM_ToLowerBaseline1M)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_folding

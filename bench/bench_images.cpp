@@ -14,7 +14,8 @@
 #include <map>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_images {
 
 QByteArray jpegBytes(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -176,4 +177,4 @@ void BM_DecodeScaledSize(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeScaledSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace bench_images

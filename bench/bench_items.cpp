@@ -11,7 +11,8 @@
 #include <memory>
 #include <limits>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_items {
 
 using C = CDataFile;
 
@@ -137,4 +138,4 @@ void BM_MassEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_MassEdit)->ArgNames({"edited"})->Arg(10000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_items

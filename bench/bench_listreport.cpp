@@ -25,7 +25,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_listreport {
 
 [[maybe_unused]] const bool kNoOpenAtStart = [] {
     CDedorazor::startTickOpens = false;
@@ -129,4 +130,4 @@ void BM_ListReportPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ListReportPdf)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+} // namespace bench_listreport

@@ -10,7 +10,8 @@
 #include <QQmlEngine>
 #include <benchmark/benchmark.h>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_online {
 
 const QString kStep = QStringLiteral(
     "var q = encodeURIComponent(PTools.searchName + ' ' + PTools.searchCode);"
@@ -50,6 +51,7 @@ void BM_OnlineStepCall(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QString());
 }
 
-} // namespace
 
 BENCHMARK(BM_OnlineStepCall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace bench_online

@@ -12,7 +12,8 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_open {
 
 long minorFaults() {
     rusage usage{};
@@ -72,6 +73,7 @@ void BM_OpenReadFreshHeap(benchmark::State& state) {
     state.counters["faults"] = double(faults) / n;
 }
 
-} // namespace
 
 BENCHMARK(BM_OpenReadFreshHeap)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace bench_open

@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_parsedvalues {
 
 struct BenchField {
     const char* id;
@@ -102,6 +103,7 @@ void BM_OnlineGetFields(benchmark::State& state) {
     state.counters["ratio_to_construct_copy"] = fieldsSeconds / bareSeconds;
 }
 
-} // namespace
 
 BENCHMARK(BM_OnlineGetFields)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace bench_parsedvalues

@@ -9,7 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_preview {
 
 struct Sample {
     std::unique_ptr<CDataFile> db = std::make_unique<CDataFile>(nullptr, nullptr, false);
@@ -89,4 +90,4 @@ void BM_GenItemHtml20Fields(benchmark::State& state) {
 }
 BENCHMARK(BM_GenItemHtml20Fields)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace bench_preview

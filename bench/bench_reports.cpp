@@ -39,7 +39,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_reports {
 
 using bench::secondsOf;
 
@@ -309,4 +310,4 @@ void BM_DesignerOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_DesignerOpen)->Iterations(5)->Unit(benchmark::kSecond);
 
-} // namespace
+} // namespace bench_reports

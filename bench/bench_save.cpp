@@ -24,7 +24,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_save {
 
 const QString kSampleName = QStringLiteral("Bench100000.hx");
 
@@ -116,6 +117,7 @@ void BM_SaveWithRotation(benchmark::State& state) {
     content.reset();
 }
 
-} // namespace
 
 BENCHMARK(BM_SaveWithRotation)->ArgName("every_slot_due")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace bench_save

@@ -19,7 +19,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_savecopy {
 
 const QString kSample = QStringLiteral("Bench100000.hx");
 constexpr int kPictures = 1000;
@@ -105,6 +106,7 @@ void BM_SaveAsWithImages(benchmark::State& state) {
     content.reset();
 }
 
-} // namespace
 
 BENCHMARK(BM_SaveAsWithImages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace bench_savecopy

@@ -11,7 +11,8 @@
 #include <chrono>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_staticids {
 
 constexpr int kRecords = 100000;
 constexpr double kTargetSeconds = 0.1;
@@ -80,4 +81,4 @@ void BM_StaticIds_AllHaveIds(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticIds_AllHaveIds)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_staticids

@@ -19,7 +19,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_statistics {
 
 enum Column { Title, Price, Quantity, Stat, Kind };
 
@@ -149,4 +150,4 @@ void BM_StatsWindowRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_StatsWindowRefresh)->ArgName("values")->Arg(50)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_statistics

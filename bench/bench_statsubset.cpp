@@ -20,7 +20,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_statsubset {
 
 [[maybe_unused]] const bool kNoOpenAtStart = [] {
     CDedorazor::startTickOpens = false;
@@ -135,6 +136,7 @@ void BM_StatisticsSubset(benchmark::State& state) {
     state.counters["target_s"] = 0.2;
 }
 
-} // namespace
 
 BENCHMARK(BM_StatisticsSubset)->ArgNames({"selected"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace bench_statsubset

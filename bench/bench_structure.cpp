@@ -20,7 +20,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_structure {
 
 constexpr int kRecords = 100000;
 const QString kTagsId = QStringLiteral("tags");
@@ -212,4 +213,4 @@ void BM_LocalizeTwoCategoryFields(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalizeTwoCategoryFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+} // namespace bench_structure

@@ -18,7 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_sync {
 
 constexpr qint64 kTotal = 200 * 1000 * 1000;
 constexpr int kPiece = 10 * 1000 * 1000;
@@ -167,7 +168,6 @@ void report(benchmark::State& state, double plain, double file) {
     state.counters["MB_per_s"] = kTotal / 1e6 / file;
 }
 
-} // namespace
 
 static void BM_SyncUpload200MB(benchmark::State& state) {
     Fake& fake = Fake::get();
@@ -201,3 +201,5 @@ static void BM_SyncDownload200MB(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SyncDownload200MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace bench_sync

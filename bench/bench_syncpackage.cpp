@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_syncpackage {
 
 constexpr qint64 kDatabaseBytes = 82 * 1000 * 1000;
 constexpr int kPictures = 2000;
@@ -56,7 +57,6 @@ double plainCopy(const Sample& s, const QString& to) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-} // namespace
 
 static void BM_SyncPackageWrite(benchmark::State& state) {
     Sample& s = Sample::get();
@@ -122,3 +122,5 @@ static void BM_SyncPackageRead(benchmark::State& state) {
     state.counters["bound_MB"] = qMax<qint64>(kDatabaseBytes, syncpackage::pieceSize + kPictureBytes) / 1e6;
 }
 BENCHMARK(BM_SyncPackageRead)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace bench_syncpackage

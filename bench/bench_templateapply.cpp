@@ -12,7 +12,8 @@
 #include <functional>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_templateapply {
 
 constexpr int kRecords = 100000;
 constexpr int kFields = 20;
@@ -82,4 +83,4 @@ void BM_TemplateApply_DeleteTwoFields(benchmark::State& state) {
 }
 BENCHMARK(BM_TemplateApply_DeleteTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+} // namespace bench_templateapply

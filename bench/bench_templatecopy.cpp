@@ -22,7 +22,8 @@
 #include <malloc.h>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_templatecopy {
 
 constexpr int kRecords = 100000;
 constexpr int kPictures = 5000;
@@ -151,6 +152,7 @@ void BM_TemplateCopy(benchmark::State& state) {
     state.counters["peak_limit_mb"] = fileBytes / kMb + 64; // target: peak_added_mb below it
 }
 
-} // namespace
 
 BENCHMARK(BM_TemplateCopy)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
+
+} // namespace bench_templatecopy

@@ -9,7 +9,8 @@
 
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_views {
 
 enum Column { String, Number, Date, Authors, Category };
 
@@ -83,4 +84,4 @@ void BM_CategoryTree(benchmark::State& state) {
 }
 BENCHMARK(BM_CategoryTree)->ArgName("values")->Arg(50)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace bench_views

@@ -44,7 +44,8 @@
 #include <functional>
 #include <memory>
 
-namespace {
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_window {
 
 [[maybe_unused]] const bool kNoOpenAtStart = [] {
     CDedorazor::startTickOpens = false;
@@ -696,4 +697,4 @@ void BM_WindowSaveAllSelected(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowSaveAllSelected)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+} // namespace bench_window

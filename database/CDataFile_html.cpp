@@ -36,7 +36,7 @@ QString sectionPart(const QString& value, int piece, bool includeAuto) {
     return parts.at(0);
 }
 
-bool foldedSearch(const CDataFile* df) {
+bool htmlFoldedSearch(const CDataFile* df) {
     const QMap<QString, QString>& properties = df->doc.docProperties;
     return !properties.value(QStringLiteral("Ignore diaeresis")).isEmpty() &&
            !properties.value(QStringLiteral("searchedString")).isEmpty();
@@ -100,7 +100,7 @@ QString CDataFile::addSelectBackground(CDataFile* df, QString text, QString text
         qDebug() << "ERR 985235184138 df == NULL";
         return replaceBBcodesByTags(text);
     }
-    const bool inFolded = foldedSearch(df);
+    const bool inFolded = htmlFoldedSearch(df);
     return replaceBBcodesByTags(HtmlMarkup::highlight(text, inFolded ? textNoModified : text, selWord,
                                                       hexFormatColor, inFolded));
 }
@@ -114,7 +114,7 @@ QString CDataFile::addFilterSelectBackground(QString textNoModified, CDataFile* 
     if (df->localData.filterId != 1 || search.elements.isEmpty()) {
         return text;
     }
-    const bool inFolded = foldedSearch(df);
+    const bool inFolded = htmlFoldedSearch(df);
     const sFormulaElement& first = search.elements.first();
     const QString word = inFolded ? first.valueNoModified : first.value;
     return addSelectBackground(df, text, inFolded ? textNoModified : text, word, color);

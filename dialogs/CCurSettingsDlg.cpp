@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-using DialogFrame::t;
+#include "settings/ProgramText.h"
 
 CCurSettingsDlg::CCurSettingsDlg(CDataFile* database, CAppSettings* settings, QWidget* parent)
     : QWidget(parent),

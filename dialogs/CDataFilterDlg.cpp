@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-using DialogFrame::t;
+#include "settings/ProgramText.h"
 
 namespace {
 

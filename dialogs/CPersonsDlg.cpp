@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-using DialogFrame::t;
+#include "settings/ProgramText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-using DialogFrame::t;
+#include "settings/ProgramText.h"
 
 const QString CTagsDlg::uncategorized = QStringLiteral("Uncategorized");
 

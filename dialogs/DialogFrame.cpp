@@ -21,8 +21,4 @@ void style(CAppSettings* settings, QWidget* widget, DialogsID dialog, WidgetType
     }
 }
 
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
 } // namespace DialogFrame

@@ -22,7 +22,4 @@ void place(QWidget* content, const QString& title, QSize size);
 // or a style (tests may build dialogs bare).
 void style(CAppSettings* settings, QWidget* widget, DialogsID dialog, WidgetType kind);
 
-// StaticTranslate::t of a literal.
-QString t(const char* text);
-
 } // namespace DialogFrame

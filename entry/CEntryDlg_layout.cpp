@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kFirstTabRole = 389;
+constexpr int kLayoutFirstTabRole = 389;
 
 using FieldGrid::unpackPoint;
 using FieldGrid::unpackSize;
@@ -132,7 +132,7 @@ void CEntryDlg::addPageTab(const CDataFile::sForm& form, const QFont& font, bool
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment(Qt::AlignCenter);
     if (first) {
-        item->setData(kFirstTabRole, kFirstTabRole);
+        item->setData(kLayoutFirstTabRole, kLayoutFirstTabRole);
     }
     m_tabItems.append(item);
     m_pages.append(new QWidget(this));

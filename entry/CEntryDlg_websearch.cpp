@@ -33,12 +33,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <cstdlib>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 constexpr int kStampDatabase = 23;
 constexpr int kUpdateIntervalMs = 25;

@@ -13,15 +13,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include "settings/ProgramText.h"
 
 namespace {
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 380;
-
-QString tr_(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 void setUpList(AweasomeListWidget* list) {
     list->setMovement(QListView::Static);
@@ -46,9 +43,9 @@ QStringList CFormulaDlg::functionRows() {
 CFormulaDlg::CFormulaDlg(CDataFile* dataFile, CAppSettings* settings, int fieldIndex, QWidget* parent)
     : QWidget(parent), m_pSettings(settings), m_pDataFile(dataFile), m_nFieldIndex(fieldIndex) {
     const QString style = QStringLiteral("CFormulaDlg");
-    m_pHintLabel = new QLabel(tr_("Type formula (double click on lists to insert fields/functions):"), this);
-    m_pFieldsLabel = new QLabel(tr_("Fields"), this);
-    m_pFunctionsLabel = new QLabel(tr_("Functions"), this);
+    m_pHintLabel = new QLabel(t("Type formula (double click on lists to insert fields/functions):"), this);
+    m_pFieldsLabel = new QLabel(t("Fields"), this);
+    m_pFunctionsLabel = new QLabel(t("Functions"), this);
     m_pFormulaEdit = new AweasomePlainTextEdit(settings, style, this);
     m_pFormulaEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_pFieldsList = new AweasomeListWidget(settings, style, this);
@@ -60,13 +57,13 @@ CFormulaDlg::CFormulaDlg(CDataFile* dataFile, CAppSettings* settings, int fieldI
     }
     m_pFunctionsList->addItems(functionRows());
 
-    m_pClearButton = new QPushButton(tr_("Clear"), this);
-    m_pDefaultButton = new QPushButton(tr_("Default"), this);
-    m_pDefaultButton->setToolTip(tr_("Use default DB formula"));
-    m_pSetDefaultButton = new QPushButton(tr_("Set Default"), this);
-    m_pSetDefaultButton->setToolTip(tr_("Set current formula as Default for this DB field"));
-    m_pOkButton = new QPushButton(tr_("Ok"), this);
-    m_pCancelButton = new QPushButton(tr_("Cancel"), this);
+    m_pClearButton = new QPushButton(t("Clear"), this);
+    m_pDefaultButton = new QPushButton(t("Default"), this);
+    m_pDefaultButton->setToolTip(t("Use default DB formula"));
+    m_pSetDefaultButton = new QPushButton(t("Set Default"), this);
+    m_pSetDefaultButton->setToolTip(t("Set current formula as Default for this DB field"));
+    m_pOkButton = new QPushButton(t("Ok"), this);
+    m_pCancelButton = new QPushButton(t("Cancel"), this);
 
     connect(m_pOkButton, &QPushButton::clicked, this, &CFormulaDlg::OnOk);
     connect(m_pCancelButton, &QPushButton::clicked, this, &CFormulaDlg::OnExit);
@@ -116,7 +113,7 @@ void CFormulaDlg::updateFieldsList(QVector<CDataFile::sdtype>& fields) {
         item->setData(Qt::UserRole, QStringLiteral("f_") + field.fieldId);
     }
     new QListWidgetItem(QString(), m_pFieldsList);
-    auto* itemId = new QListWidgetItem(tr_("Item ID"), m_pFieldsList);
+    auto* itemId = new QListWidgetItem(t("Item ID"), m_pFieldsList);
     itemId->setData(Qt::UserRole, QStringLiteral("item_id"));
 }
 
@@ -140,7 +137,7 @@ void CFormulaDlg::initStyle() {
     if (!window) {
         return;
     }
-    window->setWindowTitle(tr_("Edit Formula"));
+    window->setWindowTitle(t("Edit Formula"));
     window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                            Qt::WindowCloseButtonHint);
     window->setFixedSize(kWidth, kHeight);
@@ -207,7 +204,7 @@ void CFormulaDlg::OnDefaultBut() {
 }
 
 void CFormulaDlg::OnApplyToDB() {
-    if (CInfoDlgWin::showAskMessageBox(tr_("Warning"), tr_("Set this formula as Default?"), m_pSettings, this,
+    if (CInfoDlgWin::showAskMessageBox(t("Warning"), t("Set this formula as Default?"), m_pSettings, this,
                                        nullptr, false) != 0) {
         return;
     }

@@ -13,12 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
-
-namespace {
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-} // namespace
+#include "settings/ProgramText.h"
 
 CSLManager::CSLManager(bool* keyFlag, QWidget* parent, int maxCount, CStorage* storage, CAppSettings* settings,
                        QWidget* parentDlg, double scale)

@@ -14,9 +14,9 @@ namespace {
 
 // Store limits of the line edits: what a String holds, and a generous bound
 // for the text of a number.
-constexpr int kStringLimit = 1000;
+constexpr int kEditorStringLimit = 1000;
 constexpr int kNumberTextLimit = 2000;
-constexpr int kCategoryLimit = 200;
+constexpr int kEditorCategoryLimit = 200;
 
 void refresh(QWidget* widget) {
     widget->setStyleSheet(widget->styleSheet());
@@ -31,7 +31,7 @@ CLineFieldEditor::CLineFieldEditor(CDataFile::EntryTypes type, const FieldEditor
     m_pEdit = static_cast<CLineEdit*>(widget());
     connect(m_pEdit, &QLineEdit::textEdited, m_pEdit, &CLineEdit::slotEditText);
     if (type == CDataFile::etString) {
-        m_pEdit->setMaxLength(kStringLimit);
+        m_pEdit->setMaxLength(kEditorStringLimit);
     } else {
         m_pEdit->setMaxLength(kNumberTextLimit);
         m_pEdit->setValidator(new EntryNumberValidator(type == CDataFile::etInteger, m_pEdit));
@@ -89,7 +89,7 @@ CComboFieldEditor::CComboFieldEditor(CDataFile::EntryTypes type, const FieldEdit
     m_pCombo = static_cast<CComboBox*>(widget());
     if (type == CDataFile::etCategory) {
         m_pCombo->innerLineEdit()->setReadOnly(false);
-        m_pCombo->innerLineEdit()->setMaxLength(kCategoryLimit);
+        m_pCombo->innerLineEdit()->setMaxLength(kEditorCategoryLimit);
     }
     m_pCombo->setInsertPolicy(QComboBox::NoInsert);
     connect(m_pCombo, &CComboBox::focusOut, this, &CFieldEditor::left);

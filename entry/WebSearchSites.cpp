@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "settings/ProgramText.h"
 
 namespace WebSearch {
 
@@ -17,10 +18,6 @@ const char* const kDelcampeHostKey = "webSearchDelcampeHost";
 const char* const kStartPageKey = "webSearchStartPage";
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 bool isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {

@@ -28,12 +28,9 @@
 #include <QStyleOption>
 #include <QUrl>
 #include <memory>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // Sets the wait cursor for a scope.
 class WaitCursor {

@@ -21,12 +21,9 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <new>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 void applyStyle(CAppSettings* settings, QWidget* widget, WidgetType kind) {
     if (settings && settings->style) {

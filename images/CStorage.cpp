@@ -22,20 +22,20 @@ QMutex CStorage::addImageMutex;
 namespace {
 
 // Keeps the wait cursor up while an import runs.
-class WaitCursor {
+class StorageWaitCursor {
 public:
-    WaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    StorageWaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         if (m_active) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
     }
-    ~WaitCursor() {
+    ~StorageWaitCursor() {
         if (m_active) {
             QApplication::restoreOverrideCursor();
         }
     }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    StorageWaitCursor(const StorageWaitCursor&) = delete;
+    StorageWaitCursor& operator=(const StorageWaitCursor&) = delete;
 
 private:
     bool m_active;
@@ -211,7 +211,7 @@ bool CStorage::storeWorkImage(idNameImg& result) {
 
 idNameImg CStorage::addImage(const QString& path) {
     QMutexLocker lock(&addImageMutex);
-    WaitCursor cursor;
+    StorageWaitCursor cursor;
     idNameImg result{-1, QFileInfo(path).fileName()};
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -224,7 +224,7 @@ idNameImg CStorage::addImage(const QString& path) {
 }
 
 idNameImg CStorage::addImage(QImage* image, const QString& name) {
-    WaitCursor cursor;
+    StorageWaitCursor cursor;
     idNameImg result{-1, QString()};
     if (!image || image->isNull()) {
         return result;

@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
+#include "settings/ProgramText.h"
 
 const QString CDedorazor::addOnMaxBytesKey = QStringLiteral("addOnMaxBytes");
 
@@ -49,10 +50,6 @@ const char kOversized[] = "hxOversized";
 const QByteArray kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                               "Chrome/52.0.2743.116 Safari/537.36";
 const QByteArray kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // The list replies: NUL bytes dropped, the rest Latin-1.
 QString listText(QByteArray bytes) {

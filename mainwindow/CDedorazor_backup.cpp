@@ -8,12 +8,7 @@
 #include "sync/BackupCommands.h"
 
 #include <QFileInfo>
-
-namespace {
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-} // namespace
+#include "settings/ProgramText.h"
 
 void CDedorazor::manualBackupNow() {
     const BackupStatusLine status{[this](const QString& text) { pStatusWidget->addStatus(text); },

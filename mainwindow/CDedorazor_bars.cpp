@@ -13,12 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tr_(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // One button of the left bar; slot null where the command joins later.
 struct LeftBarButton {
@@ -53,7 +50,7 @@ void CDedorazor::initMainMenu_leftBar() {
         auto* b = new AweasomePushButton(pLeftBar, spec.glyph, QColor(spec.iconColour), 0.79, false, true);
         b->setBackgroundColor(QColor("black"), QColor("#495364"));
         b->resize(pLeftBar->maximumWidth(), 42);
-        b->setToolTip(tr_(spec.tooltip));
+        b->setToolTip(t(spec.tooltip));
         this->*spec.member = b;
         if (spec.slot) {
             connect(b, &AweasomePushButton::clicked, this, spec.slot);
@@ -249,7 +246,7 @@ void CDedorazor::initDatabaseManagerTopBar() {
         b->setIconCircleBackground(true, circle, circleActive);
         b->setTextColor(circle, circleActive);
         b->setEnableiconCircleBackgroundColorPressed(true);
-        b->setText(tr_(item.text));
+        b->setText(t(item.text));
         if (item.member) {
             this->*item.member = b;
         }

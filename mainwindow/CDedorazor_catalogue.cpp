@@ -11,12 +11,9 @@
 #include "views/CListWidget.h"
 
 #include <QDebug>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // Collection kind of book databases: the catalogue lists no books.
 constexpr int kBooksKind = 100;

@@ -17,14 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-} // namespace
+#include "settings/ProgramText.h"
 
 bool CDedorazor::onSyncDropBox() {
     if (!datafile || !settings) {

@@ -35,10 +35,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
 
 QString csvFilter() {
     return QStringLiteral("CSV ") + t("Files") + QStringLiteral(" (*.csv);;") + t("Text files") +

@@ -21,15 +21,12 @@
 #include <QPushButton>
 
 #include <memory>
+#include "settings/ProgramText.h"
 
 const QString CDedorazor::calcFieldScriptKey = QStringLiteral("calcFieldScript");
 const QString CDedorazor::calcFieldIdKey = QStringLiteral("calcFieldId");
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 bool isCalculated(int type) {
     return type == CDataFile::etNumber || type == CDataFile::etInteger || type == CDataFile::etRating;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrlQuery>
+#include "settings/ProgramText.h"
 
 const QString CDedorazor::webSiteKey = QStringLiteral("webSiteUrl");
 const QString CDedorazor::supportMailKey = QStringLiteral("supportMail");
@@ -25,10 +26,6 @@ const QString CDedorazor::downloadPageKey = QStringLiteral("downloadPageUrl");
 const QString CDedorazor::platformSuffix = QStringLiteral(" for Linux");
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // Whether `path` lies inside `folder` (both canonical; an empty folder holds nothing).
 bool liesIn(const QString& path, const QString& folder) {

@@ -32,16 +32,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include "settings/ProgramText.h"
 
 namespace {
 
 using C = CDataFile;
 
 constexpr int kBooks = 100;
-
-QString tr_(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 bool ignoresDiaeresis(const CDataFile* db) {
     return !db->doc.docProperties.value(QStringLiteral("Ignore diaeresis")).isEmpty();
@@ -361,7 +358,7 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
     int lookupCode = 0;
     if (isWeb && !isMassEdit) {
         if (!m_lookupRunner) {
-            pStatusWidget->addStatus(tr_("Look-ups are not available yet"));
+            pStatusWidget->addStatus(t("Look-ups are not available yet"));
             startTmr();
             return;
         }
@@ -418,7 +415,7 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
             datafile->doc.records.append(record);
             datafile->localData.modified = true;
             selectIndex = datafile->doc.records.size() - 1;
-            pStatusWidget->addStatus(tr_("New item added"));
+            pStatusWidget->addStatus(t("New item added"));
             rebuildThumbs(selectIndex, false);
             // Later edits in the form reach the stored record; formulas count
             // items by their position.
@@ -550,7 +547,7 @@ void CDedorazor::OnCopyItem() {
     if (grid->rowCount() == 0 || selectedRowKeys().isEmpty() || pCopyProgress) {
         return;
     }
-    pCopyProgress = new CProgressDialog(tr_("Copy Item"), tr_("Cancel"), 0, 100, this);
+    pCopyProgress = new CProgressDialog(t("Copy Item"), t("Cancel"), 0, 100, this);
     connect(pCopyProgress, &CProgressDialog::showEventFinished, this, &CDedorazor::OnCopyItemContinue);
     pCopyProgress->setStyleSheet(pCopyProgress->styleSheet() + settings->style->progressBarSheet);
     pCopyProgress->hideCancelButton();
@@ -567,7 +564,7 @@ void CDedorazor::OnCopyItemContinue() {
     const int oldCount = datafile->doc.records.size();
     disconnect(pCopyProgress, &CProgressDialog::showEventFinished, this, &CDedorazor::OnCopyItemContinue);
     const int stringField = datafile->indexByFieldType(C::etString);
-    const QString suffix = QLatin1Char(' ') + tr_("(Copy)");
+    const QString suffix = QLatin1Char(' ') + t("(Copy)");
     for (const int key : selectedRowKeys()) {
         const int index = datafile->getIndex(key);
         if (index < 0) {
@@ -598,7 +595,7 @@ void CDedorazor::OnCopyItemContinue() {
     catList->updateMenu(datafile);
     listWidget->updateThumbs(datafile);
     updateControlStatus(false, false);
-    pStatusWidget->addStatus(tr_("Item copied"));
+    pStatusWidget->addStatus(t("Item copied"));
     if (oldCount < datafile->doc.records.size()) {
         onSelectItem(oldCount);
     }
@@ -680,8 +677,8 @@ void CDedorazor::OnDelItem() {
     const QString skipKey = QStringLiteral("askDeleteItemDB");
     if (datafile->doc.docProperties.value(skipKey) != QLatin1String("skip_ask")) {
         bool dontAsk = false;
-        const QString title = tr_("Question");
-        const QString text = tr_("Are You sure?") + QStringLiteral("\r\n") + tr_("Do You want to delete selected item?");
+        const QString title = t("Question");
+        const QString text = t("Are You sure?") + QStringLiteral("\r\n") + t("Do You want to delete selected item?");
         AutoSaveSuspension suspended(this);
         const int answer = m_deleteAsk ? m_deleteAsk(title, text, &dontAsk)
                                        : CInfoDlgWin::showAskMessageBox(title, text, settings, this, &dontAsk, false);

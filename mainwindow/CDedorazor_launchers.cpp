@@ -31,14 +31,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-} // namespace
+#include "settings/ProgramText.h"
 
 void CDedorazor::refreshCurrentPreview() {
     CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;

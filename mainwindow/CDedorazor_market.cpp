@@ -17,18 +17,15 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
+#include "settings/ProgramText.h"
 
 const QString CDedorazor::philorbPathKey = QStringLiteral("philorbPath");
 const QString CDedorazor::philorbPageKey = QStringLiteral("philorbPageUrl");
 
 namespace {
 
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-constexpr int kBooks = 100;
-constexpr int kStamps = 23;
+constexpr int kMarketBooks = 100;
+constexpr int kMarketStamps = 23;
 constexpr int kMaxPages = 10;
 
 // The site hosts: a setting each (scheme and host), the site's own host
@@ -116,10 +113,10 @@ QString CDedorazor::lookupFieldText(int record, const QString& fieldId) const {
 
 QStringList CDedorazor::lookupFieldIds() const {
     const int kind = datafile->doc.docType;
-    if (kind == kBooks) {
+    if (kind == kMarketBooks) {
         return {QStringLiteral("title"), QStringLiteral("id")};
     }
-    if (kind == kStamps) {
+    if (kind == kMarketStamps) {
         const bool hasId = datafile->indexByFieldID(QStringLiteral("id")) >= 0;
         return {hasId ? QStringLiteral("id") : QStringLiteral("title"), QStringLiteral("cat")};
     }
@@ -153,7 +150,7 @@ QString CDedorazor::eBaySearchBase(int site) const {
 void CDedorazor::OnLookEBay(QString domen) {
     const QStringList ids = lookupFieldIds();
     const int kind = datafile->doc.docType;
-    const QString kindWord = kind == kBooks ? QStringLiteral("book") : kind == kStamps ? QStringLiteral("stamps") : QString();
+    const QString kindWord = kind == kMarketBooks ? QStringLiteral("book") : kind == kMarketStamps ? QStringLiteral("stamps") : QString();
     lookUpSelected([&](int record) {
         QString query = domen + kindWord + plusWords(lookupFieldText(record, ids.at(0)));
         if (ids.size() > 1) {
@@ -211,9 +208,9 @@ void CDedorazor::OnLookDelcampe() {
     const int kind = datafile->doc.docType;
     const QStringList ids = lookupFieldIds();
     QString path = QStringLiteral("/en_US/collections/search?term=");
-    if (kind == kStamps) {
+    if (kind == kMarketStamps) {
         path = QStringLiteral("/en_US/collections/search?categories[0]=30001&term=");
-    } else if (kind == kBooks) {
+    } else if (kind == kMarketBooks) {
         path = QStringLiteral("/en_US/collections/search?categories[0]=30004&term=");
     }
     lookUpSelected([&](int record) {
@@ -227,7 +224,7 @@ void CDedorazor::OnLookDelcampe() {
 }
 
 void CDedorazor::OnLookSW() {
-    if (datafile->isDocEmpty() || datafile->doc.docType != kStamps) {
+    if (datafile->isDocEmpty() || datafile->doc.docType != kMarketStamps) {
         return;
     }
     const int record = currentRecordIndex();

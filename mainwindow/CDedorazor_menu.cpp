@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <functional>
+#include "settings/ProgramText.h"
 
 namespace {
 
@@ -42,14 +43,10 @@ struct MenuEntry {
     bool enabled;
 };
 
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
 } // namespace
 
 void CDedorazor::buildItemMenu() {
-    pItemMenu = new QMenu(tt("Item"), this);
+    pItemMenu = new QMenu(t("Item"), this);
     const MenuEntry upper[] = {
         {"Edit", "", &CDedorazor::OnEditItem, true},
         {"Edit Selected", "", &CDedorazor::OnEditItems, true},
@@ -74,7 +71,7 @@ void CDedorazor::buildItemMenu() {
             menu->addSeparator();
             return nullptr;
         }
-        QAction* action = menu->addAction(tt(e.text) + QString::fromUtf8(e.suffix));
+        QAction* action = menu->addAction(t(e.text) + QString::fromUtf8(e.suffix));
         connect(action, &QAction::triggered, this, e.slot);
         action->setEnabled(e.enabled);
         return action;
@@ -88,7 +85,7 @@ void CDedorazor::buildItemMenu() {
         }
     }
 
-    pEbayMenu = pItemMenu->addMenu(tt("Find on eBay"));
+    pEbayMenu = pItemMenu->addMenu(t("Find on eBay"));
     const MenuEntry ebay[] = {
         {"ebay.com", "", &CDedorazor::OnLookEBayCom, true}, {"ebay.co.uk", "", &CDedorazor::OnLookEBayCoUk, true},
         {"ebay.fr", "", &CDedorazor::OnLookEBayFr, true},   {"ebay.de", "", &CDedorazor::OnLookEBayDe, true},
@@ -288,9 +285,9 @@ void CDedorazor::fillReportList() {
         {"HTML Report", "browsable collection", &CDedorazor::genHTMLReport},
     };
     for (const ReportEntry& e : entries) {
-        QString text = tt(e.text);
+        QString text = t(e.text);
         if (e.detail) {
-            text += QStringLiteral(" (") + tt(e.detail) + QStringLiteral(")");
+            text += QStringLiteral(" (") + t(e.detail) + QStringLiteral(")");
         }
         if (AweasomeAction* action = pTab->m_pReportList->addAction(text)) {
             const Slot slot = e.slot;

@@ -42,7 +42,7 @@ bool isBareName(const QString& name) {
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeNewFile(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = path + QStringLiteral(": ") + file.errorString();
@@ -187,11 +187,11 @@ bool CDedorazor::writeTemplateFiles(const QString& path, const QString& imageFol
             return false;
         }
     }
-    if (!writeWhole(path, bytes, error)) {
+    if (!writeNewFile(path, bytes, error)) {
         return false;
     }
     for (const auto& image : templateBuffers.images) {
-        if (isBareName(image.first) && !writeWhole(imageFolder + image.first, image.second, error)) {
+        if (isBareName(image.first) && !writeNewFile(imageFolder + image.first, image.second, error)) {
             return false;
         }
     }

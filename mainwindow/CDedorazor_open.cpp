@@ -32,12 +32,9 @@
 #include <QProcess>
 #include <QSlider>
 #include <QSplitter>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 const char* const kRelaunchMarker = "HXRelaunched";
 const char* const kRelaunchUsed = "FileOpenedAfterRelaunch";

@@ -38,10 +38,9 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <memory>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
 
 QString pdfFilter() { return QStringLiteral("PDF ") + t("Files") + QStringLiteral(" (*.pdf)"); }
 

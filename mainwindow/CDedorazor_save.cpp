@@ -33,12 +33,9 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // Minimum age of the version a slot receives, in ms, by slot.
 constexpr qint64 kSlotAges[6] = {0, 60000, 900000, 3600000, 10800000, 86400000};
@@ -155,11 +152,11 @@ void CDedorazor::OnSaveDoc() {
     if (datafile->isDocEmpty()) {
         return;
     }
-    const QString text = tt("Saving database...");
+    const QString text = t("Saving database...");
     pStatusWidget->addStatus(text);
     const bool saved = saveDocument(false);
     // A failed save must not read as done.
-    pStatusWidget->updateLastStatus(text + (saved ? tt("done") : tt("failed")));
+    pStatusWidget->updateLastStatus(text + (saved ? t("done") : t("failed")));
 }
 
 int CDedorazor::askChoice(const QString& text, const QString& title) {
@@ -173,9 +170,9 @@ void CDedorazor::reportSaveFailure(const QString& reason) {
     m_error = reason;
     qDebug() << "CDedorazor: save failed:" << reason;
     if (m_info) {
-        m_info(tt("Can't save DB!"), tt("Error"));
+        m_info(t("Can't save DB!"), t("Error"));
     } else {
-        CInfoDlgWin::showInfoMessageBox(tt("Error"), tt("Can't save DB!"), settings, this);
+        CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't save DB!"), settings, this);
     }
 }
 
@@ -219,7 +216,7 @@ bool CDedorazor::saveDocument(bool isTemplate) {
         }
     });
     if (datafile->isDocEmpty()) {
-        m_error = tt("No database is open");
+        m_error = t("No database is open");
         return false;
     }
     const QString fileName = datafile->getCFileName();
@@ -346,12 +343,12 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
         return;
     }
     AutoSaveSuspension suspended(this);
-    const QString caption = isTemplate ? tt("Save Template") : tt("Save as");
+    const QString caption = isTemplate ? t("Save Template") : t("Save as");
     QString start = CAppSettings::getDefaultDocFolder();
     if (start.endsWith(QLatin1Char('/'))) {
         start.chop(1);
     }
-    const QString filter = tt("Hoardex Files") + QStringLiteral(" (*") + QStringLiteral(".hx") + QStringLiteral(")");
+    const QString filter = t("Hoardex Files") + QStringLiteral(" (*") + QStringLiteral(".hx") + QStringLiteral(")");
     const QString answer =
         m_saveName ? m_saveName(caption, start, filter) : QFileDialog::getSaveFileName(this, caption, start, filter);
     qDebug() << "sfileName" << answer;
@@ -380,12 +377,12 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
     const bool overImages = !isTemplate && (sameOrInside(plannedImages, plannedSource) ||
                                             sameOrInside(plannedSource, plannedImages));
     if (overSource || overImages) {
-        inform(tt("The copy can't replace the open database or its images!"), tt("Error"));
+        inform(t("The copy can't replace the open database or its images!"), t("Error"));
         return;
     }
     if (!QDir().mkpath(packageFolder)) {
-        pStatusWidget->addStatus(tt("Saving database...") + tt("failed"));
-        inform(tt("Can't create folder!") + QStringLiteral("\r\n") + packageFolder.toHtmlEscaped(), tt("Error"));
+        pStatusWidget->addStatus(t("Saving database...") + t("failed"));
+        inform(t("Can't create folder!") + QStringLiteral("\r\n") + packageFolder.toHtmlEscaped(), t("Error"));
         return;
     }
 
@@ -425,9 +422,9 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
         id = QString::number(QRandomGenerator::global()->generate() & 0x7FFFFFFF, 16);
     } while (id == oldId || id == QLatin1String("0"));
     datafile->doc.cfuid = id;
-    datafile->doc.docName += QLatin1Char(' ') + (isTemplate ? tt("Template") : tt("New"));
+    datafile->doc.docName += QLatin1Char(' ') + (isTemplate ? t("Template") : t("New"));
 
-    const QString text = tt("Saving database...");
+    const QString text = t("Saving database...");
     pStatusWidget->addStatus(text);
     // The image folders follow the rule loading and saving use (base name up
     // to the first dot), so a copy's pictures are where the copy looks.
@@ -437,12 +434,12 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
         imagesReady = CDataFile::cpDir(sourceImages, imageFolder, nullptr, nullptr);
     }
     if (!imagesReady) {
-        pStatusWidget->updateLastStatus(text + tt("failed"));
-        inform(tt("Can't copy images!") + QStringLiteral("\r\n") + imageFolder.toHtmlEscaped(), tt("Error"));
+        pStatusWidget->updateLastStatus(text + t("failed"));
+        inform(t("Can't copy images!") + QStringLiteral("\r\n") + imageFolder.toHtmlEscaped(), t("Error"));
         return;
     }
     const bool saved = saveDocument(isTemplate);
-    pStatusWidget->updateLastStatus(text + (saved ? tt("done") : tt("failed")));
+    pStatusWidget->updateLastStatus(text + (saved ? t("done") : t("failed")));
     update();
     if (saved && !isTemplate) {
         // The copy is the open database from now on.
@@ -457,7 +454,7 @@ void CDedorazor::OnSaveTemplate() {
 
 bool CDedorazor::OnExit() {
     if (!datafile->isDocEmpty() && datafile->localData.modified) {
-        const int answer = askChoice(tt("Save changes?"), tt("Warning"));
+        const int answer = askChoice(t("Save changes?"), t("Warning"));
         if (answer < 0) {
             return false;
         }
@@ -480,7 +477,7 @@ bool CDedorazor::OnExit() {
 
 void CDedorazor::OnLoadTemplate() {
     if (!datafile->isDocEmpty() && datafile->localData.modified &&
-        ask(tt("Would you like to save changes?"), tt("Warning")) == 0) {
+        ask(t("Would you like to save changes?"), t("Warning")) == 0) {
         OnSaveDoc();
         // The gallery may replace the database: not over changes a failed
         // save still holds.

@@ -42,12 +42,9 @@
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QUrl>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 const QString ignoreDiaeresisKey = QStringLiteral("Ignore diaeresis");
 const QString searchedStringKey = QStringLiteral("searchedString");
@@ -70,7 +67,7 @@ void setRowChecked(CheckboxListWidgetItem* item, bool on) {
     item->setSkipSetCheckState(true);
 }
 
-bool ignoresDiaeresis(const CDataFile* db) {
+bool searchIgnoresDiaeresis(const CDataFile* db) {
     return !db->doc.docProperties.value(ignoreDiaeresisKey).isEmpty();
 }
 
@@ -146,7 +143,7 @@ void CDedorazor::slotOnSearch(QString text) {
     datafile->doc.docProperties.insert(searchedStringKey, text);
     if (!text.isEmpty()) {
         quickSearch.value = text;
-        if (ignoresDiaeresis(datafile)) {
+        if (searchIgnoresDiaeresis(datafile)) {
             CDataFile::setFilterPlainValue(quickSearch, text);
         } else {
             quickSearch.valueNoModified = text;
@@ -176,7 +173,7 @@ void CDedorazor::slotOnSearch(QString text) {
         killTimer(searchTimerId);
     }
     // One refresh per pause in typing; folded comparisons are slower.
-    searchTimerId = startTimer(ignoresDiaeresis(datafile) ? 1000 : 500, Qt::CoarseTimer);
+    searchTimerId = startTimer(searchIgnoresDiaeresis(datafile) ? 1000 : 500, Qt::CoarseTimer);
     updateControlStatus(false, true);
 }
 
@@ -190,7 +187,7 @@ void CDedorazor::timerEvent(QTimerEvent* event) {
     if (!datafile) {
         return;
     }
-    if (ignoresDiaeresis(datafile) && !datafile->doc.docProperties.value(searchedStringKey).isEmpty()) {
+    if (searchIgnoresDiaeresis(datafile) && !datafile->doc.docProperties.value(searchedStringKey).isEmpty()) {
         UpdateList(true, true, t("Searching..."));
     } else {
         UpdateList(true, false, QString());

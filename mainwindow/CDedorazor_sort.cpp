@@ -21,12 +21,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 const QString kSubSortingId = QStringLiteral("subSortingId");
 const QString kSubSortingAZ = QStringLiteral("subSortingIdAZ");
@@ -94,11 +91,11 @@ void CDedorazor::slotSubSortingList() {
     const QString subAZ = datafile->doc.docProperties.value(kSubSortingAZ);
     connectSortBoxes(false);
     pTab->clearSorting();
-    subBox->addAction(tt("sub sorting"));
+    subBox->addAction(t("sub sorting"));
 
     const CCustomHeaderView* header = listWidget ? listWidget->gridView->header : nullptr;
-    const QString az = tt("(A-Z)");
-    const QString za = tt("(Z-A)");
+    const QString az = t("(A-Z)");
+    const QString za = t("(Z-A)");
     int sortEntry = 0;
     int subEntry = 0;
     const QVector<CDataFile::snames>& columns = datafile->localData.gridColumns;
@@ -256,7 +253,7 @@ void CDedorazor::OnGridMouseClick(QMouseEvent* event) {
     const char* alignTexts[3] = {"Left", "Center", "Right"};
     QList<AweasomeAction*> alignActions;
     for (int position = 0; position < 3; ++position) {
-        AweasomeAction* action = fieldListMenu->addAction(fa::check, tt(alignTexts[position]));
+        AweasomeAction* action = fieldListMenu->addAction(fa::check, t(alignTexts[position]));
         action->setFontItem(fieldListMenu->getFontItem());
         action->setCheckable(true);
         action->setChecked(position == alignment);

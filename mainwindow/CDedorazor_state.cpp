@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kStamps = 23;
-constexpr int kBooks = 100;
+constexpr int kStateStamps = 23;
+constexpr int kStateBooks = 100;
 
 // The toolkit's buttons and lists restyle themselves in their own
 // setEnabled, which is not virtual: each kind is called through its type.
@@ -114,7 +114,7 @@ void CDedorazor::updateControlStatus(bool isSelectedGrid, bool notSetTableFocus)
         }
         enable(tab->m_pLayoutList, open);
         enable(tab->m_pStyleList, open);
-        enable(tab->m_pAuthorsButton, kind == kBooks);
+        enable(tab->m_pAuthorsButton, kind == kStateBooks);
         // Only an empty database can take a backup's place.
         if (open && datafile->doc.records.isEmpty()) {
             enable(tab->m_pBackupButton, true);
@@ -122,10 +122,10 @@ void CDedorazor::updateControlStatus(bool isSelectedGrid, bool notSetTableFocus)
     } else {
         qDebug() << "ERR 966273 pTab == NULL";
     }
-    enable(pUpdateSelectedAction, kind == kBooks);
-    enable(pAmazonAction, kind == kBooks);
-    enable(pSwAction, kind == kStamps);
-    enable(pPhilorbAction, kind == kStamps);
+    enable(pUpdateSelectedAction, kind == kStateBooks);
+    enable(pAmazonAction, kind == kStateBooks);
+    enable(pSwAction, kind == kStateStamps);
+    enable(pPhilorbAction, kind == kStateStamps);
 
     const bool selected = isSelectedGrid || (listWidget && hasSelectedCell(listWidget->gridView));
     if (pTab && pTab->m_pPrintButton) {

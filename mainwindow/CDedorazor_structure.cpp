@@ -15,12 +15,9 @@
 #include "widgets/CInfoDlgWin.h"
 
 #include <QDebug>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 bool isCategoryType(int type) {
     return type == CDataFile::etCategory || type == CDataFile::etFixedCategory;

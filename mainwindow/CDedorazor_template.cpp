@@ -28,7 +28,7 @@ QString ttl(const char* text) {
     return StaticTranslate::t(QString::fromLatin1(text));
 }
 
-constexpr int kBooksKind = 100;
+constexpr int kTemplateBooksKind = 100;
 
 } // namespace
 
@@ -58,7 +58,7 @@ void CDedorazor::OnEditTemplate(bool isTemplate) {
                                {QStringLiteral("Item details"), QIcon(images + QStringLiteral("grp2.png"))},
                                {QStringLiteral("Add On"), QIcon(images + QStringLiteral("grp3.png"))}};
         editor->m_protectedIds = QStringList{QString(), QStringLiteral("title"), QStringLiteral("images")};
-        if (datafile->doc.docType == kBooksKind) {
+        if (datafile->doc.docType == kTemplateBooksKind) {
             editor->m_protectedIds << QStringLiteral("id") << QStringLiteral("authors");
         }
         editor->init();

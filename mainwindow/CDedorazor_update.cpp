@@ -12,12 +12,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QNetworkReply>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // The reply is text up to its first NUL byte, fields separated by ";".
 QStringList replyFields(QByteArray body) {

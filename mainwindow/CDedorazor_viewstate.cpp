@@ -20,12 +20,9 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSplitter>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // The map's insert-on-read access: an absent key is added empty.
 QString prop(CDataFile* db, const char* key) {

@@ -32,14 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-} // namespace
+#include "settings/ProgramText.h"
 
 const QString COpenFileDlg::manualUrlKey = QStringLiteral("manualUrl");
 

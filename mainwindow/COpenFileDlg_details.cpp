@@ -13,14 +13,7 @@
 #include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-} // namespace
+#include "settings/ProgramText.h"
 
 QString COpenFileDlg::cutToLength(QString text, int maxWidth, QFont font) {
     return ::cutToLength(text, maxWidth, font);

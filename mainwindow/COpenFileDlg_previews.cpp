@@ -21,16 +21,13 @@
 #include <QMutexLocker>
 #include <QScrollBar>
 #include <QtConcurrent>
+#include "settings/ProgramText.h"
 
 QMutex mutexloadDBPreviews;
 
 namespace {
 
 const QString kBroken = QStringLiteral("(Broken)");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 } // namespace
 

@@ -19,18 +19,11 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include "settings/ProgramText.h"
 
 // Qt's own blur, the one its drop-shadow effect uses.
 Q_DECL_IMPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality, bool alphaOnly,
                                 int transposed = 0);
-
-namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Painting a tile

@@ -12,12 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 bool isTextField(int type) {
     return type == CDataFile::etString || type == CDataFile::etText;

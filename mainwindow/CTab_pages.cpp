@@ -19,14 +19,13 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "settings/ProgramText.h"
 
 namespace {
 const QColor kDisabled(171, 171, 171);
 const QColor kActiveBackground("#e8e8e8");
 const QColor kChecked(199, 199, 199);
 const char* kPad = "AweasomePushButton { padding-bottom: 12%; }";
-QString tr_(const char* text) { return StaticTranslate::t(QString::fromUtf8(text)); }
-
 void pageColours(HBoxLayoutColor* layout, const QColor& colour, const QColor& disabledIcon,
                  const QColor& disabledText) {
     layout->setIconColor(colour);
@@ -103,7 +102,7 @@ QToolButton* CTab::makeImageButton(const QString& name, QPoint pos) {
 void CTab::buildButtons(AweasomePushButton* prototype, const ButtonSpec* specs, int count) {
     for (int i = 0; i < count; ++i) {
         const ButtonSpec& s = specs[i];
-        auto* b = new AweasomePushButton(prototype, tr_(s.text), s.glyph, this);
+        auto* b = new AweasomePushButton(prototype, t(s.text), s.glyph, this);
         if (s.raise) b->setAutoRaise(true);
         if (s.width > 0) b->resize(s.width, b->height());
         *s.target = b;
@@ -111,7 +110,7 @@ void CTab::buildButtons(AweasomePushButton* prototype, const ButtonSpec* specs, 
 }
 
 AweasomeDropDownList* CTab::makeList(const char* text, QWidget* parent, int height, int iconFix) {
-    auto* list = new AweasomeDropDownList(tr_(text), parent);
+    auto* list = new AweasomeDropDownList(t(text), parent);
     if (height > 0) list->setHeight(height);
     list->callCustomIconFIx(iconFix);
     // Every list title hovers like the sorting box's title.
@@ -125,7 +124,7 @@ AweasomeDropDownList* CTab::makeList(const char* text, QWidget* parent, int heig
 
 void CTab::buildHomePage(AweasomePushButton* p1) {
     const QSize p1Size(p1->minimumSize().width(), 61);
-    m_pListButton = new AweasomePushButton(p1, " " + tr_("List") + " ", this);
+    m_pListButton = new AweasomePushButton(p1, " " + t("List") + " ", this);
     m_pListButton->setFaIcon(fa::th);
     m_pListButton->setCheckable(true);
     m_pListButton->setCheckedColor(kChecked, Qt::white);
@@ -133,7 +132,7 @@ void CTab::buildHomePage(AweasomePushButton* p1) {
     m_pListDoubleButton = new AweasomeDoubleButtonVertical(m_pListButton, m_pRowButton, this);
     m_pListDoubleButton->resize(p1Size);
 
-    auto* thumb = new AweasomePushButton(p1, tr_("Cards"), fa::pictureo, this);
+    auto* thumb = new AweasomePushButton(p1, t("Cards"), fa::pictureo, this);
     thumb->setObjectName("m_pThumbButton_1");
     thumb->setCheckedColor(kChecked, Qt::white);
     auto* thumbLower = new AweasomePushButton(p1, QString(), fa::caretdown, this);
@@ -141,7 +140,7 @@ void CTab::buildHomePage(AweasomePushButton* p1) {
     m_pThumbDoubleButton = new AweasomeDoubleButtonVertical(thumb, thumbLower, this);
     m_pThumbDoubleButton->resize(p1Size);
 
-    m_pDetailsButton = new AweasomePushButton(p1, tr_("Details"), fa::idcardo, this);
+    m_pDetailsButton = new AweasomePushButton(p1, t("Details"), fa::idcardo, this);
     m_pDetailsButton->setCheckable(true);
     m_pDetailsButton->setCheckedColor(kChecked, Qt::white, Qt::white);
     m_pDetailsDoubleButton = new AweasomeDoubleButtonVertical_PopupMenu(m_pDetailsButton, this);
@@ -153,23 +152,23 @@ void CTab::buildHomePage(AweasomePushButton* p1) {
     m_pDetailsMenu->setIconScale(0.8);
     m_pDetailsDoubleButton->setMenu(m_pDetailsMenu);
 
-    m_pPrintButton = new AweasomePushButton(p1, tr_("Print"), fa::print, this);
+    m_pPrintButton = new AweasomePushButton(p1, t("Print"), fa::print, this);
     m_pPrintButton->setAutoRaise(true);
     setAttribute(Qt::WA_MouseTracking);
 
-    m_pEditButton = new AweasomePushButton(p1, tr_("Edit"), fa::idcardo, this);
+    m_pEditButton = new AweasomePushButton(p1, t("Edit"), fa::idcardo, this);
     m_pEditButton->setCheckable(true);
     m_pEditButton->setCheckedColor(kChecked, Qt::white);
     m_pEditButton->setAutoRaise(true);
 
-    m_pStatButton = new AweasomePushButton(p1, tr_("Statistic"), fa::piechart, this);
+    m_pStatButton = new AweasomePushButton(p1, t("Statistic"), fa::piechart, this);
     m_pStatButton->setCheckable(true);
     m_pStatButton->setCheckedColor(kChecked, Qt::white);
     m_pStatDoubleButton = new AweasomeDoubleButtonVertical_PopupMenu(m_pStatButton, this);
     m_pStatDoubleButton->resize(p1Size);
     auto* statMenu = new AweasomePopupMenuColumnar(m_pStatButton);
     statMenu->setIconScale(m_pDetailsMenu->getIconScale());
-    m_pStatManagerAction = statMenu->addAction(fa::cogs, tr_("Manager") + "  ");
+    m_pStatManagerAction = statMenu->addAction(fa::cogs, t("Manager") + "  ");
     m_pStatDoubleButton->setMenu(statMenu);
 
     const ButtonSpec specs[] = {
@@ -210,11 +209,11 @@ void CTab::buildFilePage(AweasomePushButton* p1) {
     m_pSaveAsList = makeList("Save As", this, 61, 12);
     m_pSaveAsList->setShowInCenter(false);
     const QFont itemFont = m_pSaveAsList->getItemFont();
-    m_pCardsManagerAction = new AweasomeAction(menuItemScale, fa::cogs, tr_("Manager") + "  ", itemFont, nullptr);
-    m_pCardsScaleAction = new AweasomeAction(menuItemScale, fa::objectungroup, tr_("Scale") + "  ", itemFont, nullptr);
-    m_pLayoutManagerAction = new AweasomeAction(menuItemScale, fa::cogs, tr_("Manager") + "  ", itemFont, nullptr);
-    m_pSaveAsAction = m_pSaveAsList->addAction(fa::floppyo, tr_("Save As"));
-    m_pSaveTemplateAction = m_pSaveAsList->addAction(fa::floppyo, tr_("Save Template"));
+    m_pCardsManagerAction = new AweasomeAction(menuItemScale, fa::cogs, t("Manager") + "  ", itemFont, nullptr);
+    m_pCardsScaleAction = new AweasomeAction(menuItemScale, fa::objectungroup, t("Scale") + "  ", itemFont, nullptr);
+    m_pLayoutManagerAction = new AweasomeAction(menuItemScale, fa::cogs, t("Manager") + "  ", itemFont, nullptr);
+    m_pSaveAsAction = m_pSaveAsList->addAction(fa::floppyo, t("Save As"));
+    m_pSaveTemplateAction = m_pSaveAsList->addAction(fa::floppyo, t("Save Template"));
 
     const ButtonSpec settingP1[] = {
         {&m_pPasswordButton, fa::unlockalt, "Password", 60, true},
@@ -222,18 +221,18 @@ void CTab::buildFilePage(AweasomePushButton* p1) {
     buildButtons(p1, settingP1, 1);
 
     m_pImportList = makeList("Import", this, 61, 10);
-    m_pImportCSVAction = m_pImportList->addAction(fa::longarrowdown, tr_("Import from") + " .CSV");
-    m_pImportColnectAction = m_pImportList->addAction(fa::signin, tr_("Import from Colnect"));
-    m_pSyncColnectAction = m_pImportList->addAction(fa::longarrowdown, tr_("Sync with Colnect"));
-    m_pImportDropboxAction = m_pImportList->addAction(fa::signin, tr_("Import from Dropbox"));
+    m_pImportCSVAction = m_pImportList->addAction(fa::longarrowdown, t("Import from") + " .CSV");
+    m_pImportColnectAction = m_pImportList->addAction(fa::signin, t("Import from Colnect"));
+    m_pSyncColnectAction = m_pImportList->addAction(fa::longarrowdown, t("Sync with Colnect"));
+    m_pImportDropboxAction = m_pImportList->addAction(fa::signin, t("Import from Dropbox"));
     m_pExportList = makeList("Export", m_pPageFile, 61, 10);
-    m_pExportAllAction = m_pExportList->addAction(fa::longarrowup, tr_("Export All to") + " .CSV");
-    m_pExportVisibleAction = m_pExportList->addAction(fa::signout, tr_("Export Visible Items to") + " .CSV");
-    m_pSendDropboxAction = m_pExportList->addAction(fa::longarrowup, tr_("Send to Dropbox"));
+    m_pExportAllAction = m_pExportList->addAction(fa::longarrowup, t("Export All to") + " .CSV");
+    m_pExportVisibleAction = m_pExportList->addAction(fa::signout, t("Export Visible Items to") + " .CSV");
+    m_pSendDropboxAction = m_pExportList->addAction(fa::longarrowup, t("Send to Dropbox"));
 
-    m_pBackupButton = new AweasomePushButton(p1, tr_("Backup"), fa::database, this);
+    m_pBackupButton = new AweasomePushButton(p1, t("Backup"), fa::database, this);
     m_pBackupButton->setAutoRaise(true);
-    m_pBackupManagerButton = new AweasomePushButton(p1, tr_("Backup") + " " + tr_("Manager"), fa::archive, this);
+    m_pBackupManagerButton = new AweasomePushButton(p1, t("Backup") + " " + t("Manager"), fa::archive, this);
     m_pBackupManagerButton->setAutoRaise(true);
 }
 

@@ -24,16 +24,13 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QWebEngineSettings>
+#include "settings/ProgramText.h"
 
 namespace {
 
 const QString kClass = QStringLiteral("CAddDlg");
 const QString kSep = QStringLiteral("[#]");
 const QString kChoiceKey = QStringLiteral("parsersName");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 } // namespace
 

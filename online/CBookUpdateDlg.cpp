@@ -34,15 +34,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-const QString kChoiceKey = QStringLiteral("parsersUpdaterName");
-const QString kSep = QStringLiteral("[#]");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
+const QString kUpdaterChoiceKey = QStringLiteral("parsersUpdaterName");
+const QString kUpdaterSep = QStringLiteral("[#]");
 
 } // namespace
 
@@ -115,10 +112,10 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile* file, CAppSettings* appSettings, CData
     const QStringList sources = bookParserSet.parsers.isEmpty() ? QStringList() : scriptEngine->getParserList();
     giCBParser->addItems(sources);
     QMap<QString, QString>& props = file->doc.docProperties;
-    if (props.value(kChoiceKey).isEmpty()) {
-        props.insert(kChoiceKey, props.value(QStringLiteral("parsersName")));
+    if (props.value(kUpdaterChoiceKey).isEmpty()) {
+        props.insert(kUpdaterChoiceKey, props.value(QStringLiteral("parsersName")));
     }
-    const QStringList parts = props.value(kChoiceKey).isEmpty() ? QStringList() : props.value(kChoiceKey).split(kSep);
+    const QStringList parts = props.value(kUpdaterChoiceKey).isEmpty() ? QStringList() : props.value(kUpdaterChoiceKey).split(kUpdaterSep);
     const int sourceAt = parts.size() == 2 ? sources.indexOf(parts.at(0)) : 0;
     const QString lang = parts.size() == 2 ? parts.at(1) : QString();
     giCBParser->setCurrentIndex(sourceAt);
@@ -334,7 +331,7 @@ void CBookUpdateDlg::slotParserSel(int) {
 }
 
 void CBookUpdateDlg::slotParserSave(int) {
-    dataFile->doc.docProperties.insert(kChoiceKey, giCBParser->currentText() + kSep + giCBLang->currentText());
+    dataFile->doc.docProperties.insert(kUpdaterChoiceKey, giCBParser->currentText() + kUpdaterSep + giCBLang->currentText());
 }
 
 QString CBookUpdateDlg::getNameIdParse(int& pos) {

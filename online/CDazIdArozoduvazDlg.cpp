@@ -18,15 +18,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include "settings/ProgramText.h"
 
 namespace {
 
-const QString kClass = QStringLiteral("CDazIdArozoduvazDlg");
-const QString kSep = QStringLiteral("[#]");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
+const QString kCatalogueClass = QStringLiteral("CDazIdArozoduvazDlg");
+const QString kCatalogueSep = QStringLiteral("[#]");
 
 } // namespace
 
@@ -96,9 +93,9 @@ void CDazIdArozoduvazDlg::buildControls() {
     loginEdit = new QLineEdit(dataFile ? dataFile->doc.docProperties.value(QStringLiteral("ColnectLogin")) : QString(),
                               this);
     loginEdit->setGeometry(10, 95, 180, 25);
-    categoryList = new AweasomeComboBox(false, kClass, settings, this);
+    categoryList = new AweasomeComboBox(false, kCatalogueClass, settings, this);
     categoryList->setGeometry(200, 95, 170, 25);
-    localizationList = new AweasomeComboBox(false, kClass, settings, this);
+    localizationList = new AweasomeComboBox(false, kCatalogueClass, settings, this);
     localizationList->setGeometry(380, 95, 170, 25);
     for (AweasomeComboBox* box : {categoryList, localizationList}) {
         box->setEnablePopupFix(true);
@@ -155,7 +152,7 @@ void CDazIdArozoduvazDlg::loadScripts() {
     if (!parserSet.parsers.isEmpty()) {
         categoryList->addItems(names);
     }
-    const QStringList parts = dataFile->doc.docProperties.value(QStringLiteral("parsersName")).split(kSep);
+    const QStringList parts = dataFile->doc.docProperties.value(QStringLiteral("parsersName")).split(kCatalogueSep);
     QString category;
     QString language;
     if (parts.size() == 3) {
@@ -192,12 +189,12 @@ void CDazIdArozoduvazDlg::slotParserSel(QString lang) {
 
 void CDazIdArozoduvazDlg::slotParserSelLang(int) {
     dataFile->doc.docProperties.insert(QStringLiteral("parsersName"), QStringLiteral("Colnect[#]") +
-                                                                          categoryList->currentText() + kSep +
+                                                                          categoryList->currentText() + kCatalogueSep +
                                                                           localizationList->currentText());
 }
 
 QString CDazIdArozoduvazDlg::getNameIdParse(int& index) {
-    const QString key = categoryList->currentData().toString() + kSep + localizationList->currentData().toString();
+    const QString key = categoryList->currentData().toString() + kCatalogueSep + localizationList->currentData().toString();
     for (int i = 0; i < parserSet.parsers.size(); ++i) {
         if (parserSet.parsers.at(i).name == key) {
             index = i;

@@ -14,12 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 bool linkType(int type) {
     return type == CDataFile::etString || type == CDataFile::etText || type == CDataFile::etCategory;

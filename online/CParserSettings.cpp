@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("CParserSettings");
+const QString kSettingsClass = QStringLiteral("CParserSettings");
 
 void styleWidget(CAppSettings* settings, QWidget* widget, WidgetType kind) {
     if (settings && settings->style) {
@@ -49,7 +49,7 @@ CParserSettings::CParserSettings(CDataFile* file, const QString& declaration, QW
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     mainLayout = new QVBoxLayout(this);
     mainLayout->setContentsMargins(3, 3, 3, 9);
-    scrollArea = new ScrollArea(settings, kClass, this);
+    scrollArea = new ScrollArea(settings, kSettingsClass, this);
     scrollArea->setBackgroundRole(QPalette::Dark);
     scrollArea->setWidget(rowsFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,7 +79,7 @@ void CParserSettings::addRow(int index, const sparserRow& row) {
     label->setMaximumSize(120, 20);
     styleWidget(settings, label, WT_LABEL);
     rowsLayout->addWidget(label, index, 0);
-    auto* combo = new AweasomeComboBox(false, kClass, settings, rowsFrame);
+    auto* combo = new AweasomeComboBox(false, kSettingsClass, settings, rowsFrame);
     combo->setEditable(false);
     combo->setEnablePopupFix(true);
     combo->setPopupFixOption(8);

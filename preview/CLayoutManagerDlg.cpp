@@ -31,14 +31,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include "settings/ProgramText.h"
 
 namespace {
 
 const QString kScope = QStringLiteral("CLayoutManagerDlg");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 // Column rectangles (before the 1-pixel inset) in area-number order.
 const QRect kAreaRects[CLayoutManagerDlg::kAreas] = {

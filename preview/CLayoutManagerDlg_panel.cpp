@@ -16,12 +16,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 int indexOfWord(const QString& word, const QStringList& words) {
     const int at = words.indexOf(word);

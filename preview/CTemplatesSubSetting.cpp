@@ -11,14 +11,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
 const QString kOwner = QStringLiteral("CTemplatesSubSetting");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 QString swatchSheet(const QString& color) {
     return QStringLiteral("background:  ") + color + QStringLiteral("; border: 1px solid #000000;");

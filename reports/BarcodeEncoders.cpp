@@ -6,12 +6,12 @@ QColor barcodeColor = Qt::black;
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 QByteArray digitsOf(const QByteArray& text) {
     QByteArray digits;
     for (char c : text) {
-        if (isDigit(c)) {
+        if (isDigitChar(c)) {
             digits += c;
         }
     }
@@ -37,7 +37,7 @@ int finish(const QByteArray& made, QByteArray& pattern) {
     return 0;
 }
 
-char code128Char(int value) {
+char code128CharOf(int value) {
     if (value == 0) {
         return char(194);
     }
@@ -63,7 +63,7 @@ int code128Subset(const char* text, int start, char startChar, QByteArray& patte
         sum += (i + 1) * code128Value(c);
         data += c == ' ' ? char(194) : char(c);
     }
-    return finish(startChar + data + code128Char(sum % 103) + char(206), pattern);
+    return finish(startChar + data + code128CharOf(sum % 103) + char(206), pattern);
 }
 
 bool subsetBByte(unsigned char c) {
@@ -153,7 +153,7 @@ char Find_Mod_10_Digit(const QByteArray& digits) {
     int weight = 3;
     for (int i = digits.size() - 1; i >= 0; --i) {
         const char c = digits.at(i);
-        sum += isDigit(c) ? weight * (c - '0') : 0;
+        sum += isDigitChar(c) ? weight * (c - '0') : 0;
         weight = 4 - weight;
     }
     return char('0' + (10 - sum % 10) % 10);
@@ -186,7 +186,7 @@ QByteArray UPCe7to11(QByteArray d) {
     if (d.size() == 6) {
         d.prepend('0');
     }
-    if (d.size() < 7 || !isDigit(d.at(6))) {
+    if (d.size() < 7 || !isDigitChar(d.at(6))) {
         return d.left(11);
     }
     const QByteArray n = d.left(1);
@@ -239,9 +239,9 @@ int Code128c(const char* text, QByteArray& pattern) {
     for (int i = 0; i < digits.size(); i += 2) {
         const int value = (digits.at(i) - '0') * 10 + digits.at(i + 1) - '0';
         sum += (i / 2 + 1) * value;
-        data += code128Char(value);
+        data += code128CharOf(value);
     }
-    return finish(char(205) + data + code128Char(sum % 103) + char(206), pattern);
+    return finish(char(205) + data + code128CharOf(sum % 103) + char(206), pattern);
 }
 
 // ---- Codabar, Interleaved 2 of 5, Code 39, Code 93 ----
@@ -253,7 +253,7 @@ int Codabar(const char* text, QByteArray& pattern) {
     }
     QByteArray data;
     for (char c : input) {
-        if (isDigit(c) || std::strchr("$+-./:", c)) {
+        if (isDigitChar(c) || std::strchr("$+-./:", c)) {
             data += c;
         }
     }

@@ -10,12 +10,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
-
-constexpr QSize dialogSize(400, 120);
+constexpr QSize kTransferSize(400, 120);
 
 struct Entry {
     const char* text;
@@ -107,7 +106,7 @@ void CCSVTransferDlg::initStyle() {
     encodingList->setEnablePopupFix(true);
     encodingList->setPopupFixOption(6);
 
-    hxreports::placeReportFrame(this, dialogSize, mode == 1 ? t("Import") : t("Export"));
+    hxreports::placeReportFrame(this, kTransferSize, mode == 1 ? t("Import") : t("Export"));
 }
 
 QString CCSVTransferDlg::codecName() const {

@@ -11,7 +11,7 @@
 #include <QDataStream>
 
 namespace {
-constexpr int kStreamVersion = 12;
+constexpr int kCardStreamVersion = 12;
 constexpr qint8 kBackgroundStretched = 2;
 } // namespace
 
@@ -52,7 +52,7 @@ bool CCardDesigner::load(const QByteArray& bytes) {
         return false;
     }
     QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
+    in.setVersion(kCardStreamVersion);
     return m_window->creator->pageEditor->load(in) == 0;
 }
 

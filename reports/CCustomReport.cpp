@@ -27,13 +27,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
-
-constexpr QSize dialogSize(650, 590);
-const QByteArray kMagic("HoardexReportFile->", 20); // with its terminating zero
+constexpr QSize kManagerSize(650, 590);
+const QByteArray kReportMagic("HoardexReportFile->", 20); // with its terminating zero
 constexpr int kNewestVersion = 262;
 
 } // namespace
@@ -98,7 +97,7 @@ void CCustomReport::initStyle() {
                                   style->generateStyleColor(QStringLiteral("888888"), 0));
         }
     }
-    hxreports::placeReportFrame(this, dialogSize, t("Choose Report"));
+    hxreports::placeReportFrame(this, kManagerSize, t("Choose Report"));
 }
 
 QString CCustomReport::reportFolder() const {
@@ -130,8 +129,8 @@ bool CCustomReport::loadDBPreview(const QString& path, sDBFile& entry) {
     stream.setVersion(12);
     HxStreamReader reader(stream);
     reader.uint32(); // the magic's length, not looked at
-    const QByteArray magic = reader.raw(kMagic.size());
-    if (!reader.ok() || magic != kMagic) {
+    const QByteArray magic = reader.raw(kReportMagic.size());
+    if (!reader.ok() || magic != kReportMagic) {
         return false;
     }
     const qint32 version = reader.int32();

@@ -33,12 +33,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <memory>
-
-namespace {
-
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
-
-} // namespace
+#include "settings/ProgramText.h"
 
 void CCustomReport::showError() {
     if (m_info) {

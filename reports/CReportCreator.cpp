@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include "settings/ProgramText.h"
 
 namespace {
 
@@ -53,10 +54,6 @@ constexpr double kCardFactor = 1.18;
 // Card sides the properties accept, in page units (0.1 to 50 inches).
 constexpr double kMinCardSide = 10.16;
 constexpr double kMaxCardSide = 5080;
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 } // namespace
 

@@ -15,12 +15,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 QString countTextOf(const CREPage* page) {
     return page->repeatCount == 0 ? QString(QChar(0x221E)) : QString::number(page->repeatCount);

@@ -9,12 +9,9 @@
 #include "reports/CREPageItem.h"
 #include "reports/CReportPE.h"
 #include "settings/StaticTranslate.h"
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 // The keys that follow the fields in the "Field" row of a data field or
 // label, in the order of their positions N to N + 3.

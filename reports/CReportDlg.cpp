@@ -9,12 +9,11 @@
 
 #include <QPainter>
 #include <QToolButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
-
-constexpr QSize dialogSize(544, 342);
+constexpr QSize kReportDlgSize(544, 342);
 constexpr int columns[] = {16, 192, 368};
 
 } // namespace
@@ -58,8 +57,8 @@ void CReportDlg::initStyle() {
             style->setWidgetStyle(button, DLG_EDITOR, WT_BUTTON);
         }
     }
-    hxreports::placeReportFrame(this, dialogSize, t("Report manager"));
-    const int h = dialogSize.height();
+    hxreports::placeReportFrame(this, kReportDlgSize, t("Report manager"));
+    const int h = kReportDlgSize.height();
     QToolButton* const top[] = {advButton, listButton, cardsButton};
     QToolButton* const bottom[] = {pdfButton, fullButton, htmlButton};
     for (int i = 0; i < 3; ++i) {

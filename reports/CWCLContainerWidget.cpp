@@ -5,7 +5,7 @@
 #include <QDataStream>
 
 namespace {
-constexpr int kStreamVersion = 12;
+constexpr int kContainerStreamVersion = 12;
 }
 
 CWCLContainerWidget::CWCLContainerWidget(CAppSettings* settings, bool keepDrops, QWidget* parent)
@@ -18,14 +18,14 @@ void CWCLContainerWidget::OnItemSel(void* item) {
 QByteArray CWCLContainerWidget::payloadOf(const CWCLItem* item) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(kStreamVersion);
+    out.setVersion(kContainerStreamVersion);
     out << item->fieldIndex << item->spare1 << item->spare2 << item->text << item->fieldType;
     return bytes;
 }
 
 bool CWCLContainerWidget::readPayload(const QByteArray& bytes, CWCLItem* item) {
     QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
+    in.setVersion(kContainerStreamVersion);
     qint32 fieldIndex = 0;
     qint32 spare1 = 0;
     qint32 spare2 = 0;

@@ -24,14 +24,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
 const QString kOwner = QStringLiteral("CWizardContentList");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 // The field types a report shows; Icon, Authors and the codes without a
 // holder are not offered.

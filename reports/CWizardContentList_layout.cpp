@@ -26,12 +26,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 constexpr double g = 7.5; // the layout grid
 constexpr int kLastReportNumber = 999999;

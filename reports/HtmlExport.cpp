@@ -85,7 +85,7 @@ QString imageListPart(const C::sdtype& def, int n, C::slinedata* ld, const QStri
     return out;
 }
 
-QString tagsText(const C::sdtype& def, int n, C::slinedata* ld) {
+QString htmlTagsText(const C::sdtype& def, int n, C::slinedata* ld) {
     QString out;
     for (const int tag : ld->getListIntValue(n, C::etTags, def.fieldId)) {
         if (tag >= 0 && tag < def.values.size()) {
@@ -116,7 +116,7 @@ QString valueText(CDataFile* db, int n, C::slinedata* ld, bool* unchanged) {
     case C::etText:
         return hxpreview::linkifyText(esc(ld->getStringValue(n, C::etText, id)));
     case C::etTags:
-        return tagsText(def, n, ld);
+        return htmlTagsText(def, n, ld);
     case C::etRating:
         return QString(qMax(0, ld->getIntValue(n, C::etRating, id)), QLatin1Char('*'));
     case C::etTime:

@@ -12,11 +12,11 @@ namespace hxreports {
 
 namespace {
 
-const QLatin1String crlf("\r\n");
+const QLatin1String listCrlf("\r\n");
 
 QString tableHead() {
-    return QLatin1String("<head><style type=\"text/css\">") + crlf + QLatin1String("td {") + crlf +
-           QLatin1String("padding: 4px 4px 4px 4px; }") + crlf + QLatin1String("th {") + crlf +
+    return QLatin1String("<head><style type=\"text/css\">") + listCrlf + QLatin1String("td {") + listCrlf +
+           QLatin1String("padding: 4px 4px 4px 4px; }") + listCrlf + QLatin1String("th {") + listCrlf +
            QLatin1String("padding: 4px 4px 4px 4px; } </style>") +
            QLatin1String(" </head> <body> <table rules=\"all\" border=\"1\"> <thead>");
 }
@@ -33,8 +33,8 @@ ListReport::ListReport(CDataGridView* grid, CDataFile* db, CStorage* storage)
     : m_grid(grid), m_db(db), m_storage(storage) {}
 
 QString ListReport::styleSheet() {
-    return QLatin1String("* {font-size: 8pt; } td {") + crlf + QLatin1String("padding: 4px 4px 4px 4px; }") + crlf +
-           QLatin1String("th {") + crlf + QLatin1String("padding: 4px 4px 4px 4px; } ");
+    return QLatin1String("* {font-size: 8pt; } td {") + listCrlf + QLatin1String("padding: 4px 4px 4px 4px; }") + listCrlf +
+           QLatin1String("th {") + listCrlf + QLatin1String("padding: 4px 4px 4px 4px; } ");
 }
 
 QString ListReport::thumbCell(int row) {

@@ -17,15 +17,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTime>
+#include "settings/ProgramText.h"
 
 namespace {
 
 const QString kOwner = QStringLiteral("CScriptDlg");
 constexpr int kRole = 256;
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 // The functions list: rows of both modes, and rows of script mode only.
 struct FunctionRow {

@@ -7,12 +7,9 @@
 #include "settings/StaticTranslate.h"
 
 #include <QGraphicsScene>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 // Kind order; the Manager offers one template tile per entry.
 const char* const kTemplateNames[] = {"Items in DB", "Total Images", "Quantity",  "In collection", "Loaned",

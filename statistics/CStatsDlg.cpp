@@ -21,15 +21,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-const QString kOwner = QStringLiteral("CStatsDlg");
-constexpr int kRole = 256;
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
+const QString kStatsOwner = QStringLiteral("CStatsDlg");
+constexpr int kStatsRole = 256;
 
 bool isNumericType(int type) {
     return type == CDataFile::etNumber || type == CDataFile::etInteger || type == CDataFile::etFormula ||
@@ -99,7 +96,7 @@ void CStatsDlg::buildButtons() {
 }
 
 void CStatsDlg::buildSettingsList() {
-    settingsList = new AweasomeListWidget(settings, kOwner, this);
+    settingsList = new AweasomeListWidget(settings, kStatsOwner, this);
     settingsList->setGeometry(15, 360, 180, 100);
     for (const statSetting& setting : qAsConst(stats->settings)) {
         settingsList->addItem(setting.name);
@@ -119,7 +116,7 @@ void CStatsDlg::buildSettingsList() {
 
 void CStatsDlg::buildTileLists() {
     for (const ListPlace& place : kLists) {
-        auto* list = new CSDLContainer(settings, kOwner, this, place.keepDrops);
+        auto* list = new CSDLContainer(settings, kStatsOwner, this, place.keepDrops);
         list->setGeometry(place.rect);
         list->setObjectName(QString::fromLatin1(place.name));
         lists << list;
@@ -127,9 +124,9 @@ void CStatsDlg::buildTileLists() {
 }
 
 void CStatsDlg::buildFieldLists() {
-    groupList = new AweasomeComboBox(false, kOwner, settings, this);
-    valueList = new AweasomeComboBox(false, kOwner, settings, this);
-    quantityList = new AweasomeComboBox(false, kOwner, settings, this);
+    groupList = new AweasomeComboBox(false, kStatsOwner, settings, this);
+    valueList = new AweasomeComboBox(false, kStatsOwner, settings, this);
+    quantityList = new AweasomeComboBox(false, kStatsOwner, settings, this);
     groupList->setGeometry(400, 208, 170, 25);
     valueList->setGeometry(400, 208, 170, 25);
     quantityList->setGeometry(400, 300, 170, 25);
@@ -149,7 +146,7 @@ void CStatsDlg::buildFieldLists() {
 }
 
 QString CStatsDlg::firstValueField() const {
-    return valueList->count() > 0 ? valueList->itemData(0, kRole).toString() : QString();
+    return valueList->count() > 0 ? valueList->itemData(0, kStatsRole).toString() : QString();
 }
 
 void CStatsDlg::fillTemplates() {
@@ -214,7 +211,7 @@ CSDLItem* CStatsDlg::newTile(int list, const itemStats& item) {
 }
 
 void CStatsDlg::buildValueControls() {
-    colorList = new AweasomeComboBox(false, kOwner, settings, this);
+    colorList = new AweasomeComboBox(false, kStatsOwner, settings, this);
     colorList->setGeometry(400, 162, 170, 25);
     for (const char* name : {"Blue", "Green", "Red", "Gray", "Pink", "Brown", "Orange", "Yellow", "Cyan", "Violet"}) {
         colorList->addItem(t(name));
@@ -226,7 +223,7 @@ void CStatsDlg::buildValueControls() {
     }
     connect(colorList, qOverload<int>(&QComboBox::currentIndexChanged), this, &CStatsDlg::OnCurrentIndex1Changed);
 
-    styleList = new AweasomeComboBox(false, kOwner, settings, this);
+    styleList = new AweasomeComboBox(false, kStatsOwner, settings, this);
     styleList->setGeometry(400, 116, 170, 25);
     styleList->addItems({QStringLiteral("2D"), QStringLiteral("3D")});
     connectStyleList(true);
@@ -236,17 +233,17 @@ void CStatsDlg::buildValueControls() {
     connect(nameEdit, &QLineEdit::textEdited, this, &CStatsDlg::slotEnterTxt);
     connectFieldLists(true);
 
-    formatList = new AweasomeComboBox(false, kOwner, settings, this);
+    formatList = new AweasomeComboBox(false, kStatsOwner, settings, this);
     formatList->setGeometry(400, 254, 170, 25);
     formatList->addItems({t("Number"), t("Currency"), t("Time (HHHH:MM:SS)"), t("Time (HHHH:MM)")});
     connect(formatList, qOverload<int>(&QComboBox::currentIndexChanged), this, &CStatsDlg::slotOnComboSet4);
 
-    sortList = new AweasomeComboBox(false, kOwner, settings, this);
+    sortList = new AweasomeComboBox(false, kStatsOwner, settings, this);
     sortList->setGeometry(400, 254, 170, 25);
     sortList->addItems({t("A-Z"), t("Z-A"), QStringLiteral("123"), QStringLiteral("321")});
     connect(sortList, qOverload<int>(&QComboBox::currentIndexChanged), this, &CStatsDlg::slotOnSort);
 
-    widthBox = new AweasomeSpinBox(kOwner, settings, this);
+    widthBox = new AweasomeSpinBox(kStatsOwner, settings, this);
     widthBox->setGeometry(400, 70, 170, 25);
     widthBox->setMaximum(3000);
     connect(widthBox, qOverload<int>(&QSpinBox::valueChanged), this, &CStatsDlg::slotSetSpinBox);

@@ -24,14 +24,11 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include "settings/ProgramText.h"
 
 namespace {
 
-constexpr int kRole = 256;
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
+constexpr int kEditRole = 256;
 
 itemStats itemOf(const CSDLItem* tile) {
     itemStats item;
@@ -52,7 +49,7 @@ itemStats itemOf(const CSDLItem* tile) {
 
 int indexOfData(const QComboBox* combo, const QString& data) {
     for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemData(i, kRole).toString() == data) {
+        if (combo->itemData(i, kEditRole).toString() == data) {
             return i;
         }
     }
@@ -217,21 +214,21 @@ void CStatsDlg::slotChangedStyle(int index) {
 
 void CStatsDlg::slotOnComboSet1(int index) {
     if (currentItem) {
-        currentItem->groupField = groupList->itemData(index, kRole).toString();
+        currentItem->groupField = groupList->itemData(index, kEditRole).toString();
         slotPress();
     }
 }
 
 void CStatsDlg::slotOnComboSet2(int index) {
     if (currentItem) {
-        currentItem->valueField = valueList->itemData(index, kRole).toString();
+        currentItem->valueField = valueList->itemData(index, kEditRole).toString();
         slotPress();
     }
 }
 
 void CStatsDlg::slotOnComboSet3(int index) {
     if (currentItem) {
-        currentItem->quantityField = quantityList->itemData(index, kRole).toString();
+        currentItem->quantityField = quantityList->itemData(index, kEditRole).toString();
         slotPress();
     }
 }

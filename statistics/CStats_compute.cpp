@@ -20,7 +20,7 @@ bool isDiagramKind(int kind) {
     return kind >= CStats::PieChart && kind <= CStats::BarChart;
 }
 
-bool isGroupingType(int type) {
+bool isGroupingKind(int type) {
     return type == DF::etCategory || type == DF::etFixedCategory || type == DF::etTags;
 }
 
@@ -321,7 +321,7 @@ void CStats::calcCache(itemStats* item, listValDiag* result, bool textAllowed) {
     if (item->groupField.isEmpty() || database->indexByFieldID(item->groupField) < 0) {
         const QVector<DF::sdtype>& fields = database->doc.docHeader;
         for (const DF::sdtype& def : fields) {
-            if (isGroupingType(def.type)) {
+            if (isGroupingKind(def.type)) {
                 item->groupField = def.fieldId;
                 break;
             }

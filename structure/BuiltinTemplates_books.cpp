@@ -8,9 +8,9 @@ namespace BuiltinTemplates {
 namespace {
 
 using E = CDataFile;
-constexpr Box kNone{};
+constexpr Box kNoBox{};
 
-const QStringList& subjects() {
+const QStringList& bookSubjects() {
     static const QStringList list = {
         "Fiction", "Adventures", "Animals", "Pets", "Humanities", "Fine arts", "History", "Law", "Literature",
         "Performing arts", "Philosophy", "Religion", "Spiritual", "Social sciences", "Anthropology", "Business",
@@ -48,7 +48,7 @@ const QStringList& rarities() {
     return list;
 }
 
-const QStringList& conditions() {
+const QStringList& bookConditions() {
     static const QStringList list = {
         "New", "As New", "Fine", "Very Good", "Good", "Fair", "Poor"
     };
@@ -69,7 +69,7 @@ const QVector<FieldRow>& booksFields() {
     // clang-format off
     static const QVector<FieldRow> rows = {
         {"Title", "title", E::etString, 1, {1, 1, 80, 2}, {1, 3, 80, 4}, 2, 250, 1, 1, 1, nullptr, false},
-        {"Thumbnail", "thumb", E::etIcon, 0, kNone, kNone, 1, 70, 0, 0, 0, nullptr, false},
+        {"Thumbnail", "thumb", E::etIcon, 0, kNoBox, kNoBox, 1, 70, 0, 0, 0, nullptr, false},
         {"Images", "images", E::etImageList, 1, {1, 48, 40, 2}, {1, 50, 80, 16}, 0, 130, 4, 3, 1, nullptr, false},
         {"Publisher", "publ", E::etCategory, 1, {1, 8, 40, 2}, {1, 10, 40, 3}, 0, 80, 2, 1, 0, nullptr, false},
         {"R.Year", "date", E::etCategory, 1, {43, 8, 18, 2}, {43, 10, 18, 3}, 4, 60, 2, 1, 0, releaseYears, false},
@@ -78,7 +78,7 @@ const QVector<FieldRow>& booksFields() {
         {"LoC", "code1", E::etString, 1, {62, 14, 19, 2}, {62, 16, 19, 3}, 0, 80, 6, 1, 0, nullptr, false},
         {"Rating", "rating", E::etRating, 1, {22, 42, 19, 2}, {22, 44, 19, 3}, 7, 65, 5, 1, 0, nullptr, false},
         {"Format", "format", E::etCategory, 1, {1, 14, 40, 2}, {1, 16, 40, 3}, 5, 80, 6, 1, 0, &ValueLists::bookFormats, false},
-        {"Subject", "subj", E::etTags, 1, {66, 20, 15, 2}, {66, 22, 15, 21}, 0, 120, 6, 1, 0, subjects, false},
+        {"Subject", "subj", E::etTags, 1, {66, 20, 15, 2}, {66, 22, 15, 21}, 0, 120, 6, 1, 0, bookSubjects, false},
         {"Genre", "genre", E::etTags, 1, {43, 20, 22, 2}, {43, 22, 22, 21}, 0, 100, 6, 1, 0, &ValueLists::genres, false},
         {"Series", "series", E::etCategory, 1, {1, 20, 27, 2}, {1, 22, 27, 3}, 0, 80, 6, 1, 0, series, false},
         {"Authors", "authors", E::etAuthors, 1, {1, 26, 40, 2}, {1, 28, 40, 13}, 3, 150, 6, 1, 32769, nullptr, false},
@@ -96,7 +96,7 @@ const QVector<FieldRow>& booksFields() {
         {"Paper Size", "psize", E::etCategory, 2, {1, 0, 20, 2}, {1, 2, 20, 3}, 0, 80, 6, 1, 0, paperSizes, false},
         {"Rarity", "rar", E::etCategory, 2, {61, 6, 20, 2}, {61, 8, 20, 3}, 0, 80, 6, 1, 0, rarities, false},
         {"Length", "length", E::etNumber, 2, {37, 0, 11, 2}, {37, 2, 11, 3}, 0, 60, 3, 1, 0, nullptr, false},
-        {"Condition", "condition", E::etCategory, 2, {1, 12, 24, 2}, {1, 14, 24, 3}, 0, 80, 6, 1, 0, conditions, false},
+        {"Condition", "condition", E::etCategory, 2, {1, 12, 24, 2}, {1, 14, 24, 3}, 0, 80, 6, 1, 0, bookConditions, false},
         {"Price", "price", E::etNumber, 2, {27, 12, 16, 2}, {27, 14, 16, 3}, 0, 60, 3, 1, 0, nullptr, true},
         {"Est.Value", "value", E::etNumber, 2, {45, 12, 16, 2}, {45, 14, 16, 3}, 0, 80, 3, 1, 0, nullptr, true},
         {"Quantity", "quantity", E::etInteger, 2, {63, 12, 18, 2}, {63, 14, 18, 3}, 0, 80, 3, 1, 0, nullptr, false},

@@ -9,7 +9,7 @@ namespace BuiltinTemplates {
 namespace {
 
 using E = CDataFile;
-constexpr Box kNone{};
+constexpr Box kNoGeneralBox{};
 
 const QStringList& conditions() {
     static const QStringList list = {
@@ -26,7 +26,7 @@ const QVector<FieldRow>& generalFields() {
     // clang-format off
     static const QVector<FieldRow> rows = {
         {"Title", "title", E::etString, 1, {1, 1, 80, 2}, {1, 3, 80, 4}, 2, 250, 1, 1, 1, nullptr, false},
-        {"Thumbnail", "thumb", E::etIcon, 0, kNone, kNone, 1, 60, 0, 0, 0, nullptr, false},
+        {"Thumbnail", "thumb", E::etIcon, 0, kNoGeneralBox, kNoGeneralBox, 1, 60, 0, 0, 0, nullptr, false},
         {"Images", "images", E::etImageList, 1, {1, 48, 40, 2}, {1, 50, 80, 16}, 0, 130, 4, 2, 1, nullptr, false},
         {"Manufacturer", "manufacturer", E::etCategory, 1, {1, 8, 40, 2}, {1, 10, 40, 3}, 3, 120, 2, 1, 0, nullptr, false},
         {"Date", "date", E::etDate, 1, {43, 8, 18, 2}, {43, 10, 18, 3}, 4, 60, 2, 1, 0, nullptr, false},

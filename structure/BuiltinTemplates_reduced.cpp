@@ -9,7 +9,7 @@ namespace BuiltinTemplates {
 namespace {
 
 using E = CDataFile;
-constexpr Box kNone{};
+constexpr Box kNoReducedBox{};
 
 } // namespace
 
@@ -19,7 +19,7 @@ const QVector<FieldRow>& simpleFields() {
     // clang-format off
     static const QVector<FieldRow> rows = {
         {"Item", "title", E::etString, 1, {1, 1, 80, 2}, {1, 3, 80, 4}, 1, 250, 1, 1, 0, nullptr, false},
-        {"Thumbnail", "thumb", E::etIcon, 0, kNone, kNone, 0, 0, 0, 0, 0, nullptr, false},
+        {"Thumbnail", "thumb", E::etIcon, 0, kNoReducedBox, kNoReducedBox, 0, 0, 0, 0, 0, nullptr, false},
         {"Images", "images", E::etImageList, 1, {1, 48, 40, 2}, {1, 50, 80, 16}, 0, 130, 4, 2, 0, nullptr, false},
         {"Made By", "manufacturer", E::etCategory, 1, {1, 8, 36, 2}, {1, 10, 36, 3}, 2, 120, 2, 1, 0, nullptr, false},
         {"Make/Model", "categ", E::etCategory, 1, {40, 8, 40, 2}, {40, 10, 40, 3}, 3, 120, 2, 1, 0, nullptr, false},

@@ -8,7 +8,7 @@ namespace BuiltinTemplates {
 namespace {
 
 using E = CDataFile;
-constexpr Box kNone{};
+constexpr Box kNoStampBox{};
 
 const QStringList& catalogues() {
     static const QStringList list = {
@@ -43,7 +43,7 @@ const QStringList& categories() {
     return list;
 }
 
-const QStringList& conditions() {
+const QStringList& stampConditions() {
     static const QStringList list = {
         "MH-VG", "MH-F", "MH-VF", "MH-XF", "MNH-VG", "MNH-F", "MNH-VF", "MNH-XF", "USED-VG", "USED-F", "USED-VF",
         "USED-XF", "PB-UL", "PB-UR", "PB-LL", "PB-LR", "PB-UL-USED", "PB-UR-USED", "PB-LL-USED", "PB-LR-USED",
@@ -66,7 +66,7 @@ const QVector<FieldRow>& stampsFields() {
     // clang-format off
     static const QVector<FieldRow> rows = {
         {"Title", "title", E::etString, 1, {1, 1, 61, 2}, {1, 3, 61, 4}, 2, 150, 1, 1, 1, nullptr, false},
-        {"Thumbnail", "thumb", E::etIcon, 0, kNone, kNone, 1, 70, 0, 0, 0, nullptr, false},
+        {"Thumbnail", "thumb", E::etIcon, 0, kNoStampBox, kNoStampBox, 1, 70, 0, 0, 0, nullptr, false},
         {"Images", "images", E::etImageList, 1, {1, 48, 40, 2}, {1, 50, 80, 16}, 0, 130, 4, 3, 1, nullptr, false},
         {"Country", "country", E::etCategory, 1, {1, 19, 34, 2}, {1, 21, 34, 3}, 0, 60, 3, 1, 0, &ValueLists::countries, false},
         {"Date", "date", E::etCategory, 1, {50, 8, 12, 2}, {50, 10, 12, 3}, 4, 60, 2, 1, 0, issueYears, false},
@@ -85,7 +85,7 @@ const QVector<FieldRow>& stampsFields() {
         {"Watermark", "wtm", E::etCategory, 1, {71, 14, 11, 2}, {71, 16, 11, 3}, 0, 60, 6, 1, 0, watermarks, false},
         {"Date Acquired", "adate", E::etDate, 1, {1, 36, 17, 2}, {1, 38, 17, 3}, 0, 60, 6, 1, 0, nullptr, false},
         {"Category", "categ", E::etCategory, 1, {1, 14, 34, 2}, {1, 16, 34, 3}, 4, 90, 6, 1, 0, categories, false},
-        {"Condition", "condition", E::etCategory, 1, {11, 8, 16, 2}, {11, 10, 16, 3}, 5, 80, 6, 1, 0, conditions, false},
+        {"Condition", "condition", E::etCategory, 1, {11, 8, 16, 2}, {11, 10, 16, 3}, 5, 80, 6, 1, 0, stampConditions, false},
         {"Color", "color", E::etCategory, 1, {38, 14, 21, 2}, {38, 16, 21, 3}, 0, 60, 6, 1, 0, &ValueLists::colours, false},
         {"Size", "size", E::etString, 1, {38, 19, 16, 2}, {38, 21, 16, 3}, 0, 60, 6, 1, 0, nullptr, false},
         {"Qty Iss.", "qtyi", E::etInteger, 1, {72, 19, 10, 2}, {72, 21, 10, 3}, 0, 60, 6, 1, 0, nullptr, false},

@@ -12,15 +12,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-
-QPushButton* plainButton(const char* text, QWidget* parent) {
-    auto* button = new QPushButton(tt(text), parent);
+QPushButton* managerPlainButton(const char* text, QWidget* parent) {
+    auto* button = new QPushButton(t(text), parent);
     // Return must not press a button: the dialog ends only through a click.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -61,9 +58,9 @@ CCatManagerDlg::CCatManagerDlg(CDataFile* file, CAppSettings* settings, QWidget*
 CCatManagerDlg::~CCatManagerDlg() = default;
 
 void CCatManagerDlg::createControls() {
-    m_pOkButton = plainButton("Ok", this);
+    m_pOkButton = managerPlainButton("Ok", this);
     connect(m_pOkButton, &QPushButton::clicked, this, &CCatManagerDlg::OnOk);
-    m_pCancelButton = plainButton("Cancel", this);
+    m_pCancelButton = managerPlainButton("Cancel", this);
     m_pCancelButton->hide();
     connect(m_pCancelButton, &QPushButton::clicked, this, &CCatManagerDlg::OnCancel);
     m_pFieldCombo = new AweasomeComboBox(false, QStringLiteral("CCatManagerDlg"), m_pSettings, this);
@@ -83,7 +80,7 @@ void CCatManagerDlg::createControls() {
         {&m_pZAButton, "Z-A", &CCatManagerDlg::OnZASelCat},
     };
     for (const auto& command : commands) {
-        *command.button = plainButton(command.text, this);
+        *command.button = managerPlainButton(command.text, this);
         if (command.slot) {
             connect(*command.button, &QPushButton::clicked, this, command.slot);
         }
@@ -132,7 +129,7 @@ void CCatManagerDlg::initStyle() {
     if (!frame) {
         return;
     }
-    frame->setWindowTitle(tt("Category Manager"));
+    frame->setWindowTitle(t("Category Manager"));
     frame->resize(kWidth, kHeight);
     frame->setFixedSize(kWidth, kHeight);
     frame->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

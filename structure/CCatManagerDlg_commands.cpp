@@ -8,12 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 constexpr int kAddMaxLength = 128;
 constexpr int kRenameMaxLength = 22;
@@ -87,7 +84,7 @@ bool CCatManagerDlg::promptForName(QString& name, int maxLength, bool errorFirst
     bool showError = errorFirst;
     while (!isValidName(name, maxLength, fieldIndex)) {
         if (showError) {
-            m_messageFunction(tt("Error"), tt("Wrong category name!"));
+            m_messageFunction(t("Error"), t("Wrong category name!"));
         }
         const int answer = m_nameFunction(name);
         if (answer != kPromptOk && answer != kPromptOkEmpty) {
@@ -177,9 +174,9 @@ void CCatManagerDlg::delCat(bool parallel) {
         }
         selected.append(m_pList->currentRow());
     }
-    const QString question = tt("Are You sure?") + QStringLiteral("\r\n") +
-                             tt("Do You want to delete selected categories?");
-    if (m_askFunction(tt("Question"), question) != 0) {
+    const QString question = t("Are You sure?") + QStringLiteral("\r\n") +
+                             t("Do You want to delete selected categories?");
+    if (m_askFunction(t("Question"), question) != 0) {
         slotUpdateButtons();
         return;
     }

@@ -15,14 +15,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QToolButton>
-
-namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-
-} // namespace
+#include "settings/ProgramText.h"
 
 CDBCreatorManager::CDBCreatorManager(CDataFile* file, CAppSettings* settings, IDatabaseCreator* creator,
                                      QWidget* parent)
@@ -44,7 +37,7 @@ CDBCreatorManager::CDBCreatorManager(CDataFile* file, CAppSettings* settings, ID
 
 QToolButton* CDBCreatorManager::makeButton(const char* caption, const char* icon, int x) {
     auto* button = new QToolButton(this);
-    button->setText(tt(caption));
+    button->setText(t(caption));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(64, 64));
     const QString folder = m_pSettings ? m_pSettings->imagesPath : QString();
@@ -65,7 +58,7 @@ void CDBCreatorManager::initStyle() {
     if (!frame) {
         return;
     }
-    dialogframe::place(frame, tt("Create New"), kWidth, kHeight);
+    dialogframe::place(frame, t("Create New"), kWidth, kHeight);
 }
 
 void CDBCreatorManager::paintEvent(QPaintEvent*) {
@@ -74,7 +67,7 @@ void CDBCreatorManager::paintEvent(QPaintEvent*) {
         m_pSettings->style->drawMainDlg(painter, this, DLG_EDITOR, false);
     }
     CAppStyle::setTextStyle(painter, DLG_TOOL);
-    painter.drawText(QRect(16, 5, 300, 25), Qt::AlignLeft | Qt::AlignVCenter, tt("Choose Template for New Database:"));
+    painter.drawText(QRect(16, 5, 300, 25), Qt::AlignLeft | Qt::AlignVCenter, t("Choose Template for New Database:"));
 }
 
 void CDBCreatorManager::closeFrame() {
@@ -117,7 +110,7 @@ bool CDBCreatorManager::readTemplate(const QString& databaseFolder) {
     CDataFile::sDBFile header;
     if (!CDataFile::loadDBPreview(file, header, QString(), &buffers.bytes)) {
         buffers.bytes.clear();
-        m_readError = file + QStringLiteral(": ") + tt("not a database");
+        m_readError = file + QStringLiteral(": ") + t("not a database");
         return false;
     }
     const QString images = CDataFile::imageFolderOf(QFileInfo(file).absolutePath() + QLatin1Char('/'),
@@ -135,7 +128,7 @@ void CDBCreatorManager::slotOpenTemplate() {
     buffers.bytes.clear();
     buffers.images.clear();
     buffers.imagePaths.clear();
-    const QString path = m_openFunction(this, tt("Add DataBase"), CAppSettings::getDefaultDocFolder(QString()),
+    const QString path = m_openFunction(this, t("Add DataBase"), CAppSettings::getDefaultDocFolder(QString()),
                                         QStringLiteral("(*.hx)"));
     if (path.size() < 5) {
         m_bReopen = true;
@@ -143,7 +136,7 @@ void CDBCreatorManager::slotOpenTemplate() {
     }
     if (!readTemplate(path)) {
         // Nothing is made of a file that is no database: the chooser stays.
-        m_messageFunction(tt("Error"), m_readError);
+        m_messageFunction(t("Error"), m_readError);
         m_bReopen = true;
         return;
     }

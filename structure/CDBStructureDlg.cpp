@@ -19,23 +19,20 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-
 const QString kOwner = QStringLiteral("CDBStructureDlg");
 const QString kAuthorOrderKey = QStringLiteral("rew_author_name");
-constexpr int kBooks = 100;
-constexpr int kStamps = 23;
-constexpr int kIconSide = 96;
+constexpr int kStructureBooks = 100;
+constexpr int kStructureStamps = 23;
+constexpr int kStructureIconSide = 96;
 
 // The sizes of the size list, in their order; the first is the default.
 constexpr int kSizes[] = {4096, 320, 640, 800, 1024, 1280, 1600, 2048, 3072};
 
-QPushButton* plainButton(const QString& text, QWidget* parent) {
+QPushButton* structurePlainButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     // Return must not press a button: the dialog ends only through a click.
     button->setAutoDefault(false);
@@ -77,7 +74,7 @@ CDBStructureDlg::CDBStructureDlg(CDataFile* file, CAppSettings* settings, QWidge
 CDBStructureDlg::~CDBStructureDlg() = default;
 
 bool CDBStructureDlg::isBooks() const {
-    return m_pDataFile->doc.docType == kBooks;
+    return m_pDataFile->doc.docType == kStructureBooks;
 }
 
 void CDBStructureDlg::createControls() {
@@ -91,14 +88,14 @@ void CDBStructureDlg::createControls() {
     m_pPage2->setStyleSheet(
         QStringLiteral("QWidget { background: transparent; border: none; } QMenu { background: white; }"));
 
-    m_pFinishButton = plainButton(tt("Finish"), this);
+    m_pFinishButton = structurePlainButton(t("Finish"), this);
     connect(m_pFinishButton, &QPushButton::clicked, this, &CDBStructureDlg::OnOk);
-    m_pCancelButton = plainButton(tt("Cancel"), this);
+    m_pCancelButton = structurePlainButton(t("Cancel"), this);
     connect(m_pCancelButton, &QPushButton::clicked, this, &CDBStructureDlg::OnCancel);
-    m_pBackButton = plainButton(tt("Back"), this);
+    m_pBackButton = structurePlainButton(t("Back"), this);
     m_pBackButton->hide();
     connect(m_pBackButton, &QPushButton::clicked, this, &CDBStructureDlg::OnStep1);
-    m_pNextButton = plainButton(tt("Next"), this);
+    m_pNextButton = structurePlainButton(t("Next"), this);
     connect(m_pNextButton, &QPushButton::clicked, this, &CDBStructureDlg::OnStep2);
 
     createPage1Controls();
@@ -117,12 +114,12 @@ void CDBStructureDlg::createPage1Controls() {
 
     const int localizeX = isBooks() ? 350 : 0;
     if (isBooks()) {
-        m_pAuthorOrderCheck = new AweasomeCheckBox(tt("Change first name to last name"), m_pPage1);
+        m_pAuthorOrderCheck = new AweasomeCheckBox(t("Change first name to last name"), m_pPage1);
         m_pAuthorOrderCheck->setGeometry(0, 520, 250, 22);
         m_pAuthorOrderCheck->setChecked(m_pDataFile->doc.docProperties.value(kAuthorOrderKey) ==
                                         QLatin1String("true"));
     }
-    m_pLocalizeCheck = new AweasomeCheckBox(tt("Localize to Current Language ?"), m_pPage1);
+    m_pLocalizeCheck = new AweasomeCheckBox(t("Localize to Current Language ?"), m_pPage1);
     m_pLocalizeCheck->setGeometry(localizeX, 520, 250, 22);
     connect(m_pLocalizeCheck, &QCheckBox::toggled, this, &CDBStructureDlg::OnCurLang);
     const QString language = m_pSettings ? m_pSettings->language : QString();
@@ -138,9 +135,9 @@ void CDBStructureDlg::createPage1Controls() {
                                                : -1);
     m_pPreviewQualityCombo = new AweasomeComboBox(false, kOwner, m_pSettings, m_pPage1);
     m_pPreviewQualityCombo->setGeometry(590, 520, 80, 22);
-    m_pPreviewQualityCombo->addItem(tt("Low"), QSize(256, 256));
-    m_pPreviewQualityCombo->addItem(tt("Medium"), QSize(384, 384));
-    m_pPreviewQualityCombo->addItem(tt("High"), QSize(512, 512));
+    m_pPreviewQualityCombo->addItem(t("Low"), QSize(256, 256));
+    m_pPreviewQualityCombo->addItem(t("Medium"), QSize(384, 384));
+    m_pPreviewQualityCombo->addItem(t("High"), QSize(512, 512));
     m_pPreviewQualityCombo->setCurrentIndex(int(m_pDataFile->doc.previewQuality) - 1 <= 2
                                                 ? int(m_pDataFile->doc.previewQuality) - 1
                                                 : -1);
@@ -154,10 +151,10 @@ void CDBStructureDlg::createPage1Controls() {
     m_pIconList->setMovement(QListView::Static);
     m_pIconList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pIconList->setSpacing(2);
-    m_pCustomIconButton = plainButton(tt("Custom Icon"), m_pPage1);
+    m_pCustomIconButton = structurePlainButton(t("Custom Icon"), m_pPage1);
     m_pCustomIconButton->setGeometry(0, 490, 180, 20);
     connect(m_pCustomIconButton, &QPushButton::clicked, this, &CDBStructureDlg::OnCustomIcon);
-    m_pShowAllButton = plainButton(tt("Show All"), m_pPage1);
+    m_pShowAllButton = structurePlainButton(t("Show All"), m_pPage1);
     m_pShowAllButton->setGeometry(200, 490, 100, 20);
     connect(m_pShowAllButton, &QPushButton::clicked, this, &CDBStructureDlg::OnShowAll);
 }
@@ -210,7 +207,7 @@ void CDBStructureDlg::initStyle() {
     if (!frame) {
         return;
     }
-    dialogframe::place(frame, tt("Database Settings"), kWidth, kHeight);
+    dialogframe::place(frame, t("Database Settings"), kWidth, kHeight);
 }
 
 void CDBStructureDlg::paintEvent(QPaintEvent*) {
@@ -224,7 +221,7 @@ void CDBStructureDlg::paintEvent(QPaintEvent*) {
     CAppStyle::setTextStyle(painter, DLG_NEW_DATABASE);
     const QPoint at = m_pPage1->pos();
     const auto label = [&](int x, int y, int w, Qt::Alignment align, const char* text) {
-        painter.drawText(QRect(at.x() + x, at.y() + y, w, 20), int(align | Qt::AlignVCenter), tt(text));
+        painter.drawText(QRect(at.x() + x, at.y() + y, w, 20), int(align | Qt::AlignVCenter), t(text));
     };
     label(0, 10, width(), Qt::AlignLeft, "Collection Name");
     label(480, 10, width(), Qt::AlignLeft, "Max Image Size");
@@ -246,7 +243,7 @@ void CDBStructureDlg::genTableList() {
     m_pFieldTable->setColumnWidth(0, 120);
     m_pFieldTable->setColumnWidth(1, 380);
     m_pFieldTable->setColumnWidth(2, 120);
-    m_pFieldTable->setHorizontalHeaderLabels({tt("ID"), tt("Name"), tt("Type")});
+    m_pFieldTable->setHorizontalHeaderLabels({t("ID"), t("Name"), t("Type")});
     m_pFieldTable->clearSelection();
     const Qt::ItemFlags fixed = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     for (const CDataFile::sdtype& field : qAsConst(m_pDataFile->doc.docHeader)) {
@@ -291,8 +288,8 @@ void CDBStructureDlg::OnCurLang(bool isChecked) {
 }
 
 void CDBStructureDlg::OnCustomIcon() {
-    const QString filter = tt("Image Files") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)");
-    const QString path = m_imageFileFunction(this, tt("Open Image"), filter);
+    const QString filter = t("Image Files") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)");
+    const QString path = m_imageFileFunction(this, t("Open Image"), filter);
     if (path.size() <= 4) {
         return;
     }
@@ -300,7 +297,7 @@ void CDBStructureDlg::OnCustomIcon() {
     if (image.isNull()) {
         return;
     }
-    const QImage icon = image.scaled(kIconSide, kIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage icon = image.scaled(kStructureIconSide, kStructureIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(icon)), QString());
     m_pIconList->addItem(item);
     m_pIconList->setCurrentItem(item);
@@ -308,8 +305,8 @@ void CDBStructureDlg::OnCustomIcon() {
 
 void CDBStructureDlg::OnShowAll() {
     const int kind = m_pDataFile->doc.docType;
-    const QStringList names = kind == kStamps  ? CollectionIconSets::stampsList()
-                              : kind == kBooks ? CollectionIconSets::booksList()
+    const QStringList names = kind == kStructureStamps  ? CollectionIconSets::stampsList()
+                              : kind == kStructureBooks ? CollectionIconSets::booksList()
                                                : CollectionIconSets::generalList();
     m_pIconList->clear();
     m_pIconList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(m_pDataFile->doc.icon)), QString()));
@@ -323,7 +320,7 @@ void CDBStructureDlg::OnOk() {
     // The name is checked before anything is written, so a refused name
     // keeps the dialog open with every input as it was.
     if (m_pNameEdit->text().remove(QLatin1Char(' ')).isEmpty()) {
-        m_messageFunction(tt("Error"), tt("Wrong collection name!"));
+        m_messageFunction(t("Error"), t("Wrong collection name!"));
         return;
     }
     m_nResult = 0;
@@ -343,11 +340,11 @@ void CDBStructureDlg::OnOk() {
 bool CDBStructureDlg::updateBaseFile() {
     const QString name = m_pNameEdit->text();
     if (QString(name).remove(QLatin1Char(' ')).isEmpty()) {
-        m_messageFunction(tt("Error"), tt("Wrong collection name!"));
+        m_messageFunction(t("Error"), t("Wrong collection name!"));
         return false;
     }
     if (QListWidgetItem* current = m_pIconList->currentItem()) {
-        m_pDataFile->doc.icon = current->icon().pixmap(QSize(kIconSide, kIconSide), QIcon::Normal).toImage();
+        m_pDataFile->doc.icon = current->icon().pixmap(QSize(kStructureIconSide, kStructureIconSide), QIcon::Normal).toImage();
     }
     if (m_pSizeCombo->currentIndex() >= 0) {
         const QSize size = m_pSizeCombo->currentData().toSize();

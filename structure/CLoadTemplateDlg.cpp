@@ -22,12 +22,9 @@
 #include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 const QString kMarker = QStringLiteral(".hx?");
 constexpr int kImageTimeoutMs = 10000;
@@ -45,7 +42,7 @@ bool replyOk(QNetworkReply* reply) {
 
 CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     : QWidget(parent), settings(file ? file->settings : nullptr), dataFile(file) {
-    progress = new CProgressDialog(tt("Loading Template..."), QString(), 0, 101, this,
+    progress = new CProgressDialog(t("Loading Template..."), QString(), 0, 101, this,
                                    Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     progress->setWindowModality(Qt::ApplicationModal);
     progress->hideCancelButton();
@@ -54,7 +51,7 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
         progress->setStyleSheet(progress->styleSheet() + settings->style->progressBarSheet);
     }
     progress->setFixedSize(250, 110);
-    auto* cancel = new QPushButton(tt("Cancel"), progress);
+    auto* cancel = new QPushButton(t("Cancel"), progress);
     if (settings && settings->style) {
         settings->style->setWidgetStyle(cancel, DialogsID(5), WidgetType(24));
     }
@@ -75,7 +72,7 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    view->setHtml(tt("Loading Page..."), QUrl());
+    view->setHtml(t("Loading Page..."), QUrl());
     view->load(QUrl(base));
     connect(page, &LinkWebEnginePage::linkClicked, this, &CLoadTemplateDlg::loadPage);
 
@@ -215,7 +212,7 @@ void CLoadTemplateDlg::slotExit() {
 }
 
 void CLoadTemplateDlg::showLoadError() {
-    CInfoDlgWin::showInfoMessageBox(tt("Error"), tt("Template load ERROR!"), settings, this);
+    CInfoDlgWin::showInfoMessageBox(t("Error"), t("Template load ERROR!"), settings, this);
 }
 
 void CLoadTemplateDlg::resizeEvent(QResizeEvent* event) {

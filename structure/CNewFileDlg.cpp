@@ -19,12 +19,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 bool endsWithSeparator(const QString& path) {
     return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
@@ -113,9 +110,9 @@ void CNewFileDlg::createControls() {
         return button;
     };
 
-    m_pOkButton = plain(new QPushButton(tt("Create"), this));
+    m_pOkButton = plain(new QPushButton(t("Create"), this));
     connect(m_pOkButton, &QPushButton::clicked, this, &CNewFileDlg::OnOk);
-    m_pCancelButton = plain(new QPushButton(tt("Cancel"), this));
+    m_pCancelButton = plain(new QPushButton(t("Cancel"), this));
     connect(m_pCancelButton, &QPushButton::clicked, this, &CNewFileDlg::OnCancel);
 
     m_pBrowseButton = plain(new QPushButton(QStringLiteral("..."), m_pPage));
@@ -143,10 +140,10 @@ void CNewFileDlg::createControls() {
     m_pIconList->setSpacing(2);
     m_pIconList->setIconSize(QSize(96, 96));
     m_pIconList->setVisible(m_nMode != 2);
-    m_pCustomIconButton = plain(new QPushButton(tt("Custom Icon"), m_pPage));
+    m_pCustomIconButton = plain(new QPushButton(t("Custom Icon"), m_pPage));
     connect(m_pCustomIconButton, &QPushButton::clicked, this, &CNewFileDlg::OnCustomIcon);
     m_pCustomIconButton->setVisible(m_nMode != 2);
-    m_pShowAllButton = plain(new QPushButton(tt("Show All"), m_pPage));
+    m_pShowAllButton = plain(new QPushButton(t("Show All"), m_pPage));
     connect(m_pShowAllButton, &QPushButton::clicked, this, &CNewFileDlg::slotShowAllIcon);
     m_pShowAllButton->hide();
 
@@ -155,7 +152,7 @@ void CNewFileDlg::createControls() {
     m_pPreviewImagesCombo->setCurrentIndex(0);
     m_pPreviewImagesCombo->setVisible(m_nMode != 2);
     m_pPreviewQualityCombo = new AweasomeComboBox(false, owner, m_pSettings, m_pPage);
-    m_pPreviewQualityCombo->addItems({tt("Low"), tt("Medium"), tt("High")});
+    m_pPreviewQualityCombo->addItems({t("Low"), t("Medium"), t("High")});
     m_pPreviewQualityCombo->setCurrentIndex(1);
 }
 
@@ -201,7 +198,7 @@ void CNewFileDlg::initStyle() {
     if (!frame) {
         return;
     }
-    dialogframe::place(frame, tt("New Collection"), kWidth, h);
+    dialogframe::place(frame, t("New Collection"), kWidth, h);
 }
 
 int CNewFileDlg::currentKind() const {
@@ -223,7 +220,7 @@ void CNewFileDlg::paintEvent(QPaintEvent*) {
     const int kind = currentKind();
     const bool general = kind != 23 && kind != 100;
     const auto label = [&](int x, int y, int w, Qt::Alignment align, const char* text) {
-        painter.drawText(QRect(at.x() + x, at.y() + y, w, 20), int(align | Qt::AlignVCenter), tt(text));
+        painter.drawText(QRect(at.x() + x, at.y() + y, w, 20), int(align | Qt::AlignVCenter), t(text));
     };
     label(0, 0, width(), Qt::AlignLeft, "Choose database location");
     label(0, 50, width(), Qt::AlignLeft, "Enter Collection Name");
@@ -273,7 +270,7 @@ void CNewFileDlg::initDBName() {
 }
 
 void CNewFileDlg::showError(const QString& text) {
-    m_messageFunction(tt("Error"), text);
+    m_messageFunction(t("Error"), text);
 }
 
 bool CNewFileDlg::validateDB() {
@@ -283,7 +280,7 @@ bool CNewFileDlg::validateDB() {
     QString cleaned = name;
     cleaned.remove(other);
     if (cleaned != name || name.isEmpty()) {
-        showError(tt("Wrong database file name!"));
+        showError(t("Wrong database file name!"));
         return false;
     }
     QString folder = m_pFolderEdit->text();
@@ -295,17 +292,17 @@ bool CNewFileDlg::validateDB() {
     const QString databasePath = collectionFolder + QLatin1Char('/') + withExtension;
     const QString imageFolder = collectionFolder + QLatin1Char('/') + name;
     if (m_pCollectionNameEdit->text().remove(QLatin1Char(' ')).isEmpty()) {
-        showError(tt("Wrong collection name!"));
+        showError(t("Wrong collection name!"));
         return false;
     }
-    const QString useAnother = QStringLiteral("\r\n") + tt("Use another file name!");
+    const QString useAnother = QStringLiteral("\r\n") + t("Use another file name!");
     if (existsAt(collectionFolder) || existsAt(databasePath) || existsAt(imageFolder)) {
-        showError(tt("Files or folders for new collection already exists!") + useAnother);
+        showError(t("Files or folders for new collection already exists!") + useAnother);
         return false;
     }
     QFile probe(collectionFolder);
     if (!probe.open(QIODevice::WriteOnly)) {
-        showError(tt("Bad DB name or destination folder is write-protected!") + useAnother);
+        showError(t("Bad DB name or destination folder is write-protected!") + useAnother);
         return false;
     }
     probe.close();
@@ -345,7 +342,7 @@ void CNewFileDlg::OnCancel() {
 }
 
 void CNewFileDlg::OnBrowse() {
-    QString folder = duCheckDir(m_folderFunction(this, tt("Add DataBase")));
+    QString folder = duCheckDir(m_folderFunction(this, t("Add DataBase")));
     if (folder.isEmpty()) {
         return;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kIconSide = 96;
+constexpr int kWizardIconSide = 96;
 
 void selectFirst(QListWidget* list) {
     if (list->count() > 0) {
@@ -90,7 +90,7 @@ void CNewFileDlg::OnCustomIcon() {
     if (image.isNull()) {
         return;
     }
-    const QImage icon = image.scaled(kIconSide, kIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage icon = image.scaled(kWizardIconSide, kWizardIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(icon)),
                                      QStringLiteral("Custom ") + QString::number(m_pIconList->count() + 1));
     m_pIconList->addItem(item);

@@ -23,12 +23,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 QPushButton* plainButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -119,7 +116,7 @@ CTEFieldDlg::CTEFieldDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* p
 }
 
 QLabel* CTEFieldDlg::addLabel(const char* text, bool colon, const QRect& geometry) {
-    auto* label = new QLabel(tt(text) + (colon ? QStringLiteral(":") : QString()), this);
+    auto* label = new QLabel(t(text) + (colon ? QStringLiteral(":") : QString()), this);
     if (geometry.isValid()) {
         label->setGeometry(geometry);
     } else {
@@ -133,7 +130,7 @@ AweasomeComboBox* CTEFieldDlg::makeAlignBox() {
     auto* box = new AweasomeComboBox(false, QStringLiteral("CTmplEditor"), m_pSettings, this);
     const char* const texts[] = {"None", "Left", "Right", "Center"};
     for (int i = 0; i < 4; ++i) {
-        box->addItem(tt(texts[i]), alignValue(i));
+        box->addItem(t(texts[i]), alignValue(i));
     }
     box->setEnablePopupFix(true);
     box->setPopupFixOption(8);
@@ -141,9 +138,9 @@ AweasomeComboBox* CTEFieldDlg::makeAlignBox() {
 }
 
 void CTEFieldDlg::createControls() {
-    m_pOkButton = plainButton(tt("Ok"), this);
+    m_pOkButton = plainButton(t("Ok"), this);
     connect(m_pOkButton, &QPushButton::clicked, this, &CTEFieldDlg::OnOk);
-    m_pCancelButton = plainButton(tt("Cancel"), this);
+    m_pCancelButton = plainButton(t("Cancel"), this);
     connect(m_pCancelButton, &QPushButton::clicked, this, &CTEFieldDlg::OnCancel);
     m_pSampleLabel = new QLabel(this);
     m_pTypeBox = new AweasomeComboBox(false, QStringLiteral("CTmplEditor"), m_pSettings, this);
@@ -154,8 +151,8 @@ void CTEFieldDlg::createControls() {
     m_pValuesEdit = new AweasomePlainTextEdit(m_pSettings, QStringLiteral("CTEFieldDlg"), this);
     m_pTitleEdit = new QLineEdit(this);
     m_pIdEdit = new QLineEdit(this);
-    m_pCurrencyBox = new AweasomeCheckBox(tt("is Currency"), this);
-    m_pFormulaButton = plainButton(tt("Edit Formula"), this);
+    m_pCurrencyBox = new AweasomeCheckBox(t("is Currency"), this);
+    m_pFormulaButton = plainButton(t("Edit Formula"), this);
     connect(m_pFormulaButton, &QPushButton::clicked, this, &CTEFieldDlg::OnEditFormula);
 
     initFields();
@@ -165,7 +162,7 @@ void CTEFieldDlg::createControls() {
     m_pPredefinedList->setViewMode(QListView::ListMode);
     m_pPredefinedList->setSelectionMode(QAbstractItemView::SingleSelection);
     // Only this row is the dialog's own text; the catalogue stays English.
-    m_pPredefinedList->addItem(tt("Custom"));
+    m_pPredefinedList->addItem(t("Custom"));
     for (const CDataFile::sdtype& entry : qAsConst(m_catalogue)) {
         m_pPredefinedList->addItem(entry.spareText1);
     }
@@ -186,13 +183,13 @@ void CTEFieldDlg::createControls() {
     m_pEditAlignBox->setGeometry(107, 175, 92, 23);
     addLabel("Field Name", false, QRect(10, 115, 0, 0));
     addLabel("Field Value", false, QRect(111, 115, 0, 0));
-    m_pTitleFontButton = plainButton(tt("Font"), this);
+    m_pTitleFontButton = plainButton(t("Font"), this);
     connect(m_pTitleFontButton, &QPushButton::clicked, this, &CTEFieldDlg::onTitleFont);
-    m_pTitleColorButton = plainButton(tt("Color"), this);
+    m_pTitleColorButton = plainButton(t("Color"), this);
     connect(m_pTitleColorButton, &QPushButton::clicked, this, &CTEFieldDlg::onTitleColor);
-    m_pEditFontButton = plainButton(tt("Font"), this);
+    m_pEditFontButton = plainButton(t("Font"), this);
     connect(m_pEditFontButton, &QPushButton::clicked, this, &CTEFieldDlg::onEditFont);
-    m_pEditColorButton = plainButton(tt("Color"), this);
+    m_pEditColorButton = plainButton(t("Color"), this);
     connect(m_pEditColorButton, &QPushButton::clicked, this, &CTEFieldDlg::onEditColor);
 }
 
@@ -229,7 +226,7 @@ void CTEFieldDlg::placeFrame() {
     if (!frame) {
         return;
     }
-    dialogframe::place(frame, tt("Edit"), kWidth, kHeight);
+    dialogframe::place(frame, t("Edit"), kWidth, kHeight);
 }
 
 void CTEFieldDlg::resizeEvent(QResizeEvent* event) {
@@ -408,7 +405,7 @@ void CTEFieldDlg::chooseFont(const QString& key) {
         font = QFont(QStringLiteral("Arial"), 12);
     }
     frame->getContent()->SetFont(font);
-    frame->getContent()->SetText(tt("Example Text"));
+    frame->getContent()->SetText(t("Example Text"));
     m_runDialog(frame);
     if (frame->getContent()->result == 0) {
         m_field.properties[key] = frame->getContent()->GetFont().toString();
@@ -467,7 +464,7 @@ void CTEFieldDlg::OnEditFormula() {
 
 void CTEFieldDlg::refuse(QWidget* focus, const char* message) {
     focus->setFocus();
-    m_messageFunction(tt("Error"), tt(message));
+    m_messageFunction(t("Error"), t(message));
 }
 
 void CTEFieldDlg::OnOk() {

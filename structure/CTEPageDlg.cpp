@@ -13,14 +13,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-
-QPushButton* plainButton(const QString& text, QWidget* parent) {
+QPushButton* pagePlainButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -31,9 +28,9 @@ QPushButton* plainButton(const QString& text, QWidget* parent) {
 
 CTEPageDlg::CTEPageDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* parent)
     : QWidget(parent), m_pDataFile(dataFile), m_pSettings(settings) {
-    m_pOkButton = plainButton(tt("Ok"), this);
+    m_pOkButton = pagePlainButton(t("Ok"), this);
     connect(m_pOkButton, &QPushButton::clicked, this, &CTEPageDlg::OnOk);
-    m_pCancelButton = plainButton(tt("Cancel"), this);
+    m_pCancelButton = pagePlainButton(t("Cancel"), this);
     connect(m_pCancelButton, &QPushButton::clicked, this, &CTEPageDlg::OnCancel);
     m_pTitleEdit = new QLineEdit(this);
     m_pIconList = new AweasomeListWidget(m_pSettings, QStringLiteral("CTEPageDlg"), this);
@@ -42,8 +39,8 @@ CTEPageDlg::CTEPageDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* par
     m_pIconList->setViewMode(QListView::IconMode);
     m_pIconList->setIconSize(QSize(64, 64));
     m_pIconList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTitleLabel = new QLabel(tt("Title") + QLatin1Char(':'), this);
-    m_pIconLabel = new QLabel(tt("Icon") + QLatin1Char(':'), this);
+    m_pTitleLabel = new QLabel(t("Title") + QLatin1Char(':'), this);
+    m_pIconLabel = new QLabel(t("Icon") + QLatin1Char(':'), this);
     if (m_pSettings && m_pSettings->style) {
         const CAppStyle& style = *m_pSettings->style;
         style.setWidgetStyle(this, DLG_EDITOR, WT_DIALOG);
@@ -60,7 +57,7 @@ CTEPageDlg::CTEPageDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* par
     if (!frame) {
         return;
     }
-    dialogframe::place(frame, tt("Edit"), kWidth, kHeight);
+    dialogframe::place(frame, t("Edit"), kWidth, kHeight);
 }
 
 void CTEPageDlg::OnOk() {

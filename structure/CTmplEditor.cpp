@@ -23,12 +23,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 constexpr int kPageSize = 2048;
 constexpr int kPanelWidth = 160;
@@ -37,7 +34,7 @@ constexpr int kFieldListWidth = 150;
 constexpr int kIndexRole = 256;
 const char* const kStyleName = "CTmplEditor";
 
-int alignmentOf(const QString& value) {
+int alignmentCodeOf(const QString& value) {
     if (value == QLatin1String("left")) {
         return Qt::AlignLeft;
     }
@@ -50,7 +47,7 @@ int alignmentOf(const QString& value) {
     return 0;
 }
 
-QFont fontOf(const QString& value) {
+QFont editorFontOf(const QString& value) {
     QFont font;
     if (!value.isEmpty()) {
         font.fromString(value);
@@ -58,7 +55,7 @@ QFont fontOf(const QString& value) {
     return font;
 }
 
-QPushButton* plainButton(const QString& text, QWidget* parent) {
+QPushButton* editorPlainButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -107,14 +104,14 @@ CTmplEditor::CTmplEditor(CDataFile* dataFile, CAppSettings* settings, QWidget* p
     createControls();
     initStyle();
 
-    setWindowTitle(tt("Template Editor"));
+    setWindowTitle(t("Template Editor"));
     resize(kWidth, kHeight);
     placeControls();
     QWidget* frame = parentWidget();
     if (!frame) {
         return;
     }
-    dialogframe::place(frame, tt("Template Editor"), kWidth, kHeight);
+    dialogframe::place(frame, t("Template Editor"), kWidth, kHeight);
 }
 
 CTmplEditor::~CTmplEditor() {
@@ -123,10 +120,10 @@ CTmplEditor::~CTmplEditor() {
 }
 
 void CTmplEditor::createControls() {
-    m_pOkButton = plainButton(tt("Ok"), this);
+    m_pOkButton = editorPlainButton(t("Ok"), this);
     m_pOkButton->setProperty("theUpperCase2", true);
     connect(m_pOkButton, &QPushButton::clicked, this, &CTmplEditor::OnOk);
-    m_pCancelButton = plainButton(tt("Cancel"), this);
+    m_pCancelButton = editorPlainButton(t("Cancel"), this);
     m_pCancelButton->setProperty("theUpperCase2", true);
     connect(m_pCancelButton, &QPushButton::clicked, this, &CTmplEditor::OnCancel);
 
@@ -143,14 +140,14 @@ void CTmplEditor::createControls() {
     m_pPanelArea->setWidget(m_pPanel);
     m_pPanelArea->resize(m_pPanel->size());
 
-    m_pPagesLabel = new QLabel(tt("Pages:"), m_pPanel);
+    m_pPagesLabel = new QLabel(t("Pages:"), m_pPanel);
     m_pPageBox = new AweasomeComboBox(false, style, m_pSettings, m_pPanel);
     m_pPageBox->setEditable(false);
     m_pPageBox->setEnablePopupFix(true);
     m_pPageBox->setPopupFixOption(3);
     connect(m_pPageBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CTmplEditor::OnPageChanged);
 
-    m_pFieldsLabel = new QLabel(tt("Fields:"), m_pPanel);
+    m_pFieldsLabel = new QLabel(t("Fields:"), m_pPanel);
     m_pFieldList = new AweasomeListWidget(m_pSettings, style, m_pPanel);
     m_pFieldList->setMovement(QListView::Static);
     m_pFieldList->setFlow(QListView::TopToBottom);
@@ -176,19 +173,19 @@ void CTmplEditor::createControls() {
 
 void CTmplEditor::createPanelButtons() {
     const auto glyphButton = [this](int glyph, const char* tip) {
-        QPushButton* button = plainButton(IconEngine::text(glyph), m_pPanel);
+        QPushButton* button = editorPlainButton(IconEngine::text(glyph), m_pPanel);
         button->setFont(IconEngine::getFont(false));
-        button->setToolTip(tt(tip));
+        button->setToolTip(t(tip));
         button->setProperty("butDelPage_", true);
         return button;
     };
-    m_pEditPageButton = plainButton(tt("Edit"), m_pPanel);
+    m_pEditPageButton = editorPlainButton(t("Edit"), m_pPanel);
     connect(m_pEditPageButton, &QPushButton::clicked, this, &CTmplEditor::OnEditPage);
     m_pAddPageButton = glyphButton(0xF067, "Add");
     connect(m_pAddPageButton, &QPushButton::clicked, this, &CTmplEditor::OnAddPage);
     m_pDelPageButton = glyphButton(0xF068, "Delete");
     connect(m_pDelPageButton, &QPushButton::clicked, this, &CTmplEditor::OnDelPage);
-    m_pEditFieldButton = plainButton(tt("Edit"), m_pPanel);
+    m_pEditFieldButton = editorPlainButton(t("Edit"), m_pPanel);
     connect(m_pEditFieldButton, &QPushButton::clicked, this, &CTmplEditor::OnEditField);
     m_pAddFieldButton = glyphButton(0xF067, "Add");
     connect(m_pAddFieldButton, &QPushButton::clicked, this, &CTmplEditor::OnAddField);
@@ -198,11 +195,11 @@ void CTmplEditor::createPanelButtons() {
 
 void CTmplEditor::createContextMenu() {
     m_pContextMenu = new QMenu(this);
-    connect(m_pContextMenu->addAction(tt("Delete")), &QAction::triggered, this, &CTmplEditor::OnDelField);
-    connect(m_pContextMenu->addAction(tt("Edit")), &QAction::triggered, this, &CTmplEditor::OnEditField);
-    connect(m_pContextMenu->addAction(tt("Copy")), &QAction::triggered, this, &CTmplEditor::OnCopyField);
+    connect(m_pContextMenu->addAction(t("Delete")), &QAction::triggered, this, &CTmplEditor::OnDelField);
+    connect(m_pContextMenu->addAction(t("Edit")), &QAction::triggered, this, &CTmplEditor::OnEditField);
+    connect(m_pContextMenu->addAction(t("Copy")), &QAction::triggered, this, &CTmplEditor::OnCopyField);
     m_pContextMenu->addSeparator();
-    m_pPagesMenu = m_pContextMenu->addMenu(tt("Move to page"));
+    m_pPagesMenu = m_pContextMenu->addMenu(t("Move to page"));
     m_pPagesGroup = new QActionGroup(this);
     m_pPagesGroup->setExclusive(true);
 }
@@ -317,8 +314,8 @@ void CTmplEditor::addPageItems(int fieldIndex) {
     QColor captionColor;
     captionColor.setNamedColor(prop("Title/Color"));
     caption->setStyleSheet(
-        CAppStyle::genStyleToItem(fontOf(prop("Title/Font")), captionColor, 1.0, prop("Title/Font").isEmpty()));
-    caption->setAlignment(alignmentOf(prop("Title/Align")));
+        CAppStyle::genStyleToItem(editorFontOf(prop("Title/Font")), captionColor, 1.0, prop("Title/Font").isEmpty()));
+    caption->setAlignment(alignmentCodeOf(prop("Title/Align")));
     caption->setCaption(def.caption);
     caption->setFieldId(def.fieldId);
     caption->move(FieldGrid::unpackPoint(def.captionPos));
@@ -334,9 +331,9 @@ void CTmplEditor::addPageItems(int fieldIndex) {
     if (!noColor) {
         editColor.setNamedColor(prop("Edit/Color"));
     }
-    editor->setAlignment(alignmentOf(prop("Edit/Align")));
+    editor->setAlignment(alignmentCodeOf(prop("Edit/Align")));
     editor->setStyleText(
-        CAppStyle::genStyleToItem(fontOf(prop("Edit/Font")), editColor, 1.0, prop("Edit/Font").isEmpty()));
+        CAppStyle::genStyleToItem(editorFontOf(prop("Edit/Font")), editColor, 1.0, prop("Edit/Font").isEmpty()));
     editor->setColor(editColor);
     editor->setNoColor(noColor);
     editor->setCaption(def.caption);

@@ -20,14 +20,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include "settings/ProgramText.h"
 
 namespace {
 
-QString tt(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-
-constexpr int kIndexRole = 256;
+constexpr int kCommandIndexRole = 256;
 constexpr int kMaxPages = 10;
 constexpr int kMaxFieldRows = 1000;
 constexpr int kPageTitleLength = 32;
@@ -51,12 +48,12 @@ QVector<QRect> fieldRects(const QVector<CDataFile::sdtype>& fields, int page) {
 } // namespace
 
 int CTmplEditor::ask(const QString& question) {
-    return m_askFunction(tt("Question"), tt("Are You sure?") + QStringLiteral("\r\n") + question);
+    return m_askFunction(t("Question"), t("Are You sure?") + QStringLiteral("\r\n") + question);
 }
 
 int CTmplEditor::currentFieldIndex() const {
     const QListWidgetItem* item = m_pFieldList->currentItem();
-    return item ? item->data(kIndexRole).toInt() : -1;
+    return item ? item->data(kCommandIndexRole).toInt() : -1;
 }
 
 QStringList CTmplEditor::selectedIds() const {
@@ -197,7 +194,7 @@ void CTmplEditor::OnEditField() {
 
 void CTmplEditor::OnDelField() {
     const QStringList ids = selectedIds();
-    if (ask(tt("Do You want to delete selected items?")) != 0) {
+    if (ask(t("Do You want to delete selected items?")) != 0) {
         return;
     }
     applyItems();
@@ -269,9 +266,9 @@ void CTmplEditor::OnAddPage() {
     }
     auto* frame = new CTEPageDlgWin(m_pDataFile, m_pSettings, this);
     CTEPageDlg* dlg = frame->m_pPageDlg;
-    dlg->m_pTitleEdit->setText(tt("Add On"));
+    dlg->m_pTitleEdit->setText(t("Add On"));
     for (int i = 0; i < m_pageIcons.size(); ++i) {
-        new QListWidgetItem(m_pageIcons.at(i).second, tt("Icon") + QLatin1Char(' ') + QString::number(i + 1),
+        new QListWidgetItem(m_pageIcons.at(i).second, t("Icon") + QLatin1Char(' ') + QString::number(i + 1),
                             dlg->m_pIconList);
     }
     dlg->m_pIconList->setCurrentRow(dlg->m_pIconList->count() - 1);
@@ -303,9 +300,9 @@ void CTmplEditor::OnEditPage() {
     auto* frame = new CTEPageDlgWin(m_pDataFile, m_pSettings, this);
     CTEPageDlg* dlg = frame->m_pPageDlg;
     dlg->m_pTitleEdit->setText(m_pages.at(index).name);
-    new QListWidgetItem(m_pages.at(index).icon, tt("Current"), dlg->m_pIconList);
+    new QListWidgetItem(m_pages.at(index).icon, t("Current"), dlg->m_pIconList);
     for (int i = 0; i < m_pageIcons.size(); ++i) {
-        new QListWidgetItem(m_pageIcons.at(i).second, tt("Icon") + QLatin1Char(' ') + QString::number(i + 1),
+        new QListWidgetItem(m_pageIcons.at(i).second, t("Icon") + QLatin1Char(' ') + QString::number(i + 1),
                             dlg->m_pIconList);
     }
     dlg->m_pIconList->setCurrentRow(0);
@@ -330,7 +327,7 @@ void CTmplEditor::OnDelPage() {
     if (index <= 0 || index >= m_pages.size()) {
         return;
     }
-    if (ask(tt("Do You want to delete selected item?") + QStringLiteral("\r\n") + m_pPageBox->currentText()) != 0) {
+    if (ask(t("Do You want to delete selected item?") + QStringLiteral("\r\n") + m_pPageBox->currentText()) != 0) {
         return;
     }
     applyItems();
@@ -369,7 +366,7 @@ void CTmplEditor::OnDelPage() {
 void CTmplEditor::updateStates() {
     const QListWidgetItem* item = m_pFieldList->currentItem();
     const int row = m_pFieldList->currentRow();
-    const int index = item ? item->data(kIndexRole).toInt() : -1;
+    const int index = item ? item->data(kCommandIndexRole).toInt() : -1;
     const bool fieldRow = item && row > 0;
     const bool deletable = fieldRow && index >= 0 && index < m_fields.size() &&
                            !m_protectedIds.contains(m_fields.at(index).fieldId);

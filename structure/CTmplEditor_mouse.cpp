@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kMime = "int/x-tm-item";
-constexpr int kIndexRole = 256;
+constexpr int kMouseIndexRole = 256;
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool CTmplEditor::onPage(const QPoint& p) const {
 void CTmplEditor::showFieldRow(int item) {
     const QString id = m_items.at(item)->fieldId();
     for (int r = 1; r < m_pFieldList->count(); ++r) {
-        const int index = m_pFieldList->item(r)->data(kIndexRole).toInt();
+        const int index = m_pFieldList->item(r)->data(kMouseIndexRole).toInt();
         if (index < 0 || index >= m_fields.size() || m_fields.at(index).fieldId != id) {
             continue;
         }

@@ -8,7 +8,7 @@ namespace CollectionIconSets {
 
 namespace {
 
-constexpr int kIconSide = 96;
+constexpr int kSetIconSide = 96;
 
 QString fileName(const char* word, int n) {
     return QStringLiteral("ct%1%2.png").arg(QLatin1String(word)).arg(n, 2, 10, QLatin1Char('0'));
@@ -84,8 +84,8 @@ QStringList namesForKind(int kind) {
 
 QImage loadIcon(const QString& imagesFolder, const QString& name) {
     QImage image(imagesFolder + name);
-    if (!image.isNull() && image.size() != QSize(kIconSide, kIconSide)) {
-        image = image.scaled(kIconSide, kIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!image.isNull() && image.size() != QSize(kSetIconSide, kSetIconSide)) {
+        image = image.scaled(kSetIconSide, kSetIconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image;
 }

@@ -4,12 +4,12 @@ namespace FieldCatalogue {
 
 namespace {
 
-constexpr int kStamps = 23;
-constexpr int kBooks = 100;
+constexpr int kCatalogueStamps = 23;
+constexpr int kCatalogueBooks = 100;
 constexpr int kFirstSuffix = 2;
 constexpr int kLastSuffix = 999;
 
-CDataFile::sdtype definitionOf(const Entry& entry) {
+CDataFile::sdtype entryDefinitionOf(const Entry& entry) {
     CDataFile::sdtype def;
     def.spareText1 = QString::fromLatin1(entry.listName);
     def.caption = QString::fromLatin1(entry.caption);
@@ -23,13 +23,13 @@ CDataFile::sdtype definitionOf(const Entry& entry) {
 } // namespace
 
 QVector<CDataFile::sdtype> build(int docType) {
-    const QVector<Entry>& entries = docType == kStamps  ? stampEntries()
-                                    : docType == kBooks ? bookEntries()
+    const QVector<Entry>& entries = docType == kCatalogueStamps  ? stampEntries()
+                                    : docType == kCatalogueBooks ? bookEntries()
                                                         : generalEntries();
     QVector<CDataFile::sdtype> catalogue;
     catalogue.reserve(entries.size());
     for (const Entry& entry : entries) {
-        catalogue.append(definitionOf(entry));
+        catalogue.append(entryDefinitionOf(entry));
     }
     return catalogue;
 }

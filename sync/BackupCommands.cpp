@@ -9,12 +9,7 @@
 #include "widgets/CInfoDlgWin.h"
 
 #include <QFileDialog>
-
-namespace {
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-} // namespace
+#include "settings/ProgramText.h"
 
 bool backupAfterOpening(CDataFile* database, CAppSettings* settings, QWidget* parent) {
     if (!database || !settings || !database->checkForBackup()) {

@@ -19,12 +19,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
-
-namespace {
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
-} // namespace
+#include "settings/ProgramText.h"
 
 CBackupManagerDlg::CBackupManagerDlg(CDataFile* database, CAppSettings* settings, QWidget* parent)
     : QWidget(parent), settings(settings), df(database) {

@@ -24,12 +24,9 @@
 #include <QScreen>
 
 #include <cstdio>
+#include "settings/ProgramText.h"
 
 namespace {
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromLatin1(text));
-}
 
 // Copies `from` to `to` through a temporary file beside `to`, so that `to`
 // is replaced in one step and only by a complete copy; its modification

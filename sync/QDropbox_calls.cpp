@@ -11,7 +11,7 @@ namespace {
 
 // A text as the inside of a JSON string literal (the templates hold the
 // quotes), so quotes and backslashes in a path name that path only.
-QString jsonInside(const QString& text) {
+QString callJsonInside(const QString& text) {
     const QString quoted = QDropboxJson::quote(text);
     return quoted.mid(1, quoted.size() - 2);
 }
@@ -47,7 +47,7 @@ int QDropbox::sendListFolder(QString path, bool wait, bool keepLoginFlag) {
     path = withLeadingSlash(path);
     // The leading blank and the 47 blanks are what the service has always
     // been sent; they do no harm in JSON.
-    const QString body = QStringLiteral(" { \"path\" : \"") + jsonInside(path) +
+    const QString body = QStringLiteral(" { \"path\" : \"") + callJsonInside(path) +
                          QStringLiteral("\", \"include_media_info\" : false, \"recursive\": false,") +
                          QString(47, QLatin1Char(' ')) +
                          QStringLiteral("\"include_deleted\" : false, \"include_has_explicit_shared_members\" : false }");
@@ -68,7 +68,7 @@ int QDropbox::sendMetadata(QString path, bool wait, bool keepLoginFlag) {
     // service reads the body as it stands, so an encoded "#" or blank would
     // name another file.
     path = withLeadingSlash(path);
-    const QString body = QStringLiteral("{\"path\":\"") + jsonInside(path) +
+    const QString body = QStringLiteral("{\"path\":\"") + callJsonInside(path) +
                          QStringLiteral("\",\"include_media_info\":true,\"include_deleted\":false,"
                                         "\"include_has_explicit_shared_members\":false}");
     if (!keepLoginFlag) {
@@ -84,7 +84,7 @@ void QDropbox::requestSharedLink(QString path, bool wait) {
 
 int QDropbox::sendSharedLink(QString path, bool wait) {
     mLastSharedLinkPath = path;
-    const QString body = QStringLiteral("{\"path\":\"") + jsonInside(path) +
+    const QString body = QStringLiteral("{\"path\":\"") + callJsonInside(path) +
                          QStringLiteral("\",\"settings\":{\"requested_visibility\":\"public\"}, \"short_url\": false}");
     return sendApiCall(apiEndpoint(QStringLiteral("/2/sharing/create_shared_link_with_settings")).toString(), body.toUtf8(),
                 kJson, wait ? ReqSharedLinkWait : ReqSharedLink, wait);
@@ -95,7 +95,7 @@ void QDropbox::requestGetSharedLink(QString path, bool wait) {
 }
 
 int QDropbox::sendGetSharedLink(QString path, bool wait) {
-    const QString body = QStringLiteral("{\"path\":\"") + jsonInside(path) +
+    const QString body = QStringLiteral("{\"path\":\"") + callJsonInside(path) +
                          QStringLiteral("\",\"settings\":{\"requested_visibility\":\"public\"}}");
     return sendApiCall(apiEndpoint(QStringLiteral("/2/sharing/modify_shared_link_settings")).toString(), body.toUtf8(),
                 kJson, wait ? ReqLinkSettingsWait : ReqLinkSettings, wait);
@@ -107,7 +107,7 @@ void QDropbox::requestRevisions(QString path, int count, bool wait) {
 
 int QDropbox::sendRevisions(QString path, int count, bool wait) {
     Q_UNUSED(count); // the service is always asked for 10
-    const QString body = QStringLiteral("{\"path\":\"") + jsonInside(path) + QStringLiteral("\",\"limit\":10}");
+    const QString body = QStringLiteral("{\"path\":\"") + callJsonInside(path) + QStringLiteral("\",\"limit\":10}");
     return sendApiCall(apiEndpoint(QStringLiteral("/2/files/list_revisions")).toString(), body.toUtf8(), kJson,
                 wait ? ReqRevisionsWait : ReqRevisions, wait);
 }

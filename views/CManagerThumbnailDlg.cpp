@@ -18,19 +18,16 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include "settings/ProgramText.h"
 
 namespace {
 
-constexpr int kStreamVersion = 12;
+constexpr int kManagerStreamVersion = 12;
 constexpr int kNewestVersion = 262;
 const QByteArray kMagic("HoardexReportFile->", 20); // with its terminating NUL
-const QString kScaleSeparator = QStringLiteral("[,]");
+const QString kManagerScaleSeparator = QStringLiteral("[,]");
 
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
-
-void styleWidget(CAppSettings* settings, QWidget* widget, WidgetType kind) {
+void styleManagerWidget(CAppSettings* settings, QWidget* widget, WidgetType kind) {
     if (settings && settings->style) {
         settings->style->setWidgetStyle(widget, DLG_EDITOR, kind);
     }
@@ -47,7 +44,7 @@ QToolButton* toolButton(QWidget* parent, CAppSettings* settings, const char* tex
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->resize(80, 44);
-    styleWidget(settings, button, WT_BUTTON);
+    styleManagerWidget(settings, button, WT_BUTTON);
     return button;
 }
 
@@ -62,7 +59,7 @@ bool CManagerThumbnailDlg::loadDBPreview(QByteArray bytes, sDBFile& out, CAppSet
         return false;
     }
     QDataStream stream(&buffer);
-    stream.setVersion(kStreamVersion);
+    stream.setVersion(kManagerStreamVersion);
     HxStreamReader reader(stream);
     reader.uint32(); // the length word of the magic string
     if (reader.raw(kMagic.size()) != kMagic) {
@@ -133,11 +130,11 @@ QImage CManagerThumbnailDlg::slotPrintReport(int id, CDataFile* dat, ICardDesign
 
 CManagerThumbnailDlg::CManagerThumbnailDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
     : QWidget(parent), data(file), settings(appSettings) {
-    styleWidget(settings, this, WT_DIALOG);
+    styleManagerWidget(settings, this, WT_DIALOG);
     doneButton = new QPushButton(t("Done"), this);
     doneButton->resize(80, 20);
     doneButton->setProperty("theUpperCase", true);
-    styleWidget(settings, doneButton, WT_OK_BUTTON);
+    styleManagerWidget(settings, doneButton, WT_OK_BUTTON);
     connect(doneButton, &QPushButton::clicked, this, &CManagerThumbnailDlg::OnOk);
 
     newButton = toolButton(this, settings, "New", "bnew.png");
@@ -155,7 +152,7 @@ CManagerThumbnailDlg::CManagerThumbnailDlg(CDataFile* file, CAppSettings* appSet
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setDragEnabled(true);
     list->setDropIndicatorShown(true);
-    styleWidget(settings, list, WT_ITEM_LIST);
+    styleManagerWidget(settings, list, WT_ITEM_LIST);
     connect(list, &QListWidget::itemSelectionChanged, this, &CManagerThumbnailDlg::OnItemChanged);
 
     preview = new QLabelPainter(this);
@@ -293,11 +290,11 @@ void CManagerThumbnailDlg::OnDelete() {
     data->doc.cardSettings.removeAt(position);
     QStringList& cardSettings = data->doc.viewSettings;
     if (cardSettings.size() >= 2) {
-        QStringList scales = cardSettings.at(1).split(kScaleSeparator);
+        QStringList scales = cardSettings.at(1).split(kManagerScaleSeparator);
         if (position + 1 < scales.size()) {
             scales.removeAt(position + 1);
         }
-        cardSettings[1] = scales.join(kScaleSeparator);
+        cardSettings[1] = scales.join(kManagerScaleSeparator);
     }
     // The active card stays the one it was: a later layout moves up one,
     // the deleted one gives way to the default card.

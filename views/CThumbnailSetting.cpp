@@ -21,14 +21,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include "settings/ProgramText.h"
 
 namespace {
 
 const QString kOwner = QStringLiteral("CThumbnailSetting");
-
-QString t(const char* text) {
-    return StaticTranslate::t(QString::fromUtf8(text));
-}
 
 void styleWidget(CAppSettings* settings, QWidget* widget, WidgetType kind) {
     if (settings && settings->style) {

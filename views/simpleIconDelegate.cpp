@@ -14,7 +14,7 @@
 
 namespace {
 
-QColor colorOf(const QVariant& value) {
+QColor simpleColorOf(const QVariant& value) {
     if (value.canConvert<QBrush>() && value.userType() == qMetaTypeId<QBrush>()) {
         return value.value<QBrush>().color();
     }
@@ -48,7 +48,7 @@ void simpleIconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     painter->save();
     const QRect cell = option.rect;
-    const QColor background = colorOf(first->data(Qt::BackgroundRole));
+    const QColor background = simpleColorOf(first->data(Qt::BackgroundRole));
     if (background.isValid()) {
         painter->fillRect(cell, CellColors::themed(dataFile->settings, background));
     }

@@ -1,7 +1,7 @@
 #include "widgets/AweasomeSpinBox.h"
 
 namespace {
-const QColor kAccent("#4FADD8");
+const QColor kSpinAccent("#4FADD8");
 }
 
 AweasomeSpinBox::AweasomeSpinBox(QString parentClassName, CAppSettings* settings, fa::icon top, fa::icon bottom,
@@ -22,10 +22,10 @@ AweasomeSpinBox::AweasomeSpinBox(QString parentClassName, CAppSettings* settings
 
 AweasomeSpinBox::AweasomeSpinBox(QString parentClassName, CAppSettings* settings, fa::icon top, fa::icon bottom,
                                  QWidget* parent)
-    : AweasomeSpinBox(std::move(parentClassName), settings, top, bottom, kAccent, parent) {}
+    : AweasomeSpinBox(std::move(parentClassName), settings, top, bottom, kSpinAccent, parent) {}
 
 AweasomeSpinBox::AweasomeSpinBox(QString parentClassName, CAppSettings* settings, QWidget* parent)
-    : AweasomeSpinBox(std::move(parentClassName), settings, fa::angleup, fa::angledown, kAccent, parent) {}
+    : AweasomeSpinBox(std::move(parentClassName), settings, fa::angleup, fa::angledown, kSpinAccent, parent) {}
 
 void AweasomeSpinBox::addStyleSheet(QString text) {
     ownRules.addText(this, text);
@@ -69,11 +69,11 @@ AweasomeTimeEdit::AweasomeTimeEdit(QString parentClassName, bool* modifierFlag, 
 
 AweasomeTimeEdit::AweasomeTimeEdit(QString parentClassName, bool* modifierFlag, CAppSettings* settings, fa::icon top,
                                    fa::icon bottom, QWidget* parent)
-    : AweasomeTimeEdit(std::move(parentClassName), modifierFlag, settings, top, bottom, kAccent, parent) {}
+    : AweasomeTimeEdit(std::move(parentClassName), modifierFlag, settings, top, bottom, kSpinAccent, parent) {}
 
 AweasomeTimeEdit::AweasomeTimeEdit(QString parentClassName, bool* modifierFlag, CAppSettings* settings,
                                    QWidget* parent)
-    : AweasomeTimeEdit(std::move(parentClassName), modifierFlag, settings, fa::angleup, fa::angledown, kAccent,
+    : AweasomeTimeEdit(std::move(parentClassName), modifierFlag, settings, fa::angleup, fa::angledown, kSpinAccent,
                        parent) {}
 
 void AweasomeTimeEdit::addStyleSheet(QString text) {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 namespace {
-const QString kMarker = QStringLiteral("CheckboxListWidgetItem");
+const QString kTreeItemMarker = QStringLiteral("CheckboxListWidgetItem");
 }
 
 CheckboxTreeWidgetItem::CheckboxTreeWidgetItem(int type) : QTreeWidgetItem(type) {
@@ -46,17 +46,17 @@ CheckboxTreeWidgetItem::~CheckboxTreeWidgetItem() = default;
 
 void CheckboxTreeWidgetItem::reset() {
     skipSetCheckState = true;
-    classMarker = kMarker;
+    classMarker = kTreeItemMarker;
     checked = false;
     wgt = nullptr;
 }
 
 void CheckboxTreeWidgetItem::init() {
-    classMarker = kMarker;
+    classMarker = kTreeItemMarker;
 }
 
 bool CheckboxTreeWidgetItem::isInited() const {
-    return classMarker == kMarker;
+    return classMarker == kTreeItemMarker;
 }
 
 void CheckboxTreeWidgetItem::setChecked(bool on) {

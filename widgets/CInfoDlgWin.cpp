@@ -17,10 +17,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include "settings/ProgramText.h"
 
 namespace {
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
-
 QUrl& whatsNew() {
     static QUrl address;
     return address;

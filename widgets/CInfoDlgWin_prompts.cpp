@@ -12,10 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include "settings/ProgramText.h"
 
 namespace {
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
-
 // Styles a field as an edit of the prompts, with its font scaled.
 void styleField(CInfoDlg* c, QLineEdit* edit, bool scaleFont = true) {
     if (c->settings && c->settings->style) {

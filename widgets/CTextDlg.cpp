@@ -15,9 +15,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include "settings/ProgramText.h"
 
 namespace {
-QString t(const char* text) { return StaticTranslate::t(QString::fromLatin1(text)); }
 // Index of the bold, italic and underline icons in the style's icons.
 constexpr int boldIcon = 5;
 constexpr int italicIcon = 6;

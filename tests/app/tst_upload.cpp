@@ -10,7 +10,7 @@
 
 namespace {
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+QString writeUploadFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -42,7 +42,7 @@ private slots:
         QVERIFY(server.start());
         server.setReply("/report", {200, "text/plain", "ok"});
         QTemporaryDir dir;
-        const QString path = writeFile(dir, "a.dmp", "dump bytes");
+        const QString path = writeUploadFile(dir, "a.dmp", "dump bytes");
         bool ok = false;
         bool done = false;
         QVERIFY(StartHTTPUpload(path, server.url("/report"), true, false, [&](bool r) { ok = r; done = true; },
@@ -69,7 +69,7 @@ private slots:
         QVERIFY(server.start());
         server.setReply("/report", {500, "text/plain", "no"});
         QTemporaryDir dir;
-        writeFile(dir, "b.dmp", "x");
+        writeUploadFile(dir, "b.dmp", "x");
         bool ok = true;
         bool done = false;
         StartHTTPUpload(dir.filePath("b.dmp"), server.url("/report"), true, false,
@@ -82,7 +82,7 @@ private slots:
     // No endpoint configured: nothing is sent and the file stays.
     void emptyEndpointSendsNothing() {
         QTemporaryDir dir;
-        const QString path = writeFile(dir, "c.dmp", "x");
+        const QString path = writeUploadFile(dir, "c.dmp", "x");
         bool ok = true;
         QVERIFY(!StartHTTPUpload(path, QString(), true, false, [&](bool r) { ok = r; }, 0));
         QVERIFY(!ok);
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(server.start());
         server.setReply("/report", {200, "text/plain", "ok"});
         QTemporaryDir dir;
-        const QString path = writeFile(dir, "d.dmp", "x");
+        const QString path = writeUploadFile(dir, "d.dmp", "x");
         QNetworkReply* fromWorker = reinterpret_cast<QNetworkReply*>(1);
         QtConcurrent::run([&] { fromWorker = StartHTTPUpload(path, server.url("/report"), true, false, nullptr, 0); })
             .waitForFinished();

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum Field { fPrice, fQty, fName, fDate, fCat, fFormula, fTextFormula, fTarget, fInt, fRating, fCount };
+enum FormulaField { fPrice, fQty, fmName, fmDate, fmCat, fFormula, fTextFormula, fTarget, fmInt, fmRating, fmCount };
 
 struct FormulaDb : BehaviourFixture {
     FormulaDb() {
@@ -63,9 +63,9 @@ private slots:
         CDataFile::slinedata* r = db.addRecord();
         r->setDoubleValue(fPrice, 2.5, db.id(fPrice));
         r->setIntValue(fQty, 3, CDataFile::etInteger, db.id(fQty));
-        db.setText(r, fName, QStringLiteral("12.5"));
-        r->setDateIntValue(fDate, 2021 * 65536 + 3 * 256 + 4, db.id(fDate));
-        db.setText(r, fCat, QStringLiteral("Coins"));
+        db.setText(r, fmName, QStringLiteral("12.5"));
+        r->setDateIntValue(fmDate, 2021 * 65536 + 3 * 256 + 4, db.id(fmDate));
+        db.setText(r, fmCat, QStringLiteral("Coins"));
         db.setScript(r, script);
         db.df->calcFormula(r, 4);
         const CDataFile::SDTFormula f = db.formula(r);
@@ -157,16 +157,16 @@ private slots:
         QString script = QStringLiteral("f_name");
         // An empty String binds 0, a number its value, a word switches to text.
         QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 0.0);
-        db.setText(r, fName, QStringLiteral("1234.5"));
+        db.setText(r, fmName, QStringLiteral("1234.5"));
         QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 1234.5);
         QVERIFY(text.isEmpty());
-        db.setText(r, fName, QStringLiteral("Blue"));
+        db.setText(r, fmName, QStringLiteral("Blue"));
         QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 0.0);
         QCOMPARE(text, QStringLiteral("Blue"));
         QVERIFY(!isError);
         // A Category binds the number it holds, 0 for none.
         script = QStringLiteral("f_cat");
-        db.setText(r, fCat, QStringLiteral("Lot 17"));
+        db.setText(r, fmCat, QStringLiteral("Lot 17"));
         QCOMPARE(db.df->calcFormula(r, script, 1, isError, 0, false, &text), 17.0);
         script = QStringLiteral("f_price +");
         db.df->calcFormula(r, script, 1, isError, 0, false, nullptr);
@@ -177,16 +177,16 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("script");
         QTest::addColumn<double>("expected");
-        QTest::addRow("Rating above 5") << int(fRating) << "7.9" << 5.0;
-        QTest::addRow("Rating truncated") << int(fRating) << "3.9" << 3.0;
-        QTest::addRow("Rating below 0") << int(fRating) << "-2" << 0.0;
-        QTest::addRow("Rating NaN unchanged") << int(fRating) << "'x' * 1" << 9.0;
-        QTest::addRow("Rating of a throw unchanged") << int(fRating) << "throw new Error('no')" << 9.0;
+        QTest::addRow("Rating above 5") << int(fmRating) << "7.9" << 5.0;
+        QTest::addRow("Rating truncated") << int(fmRating) << "3.9" << 3.0;
+        QTest::addRow("Rating below 0") << int(fmRating) << "-2" << 0.0;
+        QTest::addRow("Rating NaN unchanged") << int(fmRating) << "'x' * 1" << 9.0;
+        QTest::addRow("Rating of a throw unchanged") << int(fmRating) << "throw new Error('no')" << 9.0;
         QTest::addRow("Number of a throw unchanged") << int(fTarget) << "throw new Error('no')" << 9.0;
-        QTest::addRow("Integer toward zero") << int(fInt) << "-2.5" << -2.0;
-        QTest::addRow("Integer NaN unchanged") << int(fInt) << "0/0" << 9.0;
-        QTest::addRow("Integer out of range unchanged") << int(fInt) << "1e12" << 9.0;
-        QTest::addRow("Integer infinity unchanged") << int(fInt) << "1/0" << 9.0;
+        QTest::addRow("Integer toward zero") << int(fmInt) << "-2.5" << -2.0;
+        QTest::addRow("Integer NaN unchanged") << int(fmInt) << "0/0" << 9.0;
+        QTest::addRow("Integer out of range unchanged") << int(fmInt) << "1e12" << 9.0;
+        QTest::addRow("Integer infinity unchanged") << int(fmInt) << "1/0" << 9.0;
         QTest::addRow("Number takes the result") << int(fTarget) << "f_price * 2" << 5.0;
         QTest::addRow("Number NaN unchanged") << int(fTarget) << "0/0" << 9.0;
         QTest::addRow("text result unchanged") << int(fTarget) << "f_name" << 9.0;
@@ -199,10 +199,10 @@ private slots:
         for (int k = 0; k < 3; ++k) {
             CDataFile::slinedata* r = db.addRecord();
             r->setDoubleValue(fPrice, 2.5, db.id(fPrice));
-            db.setText(r, fName, QStringLiteral("word"));
+            db.setText(r, fmName, QStringLiteral("word"));
             r->setDoubleValue(fTarget, 9, db.id(fTarget));
-            r->setIntValue(fInt, 9, CDataFile::etInteger, db.id(fInt));
-            r->setRatingIntValue(fRating, 9, db.id(fRating));
+            r->setIntValue(fmInt, 9, CDataFile::etInteger, db.id(fmInt));
+            r->setRatingIntValue(fmRating, 9, db.id(fmRating));
         }
         db.df->calcFormulaField(script, db.id(field));
         for (CDataFile::slinedata* r : qAsConst(db.df->doc.records)) {
@@ -221,10 +221,10 @@ private slots:
     void fieldCalculatorIgnoresOtherFields() {
         FormulaDb db;
         CDataFile::slinedata* r = db.addRecord();
-        db.setText(r, fName, QStringLiteral("7"));
-        db.df->calcFormulaField(QStringLiteral("1"), db.id(fName));
+        db.setText(r, fmName, QStringLiteral("7"));
+        db.df->calcFormulaField(QStringLiteral("1"), db.id(fmName));
         db.df->calcFormulaField(QStringLiteral("1"), QStringLiteral("missing"));
-        QCOMPARE(r->getStringValue(fName, CDataFile::etString, db.id(fName)), QStringLiteral("7"));
+        QCOMPARE(r->getStringValue(fmName, CDataFile::etString, db.id(fmName)), QStringLiteral("7"));
     }
 
     void runawayFormulaGivesErrorResult() {

@@ -29,7 +29,7 @@ std::unique_ptr<CDataFile> makeDatabase(const QVector<QPair<int, QString>>& fiel
     return df;
 }
 
-bool writeFile(const QString& path) {
+bool writeRecordsFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
@@ -319,7 +319,7 @@ private slots:
         QStringList paths;
         for (const QString& file : files) {
             paths.append(dir.filePath(file));
-            QVERIFY(writeFile(paths.last()));
+            QVERIFY(writeRecordsFile(paths.last()));
         }
         QStringList failedPaths;
         for (const QString& file : failed) {
@@ -352,7 +352,7 @@ private slots:
         RecordingImageStore store;
         store.docFolder = dir.path() + QLatin1Char('/');
         for (int id : {1, 2}) {
-            QVERIFY(writeFile(store.getNamebyID(id, false)));
+            QVERIFY(writeRecordsFile(store.getNamebyID(id, false)));
         }
         auto df = makeDatabase({{3, "s"}, {6, "img"}, {9, "tags"}, {11, "ico"}, {1, "i"}}, &store);
         store.nextId = 3;
@@ -419,7 +419,7 @@ private slots:
         df->construcDataLine(&source);
         df->construcDataLine(&target);
         for (int k = 0; k < imageCount; ++k) {
-            QVERIFY(writeFile(store.getNamebyID(k + 1, false)));
+            QVERIFY(writeRecordsFile(store.getNamebyID(k + 1, false)));
             source.appendListIdNameImg(0, idNameImg{k + 1, QString::number(k)}, QStringLiteral("f0"));
         }
         store.nextId = 100;

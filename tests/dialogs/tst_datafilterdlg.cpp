@@ -32,12 +32,12 @@ C::sFormulaElement element(int flop, int op, int field, const QString& value) {
 
 // Fields: 0 "Name" String, 1 "Pictures" Image List (not offered), 2 "Year"
 // Integer; one filter "Old" with three conditions.
-struct Fixture {
+struct FilterFixture {
     CAppSettings settings{nullptr, nullptr};
     C data{nullptr, &settings, false};
     std::unique_ptr<CDataFilterDlgWin> frame;
 
-    Fixture() {
+    FilterFixture() {
         const struct {
             int type;
             const char* caption;
@@ -125,7 +125,7 @@ private slots:
     // The rows, the fields offered, and the conditions' texts: unknown codes
     // show as "Equal" and "OR", the first condition without its link.
     void listsAndTexts() {
-        Fixture f;
+        FilterFixture f;
         CDataFilterDlg* dlg = f.open();
         QCOMPARE(dlg->filterList->count(), 3);
         QCOMPARE(dlg->filterList->item(0)->text(), QStringLiteral("None"));
@@ -147,7 +147,7 @@ private slots:
     }
 
     void addAfterTheCurrent() {
-        Fixture f;
+        FilterFixture f;
         CDataFilterDlg* dlg = f.open();
         dlg->filterList->setCurrentRow(2);
         dlg->tree->setCurrentItem(dlg->tree->topLevelItem(1));
@@ -161,7 +161,7 @@ private slots:
     }
 
     void applyStoresCodes() {
-        Fixture f;
+        FilterFixture f;
         f.data.doc.filters[0].elements[1].fieldIds = QStringList{"kept"};
         CDataFilterDlg* dlg = f.open();
         dlg->filterList->setCurrentRow(2);
@@ -195,7 +195,7 @@ private slots:
         QFETCH(QString, ignore);
         QFETCH(QString, searched);
         QFETCH(QString, folded);
-        Fixture f;
+        FilterFixture f;
         f.data.doc.docProperties.insert("Ignore diaeresis", ignore);
         f.data.doc.docProperties.insert("searchedString", searched);
         CDataFilterDlg* dlg = f.open();
@@ -207,7 +207,7 @@ private slots:
     }
 
     void deleteCondition() {
-        Fixture f;
+        FilterFixture f;
         CDataFilterDlg* dlg = f.open();
         dlg->filterList->setCurrentRow(2);
         dlg->tree->setCurrentItem(dlg->tree->topLevelItem(0));
@@ -227,7 +227,7 @@ private slots:
     // New and Delete select "None"; Rename keeps the filter selected; an
     // empty or cancelled name changes nothing.
     void newRenameDelete() {
-        Fixture f;
+        FilterFixture f;
         CDataFilterDlg* dlg = f.open();
         answerName("Recent");
         dlg->newButton->click();
@@ -260,7 +260,7 @@ private slots:
 
     // Commands that need a named filter do nothing on "None" and "Search".
     void noNamedFilter() {
-        Fixture f;
+        FilterFixture f;
         CDataFilterDlg* dlg = f.open();
         dlg->filterList->setCurrentRow(1);
         dlg->OnAddElem();
@@ -272,7 +272,7 @@ private slots:
     }
 
     void keysDoNothing() {
-        Fixture f;
+        FilterFixture f;
         f.open();
         f.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.frame.get()));

@@ -33,7 +33,7 @@ CDataFile::sPersonInfo person(const QString& last, const QString& first = QStrin
     return p;
 }
 
-struct Fixture {
+struct PersonsFixture {
     CAppSettings settings{nullptr, nullptr};
     CDataFile data{nullptr, &settings, false};
     std::unique_ptr<CPersonsDlgWin> frame;
@@ -58,7 +58,7 @@ class TestPersonsDlg : public QObject {
     Q_OBJECT
 private slots:
     void emptyDatabase() {
-        Fixture f;
+        PersonsFixture f;
         CPersonsDlg* dlg = f.open();
         QCOMPARE(rows(dlg), QStringList{""});
         QVERIFY(!dlg->applyButton->isEnabled());
@@ -73,7 +73,7 @@ private slots:
 
     // Sorted by the lower-case last name; the two Smiths in either order.
     void sortedByLastName() {
-        Fixture f;
+        PersonsFixture f;
         f.data.doc.persons = {person("smith", "a"), person("Adams", "b"), person("Smith", "c"), person("", "")};
         CPersonsDlg* dlg = f.open();
         const QStringList shown = rows(dlg);
@@ -83,7 +83,7 @@ private slots:
     }
 
     void selectingShowsThePerson() {
-        Fixture f;
+        PersonsFixture f;
         CDataFile::sPersonInfo p = person("Adams", "Douglas", "United Kingdom");
         p.bio = "bio";
         p.gender = 1;
@@ -106,7 +106,7 @@ private slots:
 
     // Apply renames the row where it stands; the list is not sorted again.
     void applyInPlace() {
-        Fixture f;
+        PersonsFixture f;
         f.data.doc.persons = {person("Adams", "a"), person("Brown", "b")};
         CPersonsDlg* dlg = f.open();
         dlg->personsList->setCurrentRow(1);
@@ -122,7 +122,7 @@ private slots:
     // Add copies what is shown, the hidden pseudonym and the photos too, and
     // makes the new person's row current.
     void addCopiesTheShownPerson() {
-        Fixture f;
+        PersonsFixture f;
         CDataFile::sPersonInfo p = person("Brown", "b");
         p.pseudonym = "pen name";
         p.photos.listIdNameImg = {idNameImg{7, "front"}};
@@ -159,7 +159,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, day);
         QFETCH(int, packed);
-        Fixture f;
+        PersonsFixture f;
         f.data.doc.persons = {person("Adams")};
         CPersonsDlg* dlg = f.open();
         dlg->personsList->setCurrentRow(1);
@@ -184,7 +184,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(QString, shown);
         QFETCH(int, applied);
-        Fixture f;
+        PersonsFixture f;
         CDataFile::sPersonInfo p = person("Adams");
         p.gender = stored;
         f.data.doc.persons = {p};
@@ -199,7 +199,7 @@ private slots:
     // a lower-case name comes after every capital.
     void countryList() {
         QCOMPARE(builtInCountries().size(), 257);
-        Fixture f;
+        PersonsFixture f;
         f.data.doc.persons = {person("a", "", "Atlantis"), person("b", "", "atlantis"), person("c", "", "France")};
         CPersonsDlg* dlg = f.open();
         dlg->personsList->setCurrentRow(1);
@@ -223,7 +223,7 @@ private slots:
         s.docFolder = dir.path() + "/db/";
         s.cacheFolder = dir.path() + "/cache/";
         CStorage storage(nullptr, s);
-        Fixture f;
+        PersonsFixture f;
         f.frame = std::make_unique<CPersonsDlgWin>(nullptr, &storage, &f.settings, &f.data);
         CPersonsDlg* dlg = f.frame->getContent();
         const QString picture = dir.path() + "/p.png";
@@ -245,7 +245,7 @@ private slots:
     }
     void deleteAsksFirst() {
         QFETCH(bool, yes);
-        Fixture f;
+        PersonsFixture f;
         CDataFile::sPersonInfo p = person("Adams");
         p.photos.listIdNameImg = {idNameImg{3, "x"}};
         f.data.doc.persons = {p, person("Brown")};
@@ -262,7 +262,7 @@ private slots:
     }
 
     void clearLeavesThePerson() {
-        Fixture f;
+        PersonsFixture f;
         f.data.doc.persons = {person("Adams", "a")};
         CPersonsDlg* dlg = f.open();
         dlg->personsList->setCurrentRow(1);
@@ -275,7 +275,7 @@ private slots:
     }
 
     void keysDoNothing() {
-        Fixture f;
+        PersonsFixture f;
         f.open();
         f.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.frame.get()));

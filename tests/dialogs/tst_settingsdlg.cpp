@@ -17,13 +17,13 @@
 
 namespace {
 
-struct Fixture {
+struct SettingsFixture {
     QTemporaryDir dir;
     CAppSettings settings{nullptr, nullptr};
     CDataFile data{nullptr, &settings, false};
     std::unique_ptr<CSettingsDlgWin> frame;
 
-    Fixture() {
+    SettingsFixture() {
         settings.localDataPath = dir.path();
         settings.languageNames = QStringList{"English", "Deutsch"};
         settings.language = "English";
@@ -120,7 +120,7 @@ private slots:
         QFETCH(double, before);
         QFETCH(QString, shown);
         QFETCH(double, after);
-        Fixture f;
+        SettingsFixture f;
         setStored(f.settings, setting, before);
         CSettingsDlg* dlg = f.open();
         QCOMPARE(listOf(dlg, setting)->currentText(), shown);
@@ -153,7 +153,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, after);
         QFETCH(bool, notice);
-        Fixture f;
+        SettingsFixture f;
         f.settings.languageNames = languages;
         f.settings.language = before;
         CSettingsDlg* dlg = f.open();
@@ -170,7 +170,7 @@ private slots:
     // Cancel after every control was changed leaves the settings and their
     // file as they were; only the missing switch keys appear, empty.
     void cancelStoresNothing() {
-        Fixture f;
+        SettingsFixture f;
         QVERIFY(f.settings.saveSettings());
         const QByteArray before = f.fileBytes();
         const qint32 autoSave = f.settings.autoSaveMinutes;
@@ -208,7 +208,7 @@ private slots:
         QFETCH(bool, ticked);
         QFETCH(bool, tickTo);
         QFETCH(QString, after);
-        Fixture f;
+        SettingsFixture f;
         f.data.doc.docProperties.insert("askDeleteItemDB", storedValue);
         f.data.doc.docProperties.insert("askDeleteImage", storedValue);
         CSettingsDlg* dlg = f.open();
@@ -233,7 +233,7 @@ private slots:
     void browse() {
         QFETCH(QString, answer);
         QFETCH(QString, shown);
-        Fixture f;
+        SettingsFixture f;
         f.settings.backupFolder = "/old/";
         CSettingsDlg* dlg = f.open();
         QString startedAt;
@@ -249,7 +249,7 @@ private slots:
 
     // A settings file that cannot be written is reported; the values stay.
     void failedSaveIsReported() {
-        Fixture f;
+        SettingsFixture f;
         QFile blocker(f.dir.filePath("file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -265,7 +265,7 @@ private slots:
     }
 
     void keysAndCloseButton() {
-        Fixture f;
+        SettingsFixture f;
         CSettingsDlg* dlg = f.open();
         f.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.frame.get()));
@@ -279,7 +279,7 @@ private slots:
     }
 
     void layout() {
-        Fixture f;
+        SettingsFixture f;
         CSettingsDlg* dlg = f.open();
         QCOMPARE(f.frame->size(), QSize(333, 560));
         QCOMPARE(f.frame->minimumSize(), f.frame->maximumSize());

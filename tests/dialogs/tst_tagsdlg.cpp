@@ -16,12 +16,12 @@ using C = CDataFile;
 
 // Fields: 0 a String, 1 a Category (list "Coin", "Note"), 2 Tags ("Rare",
 // "Gold", "Unused"), 3 a Fixed Category ("Good", "Fine").
-struct Fixture {
+struct TagsFixture {
     CAppSettings settings{nullptr, nullptr};
     C data{nullptr, &settings, false};
     std::unique_ptr<CTagsDlgWin> frame;
 
-    Fixture() {
+    TagsFixture() {
         addField(C::etString, "name", {});
         addField(C::etCategory, "kind", {"Coin", "Note"});
         addField(C::etTags, "tags", {"Rare", "Gold", "Unused"});
@@ -89,7 +89,7 @@ private slots:
     // Unused values are left out; typed Category values join the sorted
     // list once; "Uncategorized" comes last and only when some item has none.
     void treeAndCounts() {
-        Fixture f;
+        TagsFixture f;
         CTagsDlg* dlg = f.open();
         QCOMPARE(printTree(dlg->tree), (QStringList{
                                            "KIND: Coin (2), Issue #5 (1), medal (1), Uncategorized (1)",
@@ -119,7 +119,7 @@ private slots:
         QFETCH(bool, on);
         QFETCH(QStringList, kindFilter);
         QFETCH(QStringList, tagsFilter);
-        Fixture f;
+        TagsFixture f;
         CTagsDlg* dlg = f.open();
         for (const QString& entry : ticked) {
             valueItem(dlg, entry.section(':', 0, 0).toInt(), entry.section(':', 1))->setCheckState(0, Qt::Checked);
@@ -136,7 +136,7 @@ private slots:
     // The stored choice shows ticked again, its field expanded; Clear then
     // Done turns the whole filter off.
     void reopenAndClear() {
-        Fixture f;
+        TagsFixture f;
         f.data.doc.tagFilterOn = true;
         f.data.doc.docHeader[2].catFilterOn = true;
         f.data.doc.docHeader[2].catFilter = QStringList{"Uncategorized"};
@@ -155,7 +155,7 @@ private slots:
 
     // The close box and the keys leave the filter as it was.
     void closeChangesNothing() {
-        Fixture f;
+        TagsFixture f;
         CTagsDlg* dlg = f.open();
         valueItem(dlg, 1, "Gold")->setCheckState(0, Qt::Checked);
         f.frame->show();

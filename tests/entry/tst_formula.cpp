@@ -19,11 +19,11 @@
 
 namespace {
 
-struct Fixture {
+struct FormulaFixture {
     CAppSettings settings{nullptr, nullptr};
     CDataFile db{nullptr, &settings, false};
 
-    Fixture() {
+    FormulaFixture() {
         const QList<QPair<int, QString>> fields = {
             {CDataFile::etNumber, "Price"},   {CDataFile::etText, "Notes"},      {CDataFile::etFormula, "Total"},
             {CDataFile::etImageList, "Pics"}, {CDataFile::etInteger, "Count"},   {CDataFile::etTags, "Tags"},
@@ -61,7 +61,7 @@ class TestFormula : public QObject {
     Q_OBJECT
 private slots:
     void lists() {
-        Fixture f;
+        FormulaFixture f;
         CFormulaDlgWin win(&f.db, &f.settings, 2, nullptr);
         CFormulaDlg* dlg = win.m_pFormulaDlg;
         const QStringList functions = rows(dlg->m_pFunctionsList);
@@ -89,7 +89,7 @@ private slots:
         QFETCH(int, list);
         QFETCH(int, row);
         QFETCH(QString, result);
-        Fixture f;
+        FormulaFixture f;
         CFormulaDlgWin win(&f.db, &f.settings, 2, nullptr);
         CFormulaDlg* dlg = win.m_pFormulaDlg;
         dlg->m_pFormulaEdit->setPlainText("ab cd");
@@ -102,7 +102,7 @@ private slots:
     }
 
     void window() {
-        Fixture f;
+        FormulaFixture f;
         CFormulaDlgWin win(&f.db, &f.settings, 2, nullptr);
         QCOMPARE(win.windowTitle(), QString("Edit Formula"));
         QCOMPARE(win.size(), QSize(500, 380));
@@ -119,7 +119,7 @@ private slots:
     }
 
     void defaultFormula() {
-        Fixture f;
+        FormulaFixture f;
         CFormulaWidget widget(nullptr, &f.db, &f.settings, nullptr, 2);
         QSignalSpy updated(&widget, &CFormulaWidget::formulaUpdated);
         // An empty formula opens on the default; Ok unchanged hands back empty.
@@ -167,7 +167,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, values);
         QFETCH(bool, refresh);
-        Fixture f;
+        FormulaFixture f;
         CFormulaDlgWin win(&f.db, &f.settings, 2, nullptr);
         win.m_pFormulaDlg->m_pFormulaEdit->setPlainText(" f_1 - 2 ");
         hxtest::whenModal<CInfoDlgWin>([answer](CInfoDlgWin* box) {
@@ -179,7 +179,7 @@ private slots:
     }
 
     void noField() {
-        Fixture f;
+        FormulaFixture f;
         CFormulaDlgWin win(&f.db, &f.settings, -1, nullptr);
         CFormulaDlg* dlg = win.m_pFormulaDlg;
         dlg->m_pFormulaEdit->setPlainText("x");
@@ -193,7 +193,7 @@ private slots:
     }
 
     void massEdit() {
-        Fixture f;
+        FormulaFixture f;
         bool keyFlag = true;
         CFormulaWidget widget(&keyFlag, &f.db, &f.settings, nullptr, 2);
         widget.setProperty("isMassEdit", "true");
@@ -226,7 +226,7 @@ private slots:
         QFETCH(double, scale);
         QFETCH(int, side);
         QFETCH(double, circle);
-        Fixture f;
+        FormulaFixture f;
         f.settings.uiScale = scale;
         CFormulaWidget widget(nullptr, &f.db, &f.settings, nullptr, 2);
         QCOMPARE(widget.pEditButton()->size(), QSize(side, side));

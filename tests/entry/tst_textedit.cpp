@@ -16,12 +16,12 @@
 
 namespace {
 
-struct Fixture {
+struct TextEditFixture {
     QTemporaryDir dir;
     CAppSettings settings{nullptr, nullptr};
     CDataFile db{nullptr, &settings, false};
 
-    explicit Fixture(const QString& fileName = QStringLiteral("Coins.hx")) {
+    explicit TextEditFixture(const QString& fileName = QStringLiteral("Coins.hx")) {
         db.setCFilePath(dir.path());
         db.setCFileName(fileName);
     }
@@ -50,7 +50,7 @@ void dropFiles(CTextEdit* edit, const QStringList& paths) {
     QCoreApplication::sendEvent(edit->viewport(), &drop);
 }
 
-QString boxText(QWidget* box) {
+QString textBoxText(QWidget* box) {
     QStringList texts;
     for (QLabel* label : box->findChildren<QLabel*>()) {
         texts << label->text();
@@ -73,12 +73,12 @@ private slots:
     void customFilesFolder() {
         QFETCH(QString, fileName);
         QFETCH(QString, folder);
-        Fixture f(fileName);
+        TextEditFixture f(fileName);
         QCOMPARE(CTextEdit::customFilesFolder(&f.db), f.dir.path() + "/" + folder);
     }
 
     void dropCopies() {
-        Fixture f;
+        TextEditFixture f;
         f.settings.copyFilesMode = 1;
         CTextEdit edit(nullptr, "QWidget", nullptr, &f.db);
         edit.setPlainText("first line\nsecond");
@@ -92,7 +92,7 @@ private slots:
     }
 
     void dropLinks() {
-        Fixture f;
+        TextEditFixture f;
         f.settings.copyFilesMode = 2;
         CTextEdit edit(nullptr, "QWidget", nullptr, &f.db);
         const QString source = f.makeFile("My photo.jpg");
@@ -105,7 +105,7 @@ private slots:
     }
 
     void existingNameIsReported() {
-        Fixture f;
+        TextEditFixture f;
         f.settings.copyFilesMode = 1;
         CTextEdit edit(nullptr, "QWidget", nullptr, &f.db);
         const QString source = f.makeFile("a.txt");
@@ -113,7 +113,7 @@ private slots:
         const QString once = edit.toPlainText();
         QString message;
         hxtest::whenModal<CInfoDlgWin>([&](CInfoDlgWin* box) {
-            message = boxText(box);
+            message = textBoxText(box);
             box->close();
         });
         dropFiles(&edit, {source});
@@ -123,12 +123,12 @@ private slots:
     }
 
     void failedCopyAddsNoLink() {
-        Fixture f;
+        TextEditFixture f;
         f.settings.copyFilesMode = 1;
         CTextEdit edit(nullptr, "QWidget", nullptr, &f.db);
         QString message;
         hxtest::whenModal<CInfoDlgWin>([&](CInfoDlgWin* box) {
-            message = boxText(box);
+            message = textBoxText(box);
             box->close();
         });
         dropFiles(&edit, {f.dir.path() + "/src/missing.jpg"});
@@ -156,7 +156,7 @@ private slots:
         QFETCH(int, copied);
         QFETCH(int, linked);
         QFETCH(int, mode);
-        Fixture f;
+        TextEditFixture f;
         CTextEdit edit(nullptr, "QWidget", nullptr, &f.db);
         int questions = 0;
         edit.setCopyQuestion([&] { return answers.value(questions++, -1); });
@@ -168,7 +168,7 @@ private slots:
     }
 
     void onlyFilesAreAccepted() {
-        Fixture f;
+        TextEditFixture f;
         CTextEdit edit(nullptr, "QWidget", nullptr, &f.db);
         QMimeData text;
         text.setText("plain text");
@@ -186,7 +186,7 @@ private slots:
     }
 
     void massEdit() {
-        Fixture f;
+        TextEditFixture f;
         bool keyFlag = false;
         CTextEdit edit(&keyFlag, "QWidget", nullptr, &f.db);
         edit.setProperty("isMassEdit", "true");

@@ -23,11 +23,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 const QByteArray kParserList = "/hx/desk-parsers/3/index.php";
 const QByteArray kTemplateList = "/hx/layouts3/index.php";
 
@@ -43,12 +38,12 @@ QByteArray parserFile(const QString& version, const QString& name, const QString
     return bytes;
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readAddonFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool writeAddonFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -69,7 +64,7 @@ struct AddOns {
         s.loadSettings();
         local = s.getLocalDataPath() + "/TavrinHX/";
         QDir(local).removeRecursively();
-        writeFile(local + "parser.prh", parserFile("5", "Set"));
+        writeAddonFile(local + "parser.prh", parserFile("5", "Set"));
         server.setReply(kParserList, {200, "text/plain", "x[,]5[,]Set[,]parser-new.prh"});
         server.setReply(kTemplateList, {200, "text/plain", ""});
         QObject::connect(&server, &hxtest::HttpServer::requestReceived, &server, [this] {
@@ -211,7 +206,7 @@ private slots:
         expected << kTemplateList;
         QCOMPARE(requestPaths(a.server), expected);
         QCOMPARE(a.progressAtTemplateList, !fetched.isEmpty());
-        QCOMPARE(readAll(a.local + "parser.prh"), parserFile(installed, "Set"));
+        QCOMPARE(readAddonFile(a.local + "parser.prh"), parserFile(installed, "Set"));
         QVERIFY(!a.content->loadingBarData->isVisible());
     }
 
@@ -223,7 +218,7 @@ private slots:
         QCOMPARE(a.server.requestCount("/hx/desk-parsers/3/parser-new.prh"), 0);
         a.forcedUpdate();
         QCOMPARE(a.server.requestCount("/hx/desk-parsers/3/parser-new.prh"), 1);
-        QCOMPARE(readAll(a.local + "parser.prh"), parserFile("5", "Set", "var b;"));
+        QCOMPARE(readAddonFile(a.local + "parser.prh"), parserFile("5", "Set", "var b;"));
     }
 
     // A parser file that fails the check leaves the installed one; the
@@ -256,7 +251,7 @@ private slots:
         a.server.setReply("/hx/desk-parsers/3/parser-new.prh", reply);
         a.server.setReplyDelay("/hx/desk-parsers/3/parser-new.prh", delayMs);
         QVERIFY(a.start(maxBytes, delayMs > 0 ? 300 : 0));
-        QCOMPARE(readAll(a.local + "parser.prh"), parserFile("5", "Set"));
+        QCOMPARE(readAddonFile(a.local + "parser.prh"), parserFile("5", "Set"));
         // A time-out stops the chain; any other failure goes on.
         QCOMPARE(a.server.requestCount(kTemplateList), delayMs > 0 ? 0 : 1);
         QVERIFY(!a.content->loadingBarData->isVisible());
@@ -312,7 +307,7 @@ private slots:
         QFETCH(QStringList, written);
         AddOns a;
         for (const QString& name : known) {
-            QVERIFY(writeFile(a.templates() + name, "installed"));
+            QVERIFY(writeAddonFile(a.templates() + name, "installed"));
         }
         a.server.setReply(kTemplateList, {200, "text/plain", list});
         for (const QString& path : fetched) {
@@ -324,11 +319,11 @@ private slots:
             if (path.endsWith('/')) {
                 QVERIFY2(QDir(a.templates() + path).isEmpty(), qPrintable(path));
             } else {
-                QCOMPARE(readAll(a.templates() + path), "new " + path.toLatin1());
+                QCOMPARE(readAddonFile(a.templates() + path), "new " + path.toLatin1());
             }
         }
         for (const QString& name : known) {
-            QCOMPARE(readAll(a.templates() + name), written.contains(name) ? "new " + name.toLatin1() : QByteArray("installed"));
+            QCOMPARE(readAddonFile(a.templates() + name), written.contains(name) ? "new " + name.toLatin1() : QByteArray("installed"));
         }
         QVERIFY(!QFile::exists(a.local + "x.html"));
         QVERIFY(!a.content->loadingBarData->isVisible());
@@ -352,7 +347,7 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(qint64, maxBytes);
         AddOns a;
-        QVERIFY(writeFile(a.templates() + "A.html", "installed"));
+        QVERIFY(writeAddonFile(a.templates() + "A.html", "installed"));
         a.server.setReply(kTemplateList, {200, "text/plain", "A.html[#]B.html"});
         hxtest::HttpReply bad{status, "text/html", QByteArray(200, 'x')};
         bad.declaredLength = declared;
@@ -360,18 +355,18 @@ private slots:
         a.server.setReplyDelay("/hx/layouts3/A.html", delayMs);
         a.server.setReply("/hx/layouts3/B.html", {200, "text/html", "new B"});
         QVERIFY(a.start(maxBytes, delayMs > 0 ? 300 : 0));
-        QCOMPARE(readAll(a.templates() + "A.html"), QByteArray("installed"));
-        QCOMPARE(readAll(a.templates() + "B.html"), QByteArray("new B"));
+        QCOMPARE(readAddonFile(a.templates() + "A.html"), QByteArray("installed"));
+        QCOMPARE(readAddonFile(a.templates() + "B.html"), QByteArray("new B"));
     }
 
     // A template list that fails ends the step; nothing is touched.
     void templateListErrorTouchesNothing() {
         AddOns a;
-        QVERIFY(writeFile(a.templates() + "A.html", "installed"));
+        QVERIFY(writeAddonFile(a.templates() + "A.html", "installed"));
         a.server.setReply(kTemplateList, {500, "text/plain", "A.html[#]B.html"});
         QVERIFY(a.start());
         QVERIFY(a.templateRequests.isEmpty());
-        QCOMPARE(readAll(a.templates() + "A.html"), QByteArray("installed"));
+        QCOMPARE(readAddonFile(a.templates() + "A.html"), QByteArray("installed"));
         QVERIFY(!a.content->loadingBarData->isVisible());
     }
 
@@ -379,16 +374,16 @@ private slots:
     // ones the list does not name.
     void forcedUpdateKeepsUnlistedTemplates() {
         AddOns a;
-        QVERIFY(writeFile(a.templates() + "A.html", "installed A"));
-        QVERIFY(writeFile(a.templates() + "Mine.html", "my own"));
+        QVERIFY(writeAddonFile(a.templates() + "A.html", "installed A"));
+        QVERIFY(writeAddonFile(a.templates() + "Mine.html", "my own"));
         a.server.setReply(kTemplateList, {200, "text/plain", "A.html"});
         a.server.setReply("/hx/layouts3/A.html", {200, "text/html", "new A"});
         QVERIFY(a.start());
         QVERIFY(a.templateRequests.isEmpty());
         a.forcedUpdate();
         QCOMPARE(a.templateRequests, QStringList{"A.html"});
-        QCOMPARE(readAll(a.templates() + "A.html"), QByteArray("new A"));
-        QCOMPARE(readAll(a.templates() + "Mine.html"), QByteArray("my own"));
+        QCOMPARE(readAddonFile(a.templates() + "A.html"), QByteArray("new A"));
+        QCOMPARE(readAddonFile(a.templates() + "Mine.html"), QByteArray("my own"));
     }
 
     // A host that is not the add-on host is never asked.
@@ -408,7 +403,7 @@ private slots:
     void templateMenu() {
         AddOns a;
         for (const char* name : {"b.html", "A.html"}) {
-            QVERIFY(writeFile(a.templates() + name, "page"));
+            QVERIFY(writeAddonFile(a.templates() + name, "page"));
         }
         QVERIFY(a.start());
         CDataFile* db = a.content->datafile;
@@ -451,7 +446,7 @@ private slots:
     void pressingATemplateRow() {
         AddOns a;
         for (const char* name : {"A.html", "B.html"}) {
-            QVERIFY(writeFile(a.templates() + name, "<html><body>%%POS0%%</body></html>"));
+            QVERIFY(writeAddonFile(a.templates() + name, "<html><body>%%POS0%%</body></html>"));
         }
         QVERIFY(a.start());
         CDataFile* db = a.content->datafile;
@@ -482,7 +477,7 @@ private slots:
     // not connected.
     void templateMenuWithoutLayouts() {
         AddOns a;
-        QVERIFY(writeFile(a.templates() + "A.html", "page"));
+        QVERIFY(writeAddonFile(a.templates() + "A.html", "page"));
         QVERIFY(a.start());
         a.content->datafile->layTemplList.clear();
         a.content->OnUpdateTemplatesSet();

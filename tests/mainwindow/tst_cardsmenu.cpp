@@ -24,11 +24,6 @@ namespace {
 
 using C = CDataFile;
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // The head of a stored card layout as the cards manager reads it: magic,
 // version, name, a number and no picture.
 QByteArray cardLayout(const QString& name) {

@@ -23,11 +23,6 @@ namespace {
 
 using C = CDataFile;
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // A content with an open database of two records and answering hooks.
 struct CsvWindow {
     std::unique_ptr<CDedorazor> content = std::make_unique<CDedorazor>(nullptr);

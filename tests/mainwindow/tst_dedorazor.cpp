@@ -11,7 +11,7 @@
 namespace {
 
 // Makes the content's database look open: one field and a file name.
-void openSomething(CDedorazor& content, const QString& folder, bool modified) {
+void openContentDatabase(CDedorazor& content, const QString& folder, bool modified) {
     CDataFile* data = content.datafile;
     CDataFile::sdtype field;
     field.type = 3;
@@ -98,7 +98,7 @@ private slots:
         QFETCH(int, questions);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openSomething(content, dir.path(), modified);
+        openContentDatabase(content, dir.path(), modified);
         QStringList asked;
         content.setAskFunction([&](const QString& text, const QString& title) {
             asked << title + ": " + text;

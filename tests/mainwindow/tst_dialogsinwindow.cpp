@@ -26,11 +26,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 struct OpenBooks {
     QTemporaryDir dir;
     std::unique_ptr<CDedorazor> content;

@@ -22,11 +22,6 @@ namespace {
 
 using C = CDataFile;
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 struct FieldSpec {
     C::EntryTypes type;
     const char* id;

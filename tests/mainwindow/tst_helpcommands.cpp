@@ -29,7 +29,7 @@ QString queryValue(const QUrl& url, const QString& key) {
 }
 
 // One String field, one record, named folder/Coins.hx, saved once.
-void openDatabase(CDedorazor& content, const QString& folder) {
+void openHelpDatabase(CDedorazor& content, const QString& folder) {
     CDataFile* data = content.datafile;
     CDataFile::sdtype field;
     field.type = CDataFile::etString;
@@ -49,12 +49,12 @@ void openDatabase(CDedorazor& content, const QString& folder) {
     QVERIFY(content.saveDocument(false));
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readHelpFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeHelpFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -259,12 +259,12 @@ private slots:
         QFETCH(bool, opens);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.filePath("db"));
+        openHelpDatabase(content, dir.filePath("db"));
         const QString images = content.m_pStorage->getDocFolder();
         QVERIFY(images.startsWith(dir.filePath("db/Coins")));
-        writeFile(images + "/1.jpg", "picture");
+        writeHelpFile(images + "/1.jpg", "picture");
         QDir().mkpath(images + "/sub");
-        writeFile(dir.filePath("other/1.jpg"), "other");
+        writeHelpFile(dir.filePath("other/1.jpg"), "other");
         source.replace("%I", QDir::cleanPath(images)).replace("%O", dir.filePath("other"));
         hxtest::UrlOpenRecorder opened;
         emit content.itemPreview->imageClicked("host", source);
@@ -299,18 +299,18 @@ private slots:
         QFETCH(bool, saved);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path());
+        openHelpDatabase(content, dir.path());
         content.datafile->setPassword(current);
         QVERIFY(content.saveDocument(false));
         const QString path = dir.filePath("Coins.hx");
-        const QByteArray before = readAll(path);
+        const QByteArray before = readHelpFile(path);
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString& title) { boxes << title + ": " + text; });
         BoxAnswerer answer;
         answerPassword(answer, entries);
         content.OnSetPassword();
         QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
-        QCOMPARE(readAll(path) != before, saved);
+        QCOMPARE(readHelpFile(path) != before, saved);
         // What a later opening asks for.
         const QString expected = saved ? entries.at(1) : current;
         CDataFile reread(nullptr, nullptr, false);
@@ -328,12 +328,12 @@ private slots:
     void cancelledPasswordPromptChangesNothing() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path());
-        const QByteArray before = readAll(dir.filePath("Coins.hx"));
+        openHelpDatabase(content, dir.path());
+        const QByteArray before = readHelpFile(dir.filePath("Coins.hx"));
         BoxAnswerer answer(false);
         content.OnSetPassword();
         QCOMPARE(answer.texts.size(), 1);
-        QCOMPARE(readAll(dir.filePath("Coins.hx")), before);
+        QCOMPARE(readHelpFile(dir.filePath("Coins.hx")), before);
         QVERIFY(!content.datafile->localData.modified);
     }
 
@@ -501,16 +501,16 @@ private slots:
         QFETCH(QString, answer);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.filePath("Coins"));
-        writeFile(dir.filePath("Coins/Coins/1.jpg"), "picture");
-        const QByteArray before = readAll(dir.filePath("Coins/Coins.hx"));
+        openHelpDatabase(content, dir.filePath("Coins"));
+        writeHelpFile(dir.filePath("Coins/Coins/1.jpg"), "picture");
+        const QByteArray before = readHelpFile(dir.filePath("Coins/Coins.hx"));
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
         content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath(answer); });
         content.OnSaveCopy(isTemplate);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(readAll(dir.filePath("Coins/Coins.hx")), before);
-        QCOMPARE(readAll(dir.filePath("Coins/Coins/1.jpg")), QByteArray("picture"));
+        QCOMPARE(readHelpFile(dir.filePath("Coins/Coins.hx")), before);
+        QCOMPARE(readHelpFile(dir.filePath("Coins/Coins/1.jpg")), QByteArray("picture"));
         QVERIFY(!QFileInfo::exists(dir.filePath("Coins/Coins/Deep")));
         QCOMPARE(content.datafile->getCFilePath(), dir.filePath("Coins"));
         QCOMPARE(content.datafile->doc.docName, QString("Coins"));
@@ -520,10 +520,10 @@ private slots:
     void copyWithoutImagesIsNotWritten() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.filePath("db"));
-        writeFile(dir.filePath("db/Coins/1.jpg"), "picture");
+        openHelpDatabase(content, dir.filePath("db"));
+        writeHelpFile(dir.filePath("db/Coins/1.jpg"), "picture");
         // The image folder's place is taken by a file.
-        writeFile(dir.filePath("Copy/Copy"), "in the way");
+        writeHelpFile(dir.filePath("Copy/Copy"), "in the way");
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
         content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath("Copy"); });

@@ -37,7 +37,7 @@ bool lastStatusIs(const CDedorazor& content, const QString& text) {
     return false;
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readNewFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -180,7 +180,7 @@ private slots:
         QTemporaryDir dir;
         const QString samples = hxtest::resourcesFolder() + QStringLiteral("samples/");
         CDedorazor content(nullptr);
-        content.templateBuffers.bytes = readAll(samples + "Coins.hx");
+        content.templateBuffers.bytes = readNewFile(samples + "Coins.hx");
         QVERIFY(!content.templateBuffers.bytes.isEmpty());
         const QStringList pictures = QDir(samples + "Coins").entryList({"*.jpg"}, QDir::Files, QDir::Name);
         for (const QString& name : pictures) {
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(content.datafile->doc.records.size(), 40);
         QVERIFY(content.datafile->doc.cfuid != QLatin1String("5a3c0de1"));
         for (const QString& name : pictures) {
-            QCOMPARE(readAll(dir.path() + "/mycollection.hx/mycollection/" + name), readAll(samples + "Coins/" + name));
+            QCOMPARE(readNewFile(dir.path() + "/mycollection.hx/mycollection/" + name), readNewFile(samples + "Coins/" + name));
         }
         QVERIFY(content.templateBuffers.bytes.isEmpty());
         QVERIFY(content.templateBuffers.imagePaths.isEmpty());
@@ -215,7 +215,7 @@ private slots:
         QTemporaryDir dir;
         const QString samples = hxtest::resourcesFolder() + QStringLiteral("samples/");
         CDedorazor content(nullptr);
-        content.templateBuffers.bytes = readAll(samples + "Coins.hx");
+        content.templateBuffers.bytes = readNewFile(samples + "Coins.hx");
         for (const QString& name : QDir(samples + "Coins").entryList({"*.jpg"}, QDir::Files, QDir::Name)) {
             content.templateBuffers.imagePaths << samples + "Coins/" + name;
         }
@@ -284,11 +284,11 @@ private slots:
         QVERIFY(content.datafile->doc.cfuid != QLatin1String("5a3c0de1"));
         QCOMPARE(QDir(folder + "mycollection").entryList(QDir::Files, QDir::Name), pictures);
         for (const QString& name : pictures) {
-            QCOMPARE(readAll(folder + "mycollection/" + name), readAll(samples + "Coins/" + name));
+            QCOMPARE(readNewFile(folder + "mycollection/" + name), readNewFile(samples + "Coins/" + name));
         }
         QVERIFY(content.templateBuffers.bytes.isEmpty());
         QVERIFY(content.templateBuffers.images.isEmpty());
-        const QString requests = QString::fromUtf8(readAll(site.path() + "/www/requests.log"));
+        const QString requests = QString::fromUtf8(readNewFile(site.path() + "/www/requests.log"));
         QVERIFY(requests.contains("/hxtemplates/Coins.hx?"));
         QVERIFY(requests.contains("/hxtemplates/" + link.first()));
     }
@@ -332,7 +332,7 @@ private slots:
         });
         content.OnNewDoc(true);
         QVERIFY2(shown.contains("missing.jpg"), qPrintable(shown));
-        QCOMPARE(readAll(dir.path() + "/mycollection.hx/notes.txt"), QByteArray("mine"));
+        QCOMPARE(readNewFile(dir.path() + "/mycollection.hx/notes.txt"), QByteArray("mine"));
         QVERIFY(content.datafile->isDocEmpty());
     }
 };

@@ -36,11 +36,6 @@ namespace {
 
 using C = CDataFile;
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // A window with a database of one kind holding the given titles, saved in
 // a folder of its own. The cloud hosts point at the fake.
 struct OnlineWindow {

@@ -29,11 +29,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 QByteArray png(QColor colour) {
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(colour);

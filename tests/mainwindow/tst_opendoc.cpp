@@ -30,11 +30,6 @@ namespace {
 // Windows built by this program's tests open only when a test asks: the
 // start-up tick would otherwise show the manager or a file's error box in
 // the middle of tests about other things.
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 QString sample(const QString& name) {
     return hxtest::resourcesFolder() + "samples/" + name;
 }
@@ -65,7 +60,7 @@ bool writeCoins(const QString& dir, const QString& name, const std::function<voi
 }
 
 // Types `typed` into the password box whenever one is asked.
-void answerPassword(BoxAnswerer& answerer, const QString& typed) {
+void answerOpenPassword(BoxAnswerer& answerer, const QString& typed) {
     answerer.onBox = [typed](CInfoDlgWin* box) {
         if (QLineEdit* edit = box->findChild<QLineEdit*>()) {
             edit->setText(typed);
@@ -200,7 +195,7 @@ private slots:
         CDedorazor content(nullptr);
         content.settings->firstStart = false; // not a first start: the preferences step stays out
         BoxAnswerer answerer;
-        answerPassword(answerer, typed);
+        answerOpenPassword(answerer, typed);
         const QStringList values{QDir(dir.path()).absolutePath(), file};
         content.setStartArguments(QStringList{"hoardex", "HXRelaunched"} + values.mid(0, valuesAfterMarker));
         content.OnOpenDoc(false);
@@ -292,7 +287,7 @@ private slots:
         QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
         CDedorazor content(nullptr);
         BoxAnswerer answerer;
-        answerPassword(answerer, typed);
+        answerOpenPassword(answerer, typed);
         name(content, dir.filePath("Locked.hx"));
         content.OnOpenDoc(true);
         QCOMPARE(!content.datafile->isDocEmpty(), opens);

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString copySample(const QString& dir, const QString& name) {
+QString copyManagerSample(const QString& dir, const QString& name) {
     const QString to = dir + "/" + name;
     QFile::copy(hxtest::resourcesFolder() + "samples/Coins.hx", to);
     return to;
@@ -64,7 +64,7 @@ private slots:
     void loadKeepsExistingFiles() {
         QTemporaryDir dir;
         Manager m;
-        const QString coins = copySample(dir.path(), "Coins.hx");
+        const QString coins = copyManagerSample(dir.path(), "Coins.hx");
         QFile text(dir.filePath("x.hx"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("just some text\n");
@@ -94,7 +94,7 @@ private slots:
     void poolLoadShowsTiles() {
         QTemporaryDir dir;
         Manager m;
-        m.settings.databases = QStringList{copySample(dir.path(), "A.hx"), copySample(dir.path(), "B.hx")};
+        m.settings.databases = QStringList{copyManagerSample(dir.path(), "A.hx"), copyManagerSample(dir.path(), "B.hx")};
         {
             // Holding the read lock keeps the first task running while it is
             // asked again; without it a fast read could end before the second ask.
@@ -119,8 +119,8 @@ private slots:
     void deleteKeepsTheFile() {
         QTemporaryDir dir;
         Manager m;
-        const QString a = copySample(dir.path(), "A.hx");
-        const QString b = copySample(dir.path(), "B.hx");
+        const QString a = copyManagerSample(dir.path(), "A.hx");
+        const QString b = copyManagerSample(dir.path(), "B.hx");
         m.settings.databases = QStringList{a, b};
         m.content->loadDBPreviews(false, false);
         m.content->pList->setCurrentRow(0);
@@ -150,7 +150,7 @@ private slots:
         Manager m;
         m.settings.databases.clear();
         for (int i = 0; i < tiles; ++i) {
-            m.settings.databases << copySample(dir.path(), QString("D%1.hx").arg(i));
+            m.settings.databases << copyManagerSample(dir.path(), QString("D%1.hx").arg(i));
         }
         m.content->loadDBPreviews(false, false);
         m.content->showColIcon(true);
@@ -190,7 +190,7 @@ private slots:
     void tileShowsItemsAndSize() {
         QTemporaryDir dir;
         Manager m;
-        m.settings.databases = QStringList{copySample(dir.path(), "A.hx"), copySample(dir.path(), "B.hx")};
+        m.settings.databases = QStringList{copyManagerSample(dir.path(), "A.hx"), copyManagerSample(dir.path(), "B.hx")};
         m.content->loadDBPreviews(false, false);
         m.content->showColIcon(true);
         m.content->repaintColicon();

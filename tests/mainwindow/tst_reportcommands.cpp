@@ -16,11 +16,6 @@ using reportwindow::run;
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // The lines of the PDF's text, blanks trimmed, empty lines and the page
 // number the text layout prints under each page dropped.
 QStringList pdfLines(const QString& path) {

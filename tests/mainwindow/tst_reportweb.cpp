@@ -14,11 +14,6 @@ using reportwindow::run;
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // A record value that would run a script and fetch "x" if it became markup.
 const QString kScriptValue = QStringLiteral("<img src=x onerror=\"window.hxRan = 1\"><script>window.hxRan = 2</script>");
 

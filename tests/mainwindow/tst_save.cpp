@@ -49,7 +49,7 @@ void setText(CDataFile* data, const QString& text) {
 }
 
 // One field, one record holding `text`, named folder/Coins.hx.
-void openDatabase(CDedorazor& content, const QString& folder, const QString& text) {
+void openSaveDatabase(CDedorazor& content, const QString& folder, const QString& text) {
     CDataFile* data = content.datafile;
     addField(data);
     setText(data, text);
@@ -72,12 +72,12 @@ QByteArray databaseBytes(const QString& text) {
     return buffer.data();
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readSavedFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, qint64 timeMs) {
+void writeDatedFile(const QString& path, const QByteArray& bytes, qint64 timeMs) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
@@ -112,7 +112,7 @@ QString recordText(const QString& path) {
     return data.fieldToText(data.doc.records.first(), 0, false, false);
 }
 
-QStringList statusTexts(const CDedorazor& content) {
+QStringList saveStatusTexts(const CDedorazor& content) {
     QStringList texts;
     for (const CStatusWidget::sMessage& m : content.pStatusWidget->messages()) {
         texts << m.text;
@@ -138,9 +138,9 @@ private slots:
     void saveWritesStatusAndClearsFlag() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "first");
+        openSaveDatabase(content, dir.path(), "first");
         content.OnSaveDoc();
-        const QStringList texts = statusTexts(content);
+        const QStringList texts = saveStatusTexts(content);
         QVERIFY2(texts.contains("Saving database...done"), qPrintable(texts.join('|')));
         QVERIFY(!content.datafile->localData.modified);
         QCOMPARE(recordText(dir.filePath(kName)), QString("first"));
@@ -153,7 +153,7 @@ private slots:
     void viewStateIsStored() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "x");
+        openSaveDatabase(content, dir.path(), "x");
         content.gridRowHeight = 0x1A0 | 40; // only the low 8 bits are kept
         QVERIFY(content.saveDocument(false));
         QCOMPARE(content.datafile->doc.viewScale, 0xA0 | 40);
@@ -181,13 +181,13 @@ private slots:
         const qint64 t = QDateTime::currentMSecsSinceEpoch() - 30LL * 86400000;
         const QString below = db + QString(".%1").arg(slot - 1, 3, 10, QChar('0'));
         const QString target = db + QString(".%1").arg(slot, 3, 10, QChar('0'));
-        writeFile(db, databaseBytes("current"), t);
-        writeFile(below + ".tmphx", databaseBytes("old"), t - age);
+        writeDatedFile(db, databaseBytes("current"), t);
+        writeDatedFile(below + ".tmphx", databaseBytes("old"), t - age);
         if (slot >= 2) {
-            writeFile(below, databaseBytes("middle"), t - 1000);
+            writeDatedFile(below, databaseBytes("middle"), t - 1000);
         }
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "new");
+        openSaveDatabase(content, dir.path(), "new");
         content.OnSaveDoc();
 
         QCOMPARE(recordText(db), QString("new"));
@@ -211,7 +211,7 @@ private slots:
         const QString db = dir.filePath(kName);
         const qint64 t = QDateTime::currentMSecsSinceEpoch() - 86400000;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "v1");
+        openSaveDatabase(content, dir.path(), "v1");
         content.OnSaveDoc();
         setTime(db, t);
         setText(content.datafile, "v2");
@@ -242,13 +242,13 @@ private slots:
         const qint64 t = QDateTime::currentMSecsSinceEpoch() - 86400000;
         if (throughLink) {
             QVERIFY(QDir(dir.path()).mkdir("real"));
-            writeFile(dir.filePath("real/" + kName), databaseBytes("v1"), t);
+            writeDatedFile(dir.filePath("real/" + kName), databaseBytes("v1"), t);
             QVERIFY(QFile::link(dir.filePath("real/" + kName), db));
         } else {
-            writeFile(db, databaseBytes("v1"), t);
+            writeDatedFile(db, databaseBytes("v1"), t);
         }
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "v2");
+        openSaveDatabase(content, dir.path(), "v2");
         content.OnSaveDoc();
         setTime(db, t + 30000);
         setText(content.datafile, "v3");
@@ -261,7 +261,7 @@ private slots:
         }
 
         // Rewritten in place, truncated and with a new time.
-        writeFile(db, databaseBytes("elsewhere"), t + 90000);
+        writeDatedFile(db, databaseBytes("elsewhere"), t + 90000);
         QCOMPARE(recordText(db + ".000"), QString("v2"));
         QCOMPARE(timeOf(db + ".000"), t + 30000);
         QCOMPARE(recordText(db + ".000.tmphx"), QString("v1"));
@@ -279,7 +279,7 @@ private slots:
         const qint64 day = 86400000;
         const qint64 t = QDateTime::currentMSecsSinceEpoch() - 10 * day;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "v1");
+        openSaveDatabase(content, dir.path(), "v1");
         content.OnSaveDoc();
         setTime(db, t);
         setText(content.datafile, "v2");
@@ -305,11 +305,11 @@ private slots:
         QTemporaryDir dir;
         const QString db = dir.filePath(kName);
         const qint64 t = QDateTime::currentMSecsSinceEpoch() - 86400000;
-        writeFile(db, databaseBytes("current"), t);
-        writeFile(db + ".000.tmphx", "not a database at all", t - 120000);
-        writeFile(db + ".001", databaseBytes("older"), t - 200000);
+        writeDatedFile(db, databaseBytes("current"), t);
+        writeDatedFile(db + ".000.tmphx", "not a database at all", t - 120000);
+        writeDatedFile(db + ".001", databaseBytes("older"), t - 200000);
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "new");
+        openSaveDatabase(content, dir.path(), "new");
         content.OnSaveDoc();
         QCOMPARE(recordText(db), QString("new"));
         QCOMPARE(recordText(db + ".000"), QString("current"));
@@ -330,23 +330,23 @@ private slots:
         QString folder = dir.path();
         const QByteArray old = databaseBytes("old");
         if (parentIsFile) {
-            writeFile(dir.filePath("plain"), "a file", QDateTime::currentMSecsSinceEpoch());
+            writeDatedFile(dir.filePath("plain"), "a file", QDateTime::currentMSecsSinceEpoch());
             folder = dir.filePath("plain/sub");
         } else {
-            writeFile(dir.filePath(kName), old, QDateTime::currentMSecsSinceEpoch() - 100000);
+            writeDatedFile(dir.filePath(kName), old, QDateTime::currentMSecsSinceEpoch() - 100000);
             QVERIFY(QDir(dir.path()).mkdir(kName + ".tmp"));
         }
         CDedorazor content(nullptr);
-        openDatabase(content, folder, "new");
+        openSaveDatabase(content, folder, "new");
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString& title) { boxes << title + ": " + text; });
         content.OnSaveDoc();
         QCOMPARE(boxes, QStringList{"Error: Can't save DB!"});
         QVERIFY(content.datafile->localData.modified);
         QVERIFY(!content.errorString().isEmpty());
-        QVERIFY(statusTexts(content).contains("Saving database...failed"));
+        QVERIFY(saveStatusTexts(content).contains("Saving database...failed"));
         if (!parentIsFile) {
-            QCOMPARE(readAll(dir.filePath(kName)), old);
+            QCOMPARE(readSavedFile(dir.filePath(kName)), old);
             QCOMPARE(copiesIn(dir.path()), QStringList());
         }
     }
@@ -357,9 +357,9 @@ private slots:
         QTemporaryDir dir;
         const QString db = dir.filePath(kName);
         const QByteArray old = databaseBytes("old");
-        writeFile(db, old, QDateTime::currentMSecsSinceEpoch() - 100000);
+        writeDatedFile(db, old, QDateTime::currentMSecsSinceEpoch() - 100000);
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), QString(200000, QChar('x')));
+        openSaveDatabase(content, dir.path(), QString(200000, QChar('x')));
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
 
@@ -375,7 +375,7 @@ private slots:
 
         QVERIFY(!savedOk);
         QCOMPARE(boxes, QStringList{"Can't save DB!"});
-        QCOMPARE(readAll(db), old);
+        QCOMPARE(readSavedFile(db), old);
         QCOMPARE(recordText(db), QString("old"));
         QVERIFY(!QFile::exists(db + ".tmp"));
         QCOMPARE(copiesIn(dir.path()), QStringList());
@@ -516,7 +516,7 @@ private slots:
         CDedorazor content(nullptr);
         content.settings->firstStart = false; // not a first start: the preferences step stays out
         if (open) {
-            openDatabase(content, dir.path(), "x");
+            openSaveDatabase(content, dir.path(), "x");
             content.datafile->localData.modified = modified;
         }
         QStringList questions;
@@ -552,9 +552,9 @@ private slots:
     void failedSaveKeepsTheDatabase() {
         QFETCH(bool, gallery);
         QTemporaryDir dir;
-        writeFile(dir.filePath("file"), "a file", QDateTime::currentMSecsSinceEpoch());
+        writeDatedFile(dir.filePath("file"), "a file", QDateTime::currentMSecsSinceEpoch());
         CDedorazor content(nullptr);
-        openDatabase(content, dir.filePath("file/sub"), "x");
+        openSaveDatabase(content, dir.filePath("file/sub"), "x");
         content.datafile->localData.modified = true;
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
@@ -579,7 +579,7 @@ private slots:
     void templateKeepsTheOpenDatabase() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.filePath("db"), "kept");
+        openSaveDatabase(content, dir.filePath("db"), "kept");
         QVERIFY(QDir().mkpath(dir.filePath("db")));
         QVERIFY(content.saveDocument(false));
         content.datafile->localData.modified = true;
@@ -628,13 +628,13 @@ private slots:
         QFETCH(bool, writable);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.filePath("db"), "copied");
+        openSaveDatabase(content, dir.filePath("db"), "copied");
         QVERIFY(QDir().mkpath(dir.filePath("db/Coins")));
-        writeFile(dir.filePath("db/Coins/1.jpg"), "picture", QDateTime::currentMSecsSinceEpoch());
+        writeDatedFile(dir.filePath("db/Coins/1.jpg"), "picture", QDateTime::currentMSecsSinceEpoch());
         QVERIFY(content.saveDocument(false));
         if (!writable) {
             // The package folder's place is taken by a file: nothing can be made in it.
-            writeFile(dir.filePath("Copy"), "in the way", QDateTime::currentMSecsSinceEpoch());
+            writeDatedFile(dir.filePath("Copy"), "in the way", QDateTime::currentMSecsSinceEpoch());
         }
         QStringList boxes;
         content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
@@ -646,7 +646,7 @@ private slots:
         if (writable) {
             QVERIFY(boxes.isEmpty());
             QCOMPARE(recordText(dir.filePath("Copy/Copy.hx")), QString("copied"));
-            QCOMPARE(readAll(dir.filePath("Copy/Copy/1.jpg")), QByteArray("picture"));
+            QCOMPARE(readSavedFile(dir.filePath("Copy/Copy/1.jpg")), QByteArray("picture"));
             QCOMPARE(open->getCFilePath(), dir.filePath("Copy"));
             QCOMPARE(open->getCFileName(), QString("Copy.hx"));
             QCOMPARE(open->doc.docName, QString("Coins New"));
@@ -669,7 +669,7 @@ private slots:
     void cancelledSaveAsChangesNothing() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "x");
+        openSaveDatabase(content, dir.path(), "x");
         content.setSaveNameFunction([](const QString&, const QString&, const QString&) { return QString(); });
         content.OnSaveCopy();
         QCOMPARE(content.datafile->getCFilePath(), dir.path());
@@ -695,7 +695,7 @@ private slots:
         QFETCH(bool, saved);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "changed");
+        openSaveDatabase(content, dir.path(), "changed");
         if (!writable) {
             QVERIFY(QDir(dir.path()).mkdir(kName + ".tmp"));
         }
@@ -718,7 +718,7 @@ private slots:
     void ribbonEntriesReachTheCopyCommands() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "x");
+        openSaveDatabase(content, dir.path(), "x");
         QStringList captions;
         content.setSaveNameFunction([&](const QString& caption, const QString&, const QString&) {
             captions << caption;
@@ -732,7 +732,7 @@ private slots:
     void exitWithoutChangesAsksNothing() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openDatabase(content, dir.path(), "x");
+        openSaveDatabase(content, dir.path(), "x");
         content.datafile->localData.modified = false;
         bool asked = false;
         content.setChoiceFunction([&](const QString&, const QString&) { return asked = true, -1; });

@@ -41,11 +41,6 @@ namespace {
 
 using C = CDataFile;
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // Fields: 0 name (String), 1 kind (Category), 2 pictures (Image List), 3 icon
 // (Icon), 4 year (Integer).
 bool writeDatabase(const QString& path, const std::function<void(C&)>& change = nullptr) {
@@ -100,7 +95,7 @@ bool writeDatabase(const QString& path, const std::function<void(C&)>& change = 
     return db.save(write, info.absolutePath() + "/", info.fileName(), false, true);
 }
 
-struct Window {
+struct SearchWindow {
     QTemporaryDir dir;
     std::unique_ptr<CDedorazor> content;
 
@@ -192,7 +187,7 @@ private slots:
     // Three quick letters refresh once, 500 ms after the last; erasing shows
     // everything even after a named filter; the box gets the focus back.
     void quickSearchRefreshesOnce() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         w.db()->localData.filterId = 2;
         QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
@@ -220,7 +215,7 @@ private slots:
 
     // With "Ignore diaeresis" the delay is 1,000 ms and "e" finds "é".
     void ignoreDiaeresis() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open([](C& db) { db.doc.docProperties.insert("Ignore diaeresis", "1"); }));
         QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
         w.content->slotOnSearch("Cafe");
@@ -242,7 +237,7 @@ private slots:
         QFETCH(QStringList, ticked);
         QFETCH(QString, stored);
         QFETCH(int, conditions);
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         w.content->pTab->m_pFastSearch->lineEdit->setText("Coin");
         QStringList rows;
@@ -268,7 +263,7 @@ private slots:
     // Cancel keeps nothing of the prompt but the check box's clicks, and
     // empties the searched text.
     void searchSettingsCancel() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         w.db()->doc.docProperties.insert("fastSearchParam.fieldid", "name[,]kind");
         w.db()->doc.docProperties.insert("searchedString", "x");
@@ -281,7 +276,7 @@ private slots:
 
     // The stored values, a category with "#" among them.
     void tagsCommand() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         whenShown<CTagsDlgWin>([](CTagsDlgWin* frame) {
             QTreeWidgetItem* kind = frame->getContent()->tree->topLevelItem(0);
@@ -301,7 +296,7 @@ private slots:
 
     // The ribbon's Tags and Filter buttons run the two commands.
     void ribbonButtons() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         whenShown<CTagsDlgWin>([](CTagsDlgWin* frame) { frame->close(); });
         emit w.content->pTab->m_pTagsButton->clicked(true);
@@ -313,7 +308,7 @@ private slots:
 
     // The stored tag filter comes back on opening, "#" inside a value too.
     void tagFilterReadBack() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open([](C& db) {
             db.doc.docProperties.insert("tagFilterEna", "true");
             db.doc.docProperties.insert("filterEnaAndVal", "false[|]#true[|]Issue #5#false[|]#false[|]#false[|]");
@@ -336,7 +331,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, chosen);
         QFETCH(QString, stored);
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open([](C& db) {
             C::sFilter old;
             old.name = "Old";
@@ -375,7 +370,7 @@ private slots:
     }
     void thumbnailRebuild() {
         QFETCH(bool, newUid);
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         QList<qint64> before;
         for (C::slinedata* r : w.db()->doc.records) {
@@ -388,7 +383,7 @@ private slots:
     }
 
     void userFilesFolder() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         hxtest::UrlOpenRecorder recorder;
         w.content->OnShowUserFiles();
@@ -399,7 +394,7 @@ private slots:
 
     // Modified and reported also after Cancel.
     void defaultValues() {
-        Window w;
+        SearchWindow w;
         QVERIFY(w.open());
         w.db()->localData.modified = false;
         QString title;

@@ -32,11 +32,6 @@ namespace {
 
 using C = CDataFile;
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 struct Row {
     const char* name;
     const char* country;
@@ -53,7 +48,7 @@ enum Column { Name = 0, Country = 1, Year = 2 };
 
 // Writes a database of three grid columns (Name, Country, Year) and one
 // field that is not shown, with the rows above; `change` may alter it first.
-bool writeDatabase(const QString& path, const std::function<void(C&)>& change = nullptr) {
+bool writeSortingDatabase(const QString& path, const std::function<void(C&)>& change = nullptr) {
     C db(nullptr, nullptr, false);
     db.doc.docName = QStringLiteral("Coins");
     db.doc.cfuid = QStringLiteral("50f7ab1e");
@@ -269,7 +264,7 @@ private slots:
     void headerClickAndSortBoxAgree() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         AweasomeDropDownComboBox* sortBox = content->pTab->m_pSortingBox;
         QCOMPARE(sortBox->count(), 6);
@@ -315,7 +310,7 @@ private slots:
         QFETCH(bool, fromBox);
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         QVERIFY(QTest::qWaitForWindowExposed(content.get()));
         CDataGridView* view = grid(*content);
@@ -362,7 +357,7 @@ private slots:
     void subSortByCountryThenYearSurvivesReopening() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         {
             auto content = openContent(path);
             // Name (Z-A) first, so that without the sub-sort the years would
@@ -521,7 +516,7 @@ private slots:
         QFETCH(int, entry);
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path, [&](C& db) {
+        QVERIFY(writeSortingDatabase(path, [&](C& db) {
             db.doc.docProperties["subSortingId"] = id;
             db.doc.docProperties["subSortingIdAZ"] = ascending;
         }));
@@ -548,7 +543,7 @@ private slots:
         QFETCH(int, stored);
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         if (hidden) {
             grid(*content)->setColumnHidden(Country, true);
@@ -566,7 +561,7 @@ private slots:
     void moveStoresOrder() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         grid(*content)->header->moveSection(grid(*content)->header->visualIndex(Year), 1);
         const QVector<C::sdtype>& defs = content->datafile->doc.docHeader;
@@ -581,7 +576,7 @@ private slots:
     void headerMenuEntries() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path, [](C& db) { db.doc.docHeader[Country].colAlign = 2; }));
+        QVERIFY(writeSortingDatabase(path, [](C& db) { db.doc.docHeader[Country].colAlign = 2; }));
         auto content = openContent(path);
         rightPress(*content, sectionMiddle(*content, Country), QPoint(200, 100));
         QVERIFY(content->fieldListMenu->isVisible());
@@ -621,7 +616,7 @@ private slots:
     void menuNearRightEdgeStaysOnScreen() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         const int screen = content->startScreenWidth;
         QVERIFY(screen > 400);
@@ -645,7 +640,7 @@ private slots:
     void hiddenColumnComesBackInPlace() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         CDataGridView* view = grid(*content);
         view->header->resizeSection(Country, 150);
@@ -692,7 +687,7 @@ private slots:
     void firstColumnCannotBeHidden() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
-        QVERIFY(writeDatabase(path));
+        QVERIFY(writeSortingDatabase(path));
         auto content = openContent(path);
         const auto clickRow = [&](int column) {
             rightPress(*content, sectionMiddle(*content, Name), QPoint(100, 100));

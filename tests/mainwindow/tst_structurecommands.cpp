@@ -28,11 +28,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 struct OpenCoins {
     QTemporaryDir dir;
     std::unique_ptr<CDedorazor> content;

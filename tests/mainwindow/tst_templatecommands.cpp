@@ -27,11 +27,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 struct OpenSample {
     QTemporaryDir dir;
     std::unique_ptr<CDedorazor> content;

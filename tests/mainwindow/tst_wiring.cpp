@@ -35,7 +35,7 @@
 
 namespace {
 
-int statusCount(CDedorazor& c, const QString& text) {
+int wiringStatusCount(CDedorazor& c, const QString& text) {
     int n = 0;
     for (const CStatusWidget::sMessage& message : c.pStatusWidget->messages()) {
         n += message.text == text ? 1 : 0;
@@ -45,7 +45,7 @@ int statusCount(CDedorazor& c, const QString& text) {
 
 // Loads a copy of a sample database (with its picture folder) from `dir`
 // into the content's database, as opening would.
-bool openSample(CDedorazor& content, const QTemporaryDir& dir, const QString& name) {
+bool openWiringSample(CDedorazor& content, const QTemporaryDir& dir, const QString& name) {
     const QString samples = hxtest::resourcesFolder() + "samples/";
     const QString base = QFileInfo(name).baseName();
     const QString folder = dir.path() + "/";
@@ -91,7 +91,7 @@ QLineEdit* editorOfField(CEntryDlg* dlg, int field) {
     return nullptr;
 }
 
-int checkedCount(const QList<QAction*>& actions) {
+int wiringCheckedCount(const QList<QAction*>& actions) {
     int n = 0;
     for (QAction* a : actions) {
         n += a->isChecked() ? 1 : 0;
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(content.pTab->m_pLayoutList->getAlignMenu()->getActionsCount(), 4);
 
         content.OnApplyStyle(1);
-        QCOMPARE(checkedCount(content.styleActions), 1);
+        QCOMPARE(wiringCheckedCount(content.styleActions), 1);
         QVERIFY(content.styleActions.at(1)->isChecked());
         QCOMPARE(content.settings->style->currentTheme, 1);
         // initStyle ran for the new theme.
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(content.catList->m_pPopupMenu->getBorderColor(), content.settings->style->currentColor);
         content.OnApplyStyle(0);
         QVERIFY(content.styleActions.at(0)->isChecked());
-        QCOMPARE(checkedCount(content.styleActions), 1);
+        QCOMPARE(wiringCheckedCount(content.styleActions), 1);
     }
 
     // What the ribbon and the left bar allow without a database, and with
@@ -210,7 +210,7 @@ private slots:
         QFETCH(bool, printable);
         CDedorazor content(nullptr);
         QTemporaryDir dir;
-        QVERIFY(openSample(content, dir, "Coins.hx"));
+        QVERIFY(openWiringSample(content, dir, "Coins.hx"));
         content.UpdateList(false, false, QString());
         CDataGridView* grid = content.listWidget->gridView;
         QVERIFY(grid->rowCount() > 2 && grid->columnCount() > 2);
@@ -288,7 +288,7 @@ private slots:
     void themeRebuildsTheEntryForm() {
         CDedorazor content(nullptr);
         QTemporaryDir dir;
-        QVERIFY(openSample(content, dir, "Coins.hx"));
+        QVERIFY(openWiringSample(content, dir, "Coins.hx"));
         content.createEdlg();
         QPointer<CEntryDlgWin> first = content.edlg;
         QVERIFY(first && first->m_pEntryDlg->m_bLayoutBuilt);
@@ -306,7 +306,7 @@ private slots:
     void doubleClickEditsTheRow() {
         CDedorazor content(nullptr);
         QTemporaryDir dir;
-        QVERIFY(openSample(content, dir, "Coins.hx"));
+        QVERIFY(openWiringSample(content, dir, "Coins.hx"));
         content.createEdlg();
         content.hideDatabaseManagerTopBar();
         content.setContentWidget(content.pMainSplitter);
@@ -380,7 +380,7 @@ private slots:
     void cancelledFormChangesNothing() {
         CDedorazor content(nullptr);
         QTemporaryDir dir;
-        QVERIFY(openSample(content, dir, "Coins.hx"));
+        QVERIFY(openWiringSample(content, dir, "Coins.hx"));
         content.UpdateList(false, false, QString());
         CDataGridView* grid = content.listWidget->gridView;
         QTest::ignoreMessage(QtDebugMsg, "ERR 5665454123 edlg == NULL ");

@@ -23,11 +23,6 @@ using reportwindow::ReportWindow;
 
 namespace {
 
-[[maybe_unused]] const bool kNoOpenAtStart = [] {
-    CDedorazor::startTickOpens = false;
-    return true;
-}();
-
 // Answers the windows the command opens and notes what each showed.
 struct Run {
     explicit Run(ReportWindow& w, bool save = true) : w(w) {

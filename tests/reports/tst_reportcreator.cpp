@@ -42,7 +42,7 @@ QTreeWidgetItem* paletteEntry(CReportCreator* c, const QString& caption) {
     return nullptr;
 }
 
-QString boxText(QWidget* box) {
+QString creatorBoxText(QWidget* box) {
     QStringList texts;
     for (QLabel* label : box->findChildren<QLabel*>()) {
         texts << label->text();
@@ -282,7 +282,7 @@ private slots:
         m_coins.storage->setDocFolder(blocker.fileName() + QLatin1Char('/'));
         QString shown;
         hxtest::whenModal<CInfoDlgWin>([&shown](CInfoDlgWin* box) {
-            shown = boxText(box);
+            shown = creatorBoxText(box);
             box->close();
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be saved"));
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(c->hasUnsavedEdits());
         QString asked;
         hxtest::whenModal<CInfoDlgWin>([&asked](CInfoDlgWin* box) {
-            asked = boxText(box);
+            asked = creatorBoxText(box);
             hxtest::buttonWithText(box, QStringLiteral("No"))->click();
         });
         QVERIFY(c->confirmClose());

@@ -108,7 +108,7 @@ QStringList text(const QString& value, const QString& search = QString()) {
     return {value, search};
 }
 
-bool save(C& db, const QString& folder, const QString& name) {
+bool saveApplied(C& db, const QString& folder, const QString& name) {
     QSaveFile file(folder + name);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
@@ -307,7 +307,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
-        QVERIFY(save(*db, folder, QStringLiteral("applied.hx")));
+        QVERIFY(saveApplied(*db, folder, QStringLiteral("applied.hx")));
         QByteArray out;
         QByteArray err;
         QCOMPARE(hxtest::runPython(QStringLiteral("../database/hxfile.py"),

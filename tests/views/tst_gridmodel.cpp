@@ -21,10 +21,10 @@ public:
     bool rowHidden(int) const override { return true; }
 };
 
-struct Grid {
+struct ModelGrid {
     GridFixture fx;
     FixedCategoryChoice choice;
-    Grid() {
+    ModelGrid() {
         fx.addColumn(DF::etString, "name");
         fx.addColumn(DF::etNumber, "price");
         fx.addColumn(DF::etCategory, "kind");
@@ -161,7 +161,7 @@ private slots:
     }
 
     void invokableByName() {
-        Grid g;
+        ModelGrid g;
         DataGridModel model(new DataFileGridDataProvider(g.fx.df.get()), true);
         int rows = -1;
         QVERIFY(QMetaObject::invokeMethod(&model, "rowCount", Q_RETURN_ARG(int, rows)));
@@ -176,7 +176,7 @@ private slots:
     }
 
     void passesModelTester() {
-        Grid g;
+        ModelGrid g;
         DataGridModel gridModel(new DataFileGridDataProvider(g.fx.df.get(), &g.choice), true);
         DataGridModel* model = &gridModel;
         QAbstractItemModelTester modelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -194,7 +194,7 @@ private slots:
     }
 
     void proxySortsAndFilters() {
-        Grid g;
+        ModelGrid g;
         auto* provider = new DataFileGridDataProvider(g.fx.df.get(), &g.choice);
         auto* model = new DataGridModel(provider, true);
         QPointer<DataGridModel> watch(model);
@@ -215,7 +215,7 @@ private slots:
     }
 
     void proxyOfProviderHidingAll() {
-        Grid g;
+        ModelGrid g;
         DataGridModel model(new HideAllProvider(g.fx.df.get()), true);
         SortFilterDataGridModel proxy(&model, false, nullptr);
         QCOMPARE(proxy.rowCount(), 0);
@@ -223,7 +223,7 @@ private slots:
     }
 
     void internalModelChangeResets() {
-        Grid one;
+        ModelGrid one;
         GridFixture two;
         two.addColumn(DF::etString, "x");
         two.finish();
@@ -237,7 +237,7 @@ private slots:
     }
 
     void gridItemReadsAndUnbinds() {
-        Grid g;
+        ModelGrid g;
         DataGridModel model(new DataFileGridDataProvider(g.fx.df.get()), true);
         CDataGridItem cell(&model, 2, 0, nullptr);
         QCOMPARE(cell.data(Qt::DisplayRole).toString(), QStringLiteral("leek"));
@@ -262,7 +262,7 @@ private slots:
     }
 
     void gridItemSurvivesItsModel() {
-        Grid g;
+        ModelGrid g;
         auto* model = new DataGridModel(new DataFileGridDataProvider(g.fx.df.get()), true);
         CDataGridItem cell(model, 0, 0, nullptr);
         delete model;

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-namespace {
+// Named, not anonymous: the tool's sources are compiled as one unit.
+namespace collection_icons {
 
 constexpr int kIconSide = 96; // the largest size a database icon is stored at
 constexpr int kPageSide = 32;
@@ -116,9 +117,10 @@ QColor setColour(int set, int n) {
     return QColor::fromHsv((set * 37 + n * 29) % 360, 150, 175);
 }
 
-} // namespace
+} // namespace collection_icons
 
 QVector<QPair<QString, QImage>> collectionIcons(const QString& iconFamily) {
+    using namespace collection_icons;
     const QColor blue(0x2e, 0x6d, 0xa4);
     QVector<QPair<QString, QImage>> pictures;
     for (int set = 0; set < int(sizeof(kSets) / sizeof(kSets[0])); ++set) {

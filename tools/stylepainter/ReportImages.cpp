@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-namespace {
+// Named, not anonymous: the tool's sources are compiled as one unit.
+namespace report_images {
 
 const QColor kGlyph(0x55, 0x55, 0x55);
 const QColor kAccent(0x4f, 0xad, 0xd8);
@@ -65,9 +66,10 @@ QImage cardBackground(const QColor& from, const QColor& to, bool radial) {
     return image;
 }
 
-} // namespace
+} // namespace report_images
 
 QVector<QPair<QString, QImage>> reportImages(const QString& iconFamily) {
+    using namespace report_images;
     const struct {
         const char* name;
         ushort code;

@@ -20,7 +20,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the tool's sources are compiled as one unit.
+namespace style_images {
 
 // Colours of the base theme the images sit in.
 const QColor kAccent(0x4f, 0xad, 0xd8);     // the chevrons' and active icons' blue
@@ -309,9 +310,10 @@ std::vector<ImageFile> imageFiles() {
     };
 }
 
-} // namespace
+} // namespace style_images
 
 int main(int argc, char** argv) {
+    using namespace style_images;
     QGuiApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: hx_stylepainter <output folder> <icon font file>\n");
