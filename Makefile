@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 XVFB = xvfb-run -a -s "-screen 0 1440x900x24"
 
-.PHONY: all deps configure build run test bench asan tsan fuzz fuzz-build fuzz-check clean
+.PHONY: all deps configure build run test bench san-build asan tsan fuzz fuzz-build fuzz-check clean
 
 all: build
 
@@ -21,7 +21,7 @@ $(BUILD)/build.ninja:
 configure: deps $(BUILD)/build.ninja
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(call timed,build,cmake --build $(BUILD) -j $(JOBS))
 
 run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
@@ -33,23 +33,45 @@ run: build
 
 # Web-engine tests drive real input on Xvfb; a test executable that fails is
 # run once more, so a lost event on a busy machine does not fail the run.
-# Then the database tests run again under AddressSanitizer (cut and damaged
-# files), and the database reader's fuzz target replays a fixed set of
-# mutated seed files. The benchmarks are built, not run, so they keep
-# compiling.
+# Then one clang build with the sanitizers and the fuzzer's coverage hooks
+# runs the database tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# (cut and damaged files) and replays a fixed set of mutated seed files through
+# every fuzz target. The benchmarks are built, not run, so they keep compiling.
+# Each phase prints its wall time.
 test: build
-	cmake --build $(BUILD) -j $(JOBS) --target hx_bench
-	@set -o pipefail; $(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log
+	@$(call timed,benchmarks built,cmake --build $(BUILD) -j $(JOBS) --target hx_bench)
+	@set -o pipefail; start=$$(date +%s); \
+		$(XVFB) ctest --test-dir $(BUILD) --output-on-failure --repeat until-pass:2 -j $(JOBS) 2>&1 | tee $(BUILD)/ctest.log \
+		&& echo "== phase: tests $$(( $$(date +%s) - start )) s"
 	@$(MAKE) --no-print-directory asan
 	@$(MAKE) --no-print-directory fuzz-check
 
+# $(call timed,<phase>,<command>): runs the command and prints its wall time.
+timed = start=$$(date +%s); $(2) && echo "== phase: $(1) $$(( $$(date +%s) - start )) s"
+
 # Qt's platform plugins keep objects until exit, so leaks are not reported
-# here; the fuzz run checks them with its suppressions.
+# by the build's own tools or the tests; the fuzz run checks them with its
+# suppressions.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-asan: deps
-	cmake -S . -B build-asan -G Ninja -DHX_ASAN=ON
-	$(ASAN_ENV) cmake --build build-asan -j $(JOBS) --target test_database
-	$(ASAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/build-asan/Resources/hxdata/ build-asan/bin/test_database
+
+# The sanitizer build: clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# on every library, the fuzzer's coverage hooks, the fuzz targets and the
+# sanitized tests, all in build-san/.
+SAN = build-san
+SAN_TARGETS = test_database test_reports test_sync hx_fuzz_targets
+san-build: deps
+	@[ -f $(SAN)/build.ninja ] || cmake -S . -B $(SAN) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHX_FUZZ=ON
+	@$(call timed,sanitizer build,$(ASAN_ENV) cmake --build $(SAN) -j $(JOBS) --target $(SAN_TARGETS))
+
+# Under the sanitizers run the database tests and the readers' tests of
+# report files, CSV and sync packages.
+SAN_RUN = $(ASAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/$(SAN)/Resources/hxdata/
+SAN_REPORT_CLASSES = TestReportFile TestCsvReader TestCsvRoundTrip
+SAN_SYNC_CLASSES = TestSyncPackage
+asan: san-build
+	@$(call timed,sanitized tests,$(SAN_RUN) $(SAN)/bin/test_database \
+		&& for c in $(SAN_REPORT_CLASSES); do $(SAN_RUN) $(SAN)/bin/test_reports $$c || exit 1; done \
+		&& for c in $(SAN_SYNC_CLASSES); do $(SAN_RUN) $(SAN)/bin/test_sync $$c || exit 1; done)
 
 # The category manager's parallel passes under ThreadSanitizer (not part of
 # `make test`).
@@ -66,37 +88,35 @@ bench: build
 		$(XVFB) $(BUILD)/bin/hx_bench
 
 # `make fuzz` explores for FUZZ_SECONDS per target and keeps what it finds in
-# build-fuzz/corpus/<name>. The test step replays a fixed seed for a fixed
+# build-san/corpus/<name>. The test step replays a fixed seed for a fixed
 # number of inputs on the seed files alone, so every run checks the same cases.
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 20000
-FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp
-fuzz-build: deps
-	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHX_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target hx_fuzz_targets
+FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fuzz-build: san-build
 
 fuzz: fuzz-build
-	@for f in build-fuzz/bin/fuzz_*; do \
+	@for f in $(SAN)/bin/fuzz_*; do \
 		[ -x "$$f" ] || continue; \
 		name=$${f##*/fuzz_}; \
 		echo "== fuzz_$$name ($(FUZZ_SECONDS) s)"; \
-		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ \
-			build-fuzz/corpus/$$name build-fuzz/seeds/$$name || exit 1; \
+		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(SAN)/ \
+			$(SAN)/corpus/$$name $(SAN)/seeds/$$name || exit 1; \
 	done
 
-# Targets not yet replayed clean under clang can be left out of the test step
+# Targets not yet replayed clean can be left out of the test step
 # (FUZZ_CHECK_SKIP="name ..."); `make fuzz` explores them all.
 FUZZ_CHECK_SKIP ?=
 fuzz-check: fuzz-build
-	@for f in build-fuzz/bin/fuzz_*; do \
+	@start=$$(date +%s); for f in $(SAN)/bin/fuzz_*; do \
 		[ -x "$$f" ] || continue; \
 		name=$${f##*/fuzz_}; \
 		case " $(FUZZ_CHECK_SKIP) " in *" $$name "*) echo "== fuzz_$$name skipped"; continue;; esac; \
 		echo "== fuzz_$$name ($(FUZZ_RUNS) inputs, fixed seed)"; \
-		rm -rf build-fuzz/check/$$name && mkdir -p build-fuzz/check/$$name; \
-		$(FUZZ_ENV) $$f -seed=1 -runs=$(FUZZ_RUNS) -artifact_prefix=build-fuzz/ \
-			build-fuzz/check/$$name build-fuzz/seeds/$$name || exit 1; \
-	done
+		rm -rf $(SAN)/check/$$name && mkdir -p $(SAN)/check/$$name; \
+		$(FUZZ_ENV) $$f -seed=1 -runs=$(FUZZ_RUNS) -artifact_prefix=$(SAN)/ \
+			$(SAN)/check/$$name $(SAN)/seeds/$$name || exit 1; \
+	done; echo "== phase: fuzz replay $$(( $$(date +%s) - start )) s"
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,22 @@
-# Every target sees the shared Qt headers: precompiled by default, or included
-# as plain text with HX_PCH=OFF, which lets ccache share objects between
-# checkouts in different folders (it cannot cache a precompiled header's users).
+# Every target sees the shared Qt headers: precompiled once for the whole build
+# and reused by every target, or included as plain text with HX_PCH=OFF, which
+# lets ccache share objects between checkouts in different folders (it cannot
+# cache a precompiled header's users). None of the Qt headers in it looks at
+# the per-module QT_*_LIB macros, so one header serves targets that link
+# different modules.
 option(HX_PCH "Precompile the shared Qt headers" ON)
+if(HX_PCH)
+    set(anchor ${CMAKE_BINARY_DIR}/hx_pch_anchor.cpp)
+    if(NOT EXISTS ${anchor})
+        file(WRITE ${anchor} "// Generated: the target that builds the shared precompiled header.\n")
+    endif()
+    add_library(hx_pch OBJECT ${anchor})
+    target_link_libraries(hx_pch PRIVATE Qt5::Widgets)
+    target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+endif()
 function(hx_use_pch target)
     if(HX_PCH)
-        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+        target_precompile_headers(${target} REUSE_FROM hx_pch)
     else()
         target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
     endif()
