@@ -10,8 +10,15 @@ if(HX_PCH)
     if(NOT EXISTS ${anchor})
         file(WRITE ${anchor} "// Generated: the target that builds the shared precompiled header.\n")
     endif()
+    # Qt's headers and options without the module macros, which gcc would
+    # then ask of every user: a target without QtWidgets defines no
+    # QT_WIDGETS_LIB.
     add_library(hx_pch OBJECT ${anchor})
-    target_link_libraries(hx_pch PRIVATE Qt5::Widgets)
+    foreach(module Core Gui Widgets)
+        target_include_directories(hx_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt5::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_compile_options(hx_pch PRIVATE $<TARGET_PROPERTY:Qt5::Core,INTERFACE_COMPILE_OPTIONS>)
+    target_compile_definitions(hx_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
     target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 endif()
 function(hx_use_pch target)
