@@ -92,6 +92,16 @@ bench: build
 # number of inputs on the seed files alone, so every run checks the same cases.
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 20000
+# Targets whose single input costs milliseconds replay fewer inputs: the
+# header preview decodes each input's database icon, the XML reader runs its
+# step script on every element.
+FUZZ_SLOW = preview xml
+FUZZ_SLOW_RUNS ?= 4000
+# One input over its time or memory budget is a finding: a damaged file must
+# be refused quickly and in bounded memory (the sanitizers' own memory
+# included in the figure).
+FUZZ_TIMEOUT ?= 20
+FUZZ_RSS_MB ?= 2048
 FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fuzz-build: san-build
 
@@ -112,10 +122,11 @@ fuzz-check: fuzz-build
 		[ -x "$$f" ] || continue; \
 		name=$${f##*/fuzz_}; \
 		case " $(FUZZ_CHECK_SKIP) " in *" $$name "*) echo "== fuzz_$$name skipped"; continue;; esac; \
-		echo "== fuzz_$$name ($(FUZZ_RUNS) inputs, fixed seed)"; \
+		echo "== fuzz_$$name (fixed seed)"; \
 		rm -rf $(SAN)/check/$$name && mkdir -p $(SAN)/check/$$name; \
-		$(FUZZ_ENV) $$f -seed=1 -runs=$(FUZZ_RUNS) -artifact_prefix=$(SAN)/ \
-			$(SAN)/check/$$name $(SAN)/seeds/$$name || exit 1; \
+		runs=$(FUZZ_RUNS); case " $(FUZZ_SLOW) " in *" $$name "*) runs=$(FUZZ_SLOW_RUNS);; esac; \
+		$(FUZZ_ENV) $$f -seed=1 -runs=$$runs -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
+			-artifact_prefix=$(SAN)/ $(SAN)/check/$$name $(SAN)/seeds/$$name || exit 1; \
 	done; echo "== phase: fuzz replay $$(( $$(date +%s) - start )) s"
 
 clean:
