@@ -448,6 +448,9 @@ public:
     // A name that may become one file name: one component of
     // [A-Za-z0-9 _.-], not "." or "..".
     static bool isSafeAddOnName(const QString& name);
+    // Whether path names something below folder once both are made
+    // absolute and clean (the folder itself is not below it).
+    static bool liesInside(const QString& folder, const QString& path);
     // Whether bytes are a parser file that reads and whose scripts all
     // compile (in a fresh sandbox, without running them).
     static bool parserFilePasses(const QByteArray& bytes);

@@ -32,6 +32,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -67,7 +68,14 @@ void boundReply(QNetworkReply* reply, qint64 max) {
     });
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes) {
+// Writes folder + name in one rename; refused when the path would not lie
+// inside the folder.
+bool writeWhole(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder + name;
+    if (!CDedorazor::liesInside(folder, path)) {
+        qDebug() << "CDedorazor: add-on file outside its folder refused:" << name;
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qDebug() << "CDedorazor: add-on file not written:" << path << file.errorString();
@@ -89,6 +97,13 @@ struct TemplateRecord {
 bool CDedorazor::isSafeAddOnName(const QString& name) {
     static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9 _.-]+$"));
     return name != QLatin1String(".") && name != QLatin1String("..") && rule.match(name).hasMatch();
+}
+
+bool CDedorazor::liesInside(const QString& folder, const QString& path) {
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return target.size() > prefix.size() && target.startsWith(prefix);
 }
 
 bool CDedorazor::parserFilePasses(const QByteArray& bytes) {
@@ -333,7 +348,7 @@ void CDedorazor::slotLoadParsersList(QNetworkReply* reply) {
         const QString name = QStringLiteral("parser") + addOnSuffix;
         // Written over the installed file in one rename; copies whose names
         // differ only in case would be read in its place, so they go after.
-        if (writeWhole(addOnFolder() + name, loadedParserFiles.first())) {
+        if (writeWhole(addOnFolder(), name, loadedParserFiles.first())) {
             const QStringList entries = QDir(addOnFolder()).entryList(QDir::Files | QDir::Hidden);
             for (const QString& entry : entries) {
                 if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0) {
@@ -363,15 +378,16 @@ void CDedorazor::slotLoadItemTemplates(QNetworkReply* reply) {
         closeAddOnProgress();
         return;
     }
-    // Names become paths: records whose names could leave the template
-    // folder (or are empty) are skipped.
+    // Names become paths: the file name and the asset folder made from it
+    // must each be one safe component, or the record is skipped ("...html"
+    // would make the folder "..", "..html" the folder ".").
     QList<TemplateRecord> records;
     bool anyNew = forcedAddOnUpdate;
     for (const QString& text : listText(body).split(QStringLiteral("[#]"))) {
         const QStringList fields = text.split(QStringLiteral("[,]"));
         TemplateRecord record{fields.first(), {}};
         if (!isSafeAddOnName(record.fileName) || !record.fileName.endsWith(QLatin1String(".html")) ||
-            record.fileName.size() <= 5) {
+            !isSafeAddOnName(record.fileName.chopped(5))) {
             continue;
         }
         if (fields.size() >= 2) {
@@ -409,10 +425,14 @@ void CDedorazor::slotLoadItemTemplates(QNetworkReply* reply) {
                 return;
             }
             const QString name = record.fileName.chopped(5);
+            const QString assetFolder = templateFolder() + name + QLatin1Char('/');
+            if (!liesInside(templateFolder(), assetFolder)) {
+                continue;
+            }
             QDir(templateFolder()).mkdir(name);
             bool ok = false;
             const QByteArray page = qerRequest(base + QString::fromLatin1(QUrl::toPercentEncoding(record.fileName)), &ok);
-            if (ok && !page.isEmpty() && writeWhole(templateFolder() + record.fileName, page)) {
+            if (ok && !page.isEmpty() && writeWhole(templateFolder(), record.fileName, page)) {
                 for (const QString& asset : record.assets) {
                     if (addOnCancelled) {
                         break;
@@ -425,7 +445,7 @@ void CDedorazor::slotLoadItemTemplates(QNetworkReply* reply) {
                                                             QString::fromLatin1(QUrl::toPercentEncoding(asset)),
                                                         &ok);
                     if (ok && !bytes.isEmpty()) {
-                        writeWhole(templateFolder() + name + QLatin1Char('/') + asset, bytes);
+                        writeWhole(assetFolder, asset, bytes);
                     }
                 }
             }

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -124,6 +125,17 @@ struct AddOns {
         settle();
     }
 };
+
+// Every file below folder, by its path relative to it, sorted.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << QDir(folder).relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
+}
 
 QList<QByteArray> requestPaths(const hxtest::HttpServer& server) {
     QList<QByteArray> paths;
@@ -326,6 +338,63 @@ private slots:
             QCOMPARE(readAddonFile(a.templates() + name), written.contains(name) ? "new " + name.toLatin1() : QByteArray("installed"));
         }
         QVERIFY(!QFile::exists(a.local + "x.html"));
+        QVERIFY(!a.content->loadingBarData->isVisible());
+    }
+
+    void liesInside_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::addRow("file in it") << "/a/b/" << "/a/b/c.html" << true;
+        QTest::addRow("folder without slash") << "/a/b" << "/a/b/c/d.png" << true;
+        QTest::addRow("the folder itself") << "/a/b/" << "/a/b/" << false;
+        QTest::addRow("the folder through a dot") << "/a/b/" << "/a/b/." << false;
+        QTest::addRow("parent") << "/a/b/" << "/a/b/../parser.prh" << false;
+        QTest::addRow("down and out again") << "/a/b/" << "/a/b/c/../../x" << false;
+        QTest::addRow("sibling with the same start") << "/a/b" << "/a/bc/x" << false;
+        QTest::addRow("dot in between") << "/a/b/" << "/a/b/./c" << true;
+        QTest::addRow("folder not clean") << "/a/x/../b/" << "/a/b/c" << true;
+    }
+    void liesInside() {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        QCOMPARE(CDedorazor::liesInside(folder, path), inside);
+    }
+
+    // A template's name also names its asset folder: a name whose folder
+    // would be empty, "." or ".." is skipped with its assets, so an asset
+    // never lands next to the installed parser file or over another
+    // template. The server answers every other path.
+    void namesBecomingPaths_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("files");
+        const QStringList installed{"parser.prh"};
+        QTest::addRow("...html") << QByteArray("...html[,]parser.prh") << installed;
+        QTest::addRow("..html") << QByteArray("..html[,]A.html[|]parser.prh") << installed;
+        QTest::addRow(".html") << QByteArray(".html[,]parser.prh") << installed;
+        QTest::addRow("a/..html") << QByteArray("a/..html[,]parser.prh") << installed;
+        QTest::addRow("asset parser.prh stays in its folder")
+            << QByteArray("Ok.html[,]parser.prh")
+            << QStringList{"parser.prh", "templatePreview3.hx/Ok.html", "templatePreview3.hx/Ok/parser.prh"};
+        QTest::addRow("bad names beside a good one")
+            << QByteArray("...html[,]parser.prh[#]Ok.html[#]..html[,]Ok.html")
+            << QStringList{"parser.prh", "templatePreview3.hx/Ok.html"};
+    }
+    void namesBecomingPaths() {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, files);
+        AddOns a;
+        a.server.setReply(kTemplateList, {200, "text/plain", list});
+        a.server.defaultReply = {200, "text/html", "served"};
+        QVERIFY(a.start());
+        QCOMPARE(readAll(a.local + "parser.prh"), parserFile("5", "Set"));
+        QCOMPARE(filesBelow(a.local), files);
+        for (const QString& file : files) {
+            if (file != "parser.prh") {
+                QCOMPARE(readAll(a.local + file), QByteArray("served"));
+            }
+        }
         QVERIFY(!a.content->loadingBarData->isVisible());
     }
 
