@@ -28,6 +28,8 @@ namespace {
 
 const QString kMarker = QStringLiteral(".hx?");
 constexpr int kImageTimeoutMs = 10000;
+constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
+const char kOverBound[] = "hxOverBound";
 
 // True when the reply finished without a network or HTTP error.
 bool replyOk(QNetworkReply* reply) {
@@ -61,7 +63,7 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &CLoadTemplateDlg::slotExit);
     progress->hide();
 
-    const QString host = settings ? settings->valueMap.value(QStringLiteral("templatesHost")) : QString();
+    const QString host = settings ? settings->valueMap.value(hostKey) : QString();
     base = baseAddress(host);
 
     view = new QWebEngineView(this);
@@ -72,8 +74,13 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    view->setHtml(t("Loading Page..."), QUrl());
-    view->load(QUrl(base));
+    if (base.isEmpty()) {
+        // Nothing to ask for: a notice instead of the engine's error page.
+        view->setHtml(t("No template gallery is set up.").toHtmlEscaped(), QUrl());
+    } else {
+        view->setHtml(t("Loading Page..."), QUrl());
+        view->load(QUrl(base));
+    }
     connect(page, &LinkWebEnginePage::linkClicked, this, &CLoadTemplateDlg::loadPage);
 
     network = new QNetworkAccessManager(this);
@@ -82,13 +89,44 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
 
 CLoadTemplateDlg::~CLoadTemplateDlg() = default;
 
+const QString CLoadTemplateDlg::hostKey = QStringLiteral("templatesHost");
+const QString CLoadTemplateDlg::maxBytesKey = QStringLiteral("addOnMaxBytes");
+
+qint64 CLoadTemplateDlg::maxBytes(const CAppSettings* settings) {
+    bool ok = false;
+    const qint64 bytes = settings ? settings->valueMap.value(maxBytesKey).toLongLong(&ok) : 0;
+    return ok && bytes > 0 ? bytes : kDefaultMaxBytes;
+}
+
+bool CLoadTemplateDlg::onGallery(const QUrl& url) const {
+    if (base.isEmpty()) {
+        return false;
+    }
+    const QUrl gallery(base);
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           url.scheme().compare(gallery.scheme(), Qt::CaseInsensitive) == 0 && !url.host().isEmpty() &&
+           url.host().compare(gallery.host(), Qt::CaseInsensitive) == 0 && url.port(443) == gallery.port(443) &&
+           url.userInfo().isEmpty();
+}
+
+void CLoadTemplateDlg::bound(QNetworkReply* reply) const {
+    const qint64 max = maxBytes(settings);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, max](qint64 received, qint64 total) {
+        if (received > max || total > max) {
+            reply->setProperty(kOverBound, true);
+            reply->abort();
+        }
+    });
+}
+
 void CLoadTemplateDlg::setTemplateTarget(TemplateBuffers* buffers, std::function<void()> createFromTemplate) {
     m_buffers = buffers;
     m_create = std::move(createFromTemplate);
 }
 
 QString CLoadTemplateDlg::baseAddress(const QString& host) {
-    return QStringLiteral("https://") + host + QStringLiteral("/hxtemplates/");
+    const QString name = host.trimmed();
+    return name.isEmpty() ? QString() : QStringLiteral("https://") + name + QStringLiteral("/hxtemplates/");
 }
 
 bool CLoadTemplateDlg::isTemplateLink(const QString& address) {
@@ -128,8 +166,9 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
     if (!isTemplateLink(address)) {
         return;
     }
-    // Template files are fetched over HTTPS only.
-    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+    // Template files are fetched over HTTPS from the gallery's own host
+    // only, whatever page the link was found on.
+    if (!onGallery(url)) {
         showLoadError();
         slotExit();
         return;
@@ -148,15 +187,30 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
     const double step = 100.0 / (images.size() + 1);
     double value = 0;
     for (const QString& name : qAsConst(images)) {
+        value += step;
+        const QUrl address(base + name);
+        // A name that would lead off the gallery's host is not asked for.
+        if (!onGallery(address)) {
+            progress->setValue(int(value));
+            continue;
+        }
         QNetworkAccessManager access;
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
-        QNetworkReply* reply = access.get(QNetworkRequest(QUrl(base + name)));
+        QNetworkReply* reply = access.get(QNetworkRequest(address));
+        bound(reply);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(kImageTimeoutMs);
-        loop.exec();
+        if (!reply->isFinished()) {
+            loop.exec();
+        }
+        if (reply->property(kOverBound).toBool()) {
+            reply->deleteLater();
+            failDownload();
+            return;
+        }
         const bool inTime = reply->isFinished();
         const QByteArray content = inTime ? reply->readAll() : QByteArray();
         const bool counts = inTime && replyOk(reply) && !content.isEmpty() && !QImage::fromData(content).isNull();
@@ -168,13 +222,12 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
             reply->abort();
         }
         reply->deleteLater();
-        value += step;
         progress->setValue(int(value));
     }
     if (images.last().contains(QStringLiteral("/img"), Qt::CaseInsensitive)) {
         progress->setValue(50);
     }
-    network->get(QNetworkRequest(url));
+    bound(network->get(QNetworkRequest(url)));
 }
 
 void CLoadTemplateDlg::slotLoadFinished(QNetworkReply* reply) {
@@ -187,12 +240,15 @@ void CLoadTemplateDlg::slotLoadFinished(QNetworkReply* reply) {
         m_buffers->bytes.clear();
     }
     QByteArray content;
+    bool withinBound = true;
     if (reply) {
-        content = reply->readAll();
+        withinBound = !reply->property(kOverBound).toBool();
+        content = withinBound ? reply->readAll() : QByteArray();
+        withinBound = withinBound && content.size() <= maxBytes(settings);
         reply->deleteLater();
     }
     CDataFile::sDBFile header;
-    const bool valid = replyOk(reply) && !content.isEmpty() &&
+    const bool valid = withinBound && replyOk(reply) && !content.isEmpty() &&
                        CDataFile::loadDBPreview(QString(), header, QString(), &content);
     if (valid && m_buffers) {
         m_buffers->bytes = content;
@@ -209,6 +265,19 @@ void CLoadTemplateDlg::slotExit() {
     if (QWidget* frame = window()) {
         frame->close();
     }
+}
+
+void CLoadTemplateDlg::failDownload() {
+    progress->hide();
+    if (QWidget* frame = window()) {
+        frame->hide();
+    }
+    if (m_buffers) {
+        m_buffers->images.clear();
+        m_buffers->bytes.clear();
+    }
+    showLoadError();
+    slotExit();
 }
 
 void CLoadTemplateDlg::showLoadError() {

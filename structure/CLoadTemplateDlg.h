@@ -39,8 +39,16 @@ public:
     // Where downloads go, and what creates the new database from them.
     void setTemplateTarget(TemplateBuffers* buffers, std::function<void()> createFromTemplate);
 
-    // "https://" + host + "/hxtemplates/"; the gallery page itself.
+    // "https://" + host + "/hxtemplates/"; the gallery page itself. Empty
+    // when no host is set.
     static QString baseAddress(const QString& host);
+    // Settings keys: the gallery's host, and the size bound of one download
+    // (bytes; the add-ons' key, 16 MB when unset or not a positive number).
+    static const QString hostKey;
+    static const QString maxBytesKey;
+    static qint64 maxBytes(const CAppSettings* settings);
+    // Whether url is an HTTPS address on the gallery's host and port.
+    bool onGallery(const QUrl& url) const;
     // True when the address holds ".hx?" (any case).
     static bool isTemplateLink(const QString& address);
     // The image names after the first ".hx?", split at "," (empty parts kept).
@@ -55,7 +63,7 @@ public:
     CProgressDialog* progress = nullptr;
     QWebEngineView* view = nullptr;
     QNetworkAccessManager* network = nullptr;
-    QString base; // the gallery address, ends with "/"
+    QString base; // the gallery address, ends with "/"; empty without a host
 
 public slots:
     void loadPage(QUrl url);
@@ -68,6 +76,11 @@ protected:
 
 private:
     void showLoadError();
+    // Aborts and marks a reply as soon as it announces or brings more than
+    // the bound.
+    void bound(QNetworkReply* reply) const;
+    // The template failed: the error, empty buffers, the gallery closes.
+    void failDownload();
 
     TemplateBuffers* m_buffers = nullptr;
     std::function<void()> m_create;

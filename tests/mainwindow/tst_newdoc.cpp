@@ -11,6 +11,7 @@
 #include "structure/CLoadTemplateDlgWin.h"
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
+#include "tests/common/HxHttpsSite.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
 #include "widgets/AweasomeComboBox.h"
@@ -19,9 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSaveFile>
-#include <QSslConfiguration>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QTemporaryDir>
@@ -41,46 +40,6 @@ QByteArray readNewFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// An HTTPS site on 127.0.0.1 serving a folder, with a certificate made for
-// the test that this process trusts while the site lives.
-struct LocalSite {
-    explicit LocalSite(const QString& root) : folder(root) {}
-    ~LocalSite() {
-        server.kill();
-        server.waitForFinished();
-        QSslConfiguration::setDefaultConfiguration(saved);
-    }
-    bool start() {
-        const QString cert = folder + QStringLiteral("/../cert.pem");
-        const QString key = folder + QStringLiteral("/../key.pem");
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
-                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-            return false;
-        }
-        QSslConfiguration trusted = saved;
-        trusted.addCaCertificates(cert);
-        QSslConfiguration::setDefaultConfiguration(trusted);
-        server.start(QStringLiteral("python3"),
-                     {hxtest::dataFolder() + QStringLiteral("https_server.py"), folder, cert, key});
-        if (!server.waitForReadyRead(20000)) {
-            return false;
-        }
-        port = server.readLine().trimmed().toInt();
-        return port > 0;
-    }
-    QString address(const QString& path) const {
-        return QStringLiteral("https://127.0.0.1:%1/%2").arg(port).arg(path);
-    }
-
-    QString folder;
-    QProcess server;
-    int port = 0;
-    QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-};
 
 } // namespace
 
@@ -260,11 +219,12 @@ private slots:
             QVERIFY(QFile::copy(samples + "Coins/" + name, templates + "Coins/" + name));
             link << "Coins/" + name;
         }
-        LocalSite https(site.path() + QStringLiteral("/www"));
+        hxtest::HttpsSite https(site.path() + QStringLiteral("/www"));
         if (!https.start()) {
             QSKIP("no openssl or python3 HTTPS server here");
         }
         CDedorazor content(nullptr);
+        content.settings->valueMap.insert(CLoadTemplateDlg::hostKey, https.host());
         content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
         content.setWizardRunner([](CNewFileDlgWin* win) {
             win->m_pNewFileDlg->m_pCollectionNameEdit->setText(QStringLiteral("From the gallery"));
@@ -272,7 +232,7 @@ private slots:
         });
         content.setGalleryRunner([&](CLoadTemplateDlgWin* gallery) {
             CLoadTemplateDlg* page = gallery->getContent();
-            page->base = https.address(QStringLiteral("hxtemplates/"));
+            QCOMPARE(page->base, https.address(QStringLiteral("hxtemplates/")));
             page->loadPage(QUrl(page->base + "Coins.hx?" + link.join(QLatin1Char(','))));
             QTRY_COMPARE_WITH_TIMEOUT(content.datafile->getCFileName(), QString("mycollection.hx"), 30000);
         });
@@ -288,7 +248,7 @@ private slots:
         }
         QVERIFY(content.templateBuffers.bytes.isEmpty());
         QVERIFY(content.templateBuffers.images.isEmpty());
-        const QString requests = QString::fromUtf8(readNewFile(site.path() + "/www/requests.log"));
+        const QString requests = https.requests();
         QVERIFY(requests.contains("/hxtemplates/Coins.hx?"));
         QVERIFY(requests.contains("/hxtemplates/" + link.first()));
     }
@@ -306,33 +266,66 @@ private slots:
             win->m_pNewFileDlg->OnOk();
         });
         content.OnNewDoc(true);
-        QVERIFY(shown.contains("missing.jpg") || shown.contains("mycollection"));
+        QVERIFY2(shown.startsWith("Can't create DB!") && shown.contains("/mycollection/missing.jpg"), qPrintable(shown));
         QVERIFY(!QFileInfo::exists(dir.path() + "/mycollection.hx"));
         QVERIFY(content.datafile->isDocEmpty());
     }
 
-    // A failed write into a collection folder that was already there (with
-    // the user's files in it) removes nothing of it.
+    // A failed write into a collection folder that is there by the time
+    // the files are written (the wizard refuses one that is there when it
+    // checks, so the user's files appear after that) removes nothing of it.
     void templateFailureKeepsExistingFolder() {
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.path() + "/mycollection.hx"));
-        QFile kept(dir.path() + "/mycollection.hx/notes.txt");
-        QVERIFY(kept.open(QIODevice::WriteOnly));
-        kept.write("mine");
-        kept.close();
         CDedorazor content(nullptr);
         content.templateBuffers.bytes = "not used";
         content.templateBuffers.imagePaths << dir.filePath("missing.jpg");
         QString shown;
         content.setInfoFunction([&](const QString& text, const QString&) { shown = text; });
         content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
-        content.setWizardRunner([](CNewFileDlgWin* win) {
+        QString collection;
+        content.setWizardRunner([&](CNewFileDlgWin* win) {
             win->m_pNewFileDlg->m_pCollectionNameEdit->setText(QStringLiteral("X"));
             win->m_pNewFileDlg->OnOk();
+            collection = QFileInfo(win->m_pNewFileDlg->newDBPath).absolutePath();
+            QVERIFY(QDir().mkpath(collection));
+            QFile kept(collection + "/notes.txt");
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("mine");
         });
         content.OnNewDoc(true);
-        QVERIFY2(shown.contains("missing.jpg"), qPrintable(shown));
-        QCOMPARE(readNewFile(dir.path() + "/mycollection.hx/notes.txt"), QByteArray("mine"));
+        QCOMPARE(collection, dir.path() + "/mycollection.hx");
+        QVERIFY2(shown.contains("/mycollection/missing.jpg"), qPrintable(shown));
+        QCOMPARE(readNewFile(collection + "/notes.txt"), QByteArray("mine"));
+        QVERIFY(content.datafile->isDocEmpty());
+    }
+
+    // A collection folder that is there already is refused by the wizard:
+    // nothing is written and the user's files stay.
+    void existingCollectionFolderIsRefused() {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + "/mine.hx"));
+        QFile kept(dir.path() + "/mine.hx/notes.txt");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("mine");
+        kept.close();
+        CDedorazor content(nullptr);
+        content.templateBuffers.bytes = "not used";
+        content.setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+        QStringList refusals;
+        content.setWizardRunner([&](CNewFileDlgWin* win) {
+            CNewFileDlg* dlg = win->m_pNewFileDlg;
+            dlg->setMessageFunction([&](const QString&, const QString& text) { refusals << text; });
+            dlg->m_pCollectionNameEdit->setText(QStringLiteral("X"));
+            dlg->m_pFileNameEdit->setText(QStringLiteral("mine"));
+            dlg->OnOk();
+        });
+        content.OnNewDoc(true);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().startsWith("Files or folders for new collection already exists!"),
+                 qPrintable(refusals.first()));
+        QCOMPARE(QDir(dir.path() + "/mine.hx").entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{"notes.txt"});
+        QCOMPARE(readNewFile(dir.path() + "/mine.hx/notes.txt"), QByteArray("mine"));
         QVERIFY(content.datafile->isDocEmpty());
     }
 };

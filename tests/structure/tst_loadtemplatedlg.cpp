@@ -6,14 +6,20 @@
 #include "structure/CLoadTemplateDlg.h"
 #include "structure/CLoadTemplateDlgWin.h"
 #include "tests/common/HxHttpServer.h"
+#include "tests/common/HxHttpsSite.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -45,18 +51,58 @@ QByteArray databaseBytes() {
     return buffer.data();
 }
 
+// A PNG of noise, which does not compress: about 4 bytes a pixel.
+QByteArray noisePng(int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            image.setPixel(x, y, QRandomGenerator::global()->generate());
+        }
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The gallery with its host setting (none when empty) and download bound
+// (the default when 0).
 struct Gallery {
     CAppSettings settings;
     CDataFile data{nullptr, &settings, false};
     ManagerHost host;
-    CLoadTemplateDlgWin* frame = new CLoadTemplateDlgWin(&data, &host);
-    CLoadTemplateDlg* content = frame->getContent();
+    CLoadTemplateDlgWin* frame = nullptr;
+    CLoadTemplateDlg* content = nullptr;
     TemplateBuffers buffers;
     int created = 0;
 
-    Gallery() {
+    explicit Gallery(const QString& galleryHost = QString(), qint64 maxBytes = 0) {
+        if (!galleryHost.isEmpty()) {
+            settings.valueMap.insert(CLoadTemplateDlg::hostKey, galleryHost);
+        }
+        if (maxBytes > 0) {
+            settings.valueMap.insert(CLoadTemplateDlg::maxBytesKey, QString::number(maxBytes));
+        }
+        frame = new CLoadTemplateDlgWin(&data, &host);
+        content = frame->getContent();
         content->setTemplateTarget(&buffers, [this] { ++created; });
         frame->show();
+    }
+    QString pageText() {
+        QString text;
+        bool done = false;
+        content->view->page()->toPlainText([&](const QString& shown) {
+            text = shown;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, 10000);
+        return text;
     }
     ~Gallery() { delete frame; }
     void close() {
@@ -112,15 +158,111 @@ private slots:
 
     // The frame as built: title, sizes and the address of the gallery page.
     void frameAndPage() {
-        Gallery g;
+        Gallery g("templates.example.org");
         QCOMPARE(g.frame->windowTitle(), QString("Load Template"));
         QCOMPARE(g.frame->minimumSize(), QSize(800, 570));
-        QCOMPARE(g.content->base, QString("https:///hxtemplates/"));
+        QCOMPARE(g.content->base, QString("https://templates.example.org/hxtemplates/"));
         g.frame->resize(900, 600);
         QCOMPARE(g.content->size(), QSize(900, 600));
         QCOMPARE(g.content->view->size(), QSize(900, 600));
         QCOMPARE(CLoadTemplateDlg::baseAddress("templates.example.org"),
                  QString("https://templates.example.org/hxtemplates/"));
+        QCOMPARE(CLoadTemplateDlg::baseAddress(" "), QString());
+    }
+
+    // Without a gallery host the view shows a notice and loads nothing; a
+    // template link is refused without a request.
+    void noHostShowsANotice() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        BoxAnswerer answerer;
+        Gallery g;
+        QVERIFY(g.content->base.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(g.pageText(), QString("No template gallery is set up."), 10000);
+        QVERIFY2(!g.content->view->url().toString().contains("hxtemplates"), qPrintable(g.content->view->url().toString()));
+        g.content->loadPage(QUrl(server.url("/hxtemplates/coins.hx?coins/img1.png")));
+        g.content->downloadTeplate(QUrl("https:///hxtemplates/coins.hx?coins/img1.png"));
+        QCOMPARE(answerer.texts, QStringList({"Error: Template load ERROR!", "Error: Template load ERROR!"}));
+        QCOMPARE(server.requests().size(), 0);
+    }
+
+    // A template link is taken from the gallery's own host only: a link to
+    // another server, found on whatever page, gets the error, and neither
+    // that server nor the gallery is asked for anything.
+    void linksFromTheGalleryHostOnly_data() {
+        QTest::addColumn<QString>("link"); // %1: the gallery's port, %2: the other server's
+        QTest::addRow("another server") << "https://127.0.0.1:%2/hxtemplates/coins.hx?coins/img1.png";
+        QTest::addRow("the gallery host under another name") << "https://localhost:%1/hxtemplates/coins.hx?coins/img1.png";
+        QTest::addRow("plain http to the gallery host") << "http://127.0.0.1:%1/hxtemplates/coins.hx?coins/img1.png";
+        QTest::addRow("user part before the host") << "https://u@127.0.0.1:%1/hxtemplates/coins.hx?coins/img1.png";
+    }
+    void linksFromTheGalleryHostOnly() {
+        QFETCH(QString, link);
+        QTemporaryDir dir;
+        const QString www = dir.path() + "/gallery/www";
+        const QString other = dir.path() + "/other/www";
+        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", databaseBytes()));
+        QVERIFY(writeFile(www + "/hxtemplates/coins/img1.png", hxtest::pngBytes()));
+        QVERIFY(writeFile(other + "/hxtemplates/coins.hx", databaseBytes()));
+        hxtest::HttpsSite gallery(www);
+        hxtest::HttpsSite elsewhere(other);
+        if (!gallery.start() || !elsewhere.start()) {
+            QSKIP("no openssl or python3 HTTPS server here");
+        }
+        BoxAnswerer answerer;
+        Gallery g(gallery.host());
+        g.content->loadPage(QUrl(link.arg(gallery.port).arg(elsewhere.port)));
+        QCOMPARE(answerer.texts, QStringList{"Error: Template load ERROR!"});
+        QVERIFY(!g.frame->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(elsewhere.requests(), QString());
+        QVERIFY2(!gallery.requests().contains("coins"), qPrintable(gallery.requests()));
+        QCOMPARE(g.created, 0);
+        QVERIFY(g.buffers.images.isEmpty());
+        g.close();
+        QCOMPARE(g.host.opened, 1);
+    }
+
+    // Every download is bounded: an image or a database file over the bound
+    // ends the template with the error, nothing is kept, and after an image
+    // over it the database file is not asked for.
+    void downloadsAreBounded_data() {
+        QTest::addColumn<QString>("images");
+        QTest::addColumn<int>("bound"); // 0: the database's size - 1, 1: just above it, 2: the default
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("databaseAsked");
+        QTest::addRow("within the bound") << "coins/img1.png" << 2 << true << true;
+        QTest::addRow("database over the bound") << "coins/img1.png" << 0 << false << true;
+        QTest::addRow("image over the bound") << "coins/img1.png,coins/img2.png" << 1 << false << false;
+    }
+    void downloadsAreBounded() {
+        QFETCH(QString, images);
+        QFETCH(int, bound);
+        QFETCH(bool, accepted);
+        QFETCH(bool, databaseAsked);
+        QTemporaryDir dir;
+        const QString www = dir.path() + "/www";
+        const QByteArray database = databaseBytes();
+        const QByteArray big = noisePng(200);
+        QVERIFY(hxtest::pngBytes().size() < database.size() - 1);
+        QVERIFY(big.size() > database.size() + 10);
+        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", database));
+        QVERIFY(writeFile(www + "/hxtemplates/coins/img1.png", hxtest::pngBytes()));
+        QVERIFY(writeFile(www + "/hxtemplates/coins/img2.png", big));
+        hxtest::HttpsSite site(www);
+        if (!site.start()) {
+            QSKIP("no openssl or python3 HTTPS server here");
+        }
+        const qint64 maxBytes = bound == 0 ? database.size() - 1 : bound == 1 ? database.size() + 10 : 0;
+        BoxAnswerer answerer;
+        Gallery g(site.host(), maxBytes);
+        g.content->loadPage(QUrl(site.address("hxtemplates/coins.hx?" + images)));
+        QTRY_VERIFY_WITH_TIMEOUT(!g.frame->isVisible(), 20000);
+        QCOMPARE(g.created, accepted ? 1 : 0);
+        QCOMPARE(g.buffers.bytes, accepted ? database : QByteArray());
+        QCOMPARE(g.buffers.images.size(), accepted ? 1 : 0);
+        QCOMPARE(answerer.texts, accepted ? QStringList() : QStringList{"Error: Template load ERROR!"});
+        QCOMPARE(site.requests().contains("/hxtemplates/coins.hx?"), databaseAsked);
     }
 
     // Closing before any template click brings the manager back.
@@ -150,25 +292,28 @@ private slots:
 
     // The images of a template link are fetched one after the other at the
     // gallery address; those that fail are left out. The database file is
-    // then asked for at the clicked address; that fails here, so nothing is
-    // created, and the manager does not come back.
+    // then asked for at the clicked address; it is missing here, so nothing
+    // is created, and the manager does not come back.
     void imagesAreDownloaded() {
-        hxtest::HttpServer server;
-        QVERIFY(server.start());
-        server.setReply("/t/coins/img1.png", {200, "image/png", hxtest::pngBytes()});
-        server.setReply("/t/coins/bad.png", {200, "image/png", "not an image"});
-        server.setReply("/t/coins/img3.png", {200, "image/png", hxtest::pngBytes()});
+        QTemporaryDir dir;
+        const QString www = dir.path() + "/www";
+        QVERIFY(writeFile(www + "/hxtemplates/coins/img1.png", hxtest::pngBytes()));
+        QVERIFY(writeFile(www + "/hxtemplates/coins/bad.png", "not an image"));
+        QVERIFY(writeFile(www + "/hxtemplates/coins/img3.png", hxtest::pngBytes()));
+        hxtest::HttpsSite site(www);
+        if (!site.start()) {
+            QSKIP("no openssl or python3 HTTPS server here");
+        }
         BoxAnswerer answerer;
-        Gallery g;
-        g.content->base = server.url("/t/");
+        Gallery g(site.host());
         g.buffers.images.append(qMakePair(QString("old.png"), QByteArray("old")));
-        // Port 1 of this machine refuses at once.
-        g.content->loadPage(QUrl("https://127.0.0.1:1/hxtemplates/coins.hx?coins/img1.png,coins/missing.png,"
-                                 "coins/bad.png,coins/img3.png,x/img../../y.png"));
-        QCOMPARE(server.requestCount("/t/coins/img1.png"), 1);
-        QCOMPARE(server.requestCount("/t/coins/missing.png"), 1);
-        QCOMPARE(server.requestCount("/t/coins/bad.png"), 1);
-        QCOMPARE(server.requestCount("/t/coins/img3.png"), 1);
+        g.content->loadPage(QUrl(site.address("hxtemplates/coins.hx?coins/img1.png,coins/missing.png,"
+                                              "coins/bad.png,coins/img3.png,x/img../../y.png")));
+        const QString asked = site.requests();
+        for (const char* path : {"/hxtemplates/coins/img1.png", "/hxtemplates/coins/missing.png",
+                                 "/hxtemplates/coins/bad.png", "/hxtemplates/coins/img3.png"}) {
+            QCOMPARE(asked.count(QString(path) + "\n"), 1);
+        }
         QCOMPARE(g.buffers.images.size(), 2);
         QCOMPARE(g.buffers.images.at(0).first, QString("img1.png"));
         QCOMPARE(g.buffers.images.at(0).second, hxtest::pngBytes());
