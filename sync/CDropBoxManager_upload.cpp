@@ -7,6 +7,8 @@
 #include "sync/QDropboxFile.h"
 #include "widgets/CInfoDlgWin.h"
 
+#include <QDir>
+#include <QLocale>
 #include <QWidget>
 #include <cmath>
 
@@ -59,6 +61,19 @@ void CDropBoxManager::msterSyncCyrBD() {
     if (!dataFile || !dropbox || !dropboxFile) {
         return;
     }
+    const QString dbPath = dataFile->getCFilePath() + QLatin1Char('/') + dataFile->getCFileName();
+    const QList<QFileInfo> files =
+        search(dataFile->getCFilePath() + QLatin1Char('/') + QFileInfo(dataFile->getCFileName()).baseName());
+    const syncpackage::Writer writer(dbPath, files);
+    // A package holding a file over the reader's limit could be uploaded
+    // but never installed: refused before anything is sent.
+    const QString tooLarge = writer.fileOverLimit();
+    if (!tooLarge.isEmpty()) {
+        emit error(tr_(QStringLiteral("%1 is larger than the %2 bytes a sync package can hold: nothing was uploaded."))
+                       .arg(QDir::toNativeSeparators(tooLarge),
+                            QLocale(QLocale::English).toString(qlonglong(syncpackage::maxFieldLength))));
+        return;
+    }
     emit progressDropBoxManager(0);
     pause(150);
     QTimer guard;
@@ -85,7 +100,6 @@ void CDropBoxManager::msterSyncCyrBD() {
         return;
     }
 
-    const QString dbPath = dataFile->getCFilePath() + QLatin1Char('/') + dataFile->getCFileName();
     const QString target = syncpackage::packagePath(dataFile->getCFileName(), dataFile->doc.docName, dataFile->doc.cfuid);
     dropboxFile->useUploadSession = true;
     dropboxFile->setFilename(target);
@@ -93,9 +107,6 @@ void CDropBoxManager::msterSyncCyrBD() {
         emit error(tr_(QStringLiteral("Connection ERROR")));
         return;
     }
-    const QList<QFileInfo> files =
-        search(dataFile->getCFilePath() + QLatin1Char('/') + QFileInfo(dataFile->getCFileName()).baseName());
-    const syncpackage::Writer writer(dbPath, files);
     QByteArray piece;
     QString readError;
     if (!writer.headPiece(piece, readError)) {

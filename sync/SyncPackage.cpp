@@ -119,6 +119,18 @@ qint64 Writer::contentSize() const {
     return total;
 }
 
+QString Writer::fileOverLimit() const {
+    if (QFileInfo(m_dbPath).size() > maxFieldLength) {
+        return m_dbPath;
+    }
+    for (const QFileInfo& entry : m_entries) {
+        if (entry.size() > maxFieldLength) {
+            return entry.absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
 bool Writer::headPiece(QByteArray& piece, QString& error) const {
     QFile db(m_dbPath);
     if (!db.open(QIODevice::ReadOnly)) {

@@ -54,6 +54,10 @@ public:
     Writer(QString dbPath, QList<QFileInfo> entries);
     // Sum of the database and entry file sizes.
     qint64 contentSize() const;
+    // The first file (the database, then the entries) whose bytes are over
+    // the reader's field limit, so that the package could never be read
+    // back; empty when every file fits.
+    QString fileOverLimit() const;
     bool headPiece(QByteArray& piece, QString& error) const;
     // Appends the next entry to piece; false when it cannot be read.
     bool appendEntry(int index, QByteArray& piece, QString& error) const;

@@ -277,6 +277,33 @@ private slots:
         }
     }
 
+    // A file over the package reader's field limit (a sparse file here)
+    // would make a package that can never be installed: the upload is
+    // refused with the file and the limit named, and nothing is sent.
+    void fileOverThePackageLimitIsRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("picture") << "open/My coins/img2.jpg";
+        QTest::addRow("database") << "open/My coins.hx";
+    }
+    void fileOverThePackageLimitIsRefused() {
+        QFETCH(QString, file);
+        const QByteArray earlier("the earlier package");
+        QVERIFY(fake.put("/Hoardex/Mycoins_Coins_Medals_id-1.hxsync", earlier));
+        writeFile(path("open/My coins/img1.jpg"), "small");
+        writeFile(path("open/My coins/img2.jpg"), "small");
+        QFile big(path(file));
+        QVERIFY(big.open(QIODevice::ReadWrite));
+        QVERIFY(big.resize(syncpackage::maxFieldLength + 1));
+        big.close();
+        QVERIFY(fake.reset());
+        manager->msterSyncCyrBD();
+        QCOMPARE(messages, QStringList{QDir::toNativeSeparators(path(file)) +
+                                       " is larger than the 200,000,000 bytes a sync package can hold: nothing was "
+                                       "uploaded."});
+        QCOMPARE(fake.log().size(), 0);
+        QCOMPARE(fake.get("/Hoardex/Mycoins_Coins_Medals_id-1.hxsync"), earlier);
+    }
+
     // Install.
 
     void installOverLooseFile() {
