@@ -9,6 +9,11 @@
 // -1 when the dialog closes otherwise after records were added or deleted.
 // Deleted records are freed with the dialog, after the caller refreshed its
 // views.
+//
+// A sync deletes only once every item of the list was fetched: until then
+// the records it will delete are only marked, and an error or an abort puts
+// the record list back as it was before the run (the items added by then
+// go too).
 
 #include "online/CParserTools.h"
 
@@ -67,6 +72,8 @@ public:
 
     int addedCount() const { return m_added; }
     int deletedCount() const { return m_removed.size(); }
+    // Records a running sync deletes once all items were fetched.
+    int pendingDeletionCount() const { return m_pendingRemoval.size(); }
 
 public slots:
     void onStart();
@@ -89,8 +96,20 @@ private:
     void buildControls();
     QString linksValue(CDataFile::slinedata* record) const;
     void recordsChanged();
+    // The end of a sync run: its marked deletions done, or the record list
+    // as it was before the run.
+    void applyPendingRemoval();
+    void restoreRecords();
 
     QList<CDataFile::slinedata*> m_removed;
+    // A sync run in progress: the record list and changed flag before it,
+    // and the records it deletes when it succeeds.
+    bool m_syncRunning = false;
+    bool m_syncPutBack = false; // the last run failed and was put back
+    QVector<CDataFile::slinedata*> m_recordsBefore;
+    bool m_modifiedBefore = false;
+    int m_completionBefore = 0;
+    QSet<CDataFile::slinedata*> m_pendingRemoval;
     int m_added = 0;
     // The links values of the records, for the duplicate check of delivered
     // items; rebuilt when the records changed otherwise.

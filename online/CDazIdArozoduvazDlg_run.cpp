@@ -105,6 +105,7 @@ void CDazIdArozoduvazDlg::onStart() {
 
 void CDazIdArozoduvazDlg::onAbort() {
     script->abort();
+    restoreRecords();
     if (completion != 0) {
         completion = -1;
     }
@@ -115,16 +116,25 @@ void CDazIdArozoduvazDlg::onAbort() {
 
 // Sync deletes a record only when its links value is empty or names an item
 // of the synced category that the list lacks: a link to another category,
-// another site or free text reads as no key and proves no absence.
+// another site or free text reads as no key and proves no absence. The
+// deletions wait for the end of the run.
 void CDazIdArozoduvazDlg::checkLinks(QStringList ids) {
     m_linksValid = false;
     if (linksFieldIndex < 0 && onlyNew) {
         return;
     }
+    if (mode == 1) {
+        m_syncRunning = true;
+        m_syncPutBack = false;
+        m_recordsBefore = dataFile->doc.records;
+        m_modifiedBefore = dataFile->localData.modified;
+        m_completionBefore = completion;
+        m_pendingRemoval.clear();
+    }
     if (onlyNew || mode == 1) {
         QSet<QString> remaining(ids.cbegin(), ids.cend());
         QSet<QString> seen;
-        QVector<CDataFile::slinedata*>& records = dataFile->doc.records;
+        const QVector<CDataFile::slinedata*>& records = dataFile->doc.records;
         for (int i = records.size() - 1; i >= 0; --i) {
             const QString value = linksValue(records.at(i));
             const QString key = script->keyColnectLinks(value);
@@ -137,8 +147,7 @@ void CDazIdArozoduvazDlg::checkLinks(QStringList ids) {
                 continue;
             }
             if (mode == 1 && (value.isEmpty() || !key.isEmpty())) {
-                m_removed.append(records.takeAt(i));
-                recordsChanged();
+                m_pendingRemoval.insert(records.at(i));
             }
         }
         QStringList kept;
@@ -150,6 +159,45 @@ void CDazIdArozoduvazDlg::checkLinks(QStringList ids) {
         ids = kept;
     }
     checkedLinkSink(ids);
+}
+
+void CDazIdArozoduvazDlg::applyPendingRemoval() {
+    if (!m_syncRunning) {
+        return;
+    }
+    m_syncRunning = false;
+    QVector<CDataFile::slinedata*>& records = dataFile->doc.records;
+    for (int i = records.size() - 1; i >= 0; --i) {
+        if (m_pendingRemoval.contains(records.at(i))) {
+            m_removed.append(records.takeAt(i));
+            recordsChanged();
+        }
+    }
+    m_pendingRemoval.clear();
+    m_recordsBefore.clear();
+}
+
+void CDazIdArozoduvazDlg::restoreRecords() {
+    if (!m_syncRunning) {
+        return;
+    }
+    m_syncRunning = false;
+    m_syncPutBack = true;
+    m_pendingRemoval.clear();
+    const QSet<CDataFile::slinedata*> before(m_recordsBefore.cbegin(), m_recordsBefore.cend());
+    // Items added by the run go; they are freed with the dialog, after the
+    // caller refreshed its views.
+    for (CDataFile::slinedata* r : qAsConst(dataFile->doc.records)) {
+        if (!before.contains(r)) {
+            m_removed.append(r);
+        }
+    }
+    dataFile->doc.records = m_recordsBefore;
+    m_recordsBefore.clear();
+    dataFile->localData.modified = m_modifiedBefore;
+    completion = m_completionBefore;
+    m_added = 0;
+    m_linksValid = false;
 }
 
 void CDazIdArozoduvazDlg::finishDetailSearch(bool blocked) {
@@ -166,12 +214,19 @@ void CDazIdArozoduvazDlg::getFields() {
     if (mode == 1 && linksFieldIndex < 0) {
         return;
     }
+    // An item arriving after an aborted or failed sync was put back is not
+    // added.
+    if (mode == 1 && m_syncPutBack) {
+        return;
+    }
     const bool checkDuplicates = mode == 1 || onlyNew;
     if (checkDuplicates) {
         if (!m_linksValid) {
             m_links.clear();
             for (CDataFile::slinedata* r : qAsConst(dataFile->doc.records)) {
-                m_links.insert(linksValue(r));
+                if (!m_pendingRemoval.contains(r)) {
+                    m_links.insert(linksValue(r));
+                }
             }
             m_linksValid = true;
         }
@@ -211,6 +266,7 @@ void CDazIdArozoduvazDlg::progressSync(double val, QString mes) {
 }
 
 void CDazIdArozoduvazDlg::messageSuccessful(QString) {
+    applyPendingRemoval();
     completion = 1;
     if (QWidget* f = parentWidget()) {
         f->close();
@@ -218,6 +274,7 @@ void CDazIdArozoduvazDlg::messageSuccessful(QString) {
 }
 
 void CDazIdArozoduvazDlg::error(QString mes) {
+    restoreRecords();
     inform(t("Error"), mes);
     enableControls();
 }

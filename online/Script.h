@@ -373,6 +373,7 @@ private:
     QString typeOperation;
     bool syncMode = false;
     int syncTotal = 0;
+    bool syncItemFailed = false; // the current sync item's reply failed
 
     OnlineSettings settings;
     Waits waits;

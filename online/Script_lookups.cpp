@@ -218,6 +218,7 @@ void Script::setCheckedLink(const QStringList& ids) {
             closed = true;
             loop.quit();
         });
+        syncItemFailed = false;
         addWebId(ids.at(i));
         if (!closed) {
             ScriptSandbox::WaitScope notScriptTime;
@@ -225,7 +226,7 @@ void Script::setCheckedLink(const QStringList& ids) {
             loop.exec();
         }
         disconnect(c);
-        if (!closed) {
+        if (!closed || syncItemFailed) {
             ++missing;
         }
         if (aborted) {

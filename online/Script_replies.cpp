@@ -24,6 +24,14 @@ bool isEmptyCatalogueReply(const QString& text) {
            text.startsWith(QLatin1String("Dedorazor Not Found")) || text == QLatin1String("[]");
 }
 
+// A reply that brought an error or a status outside 2xx: in a sync its
+// body is no list or item of the catalogue.
+bool catalogueReplyFailed(QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return reply->error() != QNetworkReply::NoError ||
+           (status.isValid() && (status.toInt() < 200 || status.toInt() > 299));
+}
+
 QByteArray bodyOf(QNetworkReply* reply) {
     const QByteArray body = reply->readAll();
     reply->deleteLater();
@@ -41,9 +49,14 @@ void Script::onFinishedSearchRec(QNetworkReply* repl) {
     if (!repl) {
         return;
     }
+    const bool failed = catalogueReplyFailed(repl);
     const QByteArray body = bodyOf(repl);
     searchPending = false;
     if (!dataFile) {
+        return;
+    }
+    if (syncMode && failed) {
+        emit error(StaticTranslate::t(QStringLiteral("Connection ERROR")));
         return;
     }
     handleSearchBody(body);
@@ -105,6 +118,13 @@ void Script::setSearchResult(const QStringList& images, const QStringList& names
 }
 
 void Script::parseAndAddF(QNetworkReply* repl) {
+    if (syncMode && catalogueReplyFailed(repl)) {
+        // The item is not synchronized; its wait ends now.
+        bodyOf(repl);
+        syncItemFailed = true;
+        emit fieldsClose();
+        return;
+    }
     handleDetailBody(bodyOf(repl));
 }
 

@@ -1,19 +1,29 @@
 // The catalogue import and sync dialog: the links field questions, the id
 // filter and the records sync deletes, progress.
 #include "online/CDazIdArozoduvazDlg.h"
+#include "online/OnlineSettings.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeCheckBox.h"
+#include "widgets/AweasomeComboBox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
 struct Catalogue {
-    Catalogue(int mode, bool linksField, const QString& mapping) : df(nullptr, &settings, false) {
+    Catalogue(int mode, bool linksField, const QString& mapping, const QString& siteHost = QString())
+        : df(nullptr, &settings, false) {
         QDir(settings.getLocalDataPath() + "/TavrinHX/").removeRecursively();
+        if (!siteHost.isEmpty()) {
+            settings.valueMap.insert(OnlineSettings::catalogueSiteHostKey, siteHost);
+        }
         QStringList ids{"title"};
         if (linksField) {
             ids << "links";
@@ -52,6 +62,44 @@ struct Catalogue {
         r->setStringValue(1, links, CDataFile::etString, "links");
         df.doc.records.append(r);
     }
+    QStringList links() {
+        QStringList values;
+        for (CDataFile::slinedata* r : qAsConst(df.doc.records)) {
+            values << r->getStringValue(1, CDataFile::etString, "links");
+        }
+        return values;
+    }
+    // A sync of the category "Coins" against the local catalogue server:
+    // the list is the ids the server's "/list" gives, each item's detail
+    // comes from "/detail/<id>", and an item's link is its address on the
+    // catalogue site. Waits until the run ended (success, error or abort).
+    void runSync(hxtest::HttpServer& server) {
+        const QString base = server.url();
+        dlg->script->setScript(onlinetest::makeSet(
+            "parser.prh",
+            {{"Init", {"PTools.setParserIndex({Coins: 'coins'})"}},
+             {"Colnect",
+              {"", "", "PTools.setSearchResult(['img'], ['name'], PTools.resImage.split(','))",
+               "PTools.setFields({Country: 'C', Themes: 'T'}, '', '')", "",
+               QString("PTools.setRequest('%1/list', 'https://colnect.test/en/coins/coin/', '%1/detail/')").arg(base),
+               "", ""}}}));
+        Script::Waits waits;
+        waits.syncItemMs = 5000;
+        waits.pageMs = 2000;
+        waits.getMs = 2000;
+        dlg->script->setWaits(waits);
+        dlg->categoryList->clear();
+        dlg->categoryList->addItems(dlg->script->getParserIndex());
+        dlg->categoryList->setCurrentIndex(0);
+        dlg->checkedLinkSink = [this](const QStringList& ids) {
+            fetched = ids;
+            dlg->script->setCheckedLink(ids);
+        };
+        frame->show();
+        dlg->onStart();
+        QTest::qWaitFor([this] { return !frame->isVisible() || !asked.isEmpty(); }, 30000);
+        QTest::qWait(100);
+    }
     CAppSettings settings{nullptr, nullptr};
     CDataFile df;
     std::unique_ptr<CDazIdArozoduvazDlgWin> frame;
@@ -71,6 +119,9 @@ private slots:
     void linksMissing();
     void importAll();
     void syncDeletes();
+    void syncKeyedRule();
+    void syncFailureKeepsRecords_data();
+    void syncFailureKeepsRecords();
     void progress();
     void appendsNewItems();
 };
@@ -124,7 +175,8 @@ void TestCatalogue::importAll() {
 }
 
 // Without the catalogue's site no link reads as a key: only records with an
-// empty links value go; free text stays; every id is fetched.
+// empty links value go; free text stays; every id is fetched. The records
+// go only when the run ends well.
 void TestCatalogue::syncDeletes() {
     Catalogue c(1, true, "");
     c.record("");
@@ -132,11 +184,102 @@ void TestCatalogue::syncDeletes() {
     c.record("");
     c.dlg->linksFieldIndex = 1;
     c.dlg->checkLinks({"5", "6"});
-    QCOMPARE(c.df.doc.records.size(), 1);
-    QCOMPARE(c.dlg->deletedCount(), 2);
     QCOMPARE(c.fetched, (QStringList{"5", "6"}));
-    QCOMPARE(c.dlg->completion, -1);
+    QCOMPARE(c.df.doc.records.size(), 3);
+    QCOMPARE(c.dlg->pendingDeletionCount(), 2);
+    QCOMPARE(c.dlg->deletedCount(), 0);
+    QCOMPARE(c.dlg->completion, 0);
+    QVERIFY(!c.df.localData.modified);
+    c.dlg->messageSuccessful("done");
+    QCOMPARE(c.links(), QStringList{"my own note"});
+    QCOMPARE(c.dlg->deletedCount(), 2);
+    QCOMPARE(c.dlg->completion, 1);
     QVERIFY(c.df.localData.modified);
+}
+
+// With the catalogue's site set a link names an item of a category: an
+// absent id of the synced category goes, a listed one stays (two records
+// with one listed key both stay), links of another category and free text
+// stay, an empty link goes; only the ids no record holds are fetched.
+void TestCatalogue::syncKeyedRule() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/list", {200, "text/plain", "101,102,103"});
+    server.setReply("/detail/103", {200, "application/json", "[\"Item 103\"]"});
+    Catalogue c(1, true, "2[,]Links[,]links", "colnect.test");
+    c.record("https://colnect.test/en/coins/coin/101-Eagle");
+    c.record("https://colnect.test/en/coins/coin/999");
+    c.record("Colnect(Coins)(English):https://colnect.test/en/coins/coin/102");
+    c.record("https://colnect.test/en/coins/coin/102");
+    c.record("https://colnect.test/en/stamps/stamp/5");
+    c.record("my own note");
+    c.record("");
+    c.runSync(server);
+    QCOMPARE(c.asked, QStringList());
+    QCOMPARE(c.fetched, QStringList{"103"});
+    QCOMPARE(server.requestCount("/detail/103"), 1);
+    QCOMPARE(c.links(), (QStringList{"https://colnect.test/en/coins/coin/101-Eagle",
+                                     "Colnect(Coins)(English):https://colnect.test/en/coins/coin/102",
+                                     "https://colnect.test/en/coins/coin/102", "https://colnect.test/en/stamps/stamp/5",
+                                     "my own note", "Colnect(Coins)():https://colnect.test/en/coins/coin/103"}));
+    QCOMPARE(c.dlg->deletedCount(), 2);
+    QCOMPARE(c.dlg->addedCount(), 1);
+    QCOMPARE(c.dlg->completion, 1);
+    QVERIFY(c.df.localData.modified);
+}
+
+// A sync that fails or is cancelled part way leaves every record as it
+// was: nothing deleted, nothing added, the database not changed.
+void TestCatalogue::syncFailureKeepsRecords_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("server error on an item") << "item error" << "Error|Items not synchronized: 1";
+    QTest::addRow("item never answers") << "item silent" << "Error|Items not synchronized: 1";
+    QTest::addRow("server error on the list") << "list error" << "Error|Connection ERROR";
+    QTest::addRow("cancel") << "cancel" << "";
+}
+void TestCatalogue::syncFailureKeepsRecords() {
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/list", {failure == "list error" ? 500 : 200, "text/plain", "101,103,104,105"});
+    for (const char* id : {"103", "104", "105"}) {
+        server.setReply(QByteArray("/detail/") + id, {200, "application/json", QByteArray("[\"Item ") + id + "\"]"});
+    }
+    if (failure == "item error") {
+        server.setReply("/detail/104", {500, "text/plain", "oops"});
+    } else if (failure == "item silent" || failure == "cancel") {
+        server.setReplyDelay("/detail/104", 8000);
+    }
+    Catalogue c(1, true, "2[,]Links[,]links", "colnect.test");
+    c.record("https://colnect.test/en/coins/coin/101");
+    c.record("https://colnect.test/en/coins/coin/999");
+    c.record("");
+    c.record("https://colnect.test/en/stamps/stamp/5");
+    const QVector<CDataFile::slinedata*> before = c.df.doc.records;
+    const QStringList linksBefore = c.links();
+    if (failure == "cancel") {
+        QObject::connect(&server, &hxtest::HttpServer::requestReceived, &server, [&] {
+            if (server.requests().last().path == "/detail/104") {
+                QTimer::singleShot(50, c.dlg, [&] { c.dlg->onAbort(); });
+            }
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    c.runSync(server);
+    QVERIFY(clock.elapsed() < 20000);
+    QCOMPARE(c.asked, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(c.df.doc.records, before);
+    QCOMPARE(c.links(), linksBefore);
+    QCOMPARE(c.dlg->deletedCount(), 0);
+    QCOMPARE(c.dlg->addedCount(), 0);
+    QCOMPARE(c.dlg->completion, 0);
+    QVERIFY(!c.df.localData.modified);
+    if (failure != "list error") {
+        QCOMPARE(server.requestCount("/detail/103"), 1);
+    }
 }
 
 void TestCatalogue::progress() {
