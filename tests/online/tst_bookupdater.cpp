@@ -1,15 +1,20 @@
 // The book updater: the dialog and its table, the row outcomes of a run,
 // writing found values into a record.
 #include "online/CBookUpdateDlg.h"
+#include "online/Script.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/online/OnlineFixture.h"
 #include "views/CDataGrid.h"
 #include "widgets/AweasomeCheckBox.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 
@@ -64,6 +69,7 @@ class TestBookUpdater : public QObject {
 private slots:
     void emptyTable();
     void rowOutcomes();
+    void lookUpWritesAndPaints();
     void writeFound();
     void cellTexts_data();
     void cellTexts();
@@ -100,6 +106,64 @@ void TestBookUpdater::rowOutcomes() {
     QCOMPARE(u.dlg->progressBar->value(), 100);
     QCOMPARE(CBookUpdateDlg::statusColor(0), QColor(183, 255, 183));
     QCOMPARE(CBookUpdateDlg::statusColor(1), QColor(255, 183, 183));
+}
+
+// The main path: each row's look-up answers with values, which are written
+// into its record and shown in the row, painted green. An image asked for
+// while one row ran and answered after the run moved on changes nothing.
+void TestBookUpdater::lookUpWritesAndPaints() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/awsdetail/111", {200, "text/xml", "<Item><Title>Dune</Title></Item>"});
+    server.setReplyDelay("/awsdetail/111", 300);
+    server.setReply("/awsdetail/222", {200, "text/xml", "<Item><Title>Emma</Title></Item>"});
+    server.setReply("/late.png", {200, "image/png", hxtest::pngBytes()});
+    server.setReplyDelay("/late.png", 1500);
+    Updater u;
+    u.record("Old one", "111", "Amazon(US): x");
+    u.record("Old two", "222", "Amazon(US): y");
+    u.df.doc.docProperties.insert("parserSetting", "2[,]Title[,]title");
+    u.open();
+    u.dlg->setWaitMs(10000);
+    const QString detail =
+        QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail/' + PTools.itemId)").arg(server.url());
+    u.dlg->scriptEngine->setScript(onlinetest::makeSet(
+        "parser.prb", {{"Init", {""}},
+                       {"ParserXml", {"", "var n = PTools.nameXml(0); if (n == 'Title') PTools.addData(n, PTools.currentData);"}},
+                       {"Amazon", {"", "", detail, "", ""}}}));
+    QObject::connect(&server, &hxtest::HttpServer::requestReceived, &server, [&] {
+        if (server.requests().last().path == "/awsdetail/111") {
+            u.dlg->getImg(server.url("/late.png"));
+        }
+    });
+    u.dlg->autoSourceCheck->setChecked(true);
+    QElapsedTimer clock;
+    clock.start();
+    u.dlg->OnOk();
+    QVERIFY(clock.elapsed() < 1500); // the run ended before the late image's reply
+    QCOMPARE(server.requestCount("/awsdetail/111"), 1);
+    QCOMPARE(server.requestCount("/awsdetail/222"), 1);
+    QCOMPARE(server.requestCount("/late.png"), 1);
+    CDataFile::slinedata* one = u.df.doc.records.at(0);
+    CDataFile::slinedata* two = u.df.doc.records.at(1);
+    QCOMPARE(one->getStringValue(0, CDataFile::etString, "title"), QString("Dune"));
+    QCOMPARE(two->getStringValue(0, CDataFile::etString, "title"), QString("Emma"));
+    QCOMPARE(u.dlg->itemList->item(0, 0)->text(), QString("Dune"));
+    QCOMPARE(u.dlg->itemList->item(1, 0)->text(), QString("Emma"));
+    QCOMPARE(u.rowColour(0), CBookUpdateDlg::statusColor(0));
+    QCOMPARE(u.rowColour(1), CBookUpdateDlg::statusColor(0));
+    QVERIFY(u.df.localData.modified);
+    QCOMPARE(u.dlg->progressBar->value(), 100);
+
+    u.df.localData.modified = false;
+    QSignalSpy updated(u.dlg, &CBookUpdateDlg::signalFieldUpdated);
+    QTest::qWait(2500);
+    QCOMPARE(updated.size(), 0);
+    QVERIFY(!u.df.localData.modified);
+    QVERIFY(u.dlg->foundImages.isEmpty());
+    QCOMPARE(one->getStringValue(0, CDataFile::etString, "title"), QString("Dune"));
+    QCOMPARE(two->getStringValue(0, CDataFile::etString, "title"), QString("Emma"));
+    QCOMPARE(u.rowColour(1), CBookUpdateDlg::statusColor(0));
 }
 
 // Found values go through the updater mapping with the shared conversion:
