@@ -188,9 +188,9 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
     double value = 0;
     for (const QString& name : qAsConst(images)) {
         value += step;
-        const QUrl address(base + name);
+        const QUrl imageUrl(base + name);
         // A name that would lead off the gallery's host is not asked for.
-        if (!onGallery(address)) {
+        if (!onGallery(imageUrl)) {
             progress->setValue(int(value));
             continue;
         }
@@ -198,7 +198,7 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
-        QNetworkReply* reply = access.get(QNetworkRequest(address));
+        QNetworkReply* reply = access.get(QNetworkRequest(imageUrl));
         bound(reply);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
