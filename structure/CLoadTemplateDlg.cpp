@@ -256,6 +256,10 @@ void CLoadTemplateDlg::slotLoadFinished(QNetworkReply* reply) {
             m_create();
         }
     } else {
+        // The pictures of a template that failed are not kept either.
+        if (m_buffers) {
+            m_buffers->images.clear();
+        }
         showLoadError();
     }
     slotExit();
