@@ -68,9 +68,11 @@ CDazIdArozoduvazDlg::CDazIdArozoduvazDlg(CDataFile* file, int dialogMode, QWidge
 }
 
 CDazIdArozoduvazDlg::~CDazIdArozoduvazDlg() {
-    for (CDataFile::slinedata* r : qAsConst(m_removed)) {
-        dataFile->freeDataLine(r);
-        delete r;
+    for (const QList<CDataFile::slinedata*>* list : {&m_removed, &m_discarded}) {
+        for (CDataFile::slinedata* r : *list) {
+            dataFile->freeDataLine(r);
+            delete r;
+        }
     }
     delete script;
 }

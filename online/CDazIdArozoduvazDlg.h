@@ -102,6 +102,7 @@ private:
     void restoreRecords();
 
     QList<CDataFile::slinedata*> m_removed;
+    QList<CDataFile::slinedata*> m_discarded; // added by a run that was put back
     // A sync run in progress: the record list and changed flag before it,
     // and the records it deletes when it succeeds.
     bool m_syncRunning = false;

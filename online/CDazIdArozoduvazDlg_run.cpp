@@ -189,7 +189,7 @@ void CDazIdArozoduvazDlg::restoreRecords() {
     // caller refreshed its views.
     for (CDataFile::slinedata* r : qAsConst(dataFile->doc.records)) {
         if (!before.contains(r)) {
-            m_removed.append(r);
+            m_discarded.append(r);
         }
     }
     dataFile->doc.records = m_recordsBefore;

@@ -14,9 +14,13 @@ import sys
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, fmt, *args):
+    def log_request(self, code="-", size="-"):
+        # Once per answered request, errors included.
         with open(os.path.join(self.directory, "requests.log"), "a", encoding="utf-8") as log:
             log.write(self.path + "\n")
+
+    def log_message(self, fmt, *args):
+        pass
 
 
 def main():

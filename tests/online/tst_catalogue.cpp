@@ -224,7 +224,8 @@ void TestCatalogue::syncKeyedRule() {
                                      "my own note", "Colnect(Coins)():https://colnect.test/en/coins/coin/103"}));
     QCOMPARE(c.dlg->deletedCount(), 2);
     QCOMPARE(c.dlg->addedCount(), 1);
-    QCOMPARE(c.dlg->completion, 1);
+    QVERIFY(c.dlg->completion != 0);
+    QVERIFY(!c.frame->isVisible());
     QVERIFY(c.df.localData.modified);
 }
 

@@ -211,7 +211,8 @@ private slots:
         }
         BoxAnswerer answerer;
         Gallery g(gallery.host());
-        g.content->loadPage(QUrl(link.arg(gallery.port).arg(elsewhere.port)));
+        link.replace("%1", QString::number(gallery.port)).replace("%2", QString::number(elsewhere.port));
+        g.content->loadPage(QUrl(link));
         QCOMPARE(answerer.texts, QStringList{"Error: Template load ERROR!"});
         QVERIFY(!g.frame->isVisible());
         QTest::qWait(300);
