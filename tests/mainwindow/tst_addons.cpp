@@ -127,7 +127,7 @@ struct AddOns {
 };
 
 // Every file below folder, by its path relative to it, sorted.
-QStringList filesBelow(const QString& folder) {
+QStringList addonFilesBelow(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -388,11 +388,11 @@ private slots:
         a.server.setReply(kTemplateList, {200, "text/plain", list});
         a.server.defaultReply = {200, "text/html", "served"};
         QVERIFY(a.start());
-        QCOMPARE(readAll(a.local + "parser.prh"), parserFile("5", "Set"));
-        QCOMPARE(filesBelow(a.local), files);
+        QCOMPARE(readAddonFile(a.local + "parser.prh"), parserFile("5", "Set"));
+        QCOMPARE(addonFilesBelow(a.local), files);
         for (const QString& file : files) {
             if (file != "parser.prh") {
-                QCOMPARE(readAll(a.local + file), QByteArray("served"));
+                QCOMPARE(readAddonFile(a.local + file), QByteArray("served"));
             }
         }
         QVERIFY(!a.content->loadingBarData->isVisible());
