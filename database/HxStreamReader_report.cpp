@@ -69,6 +69,14 @@ QTransform HxStreamReader::transform() {
     if (!ok()) {
         return QTransform();
     }
+    // Items are placed by affine transforms that can be inverted: moves
+    // and pointer positions are divided through them. A projective one, or
+    // one that squeezes an axis to nothing, is no item's.
+    const double determinant = m[0] * m[4] - m[1] * m[3];
+    if (m[2] != 0 || m[5] != 0 || m[8] != 1 || !std::isnormal(determinant)) {
+        fail();
+        return QTransform();
+    }
     return QTransform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
 }
 

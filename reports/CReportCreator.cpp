@@ -26,6 +26,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
@@ -437,6 +438,11 @@ bool CReportCreator::saveReport() {
                                                          : QString();
     const QString path = folder + pageEditor->fileName;
     const QString temporary = path + QStringLiteral(".000");
+    // A database opened without its image folder gets it here, as when its
+    // first picture is stored.
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+    }
     QFile file(temporary);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (ok) {

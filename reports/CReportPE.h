@@ -18,6 +18,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,14 @@ class CReportPE : public QAbstractScrollArea {
 public:
     // The format version written; files up to it are read.
     static constexpr int kVersion = 262;
+    // The finest snapping step: a file's smaller step (0 included) snaps at
+    // this one, since the editor divides by the step.
+    static constexpr double kMinGridStep = 0.1;
+    // The step the editor snaps with for a grid step of the document.
+    static double snapStep(double step) { return step >= kMinGridStep ? step : kMinGridStep; }
+    // What a move is divided by along an axis of a frame's transform: the
+    // scale entry, or 1 where it is 0 (a frame turned a quarter).
+    static double axisDivisor(double entry) { return std::fabs(entry) >= 1e-9 ? entry : 1.0; }
     // Pointer operations (editMode).
     enum EditMode { EmNone = 0, EmPan = 1, EmMove = 2, EmRotate = 3, EmResize = 4, EmResizeFree = 12 };
 

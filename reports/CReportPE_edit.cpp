@@ -231,7 +231,7 @@ void CReportPE::panContent(const QPointF& p) {
         return;
     }
     QPointF d = p - pressPoint;
-    d = QPointF(d.x() / currentItem->transform.m11(), d.y() / currentItem->transform.m22());
+    d = QPointF(d.x() / axisDivisor(currentItem->transform.m11()), d.y() / axisDivisor(currentItem->transform.m22()));
     d = QTransform().rotate(-currentItem->angle).map(d);
     currentItem->content->transform.translate(d.x(), d.y());
     pressPoint = p;
@@ -264,8 +264,8 @@ void CReportPE::rotateFrame(const QPointF& p, bool release) {
     currentItem->shape = startShape;
     currentItem->rotate(-a, release);
     const QPointF now = currentItem->getShapeBoundRect().center();
-    currentItem->transform.translate((c.x() - now.x()) / currentItem->transform.m11(),
-                                     (c.y() - now.y()) / currentItem->transform.m22());
+    currentItem->transform.translate((c.x() - now.x()) / axisDivisor(currentItem->transform.m11()),
+                                     (c.y() - now.y()) / axisDivisor(currentItem->transform.m22()));
     if (currentItem->content) {
         const QPointF centre = startShape.boundingRect().center();
         QTransform t;
@@ -288,7 +288,9 @@ void CReportPE::resizeFrame(QPointF p) {
     double dy = p.y() - pressPoint.y();
     QPointF P = startRect.topLeft();
     QSizeF S = startRect.size();
-    const double E = S.width() / S.height();
+    // The proportion kept by a corner; a frame of no width or height (only a
+    // damaged file holds one) has none to keep.
+    const double E = S.width() > 0 && S.height() > 0 ? S.width() / S.height() : 1.0;
     const bool corner = grip <= 3;
     if (editMode == EmResize && corner) {
         dy = (grip == 0 || grip == 3) ? dx / E : -dx / E;
@@ -322,7 +324,8 @@ void CReportPE::resizeFrame(QPointF p) {
     default:
         break;
     }
-    const auto roundX = [this](double v) { return std::floor(v / gridStepX + 0.5) * gridStepX; };
+    const double stepX = snapStep(gridStepX);
+    const auto roundX = [stepX](double v) { return std::floor(v / stepX + 0.5) * stepX; };
     QRectF r;
     if (editMode == EmResize && corner) {
         double left = P.x();
@@ -353,8 +356,8 @@ void CReportPE::resizeFrame(QPointF p) {
     currentItem->transform = startTransform;
     currentItem->fitToRect(R2, true);
     const QPointF now = currentItem->getShapeBoundRect().topLeft();
-    currentItem->transform.translate((R2.x() - now.x()) / currentItem->transform.m11(),
-                                     (R2.y() - now.y()) / currentItem->transform.m22());
+    currentItem->transform.translate((R2.x() - now.x()) / axisDivisor(currentItem->transform.m11()),
+                                     (R2.y() - now.y()) / axisDivisor(currentItem->transform.m22()));
 }
 
 void CReportPE::keyPressEvent(QKeyEvent* event) {

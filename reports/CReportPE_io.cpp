@@ -126,6 +126,10 @@ bool CReportPE::readDocument(HxStreamReader& r, int version, Document& doc) {
             m_error = tr("The report file holds an impossible grid step.");
             return false;
         }
+        // The editor divides by the steps: one too small for that (0
+        // included) snaps at the finest step.
+        doc.gridStepX = snapStep(doc.gridStepX);
+        doc.gridStepY = snapStep(doc.gridStepY);
     }
     if (!r.ok()) {
         m_error = tr("The report file ends inside its header.");

@@ -58,7 +58,9 @@ QPointF CReportPE::snapPoint(QPointF p, int snap) const {
     if (snap != 1) {
         return p;
     }
-    return QPointF(std::floor(p.x() / gridStepX + 0.5) * gridStepX, std::floor(p.y() / gridStepY + 0.5) * gridStepY);
+    const double sx = snapStep(gridStepX);
+    const double sy = snapStep(gridStepY);
+    return QPointF(std::floor(p.x() / sx + 0.5) * sx, std::floor(p.y() / sy + 0.5) * sy);
 }
 
 void CReportPE::layoutView() {

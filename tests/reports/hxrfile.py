@@ -282,13 +282,26 @@ def damaged(case):
         front["frames"][0][0]["shape"] = [(CURVE_DATA, 0.0, 0.0)]
     elif kind == "huge-font":
         front["frames"][0][1]["font"] = {"family": "Arial", "pointSize": 1e9, "weight": 50}
+    elif kind == "singular-transform":
+        front["frames"][0][0]["transform"] = [0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 10.0, 10.0, 1.0]
+    elif kind == "denormal-transform":
+        front["frames"][0][0]["transform"] = [5e-324, 0.0, 0.0, 0.0, 5e-324, 0.0, 10.0, 10.0, 1.0]
+    elif kind == "projective-transform":
+        front["frames"][0][1]["transform"] = [1.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
+    elif kind == "flat-transform":
+        front["frames"][0][0]["transform"] = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 10.0, 10.0, 0.0]
+    elif kind == "negative-grid":
+        doc["gridStepX"] = -10.0
+    elif kind == "huge-grid":
+        doc["gridStepY"] = MAX_SIDE * 2
     else:
         raise SystemExit("unknown damage " + case)
     return write_report(doc, CURRENT)
 
 
 DAMAGES = ["magic", "groups", "blocks", "frames", "nan-width", "inf-angle", "nan-size", "huge-size", "huge-page",
-           "zero-page", "bad-path", "huge-font"]
+           "zero-page", "bad-path", "huge-font", "singular-transform", "denormal-transform", "projective-transform",
+           "flat-transform", "negative-grid", "huge-grid"]
 STANDARD_CASES = (["v%d" % v for v in VERSIONS] + ["v263", "empty-groups", "alignment-high"] +
                   ["flagbyte:%d" % b for b in (0, 1, 2)] +
                   ["damaged:" + d for d in DAMAGES])
@@ -310,6 +323,13 @@ def writer_for(case):
         # Only the low 32 bits of the stored alignment count.
         doc = standard_report()
         doc["groups"][0][0]["frames"][0][1]["alignment"] = -(1 << 32) | 132
+        return write_report(doc, CURRENT)
+    if case.startswith("grid:"):
+        # Grid steps x,y as written, for steps too small to divide by.
+        doc = standard_report()
+        x, y = case.split(":", 1)[1].split(",")
+        doc["gridStepX"] = float(x)
+        doc["gridStepY"] = float(y)
         return write_report(doc, CURRENT)
     if case == "empty-groups":
         doc = standard_report()

@@ -268,6 +268,30 @@ private slots:
         QCOMPARE(frameRect(c).size(), QSizeF(80, 200));
     }
 
+    // A frame whose transform turns it a quarter (as a report file may hold
+    // it) has 0 on the transform's diagonal: panning its content moves it by
+    // finite amounts.
+    void panningInAQuarterTurnedFrameStaysFinite() {
+        CREPageItem* c = field(300, 300, 200, 80);
+        const QRectF before = frameRect(c);
+        QTransform turned;
+        turned.translate(before.center().x(), before.center().y());
+        turned.rotate(90);
+        turned.translate(-before.width() / 2, -before.height() / 2);
+        c->parent->transform = turned;
+        QCOMPARE(c->parent->transform.m11(), 0.0);
+        c->parent->contentLocked = false;
+        const QPointF centre = frameRect(c).center();
+        const QTransform start = c->transform;
+        drag(*m_pe, centre, centre + QPointF(30, 20));
+        QCOMPARE(m_pe->currentItem, c->parent);
+        const QTransform after = c->transform;
+        for (const double entry : {after.m11(), after.m12(), after.m21(), after.m22(), after.dx(), after.dy()}) {
+            QVERIFY(std::isfinite(entry));
+        }
+        QVERIFY(after != start);
+    }
+
     void deleteAsksAndRenumbersBlocks() {
         CREPage* block = m_pe->addBlock(QSizeF(100, 50), QStringLiteral("B"));
         CREPageItem* a = m_pe->addBlockItem(block, toView(*m_pe, QPointF(10, 10)));

@@ -327,6 +327,20 @@ private slots:
         QVERIFY(c->hasUnsavedEdits());
     }
 
+    // A database opened without its image folder: saving a report makes
+    // the folder, as storing a picture does.
+    void aReportSavedWithoutItsFolderMakesIt() {
+        auto win = designer(0);
+        CReportCreator* c = win->creator;
+        const QString folder = m_docs->filePath(QStringLiteral("Coins/images")) + QLatin1Char('/');
+        QVERIFY(!QFileInfo::exists(folder));
+        m_coins.storage->setDocFolder(folder);
+        c->pageEditor->fileName = QStringLiteral("new.hxr");
+        QVERIFY(c->save());
+        QCOMPARE(c->unsaved, 0);
+        QVERIFY(QFileInfo(folder + QStringLiteral("new.hxr")).isFile());
+    }
+
     void aCardSavedTwiceIsStoredOnce() {
         auto win = designer(1);
         CReportCreator* c = win->creator;

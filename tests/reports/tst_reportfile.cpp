@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 using reportfixture::loadFromBytes;
 using reportfixture::place;
 using reportfixture::pythonDump;
@@ -235,7 +237,9 @@ private slots:
         for (const char* kase :
              {"damaged:magic", "damaged:groups", "damaged:blocks", "damaged:frames", "damaged:nan-width",
               "damaged:inf-angle", "damaged:nan-size", "damaged:huge-size", "damaged:huge-page", "damaged:zero-page",
-              "damaged:bad-path", "damaged:huge-font"}) {
+              "damaged:bad-path", "damaged:huge-font", "damaged:singular-transform", "damaged:denormal-transform",
+              "damaged:projective-transform", "damaged:flat-transform", "damaged:negative-grid",
+              "damaged:huge-grid"}) {
             QTest::addRow("%s", kase) << QString::fromLatin1(kase);
         }
     }
@@ -251,6 +255,48 @@ private slots:
         QVERIFY(!doc.errorString().isEmpty());
         QCOMPARE(describe(doc), before);
         QCOMPARE(doc.currentPage, current);
+    }
+
+    // Grid steps too small to divide by (0, a denormal, a step far finer than
+    // a pointer can place) snap at the finest step: snapping and the frames
+    // it places stay finite, and the saved file reads again.
+    void tinyGridStepsSnapAtTheFinest_data() {
+        QTest::addColumn<QString>("kase");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addRow("zero") << "grid:0,0" << CReportPE::kMinGridStep << CReportPE::kMinGridStep;
+        QTest::addRow("denormal") << "grid:5e-324,7.5" << CReportPE::kMinGridStep << 7.5;
+        QTest::addRow("a billionth") << "grid:5,1e-9" << 5.0 << CReportPE::kMinGridStep;
+        QTest::addRow("the finest itself") << "grid:0.1,0.1" << CReportPE::kMinGridStep << CReportPE::kMinGridStep;
+    }
+    void tinyGridStepsSnapAtTheFinest() {
+        QFETCH(QString, kase);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        CReportPE doc(nullptr, nullptr);
+        QCOMPARE(loadFromBytes(doc, pythonFixture(kase)), 0);
+        QCOMPARE(doc.gridStepX, x);
+        QCOMPARE(doc.gridStepY, y);
+        const QPointF snapped = doc.snapPoint(QPointF(123.456, 78.9), 1);
+        QVERIFY(std::isfinite(snapped.x()) && std::isfinite(snapped.y()));
+        QVERIFY(std::abs(snapped.x() - 123.456) <= x / 2 + 1e-9);
+        QVERIFY(std::abs(snapped.y() - 78.9) <= y / 2 + 1e-9);
+        CREPageItem* frame = doc.currentPage->items.first();
+        frame->fitToRect(QRectF(snapped, QSizeF(40, 20)), false);
+        CReportPE again(nullptr, nullptr);
+        QCOMPARE(loadFromBytes(again, saveToBytes(doc)), 0);
+        QCOMPARE(again.gridStepX, x);
+    }
+
+    // Steps set in code rather than read (the wizard's, or a member left at
+    // 0) snap at the finest step too.
+    void snappingNeverDividesByZero() {
+        CReportPE doc(nullptr, nullptr);
+        doc.gridStepX = 0;
+        doc.gridStepY = std::nan("");
+        const QPointF snapped = doc.snapPoint(QPointF(10.04, 20.26), 1);
+        QCOMPARE(snapped.x(), 10.0);
+        QVERIFY(std::abs(snapped.y() - 20.3) < 1e-9);
     }
 
     void cutAtEveryRecordBoundary() {
