@@ -471,6 +471,10 @@ bool CDataFile::loadDBPreview(QString path, sDBFile& info, QString noImagePath, 
     read.docType = in.int32();
     read.itemCount = in.int32();
     read.icon = in.image();
+    // A header cut short is no database, whatever was read of it.
+    if (!in.ok()) {
+        return false;
+    }
     if (read.icon.isNull() && !noImagePath.isEmpty()) {
         read.icon.load(noImagePath);
     }

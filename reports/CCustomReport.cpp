@@ -259,18 +259,16 @@ void CCustomReport::OnEdit() {
     if (entry < 0) {
         return;
     }
-    QFile file(reportFiles.at(entry).path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
-    }
     auto* designer = new CReportCreatorWin(dataFile, settings, this, 0);
     CReportPE* editor = designer->creator->pageEditor;
-    editor->fileName = QFileInfo(file).fileName();
-    QDataStream stream(&file);
-    stream.setVersion(12);
-    editor->load(stream);
+    // A report that cannot be read opens nothing: an empty designer under
+    // its name would write over it on Save.
+    if (!loadReport(entry, editor)) {
+        delete designer;
+        return;
+    }
+    editor->fileName = QFileInfo(reportFiles.at(entry).path).fileName();
     designer->creator->init();
-    file.close();
     runDialog(designer);
     delete designer;
     loadDBPreviews();

@@ -19,6 +19,7 @@ class CAppSettings;
 class CDataFile;
 class CListWidget;
 class CREPage;
+class CReportPE;
 class QDialog;
 class QLabel;
 class QPrinter;
@@ -137,4 +138,7 @@ private:
     DialogRunner m_runner;
     InfoFunction m_info;
     void showError();
+    // Reads the report file of the list entry into the editor; false after
+    // showing why it could not be read (the editor is then not to be used).
+    bool loadReport(int entry, CReportPE* editor);
 };

@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QPainter>
@@ -41,6 +42,31 @@ void CCustomReport::showError() {
     } else {
         CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
     }
+}
+
+bool CCustomReport::loadReport(int entry, CReportPE* editor) {
+    QFile file(reportFiles.at(entry).path);
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.fileName() + QStringLiteral(": ") + file.errorString();
+    } else {
+        QDataStream stream(&file);
+        stream.setVersion(12);
+        if (editor->load(stream) != 0) {
+            reason = file.fileName() + QStringLiteral(": ") + editor->errorString();
+        }
+    }
+    if (reason.isEmpty()) {
+        return true;
+    }
+    qWarning() << "CCustomReport: cannot read" << reason;
+    const QString text = t("Can't open file!") + QStringLiteral("\n") + reason;
+    if (m_info) {
+        m_info(t("Error"), text);
+    } else {
+        CInfoDlgWin::showInfoMessageBox(t("Error"), text, settings, this);
+    }
+    return false;
 }
 
 bool CCustomReport::gatherPrintItems() {
@@ -77,19 +103,9 @@ void CCustomReport::printReport(int mode) {
     if (itemViews && !gatherPrintItems()) {
         return;
     }
-    QFile file(reportFiles.at(entry).path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
-    }
     std::unique_ptr<CReportCreatorWin> designer(new CReportCreatorWin(dataFile, settings, nullptr, 0));
     CReportPE* editor = designer->creator->pageEditor;
-    {
-        QDataStream stream(&file);
-        stream.setVersion(12);
-        editor->load(stream);
-        file.close();
-    }
-    if (!editor->currentPage) {
+    if (!loadReport(entry, editor) || !editor->currentPage) {
         return;
     }
 
@@ -171,7 +187,7 @@ void CCustomReport::printReport(int mode) {
         progress->setValue(printItems.size());
     }
     QCoreApplication::processEvents();
-    painter.end();
+    const bool ended = painter.end();
     if (mode != 1) {
         return;
     }
@@ -179,7 +195,13 @@ void CCustomReport::printReport(int mode) {
         QFile::remove(tmp);
         return;
     }
-    if (!hxreports::replaceFile(tmp, pdfName)) {
+    // A PDF whose end could not be written, or that is not whole on disk,
+    // is no report: the file chosen stays as it was.
+    const bool written = ended && printer.printerState() != QPrinter::Error;
+    if (!written) {
+        QFile::remove(tmp);
+    }
+    if (!written || !hxreports::finishPdf(tmp, pdfName)) {
         progress->hide();
         showError();
         return;

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 namespace hxreports {
 
@@ -42,12 +43,51 @@ bool printDocumentToPdf(QTextDocument* document, QPrinter* printer, const QStrin
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(tmp);
     document->print(printer);
-    // The PDF engine writes nothing when it cannot open its file.
-    if (QFileInfo(tmp).size() <= 0) {
+    if (printer->printerState() == QPrinter::Error) {
         QFile::remove(tmp);
         return false;
     }
-    return replaceFile(tmp, path);
+    return finishPdf(tmp, path);
+}
+
+bool pdfComplete(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    constexpr qint64 tailBytes = 256;
+    if (!file.seek(qMax<qint64>(0, size - tailBytes))) {
+        return false;
+    }
+    const QByteArray tail = file.read(tailBytes);
+    const int at = tail.lastIndexOf("startxref");
+    if (at < 0) {
+        return false;
+    }
+    const QList<QByteArray> words = tail.mid(at + 9).simplified().split(' ');
+    if (words.size() != 2 || words.at(1) != "%%EOF") {
+        return false;
+    }
+    bool ok = false;
+    const qint64 offset = words.at(0).toLongLong(&ok);
+    if (!ok || offset < 0 || offset >= size || !file.seek(offset)) {
+        return false;
+    }
+    return file.read(4) == "xref";
+}
+
+bool finishPdf(const QString& tmp, const QString& target) {
+    bool ok = pdfComplete(tmp);
+    if (ok) {
+        QFile file(tmp);
+        ok = file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+    }
+    if (!ok) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return replaceFile(tmp, target);
 }
 
 QString withPdfSuffix(const QString& path) {

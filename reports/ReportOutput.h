@@ -25,6 +25,15 @@ bool writeUtf8TextFile(const QString& path, const QString& text);
 // could not write: nothing is left at path that was not there before.
 bool printDocumentToPdf(QTextDocument* document, QPrinter* printer, const QString& path);
 
+// True when the file is a whole PDF as the PDF engine ends one: its last
+// bytes are "startxref", the offset of its cross-reference table and
+// "%%EOF", and that table starts at that offset. A write that failed or was
+// cut short leaves a file that is not.
+bool pdfComplete(const QString& path);
+// Puts a PDF written to tmp in place of target once it is complete and on
+// disk; otherwise removes tmp and returns false, target left as it was.
+bool finishPdf(const QString& tmp, const QString& target);
+
 // path with ".pdf" appended when it has no suffix.
 QString withPdfSuffix(const QString& path);
 

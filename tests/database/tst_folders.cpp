@@ -298,7 +298,15 @@ private slots:
         QTest::addRow("another magic") << headerBytes(other) << false;
         QTest::addRow("twenty bytes of noise") << QByteArray(24, 'q') << false;
         QTest::addRow("empty") << QByteArray() << false;
-        QTest::addRow("cut short after the version") << headerBytes(general).left(22) << true;
+        // A header cut anywhere before the end of its icon is no database.
+        HeaderSpec withIcon;
+        QImage icon(8, 8, QImage::Format_ARGB32);
+        icon.fill(Qt::red);
+        withIcon.icon = icon;
+        QTest::addRow("cut short after the version") << headerBytes(general).left(22) << false;
+        QTest::addRow("thirty bytes") << headerBytes(general).left(30) << false;
+        QTest::addRow("cut inside the icon") << headerBytes(withIcon).chopped(24) << false;
+        QTest::addRow("nothing after the icon") << headerBytes(withIcon).chopped(4) << true;
     }
     void headerPreview() {
         QFETCH(QByteArray, bytes);

@@ -13,8 +13,15 @@
 #include <QDataStream>
 #include <QDir>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include "reports/CDrawMode.h"
+#include "reports/ReportOutput.h"
+
+#include <csignal>
+#include <sys/resource.h>
 
 using reportfixture::place;
 
@@ -39,6 +46,29 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 const QByteArray kMagic("HoardexReportFile->", 20);
+
+// While it lives, files cannot grow past `bytes`: write(2) then fails as on
+// a full disk (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
 
 QString pdfInfo(const QString& path, const QString& key) {
     QProcess process;
@@ -315,6 +345,175 @@ private slots:
         const QStringList dims = pdfInfo(path, "Page size").split(' ');
         QVERIFY(dims.size() >= 3);
         QCOMPARE(dims[0].toDouble() > dims[2].toDouble(), size.width() > size.height());
+    }
+
+    // A report whose body is damaged opens nothing: Edit runs no designer,
+    // Print asks for no printer and writes no PDF; each tells why, and the
+    // file stays as it was.
+    void damagedReportOpensNothing_data() {
+        QTest::addColumn<int>("command"); // 0 Edit, 1 Print, 2 PDF
+        QTest::addRow("edit") << 0;
+        QTest::addRow("print") << 1;
+        QTest::addRow("pdf") << 2;
+    }
+    void damagedReportOpensNothing() {
+        QFETCH(int, command);
+        CsvFixture f;
+        f.addRecord();
+        // The header lists it; the grid settings after it are cut short.
+        const QByteArray bytes = header("Stock", 262, kMagic, false) + QByteArray("\0\0\0\1\0\0", 6);
+        const QString path = f.images->folder + "report1.hxr";
+        writeFile(path, bytes);
+        auto m = manager(f);
+        QCOMPARE(m->reportFiles.size(), 1);
+        m->printItems = {0};
+        QStringList told;
+        m->setInfoFunction([&told](const QString&, const QString& text) { told << text; });
+        int dialogs = 0;
+        m->setDialogRunner([&dialogs](QDialog*) { ++dialogs; });
+        int printers = 0;
+        const auto countPrinter = [&printers](QPrinter*) {
+            ++printers;
+            return 0;
+        };
+        m->setPrintDialogFunction(countPrinter);
+        m->setPageSettingsFunction(countPrinter);
+        const QString target = f.dir.path() + "/damaged.pdf";
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        hxtest::UrlOpenRecorder opened;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read"));
+        if (command == 0) {
+            m->OnEdit();
+        } else {
+            m->printReport(command == 1 ? 0 : 1);
+        }
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(printers, 0);
+        QVERIFY(opened.urls().isEmpty());
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.at(0).contains(QStringLiteral("report1.hxr")), qPrintable(told.at(0)));
+        QVERIFY2(told.at(0).contains(QStringLiteral("ends inside its header")), qPrintable(told.at(0)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    // A PDF cut short by a full disk (the file-size limit makes write(2)
+    // fail as a full disk does) is reported; the file chosen keeps what it
+    // held and no temporary copy is left.
+    void pdfCutShortKeepsTheOld() {
+        CsvFixture f;
+        for (int i = 0; i < 4; ++i) {
+            f.addRecord()->setStringValue(0, QStringLiteral("Coin %1").arg(i), CDataFile::etString, "title");
+        }
+        {
+            CReportPE doc(f.df.get(), &m_settings);
+            doc.currentPage->setPageSize(QSizeF(840, 1188));
+            place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(20, 20, 300, 40));
+            QFile file(f.images->folder + "report1.hxr");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(12);
+            QCOMPARE(doc.save(out), 0);
+        }
+        auto m = manager(f);
+        m->printItems = {0, 1, 2, 3};
+        QDir().mkpath(f.dir.path() + "/out");
+        const QString target = f.dir.path() + "/out/cut.pdf";
+        writeFile(target, "the old file");
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        m->setPageSettingsFunction([](QPrinter*) { return 0; });
+        QStringList told;
+        m->setInfoFunction([&told](const QString&, const QString& text) { told << text; });
+        hxtest::UrlOpenRecorder opened;
+        {
+            const FileSizeLimit limit(16 * 1024);
+            m->printReport(1);
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("Can't create file!")});
+        QVERIFY(opened.urls().isEmpty());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the old file"));
+        QCOMPARE(QDir(f.dir.path() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList{"cut.pdf"});
+    }
+
+    // The list report's PDF: one cut short is refused with the old file
+    // kept; a whole one is written.
+    void documentPdfCutShortKeepsTheOld() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("list.pdf"));
+        writeFile(target, "the old file");
+        QTextDocument document;
+        QString html;
+        for (int i = 0; i < 400; ++i) {
+            html += QStringLiteral("<p>Row %1 of the list, with some words to fill the page.</p>").arg(i);
+        }
+        document.setHtml(html);
+        QPrinter printer(QPrinter::HighResolution);
+        bool ok = true;
+        {
+            const FileSizeLimit limit(8 * 1024);
+            ok = hxreports::printDocumentToPdf(&document, &printer, target);
+        }
+        QVERIFY(!ok);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the old file"));
+        file.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+        QPrinter fresh(QPrinter::HighResolution);
+        QVERIFY(hxreports::printDocumentToPdf(&document, &fresh, target));
+        QVERIFY(hxreports::pdfComplete(target));
+        QVERIFY(QFileInfo(target).size() > 8 * 1024);
+    }
+
+    // Only a PDF ended as the engine ends one counts as whole.
+    void pdfCompleteness_data() {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("complete");
+        QTest::addRow("whole") << 0 << true;
+        QTest::addRow("last byte gone") << 1 << false;
+        QTest::addRow("end marker gone") << 2 << false;
+        QTest::addRow("half") << 3 << false;
+        QTest::addRow("table moved") << 4 << false;
+        QTest::addRow("empty") << 5 << false;
+    }
+    void pdfCompleteness() {
+        QFETCH(int, damage);
+        QFETCH(bool, complete);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.pdf"));
+        QTextDocument document(QStringLiteral("Hello"));
+        QPrinter printer;
+        QVERIFY(hxreports::printDocumentToPdf(&document, &printer, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        switch (damage) {
+        case 1:
+            bytes.chop(1 + (bytes.endsWith('\n') ? 1 : 0)); // into the marker itself
+            break;
+        case 2:
+            bytes.truncate(bytes.lastIndexOf("%%EOF"));
+            break;
+        case 3:
+            bytes.truncate(bytes.size() / 2);
+            break;
+        case 4:
+            bytes.insert(bytes.lastIndexOf("xref", bytes.lastIndexOf("startxref") - 1), ' ');
+            break;
+        case 5:
+            bytes.clear();
+            break;
+        default:
+            break;
+        }
+        writeFile(path, bytes);
+        QCOMPARE(hxreports::pdfComplete(path), complete);
     }
 
     // Each page of the PDF, as poppler draws it, shows the page the design
