@@ -96,6 +96,9 @@ class QPrinter;
 class QDialog;
 class QVBoxLayout;
 class QWebEnginePage;
+namespace Csv {
+class RowConverter;
+}
 
 class CDedorazor : public QWidget, public IDatabaseCreator {
     Q_OBJECT
@@ -991,8 +994,17 @@ public slots:
 private:
     bool runCsvOptions(int mode, QString* codecName, QString* delimiter);
     CProgressDialog* makeCsvExportProgress(QPoint cancelAt);
+    void addCsvCancelButton(CProgressDialog* progress, QPoint at);
     std::function<bool(int)> csvExportProgress(CProgressDialog* progress, int count);
     void reportCsvExportFailure(const QString& reason, CProgressDialog* progress);
+    // The names of pictures a CSV export could not put beside its file, in one box.
+    void reportCsvPicturesNotCopied(const QStringList& pictures);
+    // Shows a message box (or hands it to the test's info function).
+    void informCsv(const QString& text, const QString& title);
+    // The questions and messages of an import about its pictures: asked
+    // once per import for pictures outside the CSV's folder, told for each
+    // picture that could not be stored.
+    void installCsvImportQuestions(Csv::RowConverter& converter);
     void finishCsvImport();
     void renewAllThumbnails();
     CsvOptionsFunction m_csvOptions;

@@ -87,18 +87,24 @@ CProgressDialog* CDedorazor::makeCsvExportProgress(QPoint cancelAt) {
     if (settings && settings->style) {
         progress->setStyleSheet(progress->styleSheet() + settings->style->progressBarSheet);
     }
+    addCsvCancelButton(progress, cancelAt);
+    progress->setFixedSize(250, 110);
+    return progress;
+}
+
+// The box's own cancel button stays hidden; a themed one stops the command
+// through the report stop flag.
+void CDedorazor::addCsvCancelButton(CProgressDialog* progress, QPoint at) {
     progress->hideCancelButton();
     auto* cancel = new QPushButton(t("Cancel"), progress);
     if (settings && settings->style) {
         settings->style->setWidgetStyle(cancel, DLG_TOOL, WT_CANCEL_BUTTON);
     }
     cancel->setFixedSize(80, 23);
-    cancel->move(cancelAt);
-    progress->setFixedSize(250, 110);
+    cancel->move(at);
     connect(cancel, &QPushButton::clicked, progress, &CProgressDialog::cancel);
     connect(cancel, &QPushButton::clicked, this, &CDedorazor::onStopReport);
     connect(progress, &CProgressDialog::canceled, this, &CDedorazor::onStopReport);
-    return progress;
 }
 
 std::function<bool(int)> CDedorazor::csvExportProgress(CProgressDialog* progress, int count) {
@@ -114,14 +120,34 @@ std::function<bool(int)> CDedorazor::csvExportProgress(CProgressDialog* progress
     };
 }
 
+void CDedorazor::informCsv(const QString& text, const QString& title) {
+    if (m_info) {
+        m_info(text, title);
+    } else {
+        CInfoDlgWin::showInfoMessageBox(title, text, settings, this);
+    }
+}
+
 void CDedorazor::reportCsvExportFailure(const QString& reason, CProgressDialog* progress) {
     qWarning() << "CSV export:" << reason;
     progress->hide();
-    if (m_info) {
-        m_info(t("Can't create file!"), t("Error"));
-    } else {
-        CInfoDlgWin::showInfoMessageBox(t("Error"), t("Can't create file!"), settings, this);
+    informCsv(t("Can't create file!"), t("Error"));
+}
+
+void CDedorazor::reportCsvPicturesNotCopied(const QStringList& pictures) {
+    if (pictures.isEmpty()) {
+        return;
     }
+    // A long list is cut: the box has to fit on the screen.
+    constexpr int shown = 20;
+    QString text = t("These pictures could not be copied beside the CSV file:");
+    for (int i = 0; i < pictures.size() && i < shown; ++i) {
+        text += QLatin1Char('\n') + pictures.at(i);
+    }
+    if (pictures.size() > shown) {
+        text += QLatin1Char('\n') + t("and %1 more").arg(pictures.size() - shown);
+    }
+    informCsv(text, t("Export"));
 }
 
 void CDedorazor::OnExportCSV() {
@@ -151,7 +177,10 @@ void CDedorazor::OnExportCSV() {
     exporter.setProgress(csvExportProgress(progress.get(), datafile->doc.records.size()));
     if (!exporter.write(path, codecName, delimiter)) {
         reportCsvExportFailure(exporter.errorString(), progress.get());
+        return;
     }
+    progress->hide();
+    reportCsvPicturesNotCopied(exporter.picturesNotCopied());
 }
 
 // ---- export of the grid's selected or visible rows ----
@@ -227,18 +256,35 @@ void CDedorazor::OnExportCSVSel(bool isVisible) {
     exporter.setProgress(csvExportProgress(progress.get(), indexes.size()));
     if (!exporter.write(path, codecName, delimiter, &indexes)) {
         reportCsvExportFailure(exporter.errorString(), progress.get());
+        return;
     }
+    progress->hide();
+    reportCsvPicturesNotCopied(exporter.picturesNotCopied());
 }
 
 // ---- import ----
 
+void CDedorazor::installCsvImportQuestions(Csv::RowConverter& converter) {
+    converter.setAskOutside([this](const QString& picture) {
+        const QString text = t("The CSV file names pictures outside its folder, for example %1. Import them?")
+                                 .arg(picture);
+        return ask(text, t("Import")) == 0;
+    });
+    converter.setImageFailed([this](const QString& picture) {
+        informCsv(t("The file %1 corrupted or is too large!").arg(picture), appTitle);
+    });
+}
+
 CDataFile::slinedata* CDedorazor::importCSVLine(QStringList row, QList<int> columnMap, QString& folder,
                                                 double progress, double step, CProgressDialog* dialog,
                                                 CDataFile::slinedata* record) {
+    // Called on its own, one row is one import of its own, with the same
+    // questions and messages as a whole file's.
     std::unique_ptr<CsvImportRun> own;
     CsvImportRun* run = activeImport;
     if (!run) {
         own = std::make_unique<CsvImportRun>(datafile, m_pStorage, folder);
+        installCsvImportQuestions(own->converter);
         run = own.get();
     }
     const double cellStep = row.isEmpty() ? 0.0 : step / row.size();
@@ -268,72 +314,84 @@ void CDedorazor::OnImportCSV() {
     if (path.isEmpty()) {
         return;
     }
-    const auto inform = [this](const QString& text, const QString& title) {
-        if (m_info) {
-            m_info(text, title);
-        } else {
-            CInfoDlgWin::showInfoMessageBox(title, text, settings, this);
-        }
-    };
-    const Csv::FileContents contents = Csv::readFile(path, codecName, delimiter);
-    if (!contents.ok) {
-        qWarning() << "CSV import:" << contents.error;
-        inform(t("Can't open file!"), t("Error"));
+    // The file is read block by block and each row becomes a record at once,
+    // so the import holds the records it makes and one block and row more.
+    Csv::FileReader reader(path, codecName, delimiter);
+    if (!reader.open()) {
+        qWarning() << "CSV import:" << reader.errorString();
+        informCsv(t("Can't open file!"), t("Error"));
         return;
     }
-    if (contents.empty) {
+    if (reader.empty()) {
         return;
     }
     QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    const QList<int> columnMap = Csv::columnMap(*datafile, contents.table.header);
+    const QList<int> columnMap = Csv::columnMap(*datafile, reader.header());
 
     CProgressDialog progress(t("File load..."), t("Cancel"), 0, 100, this);
     if (settings && settings->style) {
         progress.setStyleSheet(progress.styleSheet() + settings->style->progressBarSheet);
     }
-    progress.hideCancelButton();
+    addCsvCancelButton(&progress, QPoint(160, 82));
     progress.setWindowModality(Qt::WindowModal);
     progress.setFixedSize(250, 110);
     progress.setValue(0);
     progress.show();
+    reportStopped = false;
     wait(10);
 
     CsvImportRun run(datafile, m_pStorage, folder);
-    run.converter.setAskOutside([this](const QString& picture) {
-        const QString text = t("The CSV file names pictures outside its folder, for example %1. Import them?")
-                                 .arg(picture);
-        return ask(text, t("Import")) == 0;
-    });
-    run.converter.setImageFailed([this, &inform](const QString& picture) {
-        inform(t("The file %1 corrupted or is too large!").arg(picture), appTitle);
-    });
+    installCsvImportQuestions(run.converter);
     activeImport = &run;
-    // The rows' pictures are named by file, so the records gain image ids
-    // only from the store.
-    const ImageIdBatch idBatch(m_pStorage);
-    const int rows = contents.table.rows.size();
-    const double step = rows > 0 ? 100.0 / rows : 0.0;
-    double value = 0.0;
+    QVector<CDataFile::slinedata*>& records = datafile->doc.records;
+    const int before = records.size();
+    const QVector<CDataFile::sPersonInfo> personsBefore = datafile->doc.persons;
     int made = 0;
     int skipped = 0;
-    CDataFile::slinedata* last = nullptr;
-    for (const QStringList& row : contents.table.rows) {
-        CDataFile::slinedata* record = importCSVLine(row, columnMap, folder, value, step, &progress, nullptr);
-        if (record) {
-            datafile->doc.records.append(record);
-            datafile->calcFormula(record, datafile->doc.records.size() - 1);
-            last = record;
-            ++made;
-        } else {
-            ++skipped;
+    {
+        // The rows' pictures are named by file, so the records gain image ids
+        // only from the store.
+        const ImageIdBatch idBatch(m_pStorage);
+        const double bytes = double(qMax<qint64>(1, reader.size()));
+        QStringList row;
+        while (!reportStopped && reader.next(&row)) {
+            const double value = 100.0 * double(reader.position()) / bytes;
+            CDataFile::slinedata* record = importCSVLine(row, columnMap, folder, value, 0.0, &progress, nullptr);
+            if (record) {
+                records.append(record);
+                datafile->calcFormula(record, records.size() - 1);
+                ++made;
+            } else {
+                ++skipped;
+            }
+            if (run.sincePaint.elapsed() >= progressIntervalMs) {
+                progress.setValueWait(value, 1);
+                run.sincePaint.restart();
+            }
         }
-        value += step;
     }
     activeImport = nullptr;
+    if (reportStopped || reader.failed()) {
+        // A stopped or refused import changes nothing: the records it made
+        // go again (pictures it stored stay unnamed in the image folder).
+        for (int i = records.size() - 1; i >= before; --i) {
+            delete records.at(i);
+        }
+        records.resize(before);
+        datafile->doc.persons = personsBefore;
+        progress.close();
+        if (reader.failed()) {
+            qWarning() << "CSV import:" << reader.errorString();
+            informCsv(t("The file could not be imported; nothing was changed.") + QLatin1Char('\n') +
+                          reader.errorString(),
+                      t("Error"));
+        }
+        return;
+    }
     // Only the last record goes into an open entry form: each load rebuilds
     // the whole form, and the user sees the last one anyway.
-    if (last && edlg && edlg->m_pEntryDlg) {
-        edlg->m_pEntryDlg->updateLayout(datafile, last, false, datafile->doc.records.size(), false, true, true);
+    if (made > 0 && edlg && edlg->m_pEntryDlg) {
+        edlg->m_pEntryDlg->updateLayout(datafile, records.constLast(), false, records.size(), false, true, true);
     }
     progress.close();
 
@@ -342,7 +400,7 @@ void CDedorazor::OnImportCSV() {
         text += QLatin1Char('\n') + QString::number(skipped) + QLatin1Char(' ') +
                 t("rows skipped: their number of cells differs from the header's");
     }
-    inform(text, t("Import"));
+    informCsv(text, t("Import"));
     finishCsvImport();
 }
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <limits>
+
 namespace Csv {
 
 QChar detectDelimiter(const QByteArray& bytes) {
@@ -37,84 +39,161 @@ QString decode(const QByteArray& bytes, const QString& codecName) {
     return text;
 }
 
-namespace {
-
-// Splits one pass over the text. Cells are slices of the text: in data rows
-// the quotes stay, so a cell is exactly the characters between its
-// delimiters; in the header the quotes are taken out of the slice.
-class Splitter {
+// Splits text handed in pieces into lines and cells. Within a piece the
+// cells are slices of its text (in data rows the quotes stay, so a cell is
+// exactly the characters between its delimiters; in the header the quotes
+// are taken out); a cell that runs past the end of a piece is carried over.
+class LineSplitter {
 public:
-    Splitter(const QString& text, QChar delimiter) : m_text(text), m_delimiter(delimiter) {}
+    enum Status {
+        NeedText, // the piece is used up: feed the next one or endOfText()
+        LineEnded, // a line ended; hasRow() tells whether it was a data row
+        TooLong,   // the current line is longer than allowed
+        Done       // the text is used up
+    };
 
-    Table run() {
+    LineSplitter(QChar delimiter, qint64 maxLineChars) : m_delimiter(delimiter), m_maxLineChars(maxLineChars) {}
+
+    void feed(QString text) {
+        m_text = std::move(text);
+        m_pos = 0;
+        m_cellStart = 0;
+    }
+    void endOfText() { m_end = true; }
+
+    Status scan() {
         const QChar* data = m_text.constData();
         const int size = m_text.size();
         const char16_t delimiter = m_delimiter.unicode();
-        bool quoted = false;
-        bool afterLineEnd = false;
-        for (int i = 0; i < size; ++i) {
+        for (int i = m_pos; i < size; ++i) {
             const char16_t c = data[i].unicode();
             if (c == u'"') {
-                quoted = !quoted;
-                afterLineEnd = false;
-            } else if (c == delimiter && !quoted) {
-                endCell(i);
+                m_quoted = !m_quoted;
+                m_afterLineEnd = false;
+            } else if (c == delimiter && !m_quoted) {
+                endCell(i, 1);
                 m_cellStart = i + 1;
-                afterLineEnd = false;
-            } else if ((c == u'\r' || c == u'\n') && !quoted) {
-                if (!afterLineEnd) {
-                    endCell(i);
+                m_afterLineEnd = false;
+                if (m_lineChars > m_maxLineChars) {
+                    return TooLong;
+                }
+            } else if ((c == u'\r' || c == u'\n') && !m_quoted) {
+                if (!m_afterLineEnd) {
+                    endCell(i, 0);
+                    m_cellStart = i + 1;
+                    m_afterLineEnd = true;
+                    if (m_lineChars > m_maxLineChars) {
+                        return TooLong;
+                    }
                     endLine();
-                    afterLineEnd = true;
+                    m_pos = i + 1;
+                    return LineEnded;
                 }
                 m_cellStart = i + 1;
             } else {
-                afterLineEnd = false;
+                m_afterLineEnd = false;
             }
         }
-        if (!afterLineEnd) {
-            endCell(size);
+        m_pos = size;
+        if (!m_end) {
+            // The cell goes on in the next piece.
+            m_cell.append(data + m_cellStart, size - m_cellStart);
+            m_lineChars += size - m_cellStart;
+            m_cellStart = size;
+            return m_lineChars > m_maxLineChars ? TooLong : NeedText;
+        }
+        if (m_done) {
+            return Done;
+        }
+        m_done = true;
+        if (!m_afterLineEnd) {
+            endCell(size, 0);
+            if (m_lineChars > m_maxLineChars) {
+                return TooLong;
+            }
             if (m_lines >= 2) {
-                m_table.rows.append(m_line);
+                m_row = std::move(m_line);
+                m_hasRow = true;
+                return LineEnded;
             }
         }
-        return std::move(m_table);
+        return Done;
     }
 
+    bool hasRow() const { return m_hasRow; }
+    QStringList takeRow() {
+        m_hasRow = false;
+        return std::move(m_row);
+    }
+    const QStringList& header() const { return m_header; }
+    // Lines ended so far, empty ones not counted.
+    int lines() const { return m_lines; }
+
 private:
-    void endCell(int end) {
-        QString cell = m_text.mid(m_cellStart, end - m_cellStart);
+    // Ends the cell at `end` of the piece; `after` characters (the
+    // delimiter) follow it in the line.
+    void endCell(int end, int after) {
+        QString cell;
+        if (m_cell.isEmpty()) {
+            cell = m_text.mid(m_cellStart, end - m_cellStart);
+        } else {
+            m_cell.append(m_text.constData() + m_cellStart, end - m_cellStart);
+            cell = std::move(m_cell);
+            m_cell = QString();
+        }
+        m_lineChars += end - m_cellStart + after;
         if (m_lines == 0) {
             cell.remove(QLatin1Char('"'));
         }
-        m_line.append(cell);
+        m_line.append(std::move(cell));
     }
 
     void endLine() {
         if (m_lines == 0) {
-            m_table.header = m_line;
+            m_header = std::move(m_line);
         } else if (m_lines >= 2) {
-            m_table.rows.append(m_line);
+            m_row = std::move(m_line);
+            m_hasRow = true;
         }
         ++m_lines;
+        const int cells = m_row.size();
         m_line = QStringList();
-        if (m_lines > 2 && !m_table.rows.isEmpty()) {
-            m_line.reserve(m_table.rows.constLast().size());
+        if (m_lines > 2 && cells > 0) {
+            m_line.reserve(cells);
         }
+        m_lineChars = 0;
     }
 
-    const QString& m_text;
     QChar m_delimiter;
-    Table m_table;
-    QStringList m_line;
+    qint64 m_maxLineChars;
+    QString m_text;
+    int m_pos = 0;
     int m_cellStart = 0;
+    QString m_cell; // the start of a cell that began in an earlier piece
+    QStringList m_line;
+    qint64 m_lineChars = 0;
+    QStringList m_header;
+    QStringList m_row;
+    bool m_hasRow = false;
     int m_lines = 0;
+    bool m_quoted = false;
+    bool m_afterLineEnd = false;
+    bool m_end = false;
+    bool m_done = false;
 };
 
-} // namespace
-
 Table split(const QString& text, QChar delimiter) {
-    return Splitter(text, delimiter).run();
+    LineSplitter splitter(delimiter, std::numeric_limits<qint64>::max());
+    splitter.feed(text);
+    splitter.endOfText();
+    Table table;
+    while (splitter.scan() != LineSplitter::Done) {
+        if (splitter.hasRow()) {
+            table.rows.append(splitter.takeRow());
+        }
+    }
+    table.header = splitter.header();
+    return table;
 }
 
 QList<int> columnMap(const CDataFile& db, const QStringList& header) {
@@ -126,29 +205,147 @@ QList<int> columnMap(const CDataFile& db, const QStringList& header) {
     return map;
 }
 
+// ---- the file, block by block ----
+
+FileReader::FileReader(const QString& path, const QString& codecName, const QString& delimiterText)
+    : m_path(path), m_codecName(codecName), m_delimiterText(delimiterText) {}
+
+FileReader::~FileReader() = default;
+
+const QStringList& FileReader::header() const {
+    static const QStringList none;
+    return m_splitter ? m_splitter->header() : none;
+}
+
+void FileReader::fail(const QString& reason) {
+    m_error = m_path + QLatin1String(": ") + reason;
+    m_atEnd = true;
+}
+
+bool FileReader::open() {
+    m_file.setFileName(m_path);
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        fail(m_file.errorString());
+        return false;
+    }
+    m_size = m_file.size();
+    if (m_size == 0) {
+        m_atEnd = true;
+        return true;
+    }
+    const QByteArray head = m_file.peek(detectionBytes);
+    if (m_file.error() != QFileDevice::NoError) {
+        fail(m_file.errorString());
+        return false;
+    }
+    if (m_delimiterText == QLatin1String("Auto")) {
+        m_delimiter = detectDelimiter(head);
+    } else {
+        m_delimiter = m_delimiterText.isEmpty() ? QLatin1Char(',') : m_delimiterText.at(0);
+    }
+    QTextCodec* chosen = QTextCodec::codecForName(m_codecName.toLatin1());
+    if (!chosen) {
+        chosen = QTextCodec::codecForName("UTF-8");
+    }
+    m_decoder.reset(QTextCodec::codecForUtfText(head, chosen)->makeDecoder());
+    m_splitter = std::make_unique<LineSplitter>(m_delimiter, m_maxRowChars);
+    while (m_splitter->lines() < 1) {
+        const LineSplitter::Status status = m_splitter->scan();
+        if (status == LineSplitter::TooLong) {
+            fail(QStringLiteral("line 1 is longer than %1 characters").arg(m_maxRowChars));
+            return false;
+        }
+        if (status == LineSplitter::Done) {
+            break;
+        }
+        if (status == LineSplitter::NeedText && !readBlock()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileReader::readBlock() {
+    QByteArray bytes(m_blockBytes, Qt::Uninitialized);
+    const qint64 got = m_file.read(bytes.data(), bytes.size());
+    if (got < 0 || m_file.error() != QFileDevice::NoError) {
+        fail(m_file.errorString());
+        return false;
+    }
+    m_position += got;
+    QString text = m_decoder->toUnicode(bytes.constData(), int(got));
+    const bool end = got == 0 || m_file.atEnd();
+    if (end && m_decoder->needsMoreData()) {
+        text += QChar(QChar::ReplacementCharacter); // the file ends inside a character
+    }
+    if (m_atStart && !text.isEmpty()) {
+        // The named UTF-16 and UTF-32 codecs of one byte order keep a mark
+        // of their own order as text.
+        if (text.at(0) == QChar(0xFEFF)) {
+            text.remove(0, 1);
+        }
+        m_atStart = false;
+    }
+    m_splitter->feed(std::move(text));
+    if (end) {
+        m_splitter->endOfText();
+        m_atEnd = true;
+    }
+    return true;
+}
+
+bool FileReader::next(QStringList* row) {
+    if (!m_splitter || failed()) {
+        return false;
+    }
+    for (;;) {
+        switch (m_splitter->scan()) {
+        case LineSplitter::LineEnded:
+            if (m_splitter->hasRow()) {
+                *row = m_splitter->takeRow();
+                return true;
+            }
+            break;
+        case LineSplitter::TooLong:
+            fail(QStringLiteral("line %1 is longer than %2 characters")
+                     .arg(m_splitter->lines() + 1)
+                     .arg(m_maxRowChars));
+            return false;
+        case LineSplitter::Done:
+            return false;
+        case LineSplitter::NeedText:
+            if (!readBlock()) {
+                return false;
+            }
+            break;
+        }
+    }
+}
+
 FileContents readFile(const QString& path, const QString& codecName, const QString& delimiterText) {
     FileContents contents;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.error = path + QLatin1String(": ") + file.errorString();
+    FileReader reader(path, codecName, delimiterText);
+    if (!reader.open()) {
+        contents.error = reader.errorString();
         return contents;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        contents.error = path + QLatin1String(": ") + file.errorString();
-        return contents;
-    }
-    contents.ok = true;
-    if (bytes.isEmpty()) {
+    if (reader.empty()) {
+        contents.ok = true;
         contents.empty = true;
         return contents;
     }
-    if (delimiterText == QLatin1String("Auto")) {
-        contents.delimiter = detectDelimiter(bytes);
-    } else {
-        contents.delimiter = delimiterText.isEmpty() ? QLatin1Char(',') : delimiterText.at(0);
+    contents.delimiter = reader.delimiter();
+    QStringList row;
+    while (reader.next(&row)) {
+        contents.table.rows.append(std::move(row));
     }
-    contents.table = split(decode(bytes, codecName), contents.delimiter);
+    if (reader.failed()) {
+        contents.error = reader.errorString();
+        contents.table = Table();
+        return contents;
+    }
+    contents.table.header = reader.header();
+    contents.ok = true;
     return contents;
 }
 

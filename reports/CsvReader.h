@@ -9,15 +9,22 @@
 // quotes. Line 1 names the field of each column (its quotes are dropped),
 // line 2 (the captions) is skipped, and every later line is a data row
 // whose cells keep their quotes for the row conversion to resolve.
+//
+// A file is read in blocks and handed out one data row at a time, so a
+// reader holds one block of text and one row whatever the size of the file.
 
 #include <QByteArray>
 #include <QChar>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class CDataFile;
+class QTextDecoder;
 
 namespace Csv {
 
@@ -44,7 +51,67 @@ Table split(const QString& text, QChar delimiter);
 // or -1.
 QList<int> columnMap(const CDataFile& db, const QStringList& header);
 
-// One file read for an import.
+class LineSplitter;
+
+// Reads a CSV file row by row.
+class FileReader {
+public:
+    // delimiterText "Auto" detects the delimiter from the first line; any
+    // other text gives its first character (an empty one a comma).
+    FileReader(const QString& path, const QString& codecName, const QString& delimiterText);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The longest row taken, in characters of text (its delimiters and
+    // quotes included): a longer one fails the read, since a row is held
+    // whole and so are the records made of it.
+    static constexpr qint64 defaultMaxRowChars = qint64(1) << 24;
+    // Limits for a reader not yet opened (tests use small ones).
+    void setBlockBytes(int bytes) { m_blockBytes = qMax(1, bytes); }
+    void setMaxRowChars(qint64 chars) { m_maxRowChars = chars; }
+
+    // Opens the file and reads up to the end of the header line. False when
+    // the file cannot be opened or read (errorString() says why). A file
+    // without bytes opens and is empty().
+    bool open();
+    bool empty() const { return m_size == 0; }
+    QChar delimiter() const { return m_delimiter; }
+    const QStringList& header() const;
+
+    // The next data row; false at the end of the file and when the read
+    // failed (failed() and errorString() tell the two apart).
+    bool next(QStringList* row);
+    bool failed() const { return !m_error.isEmpty(); }
+    // Names the file and the reason.
+    QString errorString() const { return m_error; }
+
+    // Bytes of the file, and bytes read so far.
+    qint64 size() const { return m_size; }
+    qint64 position() const { return m_position; }
+
+private:
+    bool readBlock();
+    void fail(const QString& reason);
+
+    QString m_path;
+    QString m_codecName;
+    QString m_delimiterText;
+    QFile m_file;
+    std::unique_ptr<QTextDecoder> m_decoder;
+    std::unique_ptr<LineSplitter> m_splitter;
+    QChar m_delimiter;
+    QString m_error;
+    qint64 m_size = 0;
+    qint64 m_position = 0;
+    int m_blockBytes = 1 << 16;
+    qint64 m_maxRowChars = defaultMaxRowChars;
+    bool m_atStart = true; // no text decoded yet
+    bool m_atEnd = false;
+};
+
+// One file read whole into a table: for small files (tests, tools); the
+// import reads its rows one by one through FileReader.
 struct FileContents {
     bool ok = false;
     bool empty = false; // the file has no bytes

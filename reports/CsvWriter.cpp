@@ -331,16 +331,19 @@ QString ImageCopier::copy(int id) {
     const QString source = m_store ? m_store->getNamebyID(id, false) : QString();
     const QFileInfo info(source);
     QString name = info.fileName();
-    if (QFileInfo::exists(source)) {
+    bool copied = info.isFile();
+    if (copied) {
         // A file of the same name beside the CSV is kept when it is this
         // picture; another picture there is never overwritten.
         for (int n = 1; QFileInfo::exists(m_folder + name) && !sameBytes(source, m_folder + name); ++n) {
             name = info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') +
                    info.suffix();
         }
-        if (!QFileInfo::exists(m_folder + name) && !QFile::copy(source, m_folder + name)) {
-            qWarning() << "CSV export: could not copy" << source << "to" << m_folder + name;
-        }
+        copied = QFileInfo::exists(m_folder + name) || QFile::copy(source, m_folder + name);
+    }
+    if (!copied) {
+        qWarning() << "CSV export: could not copy" << source << "to" << m_folder + name;
+        m_notCopied.append(source.isEmpty() ? name : source);
     }
     m_done.insert(id, name);
     return name;
@@ -1014,6 +1017,7 @@ void Exporter::writeRecords(Out& out, Writer& writer, ImageCopier& images, const
 bool Exporter::write(const QString& path, const QString& codecName, const QString& delimiter,
                      const QVector<int>* indexes) {
     m_error.clear();
+    m_notCopied.clear();
     Writer writer(path, codecName, delimiter);
     if (!writer.open()) {
         m_error = path + QLatin1String(": ") + writer.errorString();
@@ -1034,6 +1038,7 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
         TextOut out(writer);
         writeRecords(out, writer, images, delimiter, indexes);
     }
+    m_notCopied = images.notCopied();
     if (!writer.commit()) {
         m_error = path + QLatin1String(": ") + writer.errorString();
         return false;

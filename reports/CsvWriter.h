@@ -50,18 +50,22 @@ QString cellText(const CDataFile& db, CDataFile::slinedata* record, int n, const
 // Copies the pictures of Image List values into the CSV file's folder. A
 // file already there with the same bytes is kept; one with other bytes is
 // never overwritten: the picture goes under a free name ("img0000002a-1.jpg")
-// and that name is what the cell says. A copy that fails is skipped and the
-// cell still names the picture.
+// and that name is what the cell says. A picture that cannot be copied (its
+// file is missing or the copy fails) is listed in notCopied(); the cell still
+// names it.
 class ImageCopier {
 public:
     ImageCopier(IImageStore* store, QString folder);
     // The name to write for image `id`.
     QString copy(int id);
+    // The pictures not copied, by their path in the image folder, once each.
+    const QStringList& notCopied() const { return m_notCopied; }
 
 private:
     IImageStore* m_store = nullptr;
     QString m_folder; // with a trailing "/"
     QHash<int, QString> m_done;
+    QStringList m_notCopied;
 };
 
 // Writes CSV rows into a file through a temporary file that replaces the
@@ -141,6 +145,8 @@ public:
     bool write(const QString& path, const QString& codecName, const QString& delimiter,
                const QVector<int>* indexes = nullptr);
     QString errorString() const { return m_error; }
+    // The pictures the last write() could not put beside the file.
+    const QStringList& picturesNotCopied() const { return m_notCopied; }
 
     // The two header rows of the database.
     QStringList idRow() const;
@@ -159,6 +165,7 @@ private:
     CellStyle m_style;
     Progress m_progress;
     QString m_error;
+    QStringList m_notCopied;
 };
 
 } // namespace Csv

@@ -12,11 +12,15 @@
 #include "widgets/CProgressDialog.h"
 
 #include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -34,12 +38,16 @@ struct CsvWindow {
     bool confirmOptions = true;
     QString path;
 
-    CsvWindow() {
+    // pictures: a fourth field, an Image List.
+    explicit CsvWindow(bool pictures = false) {
         db->doc.docType = 22;
         db->doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
         add(C::etString, "name");
         add(C::etNumber, "price");
         add(C::etTime, "hour");
+        if (pictures) {
+            add(C::etImageList, "pictures");
+        }
         db->construcDataLine(db->doc.defaultLine);
         db->setCFilePath(dir.path());
         db->setCFileName(QStringLiteral("Test.hx"));
@@ -69,6 +77,26 @@ struct CsvWindow {
         def.page = 1;
         def.inList = 1;
         db->doc.docHeader.append(def);
+    }
+
+    // Writes the text as UTF-16 with its mark (the options answer UTF-16
+    // and "Auto") and makes it the file the import opens.
+    void writeCsv(const QString& name, const QString& text) {
+        path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xff\xfe", 2) +
+                   QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    }
+
+    // The visible progress box of the command running now, or null.
+    CProgressDialog* visibleProgress() const {
+        for (CProgressDialog* progress : content->findChildren<CProgressDialog*>()) {
+            if (progress->isVisible()) {
+                return progress;
+            }
+        }
+        return nullptr;
     }
 
     void record(const QString& name, double price, int hour) {
@@ -244,6 +272,146 @@ private slots:
         w.content->OnExportCSVVisible();
         QCOMPARE(window.size(), QSize(250, 110));
         QCOMPARE(cancel, QRect(165, 60, 80, 23));
+    }
+
+    // The import's Cancel stops it and leaves the database as it was.
+    void importCanBeCancelled() {
+        CsvWindow w;
+        QString text = QStringLiteral("name;price\r\nName;Price\r\n");
+        for (int i = 0; i < 5000; ++i) {
+            text += QStringLiteral("Coin %1;%1\r\n").arg(i);
+        }
+        w.writeCsv(QStringLiteral("many.csv"), text);
+        bool clicked = false;
+        QTimer::singleShot(0, w.content.get(), [&] {
+            if (CProgressDialog* progress = w.visibleProgress()) {
+                for (QPushButton* b : progress->findChildren<QPushButton*>()) {
+                    if (b->isVisible() && b->text() == QStringLiteral("Cancel")) {
+                        b->click();
+                        clicked = true;
+                    }
+                }
+            }
+        });
+        w.db->localData.modified = false;
+        w.content->OnImportCSV();
+        QVERIFY(clicked);
+        QCOMPARE(w.db->doc.records.size(), 2);
+        QVERIFY(!w.db->localData.modified);
+        QVERIFY(w.messages.isEmpty());
+        QCOMPARE(w.content->listWidget->gridView->rowCount(), 2);
+    }
+
+    // The progress box moves with the bytes read while a large file imports.
+    void importProgressMoves() {
+        CsvWindow w;
+        QString text = QStringLiteral("name;price;hour\r\nName;Price;Hour\r\n");
+        for (int i = 0; i < 40000; ++i) {
+            text += QStringLiteral("Coin number %1;%1.5;10:30\r\n").arg(i);
+        }
+        w.writeCsv(QStringLiteral("progress.csv"), text);
+        QList<int> seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (CProgressDialog* progress = w.visibleProgress()) {
+                if (progress->labelWidget()->text().startsWith(QStringLiteral("File load"))) {
+                    seen << progress->value();
+                }
+            }
+        });
+        poll.start(0);
+        w.content->OnImportCSV();
+        poll.stop();
+        QCOMPARE(w.db->doc.records.size(), 40002);
+        QVERIFY2(std::any_of(seen.cbegin(), seen.cend(), [](int v) { return v > 0 && v < 100; }),
+                 qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    }
+
+    // A file that cannot be imported whole (here one over 2 GiB whose rows
+    // end in an endless line) is refused with the reason, and the rows read
+    // before it are not kept.
+    void oversizedFileIsRefused() {
+        CsvWindow w;
+        w.writeCsv(QStringLiteral("huge.csv"), QStringLiteral("name;price\r\nName;Price\r\nA;1\r\nB;2\r\n"));
+        {
+            QFile file(w.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(5) << 29));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CSV import:.*longer than"));
+        w.content->OnImportCSV();
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY2(w.messages.at(0).contains(QStringLiteral("nothing was changed")), qPrintable(w.messages.at(0)));
+        QVERIFY2(w.messages.at(0).contains(QStringLiteral("huge.csv")), qPrintable(w.messages.at(0)));
+        QCOMPARE(w.db->doc.records.size(), 2);
+    }
+
+    // One row converted on its own asks once about the pictures outside the
+    // CSV's folder and tells of each picture that cannot be stored, as the
+    // import of a whole file does.
+    void loneRowAsksAndTellsAsTheFile_data() {
+        QTest::addColumn<bool>("lone");
+        QTest::addRow("the file") << false;
+        QTest::addRow("one row") << true;
+    }
+    void loneRowAsksAndTellsAsTheFile() {
+        QFETCH(bool, lone);
+        CsvWindow w(true);
+        QStringList asked;
+        w.content->setAskFunction([&asked](const QString& text, const QString&) {
+            asked << text;
+            return 1; // no: skip them
+        });
+        QTemporaryDir outside;
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(outside.filePath(QStringLiteral("far.png"))));
+        QVERIFY(picture.save(outside.filePath(QStringLiteral("farther.png"))));
+        {
+            QFile broken(w.dir.filePath(QStringLiteral("broken.jpg")));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("no picture");
+        }
+        const QString cell = QStringLiteral("\"broken.jpg\r\n%1\r\n%2\r\n\"")
+                                 .arg(outside.filePath(QStringLiteral("far.png")),
+                                      outside.filePath(QStringLiteral("farther.png")));
+        const QStringList row{"\"Coin\"", "\"1\"", "\"\"", cell};
+        if (lone) {
+            QString folder = w.dir.path() + QLatin1Char('/');
+            CProgressDialog dialog;
+            std::unique_ptr<C::slinedata> made(
+                w.content->importCSVLine(row, {0, 1, 2, 3}, folder, 0.0, 100.0, &dialog, nullptr));
+            QVERIFY(made);
+            QCOMPARE(made->getListIdNameImgSize(3, "pictures"), 0);
+        } else {
+            w.writeCsv(QStringLiteral("pictures.csv"), QStringLiteral("name;price;hour;pictures\r\nN;P;H;I\r\n") +
+                                                          row.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
+            w.content->OnImportCSV();
+            QCOMPARE(w.db->doc.records.size(), 3);
+        }
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.at(0).contains(QStringLiteral("far.png")), qPrintable(asked.at(0)));
+        const QStringList told = w.messages.filter(QStringLiteral("corrupted"));
+        QCOMPARE(told, QStringList{QStringLiteral("The file %1 corrupted or is too large!")
+                                       .arg(w.dir.filePath(QStringLiteral("broken.jpg")))});
+    }
+
+    // Pictures the export could not put beside the file are listed in one
+    // box at the end; the file is written all the same.
+    void picturesNotCopiedAreShown() {
+        CsvWindow w(true);
+        const QString id = QStringLiteral("pictures");
+        w.db->doc.records.at(0)->appendListIdNameImg(3, idNameImg{0x7771, QStringLiteral("a")}, id);
+        w.db->doc.records.at(1)->appendListIdNameImg(3, idNameImg{0x7772, QStringLiteral("b")}, id);
+        w.content->OnExportCSV();
+        QVERIFY(QFile::exists(w.path + QStringLiteral(".csv")));
+        QCOMPARE(w.messages.size(), 1);
+        const QStringList lines = w.messages.at(0).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("These pictures could not be copied beside the CSV file:"));
+        QVERIFY(lines.at(1).endsWith(QStringLiteral("img00007771.jpg")));
+        QVERIFY(lines.at(2).endsWith(QStringLiteral("img00007772.jpg")));
     }
 
     void ribbonReachesTheCommands() {

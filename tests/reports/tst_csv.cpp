@@ -429,6 +429,35 @@ private slots:
         QCOMPARE(readAll(f.csvFolder() + QStringLiteral("img0000002b-1.jpg")),
                  readAll(f.images->getNamebyID(0x2b, false)));
         QVERIFY(!QFileInfo::exists(f.csvFolder() + QStringLiteral("img0000002c.jpg")));
+        // Only the missing picture is listed, once, however often it is named.
+        copier.copy(0x2c);
+        QCOMPARE(copier.notCopied(), QStringList{f.images->getNamebyID(0x2c, false)});
+    }
+
+    // The export lists every picture it could not put beside the file: one
+    // missing from the image folder and one that is no file there.
+    void picturesNotCopiedAreListed() {
+        CsvFixture f;
+        f.images->putImage(0x2a, Qt::red);
+        QVERIFY(QDir().mkpath(f.images->getNamebyID(0x2b, false)));
+        CDataFile::slinedata* r = f.addRecord();
+        const QString id = f.id(CsvFixture::Pictures);
+        for (const int image : {0x2a, 0x2b, 0x2c}) {
+            r->appendListIdNameImg(CsvFixture::Pictures, idNameImg{image, QStringLiteral("p")}, id);
+        }
+        QDir().mkpath(f.csvFolder());
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        QVERIFY(exporter.write(f.csvFolder() + QStringLiteral("out.csv"), QStringLiteral("UTF-8"),
+                               QStringLiteral(",")));
+        QCOMPARE(exporter.picturesNotCopied(),
+                 (QStringList{f.images->getNamebyID(0x2b, false), f.images->getNamebyID(0x2c, false)}));
+        QVERIFY(QFileInfo(f.csvFolder() + QStringLiteral("img0000002a.jpg")).isFile());
+        QVERIFY(!QFileInfo::exists(f.csvFolder() + QStringLiteral("img0000002b.jpg")));
+        // The next export starts its list afresh.
+        r->setListIdNameImg(CsvFixture::Pictures, {idNameImg{0x2a, QStringLiteral("p")}}, id);
+        QVERIFY(exporter.write(f.csvFolder() + QStringLiteral("out.csv"), QStringLiteral("UTF-8"),
+                               QStringLiteral(",")));
+        QVERIFY(exporter.picturesNotCopied().isEmpty());
     }
 };
 
@@ -562,6 +591,144 @@ private slots:
         const Csv::FileContents empty = Csv::readFile(dir.filePath(QStringLiteral("empty.csv")),
                                                       QStringLiteral("UTF-8"), QStringLiteral("Auto"));
         QVERIFY(empty.ok && empty.empty);
+    }
+
+    // Read in blocks of any size, a file gives the rows of its whole text:
+    // line ends, quotes, marks and characters of several bytes cut across
+    // blocks change nothing.
+    void blocksGiveTheRowsOfTheWholeText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("codec");
+        const QString text = QStringLiteral("\"a\",b,\"c\"\r\nA,B,C\r\n\"x,\r\ny\",\u00e9\u20ac\U0001F600,\"\"\"q\"\"\"\r\n"
+                                            "\r\n\n1,2,3\r\r4,\"5\n\",6\n7,8");
+        const QByteArray utf8 = text.toUtf8();
+        QTest::addRow("UTF-8") << utf8 << "UTF-8";
+        QTest::addRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf") + utf8 << "Windows-1251";
+        QTest::addRow("UTF-8 ending in a line end") << utf8 + "\r\n" << "UTF-8";
+        QTest::addRow("UTF-8 ending inside quotes") << utf8 + "\n\"9,9" << "UTF-8";
+        QTest::addRow("UTF-16 with mark")
+            << QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+            << "UTF-8";
+        QTest::addRow("UTF-16LE with its own mark")
+            << QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+            << "UTF-16LE";
+        QTest::addRow("Windows-1251") << QTextCodec::codecForName("Windows-1251")->fromUnicode(
+                                             QStringLiteral("a;b\r\n\u0410;\u0411\r\n\u0416;\"\u0419;\"\r\n"))
+                                      << "Windows-1251";
+        QTest::addRow("header only, no line end") << QByteArray("a,b") << "UTF-8";
+        QTest::addRow("line ends only") << QByteArray("\r\n\r\n\n") << "UTF-8";
+    }
+    void blocksGiveTheRowsOfTheWholeText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, codec);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("blocks.csv"));
+        writeAll(path, bytes);
+        const QChar delimiter = Csv::detectDelimiter(bytes);
+        const QStringList whole = printed(Csv::split(Csv::decode(bytes, codec), delimiter));
+        for (const int block : {1, 2, 3, 5, 7, 64, 1 << 16}) {
+            Csv::FileReader reader(path, codec, QStringLiteral("Auto"));
+            reader.setBlockBytes(block);
+            QVERIFY(reader.open());
+            QCOMPARE(reader.delimiter(), delimiter);
+            Csv::Table table;
+            QStringList row;
+            while (reader.next(&row)) {
+                table.rows.append(row);
+            }
+            QVERIFY2(!reader.failed(), qPrintable(reader.errorString()));
+            table.header = reader.header();
+            QCOMPARE(printed(table), whole);
+            QCOMPARE(reader.position(), qint64(bytes.size()));
+        }
+    }
+
+    // A row longer than the limit fails the read with the line named; the
+    // rows before it were handed out.
+    void longRowsFailTheRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("a long data row") << QByteArray("a,b\nA,B\n1,2\n") + QByteArray(80, 'x') + ",y\n3,4\n" << 1
+                                         << true;
+        QTest::addRow("a long quoted cell over lines")
+            << QByteArray("a\nA\n1\n\"") + QByteArray(30, 'x') + QByteArray("\r\n").repeated(30) + "\"\n" << 1
+            << true;
+        QTest::addRow("many empty cells") << QByteArray("a\nA\n") + QByteArray(80, ',') + "\n" << 0 << true;
+        QTest::addRow("the last row, without line end") << QByteArray("a\nA\n1\n") + QByteArray(80, 'z') << 1
+                                                        << true;
+        QTest::addRow("a long header") << QByteArray(80, 'h') + "\nA\n1\n" << 0 << false;
+        QTest::addRow("at the limit") << QByteArray("a\nA\n") + QByteArray(50, 'x') + "\n" << 1 << true;
+    }
+    void longRowsFailTheRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.csv"));
+        writeAll(path, bytes);
+        Csv::FileReader reader(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+        reader.setBlockBytes(7);
+        reader.setMaxRowChars(50);
+        QCOMPARE(reader.open(), opens);
+        int read = 0;
+        QStringList row;
+        while (reader.next(&row)) {
+            ++read;
+        }
+        QCOMPARE(read, rows);
+        const bool atTheLimit = QByteArray(QTest::currentDataTag()) == "at the limit";
+        QCOMPARE(reader.failed(), !atTheLimit);
+        if (!atTheLimit) {
+            QVERIFY2(reader.errorString().contains(QStringLiteral("long.csv")), qPrintable(reader.errorString()));
+            QVERIFY2(reader.errorString().contains(QStringLiteral("longer than 50")),
+                     qPrintable(reader.errorString()));
+        }
+    }
+
+    // A file that ends inside a character of several bytes ends its last
+    // cell with the replacement character.
+    void endInsideACharacter() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.csv"));
+        writeAll(path, QByteArray("a\nA\nx\xe2\x82"));
+        for (const int block : {1, 4, 1 << 16}) {
+            Csv::FileReader reader(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+            reader.setBlockBytes(block);
+            QVERIFY(reader.open());
+            QStringList row;
+            QVERIFY(reader.next(&row));
+            QCOMPARE(row.size(), 1);
+            QVERIFY(row.at(0).startsWith(QLatin1Char('x')));
+            QVERIFY(row.at(0).endsWith(QChar(QChar::ReplacementCharacter)));
+            QVERIFY(!reader.next(&row));
+            QVERIFY(!reader.failed());
+        }
+    }
+
+    // A file larger than 2 GiB (sparse: its rows, then zero bytes) is read
+    // past its rows and refused at the endless line of zeros, never taken
+    // as empty.
+    void fileOverTwoGigabytes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.csv"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a,b\nA,B\n1,2\n");
+            QVERIFY(file.resize(qint64(5) << 29)); // 2.5 GiB
+        }
+        Csv::FileReader reader(path, QStringLiteral("UTF-8"), QStringLiteral("Auto"));
+        QVERIFY(reader.open());
+        QCOMPARE(reader.size(), qint64(5) << 29);
+        QCOMPARE(reader.header(), (QStringList{"a", "b"}));
+        QStringList row;
+        QVERIFY(reader.next(&row));
+        QCOMPARE(row, (QStringList{"1", "2"}));
+        QVERIFY(!reader.next(&row));
+        QVERIFY(reader.failed());
+        QVERIFY(reader.errorString().contains(QStringLiteral("line 4")));
+        QVERIFY(reader.position() < qint64(1) << 26);
     }
 
     void columnMap() {
