@@ -760,10 +760,8 @@ private:
     void placeLeftBarBottomButtons(int h);
     void showRibbonPage(QWidget* page, AweasomePushButton* button, int code);
     void sendCheckRequest(QNetworkAccessManager* manager);
-    // Says in the status line that a command is not part of the program yet.
-    void notAvailable(const char* command);
-    // The same for what the views report in passing (clicks, resized
-    // columns): only logged, the status line stays quiet.
+    // What the views report in passing (clicks, resized columns) and the
+    // window leaves alone: only logged.
     void notYetHandled(const char* handler);
     // Takes the grid header's signals off the commands, or back on.
     void connectGridHeader(bool on);

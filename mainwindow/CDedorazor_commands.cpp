@@ -1,5 +1,5 @@
-// The status-line notice for what is not part of the program, and the small
-// commands of the views: grid row height, card scale, the logo.
+// The note for events the window leaves alone, and the small commands of
+// the views: grid row height, card scale, the logo.
 #include "mainwindow/CDedorazor.h"
 
 #include "mainwindow/CStatusWidget.h"
@@ -9,11 +9,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QSlider>
-
-void CDedorazor::notAvailable(const char* command) {
-    qDebug() << "CDedorazor:" << command << "is not available yet";
-    pStatusWidget->addStatus(StaticTranslate::t(QStringLiteral("Not available yet")));
-}
 
 void CDedorazor::notYetHandled(const char* handler) {
     qDebug() << "CDedorazor:" << handler << "is not handled yet";

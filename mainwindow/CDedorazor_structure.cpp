@@ -87,9 +87,6 @@ bool CDedorazor::OnLocalize() {
 void CDedorazor::OnPreferences() {
     stopTmr();
     const int result = preferencesRunner ? preferencesRunner() : -1;
-    if (!preferencesRunner) {
-        notAvailable("OnPreferences");
-    }
     if (result != 0) {
         startTmr();
         return;

@@ -9,8 +9,11 @@
 #include "dialogs/CSettingsDlg.h"
 #include "dialogs/CSettingsDlgWin.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
+#include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
+#include "tests/mainwindow/RecordingStatsFace.h"
 #include "tests/mainwindow/SampleFixture.h"
 #include "tests/widgets/ModalDriver.h"
 #include "views/CDataGridView.h"
@@ -20,9 +23,12 @@
 #include "widgets/AweasomeListWidget.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +55,14 @@ struct OpenBooks {
         return texts;
     }
 };
+
+int dialogStatusCount(CDedorazor& content, const QString& text) {
+    int n = 0;
+    for (const CStatusWidget::sMessage& message : content.pStatusWidget->messages()) {
+        n += message.text == text ? 1 : 0;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -96,6 +110,69 @@ private slots:
                 QCOMPARE(after.at(i), "$" + QString::number(amount.toDouble(), 'f', 2));
             }
         }
+    }
+
+    // The currency command from the window: Ok rebuilds the entry form,
+    // redraws the grid with the new prices, refreshes the statistics and
+    // says so in the status line; Cancel changes nothing.
+    void currencyCommandRefreshesTheWindow_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("ok") << true;
+        QTest::addRow("cancel") << false;
+    }
+    void currencyCommandRefreshesTheWindow() {
+        QFETCH(bool, ok);
+        OpenBooks books;
+        QVERIFY(books.open());
+        CDedorazor* content = books.content.get();
+        if (!content->edlg) {
+            content->createEdlg();
+        }
+        const CEntryDlgWin* form = content->edlg;
+        QVERIFY(form);
+        QStringList statsLog;
+        content->itemPreview->setStatsFace(std::make_unique<RecordingStatsFace>(&statsLog));
+        const QString updated = QStringLiteral("Currency, Date Settings updated...");
+        const int before = dialogStatusCount(*content, updated);
+        QSignalSpy resets(content->listWidget->gridView->model(), &QAbstractItemModel::modelReset);
+        content->datafile->localData.modified = false;
+        bool shown = false;
+        hxtest::whenModal<CCurSettingsDlgWin>([ok, &shown](CCurSettingsDlgWin* frame) {
+            shown = true;
+            CCurSettingsDlg* dlg = frame->getContent();
+            dlg->symbolBox->setEditText("$");
+            dlg->positionBox->setCurrentIndex(1);
+            dlg->formatBox->setCurrentIndex(1);
+            (ok ? dlg->okButton : dlg->cancelButton)->click();
+        });
+        content->OnCurSettings();
+        QVERIFY(shown);
+        QCOMPARE(dialogStatusCount(*content, updated) - before, ok ? 1 : 0);
+        QCOMPARE(content->edlg != form, ok);
+        QCOMPARE(statsLog.contains(QStringLiteral("update")), ok);
+        QCOMPARE(content->datafile->localData.modified, ok);
+        QCOMPARE(resets.count() > 0, ok);
+        if (ok) {
+            const QStringList prices = books.column("price");
+            QVERIFY(!prices.isEmpty());
+            QVERIFY(std::any_of(prices.cbegin(), prices.cend(),
+                                [](const QString& price) { return price.startsWith(QLatin1Char('$')); }));
+        }
+    }
+
+    // The persons command runs the persons dialog over the open database.
+    void personsCommandRunsTheDialog() {
+        OpenBooks books;
+        QVERIFY(books.open());
+        CDataFile* db = books.content->datafile;
+        int rows = -1;
+        hxtest::whenModal<CPersonsDlgWin>([&rows](CPersonsDlgWin* frame) {
+            rows = frame->getContent()->personsList->count();
+            frame->close();
+        });
+        books.content->OnAuthorsMgr();
+        QCOMPARE(rows, db->doc.persons.size() + 1); // an empty row first, for a new person
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     void newAuthorListedInOrder() {

@@ -20,6 +20,7 @@
 #include "tests/preview/PreviewFixture.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
+#include "views/DataGridModel.h"
 #include "views/CListWidget.h"
 #include "views/CTableWidgetItem.h"
 #include "views/GridRoles.h"
@@ -38,6 +39,8 @@
 #include <QtConcurrent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -558,6 +561,52 @@ private slots:
         QCOMPARE(f.nameAt(2), QString("C"));
         QCOMPARE(f.currentName(), QString("A2"));
         QVERIFY(!f.content->autoSaveSuspended);
+    }
+
+    // Stepping keeps the grid's horizontal scroll at every step, at the end
+    // of the rows too; three steps and then Ok rebuild the list once, after
+    // the form closed.
+    void steppingKeepsTheScrollAndRebuildsOnce() {
+        Fixture f;
+        for (const char* name : {"A", "B", "C", "D"}) {
+            f.record(name);
+        }
+        f.show();
+        f.content->resize(900, 600);
+        f.content->show();
+        CDataGridView* grid = f.grid();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            grid->setColumnWidth(c, 400);
+        }
+        QScrollBar* bar = grid->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        f.content->OnCatItemSelected(-1); // the window's list follows the category tree already
+        f.content->onSelectItem(0);
+        bar->setValue(bar->maximum() / 2);
+        const int scroll = bar->value();
+        QVERIFY(scroll > 0);
+        QSignalSpy resets(grid->getGridModel(), &QAbstractItemModel::modelReset);
+        QList<int> scrolls;
+        QStringList names;
+        int resetsWhileOpen = -1;
+        f.fill = [&](CEntryDlg* form) {
+            QWidget* window = f.content->edlg;
+            window->show();
+            for (int i = 0; i < 4; ++i) { // the fourth step is past the last row
+                form->m_pNextButton->click();
+                scrolls << bar->value();
+                names << f.currentName();
+            }
+            resetsWhileOpen = resets.count();
+            window->hide();
+        };
+        f.content->OnEditItem();
+        QCOMPARE(names, (QStringList{"B", "C", "D", "D"}));
+        QCOMPARE(scrolls, (QList<int>{scroll, scroll, scroll, scroll}));
+        QCOMPARE(resetsWhileOpen, 0);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(f.currentName(), QString("D"));
+        QCOMPARE(bar->value(), scroll);
     }
 
     // "Coin" gives "Coin (Copy)" with a new id, selected; three selected

@@ -198,6 +198,10 @@ private slots:
         }
         QCOMPARE(w.db()->localData.filterId, 1);
         QCOMPARE(w.prop("searchedString"), QStringLiteral("Tea"));
+        // The focus goes elsewhere meanwhile; the refresh hands it back.
+        w.content->listWidget->gridView->setFocus(Qt::OtherFocusReason);
+        QWidget* box = w.content->pTab->m_pFastSearch->lineEdit;
+        QVERIFY(w.content->window()->focusWidget() != box);
         QTest::qWait(300);
         QCOMPARE(resets.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 2000);
@@ -205,7 +209,9 @@ private slots:
         QCOMPARE(w.gridRows(), 1);
         QTest::qWait(700);
         QCOMPARE(resets.count(), 1);
-        QVERIFY(w.content->pTab->m_pFastSearch->lineEdit->hasFocus() || !w.content->isActiveWindow());
+        // The window's focus widget is the one that has the focus whenever the
+        // window is active, so this holds whether or not it is now.
+        QCOMPARE(w.content->window()->focusWidget(), box);
 
         w.content->slotOnSearch(QString());
         QCOMPARE(w.db()->localData.filterId, 0);

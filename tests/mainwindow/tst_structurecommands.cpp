@@ -6,6 +6,7 @@
 #include "entry/CCategoryManager.h"
 #include "entry/CEntryDlgWin.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -187,6 +188,19 @@ private slots:
         QCOMPARE(coins.content->edlg != form, applied);
         QCOMPARE(coins.content->loadingBarData->styleSheet() == coins.content->settings->style->progressBarSheet,
                  applied);
+        QVERIFY(!coins.content->autoSaveSuspended);
+    }
+
+    // Without a runner the command does nothing and says nothing.
+    void preferencesWithoutARunner() {
+        OpenCoins coins;
+        QVERIFY(coins.open());
+        coins.content->preferencesRunner = nullptr;
+        CEntryDlgWin* form = coins.content->edlg;
+        const int lines = coins.content->pStatusWidget->messages().size();
+        coins.content->OnPreferences();
+        QCOMPARE(coins.content->edlg, form);
+        QCOMPARE(coins.content->pStatusWidget->messages().size(), lines);
         QVERIFY(!coins.content->autoSaveSuspended);
     }
 
