@@ -23,6 +23,10 @@
 
 namespace {
 
+// The largest size at which a header preview's icon is shown (the database
+// manager's tiles, the icon list of a new database).
+constexpr int kHeaderPreviewIconSide = 96;
+
 const QStringList kPictureSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                       QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("tif"),
                                       QStringLiteral("tiff")};
@@ -470,7 +474,8 @@ bool CDataFile::loadDBPreview(QString path, sDBFile& info, QString noImagePath, 
     read.password = in.string();
     read.docType = in.int32();
     read.itemCount = in.int32();
-    read.icon = in.image();
+    // The preview shows the icon small: a larger one is decoded at that size.
+    read.icon = in.image(QSize(kHeaderPreviewIconSide, kHeaderPreviewIconSide));
     // A header cut short is no database, whatever was read of it.
     if (!in.ok()) {
         return false;

@@ -1,10 +1,16 @@
 #include "database/HxStreamReader.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QtEndian>
 
 #include <limits>
+
+// Pictures of a file left out because its picture budget was spent.
+Q_LOGGING_CATEGORY(lcReaderPictures, "hx.database.pictures")
 
 namespace {
 
@@ -25,6 +31,7 @@ bool hasGuiApplication() {
 HxStreamReader::HxStreamReader(QDataStream& stream) : m_stream(stream), m_device(stream.device()) {
     if (m_device && !m_device->isSequential()) {
         m_size = m_device->size();
+        m_pictureBudget = pictureBudgetBase + pictureBudgetPerFileByte * qMax<qint64>(0, m_size);
     }
 }
 
@@ -200,7 +207,40 @@ QByteArray HxStreamReader::pngBytes() {
     }
 }
 
-QImage HxStreamReader::image() {
+QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fitInside,
+                                          qint64 extraBytesPerPixel) {
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty()) {
+        return QImage();
+    }
+    QSize decoded = full;
+    if (fitInside.isValid() && (full.width() > fitInside.width() || full.height() > fitInside.height())) {
+        decoded = full.scaled(fitInside, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(decoded);
+    }
+    const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    const qint64 bytesPerPixel = qMax(4, (bits + 7) / 8) + extraBytesPerPixel;
+    const qint64 cost = qint64(decoded.width()) * decoded.height() * bytesPerPixel;
+    if (cost > m_pictureBudget) {
+        ++m_picturesLeftOut;
+        qCWarning(lcReaderPictures).noquote()
+            << QStringLiteral("picture of %1 x %2 pixels left out: its %3 decoded bytes exceed the %4 bytes "
+                              "left to the file's pictures")
+                   .arg(full.width())
+                   .arg(full.height())
+                   .arg(cost)
+                   .arg(m_pictureBudget);
+        return QImage();
+    }
+    m_pictureBudget -= cost;
+    return reader.read();
+}
+
+QImage HxStreamReader::image(const QSize& fitInside) {
     if (int32() == 0 || !ok()) {
         return QImage();
     }
@@ -210,7 +250,7 @@ QImage HxStreamReader::image() {
     }
     // A picture whose pixels do not decode stays null; the file itself is
     // still aligned, since the chunks were walked.
-    return QImage::fromData(png, "PNG");
+    return decodeWithinBudget(png, fitInside, 0);
 }
 
 QIcon HxStreamReader::icon() {
@@ -218,6 +258,9 @@ QIcon HxStreamReader::icon() {
     const QString key = string();
     if (!ok() || key.isEmpty()) {
         return QIcon();
+    }
+    if (key == QLatin1String("QSvgIconEngine")) {
+        return scalableIcon();
     }
     if (key != QLatin1String("QPixmapIconEngine")) {
         // Other icon engines have forms of their own: let Qt read them.
@@ -238,7 +281,15 @@ QIcon HxStreamReader::icon() {
     const bool gui = hasGuiApplication();
     QIcon icon;
     for (int i = 0; i < n && ok(); ++i) {
-        const QImage picture = image();
+        // The pixmap made of each picture is a second copy of its pixels.
+        // Without a GUI no pixmap can be made: the picture is only stepped over.
+        QImage picture;
+        if (int32() != 0 && ok()) {
+            const QByteArray png = pngBytes();
+            if (ok() && gui) {
+                picture = decodeWithinBudget(png, QSize(), 4);
+            }
+        }
         string();
         size();
         const quint32 mode = uint32();
@@ -249,5 +300,67 @@ QIcon HxStreamReader::icon() {
             icon.addPixmap(QPixmap::fromImage(picture), QIcon::Mode(mode), QIcon::State(state));
         }
     }
+    return icon;
+}
+
+// The scalable icon engine's form: its file names, whether its documents are
+// packed, the documents by mode and state, and pixmaps added at fixed sizes.
+// The added pixmaps are stepped over (the documents draw every size), each
+// document's unpacked size counts against the picture budget, and the engine
+// is then given the documents alone.
+QIcon HxStreamReader::scalableIcon() {
+    const int names = count(8);
+    for (int i = 0; i < names && ok(); ++i) {
+        int32();
+        string();
+    }
+    const qint32 packed = int32();
+    const int documentCount = count(8);
+    QHash<int, QByteArray> documents;
+    qint64 unpacked = 0;
+    for (int i = 0; i < documentCount && ok(); ++i) {
+        const qint32 slot = int32();
+        QByteArray bytes;
+        m_stream >> bytes;
+        if (packed) {
+            // A packed document starts with its unpacked size.
+            unpacked += bytes.size() >= 4 ? qint64(qFromBigEndian<quint32>(bytes.constData())) : 0;
+        } else {
+            unpacked += bytes.size();
+        }
+        documents.insert(slot, bytes);
+    }
+    if (int32() != 0) {
+        const int pixmaps = count(8);
+        for (int i = 0; i < pixmaps && ok(); ++i) {
+            int32();
+            if (int32() != 0 && ok()) {
+                pngBytes();
+            }
+        }
+    }
+    if (!ok() || !hasGuiApplication() || documents.isEmpty()) {
+        return QIcon();
+    }
+    if (unpacked > m_pictureBudget) {
+        ++m_picturesLeftOut;
+        qCWarning(lcReaderPictures).noquote()
+            << QStringLiteral("scalable icon left out: its %1 unpacked bytes exceed the %2 bytes left to the "
+                              "file's pictures")
+                   .arg(unpacked)
+                   .arg(m_pictureBudget);
+        return QIcon();
+    }
+    m_pictureBudget -= unpacked;
+    QByteArray form;
+    {
+        QDataStream out(&form, QIODevice::WriteOnly);
+        out.setVersion(m_stream.version());
+        out << QStringLiteral("QSvgIconEngine") << QHash<int, QString>() << packed << documents << qint32(0);
+    }
+    QDataStream in(form);
+    in.setVersion(m_stream.version());
+    QIcon icon;
+    in >> icon;
     return icon;
 }

@@ -4,12 +4,21 @@
 // make the reader allocate more than the file could hold nor read far past
 // its end. Once anything fails the reader stays failed and hands out zero
 // values; callers test ok() after each section.
+//
+// Pictures compress far better than any other value (a flat picture of
+// 8192 x 8192 pixels is a few hundred kilobytes), so their decoded pixels are
+// bounded apart: all pictures read through one reader (one file) share one
+// budget of decoded bytes, a fixed part plus a multiple of the file's size.
+// Each picture's size is read from its header before it is decoded; one that
+// does not fit what is left of the budget is left out (read as a null
+// picture, the reason in the log) and the file reads on.
 
 #include <QByteArray>
 #include <QColor>
 #include <QDataStream>
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -49,7 +58,9 @@ public:
     QList<QByteArray> byteArrayList();
     QSize size();
     QDateTime dateTime();
-    QImage image();
+    // A picture; with a valid `fitInside` one that is larger is decoded
+    // straight at the size that fits inside it (aspect ratio kept).
+    QImage image(const QSize& fitInside = QSize());
     QIcon icon();
     // Reads exactly n raw bytes; fails when fewer are left.
     QByteArray raw(int n);
@@ -67,11 +78,28 @@ public:
     QFont font();
     static constexpr double maxFontSize = 1000000.0;
 
+    // Decoded bytes that the pictures of one file may take: base + perFileByte
+    // x the file's size (the base alone for a device of unknown size).
+    // Pixels are counted at four bytes at least, since a picture of fewer
+    // bits per pixel becomes a 32-bit one as soon as it is shown.
+    static constexpr qint64 pictureBudgetBase = qint64(32) << 20;
+    static constexpr qint64 pictureBudgetPerFileByte = 16;
+    qint64 pictureBudgetLeft() const { return m_pictureBudget; }
+    void setPictureBudget(qint64 bytes) { m_pictureBudget = bytes; }
+    // Pictures left out so far because the budget was spent.
+    int picturesLeftOut() const { return m_picturesLeftOut; }
+
 private:
     QByteArray pngBytes();
+    QIcon scalableIcon();
+    // Decodes a picture's bytes when `extraBytesPerPixel` more per pixel
+    // (a copy the caller makes) still fit the budget; null otherwise.
+    QImage decodeWithinBudget(const QByteArray& png, const QSize& fitInside, qint64 extraBytesPerPixel);
 
     QDataStream& m_stream;
     QIODevice* m_device = nullptr;
     qint64 m_size = -1;
     bool m_failed = false;
+    qint64 m_pictureBudget = pictureBudgetBase;
+    int m_picturesLeftOut = 0;
 };
