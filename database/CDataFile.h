@@ -587,7 +587,17 @@ public:
     // Reads a database file of any version up to 535. 0 when read; -1 wrong
     // magic, -1000 newer version, -2 damaged or cut short (errorString()
     // says where). On any failure the database stays exactly as it was.
+    // The progress window's Cancel stops the read with loadCancelled: while
+    // the records are read the database stays as it was, later (while the
+    // formulas are computed) it is left empty. The file is never written.
+    // The Formula fields of the whole file share one time budget
+    // (loadFormulaBudgetMs, plus loadFormulaPerRunUs per run): once it is
+    // spent, the remaining formulas of this load are not run and show the
+    // time-limit error.
     int load(QDataStream& stream, QString folder, QString fileName, CProgressDialog* progress);
+    static constexpr int loadCancelled = -3;
+    static constexpr int loadFormulaBudgetMs = 2000;
+    static constexpr int loadFormulaPerRunUs = 50;
     // The reason of the last failed load or save; empty after a success.
     QString errorString() const;
     // Removes the thumbnail-cache files of images that no record uses.
@@ -742,7 +752,9 @@ public:
     // Copies the visible entries of a folder tree into `to`, which is cleared
     // (visible entries) and created first; its parent must exist. Refuses a
     // destination that is the source, lies inside it or holds it. Stops at
-    // the first entry that fails (false). Links to folders are not followed.
+    // the first entry that fails (false). Links to folders are not followed;
+    // a link to a file is copied as that file only when the file lies inside
+    // the tree being copied, so no content from outside it comes in.
     static bool cpDir(const QString& from, const QString& to, CAppSettings* settings, QWidget* parent);
     // Runs a local event loop for ms milliseconds.
     static void pause(int ms);

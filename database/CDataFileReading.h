@@ -27,6 +27,7 @@ struct CDataFileReading {
         QString cFileName;
         QString docFolder;
         QString error;
+        bool cancelled = false; // the progress window's Cancel stopped the read
     };
 
     // Texts of one field that repeat over the records (countries, series,
@@ -54,7 +55,8 @@ struct CDataFileReading {
     };
 
     // Reads a whole file (only the header when `headerOnly`). 0, -1 (magic),
-    // -1000 (newer version) or -2 (damaged; `error` says where).
+    // -1000 (newer version), -2 (damaged; `error` says where) or
+    // CDataFile::loadCancelled.
     static int readFile(HxStreamReader& in, Contents& c, const QString& folder, const QString& fileName,
                         bool headerOnly, CProgressDialog* progress);
     // Reads one record's values into holders built from `defs`.

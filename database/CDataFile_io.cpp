@@ -87,6 +87,20 @@ const PreviewDefault kStampsPreview[] = {
     {"custom6", 46, 2},  {"custom7", 47, 2},  {"custom8", 48, 2},  {"custom9", 49, 2},
 };
 
+// The formulas of one load share one time budget; it ends with the load.
+class LoadFormulaBudget {
+public:
+    explicit LoadFormulaBudget(FormulaRunner& runner) : m_runner(runner) {
+        m_runner.beginBudget(CDataFile::loadFormulaBudgetMs, CDataFile::loadFormulaPerRunUs);
+    }
+    ~LoadFormulaBudget() { m_runner.endBudget(); }
+    LoadFormulaBudget(const LoadFormulaBudget&) = delete;
+    LoadFormulaBudget& operator=(const LoadFormulaBudget&) = delete;
+
+private:
+    FormulaRunner& m_runner;
+};
+
 template <size_t N>
 void applyPreviewDefaults(QVector<CDataFile::sdtype>& defs, const PreviewDefault (&table)[N]) {
     for (CDataFile::sdtype& def : defs) {
@@ -441,6 +455,11 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
                 if (painted.hasExpired(kProgressPaintMs)) {
                     QCoreApplication::processEvents();
                     painted.restart();
+                    if (progress->wasCanceled()) {
+                        c.cancelled = true;
+                        c.error = QStringLiteral("the read was cancelled");
+                        return false;
+                    }
                 }
             }
         }
@@ -679,7 +698,7 @@ int CDataFileReading::readFile(HxStreamReader& in, Contents& c, const QString& f
     }
 
     if (!readRecords(in, c, v, progress)) {
-        return -2;
+        return c.cancelled ? CDataFile::loadCancelled : -2;
     }
     if (!readTrailing(in, c, v)) {
         return damaged(c, QStringLiteral("the sections after the records are damaged"));
@@ -739,6 +758,7 @@ int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProg
         storage->setPreviewQuality(doc.previewQuality);
         storage->setTitleField(doc.titleField);
     }
+    const LoadFormulaBudget budget(formulaRunner);
     finishDataLine(doc.defaultLine, 0, 0);
     if (storage) {
         storage->clearThumbImage();
@@ -749,8 +769,21 @@ int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProg
     {
         // The records name the same pictures over and over: each is checked once.
         const ThumbCheckBracket bracket(storage);
+        QElapsedTimer polled;
+        polled.start();
         for (int i = 0; i < doc.records.size(); ++i) {
             finishDataLine(doc.records.at(i), i, i);
+            // Formulas may take a while: the progress window stays live and
+            // its Cancel is heard between records.
+            if (progress && polled.hasExpired(kProgressPaintMs)) {
+                QCoreApplication::processEvents();
+                polled.restart();
+                if (progress->wasCanceled()) {
+                    clearDoc();
+                    m_fileError = QStringLiteral("the read was cancelled");
+                    return loadCancelled;
+                }
+            }
         }
     }
     genLocalData();

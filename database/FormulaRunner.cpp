@@ -145,8 +145,19 @@ void FormulaRunner::setTimeLimit(int ms) {
     m_timedOutScripts.clear();
 }
 
-void FormulaRunner::arm() {
-    if (m_timeLimitMs <= 0) {
+void FormulaRunner::beginBudget(int ms, int perRunUs) {
+    m_budget = Budget();
+    m_budget.active = true;
+    m_budget.allowedNs = qint64(qMax(0, ms)) * 1000000;
+    m_budget.perRunNs = qint64(qMax(0, perRunUs)) * 1000;
+}
+
+void FormulaRunner::endBudget() {
+    m_budget = Budget();
+}
+
+void FormulaRunner::arm(int ms) {
+    if (ms <= 0) {
         return;
     }
     if (!m_watchdog) {
@@ -158,7 +169,7 @@ void FormulaRunner::arm() {
         m_watchdog->armed = true;
         m_watchdog->timedOut = false;
         m_watchdog->armedAt = Clock::now();
-        m_watchdog->limit = std::chrono::milliseconds(m_timeLimitMs);
+        m_watchdog->limit = std::chrono::milliseconds(ms);
         notify = m_watchdog->idle;
     }
     if (notify) {
@@ -223,17 +234,38 @@ QJSValue FormulaRunner::compiledFor(const QString& script) {
 QJSValue FormulaRunner::evaluate(const QString& script) {
     // Any script run here may leave code behind that reads globals later.
     mayBindNamedOnly(script);
-    if (m_timedOutScripts.contains(script)) {
+    int limitMs = m_timeLimitMs;
+    bool cutByBudget = false;
+    if (m_budget.active && !m_budget.spent) {
+        m_budget.allowedNs += m_budget.perRunNs;
+        const qint64 leftMs = (m_budget.allowedNs - m_budget.usedNs) / 1000000;
+        if (leftMs < 1) {
+            m_budget.spent = true;
+        } else if (limitMs <= 0 || leftMs < limitMs) {
+            limitMs = int(leftMs);
+            cutByBudget = true;
+        }
+    }
+    if (m_timedOutScripts.contains(script) || budgetSpent()) {
         m_lastTimedOut = true;
         m_lastResult = timedOutError();
         return m_lastResult;
     }
+    const auto started = Clock::now();
     QJSValue function = compiledFor(script);
-    arm();
+    arm(limitMs);
     QJSValue result = function.isCallable() ? function.call() : m_engine->evaluate(script, QString(), 1);
     m_lastTimedOut = disarm();
+    if (m_budget.active) {
+        m_budget.usedNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started).count();
+        if (m_budget.usedNs >= m_budget.allowedNs || (m_lastTimedOut && cutByBudget)) {
+            m_budget.spent = true;
+        }
+    }
     if (m_lastTimedOut) {
-        m_timedOutScripts.insert(script, true);
+        if (!cutByBudget) {
+            m_timedOutScripts.insert(script, true);
+        }
         result = timedOutError();
     }
     m_lastResult = result;

@@ -43,6 +43,17 @@ public:
     // Whether the last evaluate() gave the time-limit error.
     bool lastTimedOut() const { return m_lastTimedOut; }
 
+    // One time budget shared by every run from beginBudget() to endBudget()
+    // (the recomputation of a whole file as it loads): each run may take at
+    // most what is left of it, and once it is spent no script runs until
+    // endBudget(); evaluate() then gives the time-limit error at once. Every
+    // run adds `perRunUs` to the budget, so that ordinary formulas over a
+    // large collection never spend it. A run cut short by the budget alone
+    // does not mark its script as running out of time.
+    void beginBudget(int ms, int perRunUs);
+    void endBudget();
+    bool budgetSpent() const { return m_budget.active && m_budget.spent; }
+
     // Sets the global variables names[i] = values[i] in order, with the same
     // effect as QJSValue::setProperty on the global object, through one
     // generated script call (far cheaper than one setProperty per value).
@@ -80,7 +91,7 @@ private:
     struct Watchdog;
     QJSValue compiledFor(const QString& script);
     QJSValue timedOutError() const;
-    void arm();
+    void arm(int ms);
     bool disarm();
 
     QJSEngine* m_engine = nullptr;
@@ -100,4 +111,11 @@ private:
     QVector<BindingPlan> m_plans;
     int m_nextPlan = 0;
     std::unique_ptr<Watchdog> m_watchdog;
+    struct Budget {
+        bool active = false;
+        bool spent = false;
+        qint64 allowedNs = 0;
+        qint64 perRunNs = 0;
+        qint64 usedNs = 0;
+    } m_budget;
 };

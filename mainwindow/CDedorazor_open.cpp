@@ -282,12 +282,14 @@ bool CDedorazor::loadDocument(bool showProgress) {
     const QString name = QFileInfo(path).fileName().toHtmlEscaped();
     // Nothing of a file that fails is kept: the window stays empty and can
     // never save the old contents under the new name.
-    const auto fail = [this, &name](const QString& reason) {
+    const auto fail = [this, &name](const QString& reason, bool tell = true) {
         QString text = t("Can't open file!") + QStringLiteral("\r\n") + name;
         if (!reason.isEmpty()) {
             text += QStringLiteral("\r\n") + reason.toHtmlEscaped();
         }
-        CInfoDlgWin::showInfoMessageBox(t("Error"), text, settings, this);
+        if (tell) {
+            CInfoDlgWin::showInfoMessageBox(t("Error"), text, settings, this);
+        }
         datafile->clearDoc();
         datafile->setCFileName(QString());
         datafile->setCFilePath(QString());
@@ -327,7 +329,8 @@ bool CDedorazor::loadDocument(bool showProgress) {
         progress = std::make_unique<CProgressDialog>(t("Loading database..."), t("Cancel"), 0, 100, this);
         progress->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         progress->setStyleSheet(settings->style->dialogSheet);
-        progress->hideCancelButton();
+        // Cancel stops the read; the file stays as it is.
+        progress->showCancelButton();
         progress->setWindowModality(Qt::WindowModal);
     }
     if (catList) {
@@ -354,6 +357,9 @@ bool CDedorazor::loadDocument(bool showProgress) {
     if (progress) {
         progress->setValueWait(100, 1);
         progress->close();
+    }
+    if (result == CDataFile::loadCancelled) {
+        return fail(QString(), false);
     }
     if (result != 0) {
         return fail(datafile->errorString());

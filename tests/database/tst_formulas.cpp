@@ -4,9 +4,13 @@
 #include "tests/common/HxTest.h"
 #include "tests/database/BehaviourFixture.h"
 
+#include "widgets/CProgressDialog.h"
+
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -31,6 +35,29 @@ struct FormulaDb : BehaviourFixture {
         r->setFormulaValue(n, script, id(n));
     }
 };
+
+// A saved database of `records` records, each with an endless formula of
+// its own text.
+QByteArray endlessFormulaFile(int records) {
+    FormulaDb db;
+    for (int i = 0; i < records; ++i) {
+        CDataFile::slinedata* r = db.addRecord();
+        db.setScript(r, QStringLiteral("while(true){} // %1").arg(i));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    db.df->save(out, QStringLiteral("/nonexistent/"), QStringLiteral("endless.hx"), false, true);
+    return buffer.data();
+}
+
+int loadBytesInto(CDataFile& db, const QByteArray& bytes, CProgressDialog* progress) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream in(&buffer);
+    return db.load(in, QStringLiteral("/nonexistent/"), QStringLiteral("endless.hx"), progress);
+}
 
 } // namespace
 
@@ -241,6 +268,81 @@ private slots:
         db.setScript(r, QStringLiteral("f_qty + 1"));
         db.df->calcFormula(r, fFormula, 0);
         QCOMPARE(db.formula(r).value, 1.0);
+    }
+
+    // A file of many different endless formulas opens within the load's one
+    // formula budget; the formulas it did not finish show the error value,
+    // and after the load formulas run as before.
+    void endlessFormulasShareTheLoadBudget() {
+        const QByteArray bytes = endlessFormulaFile(200);
+        CDataFile db(nullptr, nullptr, false);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(loadBytesInto(db, bytes, nullptr), 0);
+        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(db.doc.records.size(), 200);
+        for (CDataFile::slinedata* r : qAsConst(db.doc.records)) {
+            const CDataFile::SDTFormula f = r->getSdtFormula(fFormula, QStringLiteral("total"));
+            QVERIFY(qIsNaN(f.value));
+            QVERIFY(f.stringValue.contains(QStringLiteral("Interrupted")));
+            QVERIFY(f.formula.startsWith(QStringLiteral("while(true){}"))); // the script itself is kept
+        }
+        CDataFile::slinedata* r = db.doc.records.first();
+        r->setFormulaValue(fFormula, QStringLiteral("f_qty + 2"), QStringLiteral("total"));
+        db.calcFormula(r, fFormula, 0);
+        QCOMPARE(r->getSdtFormula(fFormula, QStringLiteral("total")).value, 2.0);
+    }
+
+    // The progress window's Cancel stops a load while its formulas run: the
+    // database is left empty and the bytes read are not changed.
+    void cancelStopsTheLoad() {
+        const QByteArray bytes = endlessFormulaFile(200);
+        const QByteArray copy = bytes;
+        CDataFile db(nullptr, nullptr, false);
+        CProgressDialog progress(QStringLiteral("Loading database..."), QStringLiteral("Cancel"), 0, 100);
+        progress.showCancelButton();
+        progress.show();
+        QTimer::singleShot(300, &progress, &CProgressDialog::cancel);
+        QCOMPARE(loadBytesInto(db, bytes, &progress), CDataFile::loadCancelled);
+        QVERIFY(db.doc.records.isEmpty());
+        QVERIFY(db.doc.docHeader.isEmpty());
+        QVERIFY(!db.errorString().isEmpty());
+        QCOMPARE(bytes, copy);
+    }
+
+    // A budget over many runs: runs stop once it is spent and give the error
+    // at once; a script cut short only by the budget is not marked as
+    // endless, and ordinary runs never spend a budget that grows per run.
+    void runnerBudget() {
+        QJSEngine engine;
+        FormulaRunner runner(&engine);
+        runner.setTimeLimit(250);
+        runner.beginBudget(300, 0);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(runner.evaluate(QStringLiteral("while(true){} // %1").arg(i)).isError());
+            QVERIFY(runner.lastTimedOut());
+        }
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(runner.budgetSpent());
+        QVERIFY(runner.evaluate(QStringLiteral("1 + 2")).isError());
+        runner.endBudget();
+        QVERIFY(!runner.budgetSpent());
+        QCOMPARE(runner.evaluate(QStringLiteral("1 + 2")).toNumber(), 3.0);
+        // A script not run for a spent budget runs once the budget has ended.
+        const QString cut = QStringLiteral("var n = 0; for (var k = 0; k < 1000; ++k) n += k; n // 1");
+        runner.beginBudget(0, 0);
+        QVERIFY(runner.evaluate(cut).isError());
+        runner.endBudget();
+        QCOMPARE(runner.evaluate(cut).toNumber(), 499500.0);
+
+        runner.beginBudget(0, 1000);
+        for (int i = 0; i < 1000; ++i) {
+            QCOMPARE(runner.evaluate(QString::number(i) + QStringLiteral(" + 1")).toNumber(), double(i + 1));
+        }
+        QVERIFY(!runner.budgetSpent());
+        runner.endBudget();
     }
 
     void toNumberWithDefaultLocale() { QCOMPARE(CDataFile::toNumber(QStringLiteral("1.234,5")), 1234.5f); }
