@@ -62,7 +62,8 @@ bool treeMatches(const QString& from, const QString& to) {
         QDir(from).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QFileInfo copy(to + QLatin1Char('/') + entry.fileName());
-        if (entry.isSymLink() && entry.isDir()) {
+        // The copy leaves out links to folders and to files outside the tree.
+        if (entry.isSymLink() && (entry.isDir() || !copy.exists())) {
             continue;
         }
         if (entry.isDir()) {

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -243,6 +244,52 @@ bool CDataFile::removeDir(const QString& path, CAppSettings* settings, QWidget* 
     return QDir(root.absolutePath()).rmdir(root.fileName());
 }
 
+namespace {
+
+// One level of a tree copy: `to` is cleared and made, then every visible
+// entry of `from` copied. `root` is the canonical path of the tree's top.
+bool copyTreeLevel(const QString& from, const QString& to, const QString& root, TreeProgress* progress) {
+    CDataFile::rmDir(to);
+    const QFileInfo destination(to);
+    if (!QDir(destination.absolutePath()).mkdir(destination.fileName()) && !destination.exists()) {
+        return false;
+    }
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (progress) {
+        progress->reset(entries.size());
+    }
+    for (const QFileInfo& entry : entries) {
+        const QString sourcePath = from + QLatin1Char('/') + entry.fileName();
+        const QString targetPath = to + QLatin1Char('/') + entry.fileName();
+        bool copied = true;
+        if (entry.isSymLink()) {
+            // A link to a folder is never followed (a link to a parent would
+            // copy forever); a link to a file is copied as that file only when
+            // the file belongs to the tree, so nothing from outside comes in.
+            const QString target = entry.canonicalFilePath();
+            if (entry.isFile() && !target.isEmpty() && isSameOrInside(target, root)) {
+                copied = QFile::copy(sourcePath, targetPath);
+            } else {
+                qDebug().noquote() << "tree copy: link left out:" << sourcePath;
+            }
+        } else if (entry.isDir()) {
+            copied = copyTreeLevel(sourcePath, targetPath, root, nullptr);
+        } else if (entry.isFile()) {
+            copied = QFile::copy(sourcePath, targetPath);
+        }
+        if (!copied) {
+            return false;
+        }
+        if (progress) {
+            progress->advance();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool CDataFile::cpDir(const QString& from, const QString& to, CAppSettings* settings, QWidget* parent) {
     // Clearing a destination that is, holds or lies inside the source would
     // destroy what is being copied.
@@ -253,31 +300,7 @@ bool CDataFile::cpDir(const QString& from, const QString& to, CAppSettings* sett
     }
 
     TreeProgress progress(settings, parent, StaticTranslate::t(QStringLiteral("Copying")) + QStringLiteral("..."));
-    rmDir(to);
-    const QFileInfo destination(to);
-    if (!QDir(destination.absolutePath()).mkdir(destination.fileName()) && !destination.exists()) {
-        return false;
-    }
-    const QFileInfoList entries =
-        QDir(from).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    progress.reset(entries.size());
-    for (const QFileInfo& entry : entries) {
-        const QString sourcePath = from + QLatin1Char('/') + entry.fileName();
-        const QString targetPath = to + QLatin1Char('/') + entry.fileName();
-        bool copied = true;
-        if (entry.isSymLink() && entry.isDir()) {
-            copied = true; // never followed: a link to a parent would copy forever
-        } else if (entry.isDir()) {
-            copied = cpDir(sourcePath, targetPath, nullptr, nullptr);
-        } else if (entry.isFile()) {
-            copied = QFile::copy(sourcePath, targetPath);
-        }
-        if (!copied) {
-            return false;
-        }
-        progress.advance();
-    }
-    return true;
+    return copyTreeLevel(from, to, source, &progress);
 }
 
 void CDataFile::pause(int ms) {

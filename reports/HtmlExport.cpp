@@ -215,11 +215,14 @@ HtmlExportRun::HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* stora
 HtmlExportRun::~HtmlExportRun() = default;
 
 bool HtmlExportRun::prepareFolders() {
-    QDirIterator it(m_folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        m_before.insert(it.next());
+    // Only the names the run writes are looked at (the chosen folder may be
+    // a whole home folder): the pictures folder's own entries, and each page
+    // just before it is written.
+    const QString images = m_folder + QStringLiteral("/items/images");
+    for (const QString& name : QDir(images).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        m_before.insert(images + QLatin1Char('/') + name);
     }
-    for (const QString& path : {m_folder, m_folder + QStringLiteral("/items"), m_folder + QStringLiteral("/items/images")}) {
+    for (const QString& path : {m_folder, m_folder + QStringLiteral("/items"), images}) {
         if (!QFileInfo::exists(path)) {
             if (!QDir().mkpath(path)) {
                 return false;
@@ -231,9 +234,15 @@ bool HtmlExportRun::prepareFolders() {
     return true;
 }
 
+void HtmlExportRun::noteBeforeWrite(const QString& path) {
+    if (!m_written.contains(path) && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        m_before.insert(path);
+    }
+}
+
 void HtmlExportRun::noteWritten(const QString& path) {
-    if (!m_before.contains(path) && !m_written.contains(path)) {
-        m_written.append(path);
+    if (!m_before.contains(path)) {
+        m_written.insert(path);
     }
 }
 
@@ -257,6 +266,7 @@ void HtmlExportRun::beginIndex() {
     m_index += QStringLiteral("</tr></thead>") + crlf + QStringLiteral("<tbody>");
 
     const QString path = m_folder + QStringLiteral("/items/images/thumb-noimage.png");
+    noteBeforeWrite(path);
     QSaveFile file(path);
     const QImage scaled = m_db->noImage.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (file.open(QIODevice::WriteOnly) && scaled.save(&file, "PNG") && file.commit()) {
@@ -279,6 +289,7 @@ QString HtmlExportRun::thumbCell(int row) {
         const QString name = QStringLiteral("thumb") + QString::number(position) + QString::number(n) +
                              QStringLiteral(".jpg");
         const QString path = m_folder + QStringLiteral("/items/images/") + name;
+        noteBeforeWrite(path);
         QSaveFile file(path);
         const QImage scaled = thumbs.at(n).scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (file.open(QIODevice::WriteOnly) && scaled.save(&file, "JPG") && file.commit()) {
@@ -317,6 +328,7 @@ bool HtmlExportRun::writeIndex() {
     m_index += crlf + QStringLiteral("</tbody></table>") + crlf + QStringLiteral("</body>") + crlf +
                QStringLiteral("</html>");
     const QString path = m_folder + QStringLiteral("/index.html");
+    noteBeforeWrite(path);
     if (!writeUtf8TextFile(path, m_index)) {
         return false;
     }
@@ -342,6 +354,7 @@ int HtmlExportRun::writeItemPage(int row) {
     }
     const QString page = genExportItemHTML(m_template, m_db, m_db->doc.records.at(position), *m_images);
     const QString path = m_folder + QStringLiteral("/items/item") + QString::number(key) + QStringLiteral(".html");
+    noteBeforeWrite(path);
     if (!writeUtf8TextFile(path, page)) {
         return -1;
     }
@@ -351,12 +364,9 @@ int HtmlExportRun::writeItemPage(int row) {
 
 void HtmlExportRun::rollback() {
     // Pictures the copier placed are new names in the images folder.
-    QDirIterator it(m_folder + QStringLiteral("/items/images"), QDir::Files | QDir::Hidden);
+    QDirIterator it(m_folder + QStringLiteral("/items/images"), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
-        const QString path = it.next();
-        if (!m_before.contains(path)) {
-            noteWritten(path);
-        }
+        noteWritten(it.next());
     }
     for (const QString& path : m_written) {
         QFile::remove(path);

@@ -51,8 +51,9 @@ public:
     HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder);
     ~HtmlExportRun();
 
-    // Creates the export folder, "items" and "items/images" and notes what
-    // was there before. False when a folder could not be made.
+    // Creates the export folder, "items" and "items/images" and notes the
+    // pictures already there; nothing else of the folder is looked at.
+    // False when a folder could not be made.
     bool prepareFolders();
     // Starts the index page and writes the no-image picture.
     void beginIndex();
@@ -73,6 +74,9 @@ public:
 
 private:
     QString thumbCell(int row);
+    // Called before a file of the run is written: a file already there that
+    // the run did not write stays on a rollback.
+    void noteBeforeWrite(const QString& path);
     void noteWritten(const QString& path);
 
     CDataGridView* m_grid = nullptr;
@@ -83,8 +87,8 @@ private:
     QString m_template;
     QList<int> m_columns;
     int m_thumbColumn = -1;
-    QSet<QString> m_before;  // files and folders of the tree before the run
-    QStringList m_written;   // files this run wrote that were not there before
+    QSet<QString> m_before;  // files the run writes to that were there before it
+    QSet<QString> m_written; // files this run wrote that were not there before
     QStringList m_madeFolders;
     std::unique_ptr<Csv::ImageCopier> m_images;
 };

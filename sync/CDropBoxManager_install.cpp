@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,32 @@ bool exists(const QString& path) {
 
 QString parentFolder(const QString& path) {
     return QFileInfo(path).absolutePath();
+}
+
+// Writes a copy of `from` beside `to`, syncs it to the disk and renames it
+// over `to` (QSaveFile); `to` is untouched until that rename.
+bool replaceFileWhole(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QByteArray block;
+    while (!source.atEnd()) {
+        block = source.read(1 << 20);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+            copy.cancelWriting();
+            return false;
+        }
+        if (copy.write(block) != block.size()) {
+            copy.cancelWriting();
+            return false;
+        }
+    }
+    return copy.commit();
 }
 
 } // namespace
@@ -225,7 +252,10 @@ bool CDropBoxManager::step(const QString& name, const std::function<bool()>& ope
 
 // The database lies in its package folder target, the new one in the
 // numbered working folder inside it. The current file and images are copied
-// to target/backUp first; only then are they replaced.
+// to target/backUp first. The new database file is then written beside the
+// installed one, synced and renamed over it, so that at every moment the
+// installed file is the old one or the new one, whole; the image folders
+// change places by renames.
 bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString& target, const QString& name,
                                              const QString& ext) {
     const QString backup = target + QStringLiteral("/backUp");
@@ -234,6 +264,10 @@ bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString&
     const QString images = target + QLatin1Char('/') + name;
     const QString savedDb = saved + QLatin1Char('/') + name + ext;
     const QString savedImages = saved + QLatin1Char('/') + name;
+    const QString newDb = work + QLatin1Char('/') + name + ext;
+    const QString newImages = work + QLatin1Char('/') + name;
+    // Inside the working folder, so that it goes with it.
+    const QString oldImages = work + QStringLiteral("/replaced images");
     if (exists(backup) && !step(QStringLiteral("remove old backup"), [&] { return CDataFile::rmDir(backup); })) {
         return fail(work);
     }
@@ -251,11 +285,13 @@ bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString&
     if (exists(images) && !step(QStringLiteral("back up images"), [&] { return CDataFile::cpDir(images, savedImages, nullptr, nullptr); })) {
         return cleanupB();
     }
-    // From here the current database is being replaced: a failure puts it back.
-    const auto cleanupC = [&] {
-        bool restored = !exists(dbFile) || QFile::remove(dbFile);
-        restored = restored && (!exists(savedImages) || CDataFile::cpDir(savedImages, images, nullptr, nullptr));
-        restored = restored && (!exists(savedDb) || QFile::copy(savedDb, dbFile));
+    // From here the current images are being replaced: a failure puts them
+    // back (the database file is only ever replaced whole, last).
+    const bool hadImages = exists(images) || QFileInfo(images).isSymLink();
+    const auto putImagesBack = [&] {
+        bool restored = !exists(images) || CDataFile::removeDir(images, nullptr, nullptr);
+        restored = restored && (!hadImages || QDir().rename(oldImages, images) ||
+                                (exists(savedImages) && CDataFile::cpDir(savedImages, images, nullptr, nullptr)));
         CDataFile::removeDir(work, nullptr, nullptr);
         if (restored) {
             CDataFile::removeDir(backup, nullptr, nullptr);
@@ -264,17 +300,20 @@ bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString&
         return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
                                    tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + saved);
     };
-    if (exists(dbFile) && !step(QStringLiteral("remove database"), [&] { return QFile::remove(dbFile); })) {
+    if (hadImages && !step(QStringLiteral("move images aside"), [&] { return QDir().rename(images, oldImages); })) {
         return cleanupB();
     }
-    if (!step(QStringLiteral("remove images"), [&] { return CDataFile::removeDir(images, nullptr, nullptr); })) {
-        return cleanupC();
+    if (!step(QStringLiteral("place images"), [&] {
+            // A rename within the package folder; a copy where that fails.
+            if (!exists(newImages)) {
+                return QDir().mkdir(images);
+            }
+            return QDir().rename(newImages, images) || CDataFile::cpDir(newImages, images, nullptr, nullptr);
+        })) {
+        return putImagesBack();
     }
-    if (!step(QStringLiteral("copy database"), [&] { return QFile::copy(work + QLatin1Char('/') + name + ext, dbFile); })) {
-        return cleanupC();
-    }
-    if (!step(QStringLiteral("copy images"), [&] { return CDataFile::cpDir(work + QLatin1Char('/') + name, images, nullptr, nullptr); })) {
-        return cleanupC();
+    if (!step(QStringLiteral("replace database"), [&] { return replaceFileWhole(newDb, dbFile); })) {
+        return putImagesBack();
     }
     CDataFile::removeDir(work, nullptr, nullptr);
     CDataFile::removeDir(backup, nullptr, nullptr);

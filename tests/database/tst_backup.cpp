@@ -148,6 +148,17 @@ private slots:
         QCOMPARE(markerOf("Coins.hx5"), QString("n5"));
     }
 
+    // A link in the image folder to a file outside it does not bring that
+    // file into the backup, and the backup is still made.
+    void backupLeavesOutLinksOutOfTheFolder() {
+        writeFile(path("private/key.txt"), "secret");
+        QVERIFY(QFile::link(path("private/key.txt"), path("db/Coins/img00000002.jpg")));
+        QVERIFY(f->df->doBackup());
+        QCOMPARE(treeOf(backups() + "Coins.hx0"),
+                 (QStringList{"Coins/", "Coins/custom-files/", "Coins/custom-files/a.pdf", "Coins/img00000001.jpg",
+                              "Coins.hx"}));
+    }
+
     void rotationOfOne() {
         settings->backupCount = 1;
         makeBackup("Coins.hx0", "n0");

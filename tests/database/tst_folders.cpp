@@ -157,6 +157,24 @@ private slots:
         QVERIFY(QFileInfo::exists(path("to/a.jpg")));
     }
 
+    // Links in a copied tree: one to a file inside the tree is copied as that
+    // file; one to a file outside it (absolute or relative, at any depth) and
+    // one to a folder are left out, so nothing from outside comes in.
+    void copyLeavesOutLinksOutOfTheTree() {
+        writeFile(path("outside/secret.txt"), "secret");
+        writeFile(path("from/a.jpg"), "a");
+        writeFile(path("from/sub/b.jpg"), "b");
+        QVERIFY(QFile::link(path("outside/secret.txt"), path("from/leak.jpg")));
+        QVERIFY(QFile::link(QStringLiteral("../../outside/secret.txt"), path("from/sub/relative.jpg")));
+        QVERIFY(QFile::link(path("from/sub/b.jpg"), path("from/inner.jpg")));
+        QVERIFY(QFile::link(path("outside"), path("from/folderlink")));
+        QVERIFY(QFile::link(path("nowhere.jpg"), path("from/dangling.jpg")));
+        QVERIFY(CDataFile::cpDir(path("from"), path("to"), nullptr, nullptr));
+        QCOMPARE(treeOf(path("to")), (QStringList{"a.jpg", "inner.jpg", "sub/", "sub/b.jpg"}));
+        QCOMPARE(readAll(path("to/inner.jpg")), QByteArray("b"));
+        QVERIFY(!QFileInfo(path("to/inner.jpg")).isSymLink());
+    }
+
     void removeDatabase_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("removed");

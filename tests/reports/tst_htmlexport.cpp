@@ -10,10 +10,35 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using hxreports::genExportItemHTML;
 using hxreports::genExportTemplate;
 
 namespace {
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QStringList entriesBelow(const QString& root) {
+    QStringList out;
+    const QFileInfoList entries =
+        QDir(root).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        out << entry.fileName() + (entry.isDir() ? QStringLiteral("/") : QString());
+        if (entry.isDir()) {
+            for (const QString& inner : entriesBelow(entry.absoluteFilePath())) {
+                out << entry.fileName() + QLatin1Char('/') + inner;
+            }
+        }
+    }
+    return out;
+}
 
 QString page(CsvFixture& f, CDataFile::slinedata* record, const QString& pageTemplate) {
     return genExportItemHTML(pageTemplate, f.df.get(), record, f.dir.path() + QStringLiteral("/export"));
@@ -144,6 +169,36 @@ private slots:
         QCOMPARE(QFile::exists(folder + "/items/Blue/style.css"), copied);
         QVERIFY(!QFile::exists(f.dir.path() + "/x"));
         QVERIFY(!QFile::exists(folder + "/x"));
+    }
+
+    // A run looks only at the names it writes: another folder inside the
+    // chosen one (a home folder, say) is never opened, and a rollback takes
+    // away what the run made while a file that was there before stays.
+    void runLooksOnlyAtItsOwnNames() {
+        CsvFixture f;
+        const QString folder = f.dir.path() + QStringLiteral("/home");
+        putFile(folder + QStringLiteral("/Documents/deep/letter.txt"), "letter");
+        putFile(folder + QStringLiteral("/index.html"), "mine");
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const bool watched =
+            inotify_add_watch(watch, QFile::encodeName(folder + QStringLiteral("/Documents")).constData(), IN_OPEN) >= 0;
+        ssize_t events = -1;
+        {
+            hxreports::HtmlExportRun run(nullptr, f.df.get(), nullptr, folder);
+            const bool prepared = run.prepareFolders();
+            const bool written = run.writeIndex();
+            run.rollback();
+            char buffer[4096];
+            events = read(watch, buffer, sizeof buffer);
+            close(watch);
+            QVERIFY(watched);
+            QVERIFY(prepared);
+            QVERIFY(written);
+        }
+        QCOMPARE(events, ssize_t(-1)); // nothing opened the other folder
+        QCOMPARE(entriesBelow(folder), (QStringList{"Documents/", "Documents/deep/", "Documents/deep/letter.txt",
+                                                    "index.html"}));
     }
 };
 

@@ -401,13 +401,38 @@ private slots:
         }
     }
 
+    // At every step of a replacement the installed database is the old file
+    // or the new one, whole and never missing, so a kill at any point leaves
+    // one of them.
+    void replacementKeepsAWholeDatabaseAtEveryStep() {
+        const QString db = path("D/coins.hx/coins.hx");
+        const QByteArray oldBytes = header("id-7");
+        const QByteArray newBytes = header("id-7") + "new";
+        writeFile(db, oldBytes);
+        writeFile(path("D/coins.hx/coins/old.jpg"), "old");
+        settings->databases = QStringList{db};
+        putPackage("/Hoardex/p_id-7.hxsync", newBytes, {{"new.jpg", "new"}});
+        QStringList seen;
+        manager->setFailStep([&](const QString& step) {
+            const QByteArray now = readAll(db);
+            seen << step + (now == oldBytes ? ": old" : now == newBytes ? ": new" : ": neither");
+            return false;
+        });
+        QVERIFY(manager->sync("/Hoardex/p_id-7.hxsync"));
+        QCOMPARE(readAll(db), newBytes);
+        QCOMPARE(treeOf(path("D")), (QStringList{"coins.hx/", "coins.hx/coins/", "coins.hx/coins/new.jpg",
+                                                "coins.hx/coins.hx"}));
+        QVERIFY(seen.size() >= 4);
+        QVERIFY2(!seen.join('\n').contains("neither"), qPrintable(seen.join('\n')));
+    }
+
     // Each step of a replacement made to fail: the old database stays or is
     // put back, and the user is told.
     void failedReplacementStep_data() {
         QTest::addColumn<bool>("loose");
         QTest::addColumn<QString>("step");
-        for (const char* step : {"make backup", "back up database", "back up images", "remove database",
-                                 "remove images", "copy database", "copy images"}) {
+        for (const char* step : {"make backup", "back up database", "back up images", "move images aside",
+                                 "place images", "replace database"}) {
             QTest::addRow("package folder: %s", step) << false << step;
         }
         for (const char* step : {"make backup", "back up database", "back up restore copy", "back up images",
