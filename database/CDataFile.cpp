@@ -98,7 +98,9 @@ void CDataFile::genLocalData() {
     if (cFileName.isEmpty() || cFilePath.isEmpty() || !doc.defaultLine || doc.defaultLine->fieldsSize() == 0) {
         return;
     }
-    localData.icon16 = doc.icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!doc.icon.isNull()) {
+        localData.icon16 = doc.icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
 
     for (int i = 0; i < doc.docHeader.size(); ++i) {
         const sdtype& def = doc.docHeader.at(i);
