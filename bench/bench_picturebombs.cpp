@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace picturebombs {
@@ -141,6 +143,9 @@ void measure(benchmark::State& state, qint64 fileBytes, Open open) {
     long peakKb = 0;
     double seconds = 0;
     for (auto _ : state) {
+        // Heap freed while the file was made goes back first, so that the
+        // open's pages are counted as they are touched.
+        malloc_trim(0);
         const long before = statusKb("VmRSS:");
         resetPeak();
         QElapsedTimer timer;
