@@ -3,6 +3,9 @@
 #include "reports/CDrawMode.h"
 #include "tests/reports/ReportFixture.h"
 
+#include "database/HxStreamReader.h"
+#include "reports/CReportPE.h"
+
 #include <QDate>
 #include <QPainter>
 
@@ -250,6 +253,40 @@ private slots:
             p.end();
             QCOMPARE(canvas.pixelColor(20, 7) != QColor(Qt::white), step > 1);
         }
+    }
+
+    // The pictures of one report file share its one budget of decoded
+    // bytes: pages read after it is spent come without their background
+    // picture, the rest of each page intact.
+    void backgroundPicturesShareTheFileBudget() {
+        QImage picture(2048, 2048, QImage::Format_Mono);
+        picture.fill(0);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(12);
+            for (int i = 0; i < 4; ++i) {
+                CREPage page(nullptr, nullptr);
+                page.setPageSize(QSizeF(100, 100));
+                page.name = QStringLiteral("Page %1").arg(i);
+                page.bgImage = picture;
+                page.save(out);
+            }
+        }
+        const qint64 budget =
+            HxStreamReader::pictureBudgetBase + HxStreamReader::pictureBudgetPerFileByte * bytes.size();
+        QDataStream in(bytes);
+        in.setVersion(12);
+        HxStreamReader reader(in);
+        int kept = 0;
+        for (int i = 0; i < 4; ++i) {
+            CREPage page(nullptr, nullptr);
+            QVERIFY(page.load(reader, CReportPE::kVersion));
+            QCOMPARE(page.name, QStringLiteral("Page %1").arg(i));
+            kept += page.bgImage.isNull() ? 0 : 1;
+        }
+        QCOMPARE(kept, int(budget / (qint64(2048) * 2048 * 4)));
+        QCOMPARE(reader.picturesLeftOut(), 4 - kept);
     }
 
     void thumbnailFitsInto256() {
