@@ -329,15 +329,18 @@ bool CDedorazor::loadDocument(bool showProgress) {
         progress = std::make_unique<CProgressDialog>(t("Loading database..."), t("Cancel"), 0, 100, this);
         progress->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         progress->setStyleSheet(settings->style->dialogSheet);
-        // Cancel stops the read; the file stays as it is.
-        progress->showCancelButton();
         progress->setWindowModality(Qt::WindowModal);
+        // Cancel stops the read; the file stays as it is. Every resize of
+        // the box hides its button, the one of its first showing too.
+        CProgressDialog* box = progress.get();
+        connect(box, &CProgressDialog::showEventFinished, box, [box] { box->showCancelButton(); });
     }
     if (catList) {
         catList->OnItemChanged(nullptr, 0);
     }
     if (progress) {
         progress->show();
+        progress->showCancelButton();
     }
     const QFileInfo info(path);
     settings->addDatabase(info.absoluteFilePath(), true);

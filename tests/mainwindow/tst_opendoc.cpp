@@ -17,9 +17,13 @@
 #include "views/CListWidget.h"
 #include "widgets/AweasomeTreeWidget.h"
 #include "widgets/CEListWidget.h"
+#include "widgets/CProgressDialog.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSplitter>
@@ -238,6 +242,54 @@ private slots:
         }
         QCOMPARE(answerer.texts.size(), cuts);
         QVERIFY(answerer.texts.first().startsWith("Error: Can't open file!"));
+    }
+
+    // The progress box's Cancel stops an open that is busy with its
+    // formulas: the window stays empty, no error is shown and the file is
+    // as it was.
+    void cancelStopsTheOpen() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Endless.hx", [](CDataFile& db) {
+            CDataFile::sdtype def;
+            def.type = CDataFile::etFormula;
+            def.fieldId = QStringLiteral("endless");
+            def.caption = QStringLiteral("Endless");
+            db.doc.docHeader.append(def);
+            int n = 0;
+            for (CDataFile::slinedata* r : qAsConst(db.doc.records)) {
+                r->appendField(db.newField(CDataFile::etFormula, def.fieldId), def.fieldId);
+                r->setFormulaValue(db.doc.docHeader.size() - 1, QStringLiteral("while(true){} // %1").arg(n++),
+                                   def.fieldId);
+            }
+        }));
+        QFile file(dir.filePath("Endless.hx"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        CDedorazor content(nullptr);
+        BoxAnswerer answerer;
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<CProgressDialog*>(window);
+                if (progress && progress->isVisible() && progress->button()->isVisible() && !cancelled) {
+                    progress->button()->click();
+                    cancelled = true;
+                }
+            }
+        });
+        poll.start();
+        name(content, dir.filePath("Endless.hx"));
+        content.OnOpenDoc(true);
+        poll.stop();
+        QVERIFY(cancelled);
+        QVERIFY(content.datafile->isDocEmpty());
+        QVERIFY(content.datafile->doc.records.isEmpty());
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('|')));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     // The window's repaints are held back only while the records are read:
