@@ -11,6 +11,7 @@
 #include "reports/ListReport.h"
 #include "reports/ReportGrid.h"
 #include "views/CListWidget.h"
+#include "widgets/InertText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,7 +93,7 @@ void BM_ListReportPdf(benchmark::State& state) {
         reportSeconds = bench::secondsOf(timer);
 
         timer.restart();
-        QTextDocument document;
+        InertTextDocument document;
         hxreports::ListReport table(content.listWidget->gridView, content.datafile, content.m_pStorage);
         table.build(&document, hxreports::shownRows(content.listWidget->gridView, false));
         tableSeconds = bench::secondsOf(timer);

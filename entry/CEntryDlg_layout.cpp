@@ -10,6 +10,7 @@
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/AweasomeListWidget.h"
+#include "widgets/InertText.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -254,6 +255,7 @@ CEntryDlg::sFieldEditor* CEntryDlg::buildField(int i, QWidget* page, bool conect
     const CAppStyle* style = m_pSettings ? m_pSettings->style.get() : nullptr;
 
     auto* caption = new QLabel(page);
+    InertText::makePlain(caption); // shown as stored in the database
     caption->setAlignment(Qt::Alignment(CAppStyle::getAlignment(def.properties, true)));
     caption->move(unpackPoint(def.captionPos));
     caption->resize(unpackSize(def.captionSize));

@@ -19,6 +19,7 @@
 #include "widgets/AweasomePopupMenuColumnar.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
+#include "widgets/InertText.h"
 #include "preview/CItemPreview.h"
 #include "preview/CPreviewView.h"
 #include "preview/CWebPage.h"
@@ -38,7 +39,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QSplitter>
-#include <QTextDocument>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -96,7 +96,7 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     connect(pAutoSaveTimer, &QTimer::timeout, this, &CDedorazor::OnSaveAfterClosing);
     startTmr();
 
-    pTextDocument = new QTextDocument(this);
+    pTextDocument = new InertTextDocument(this);
 
     buildViews();
     buildItemMenu();

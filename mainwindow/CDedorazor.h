@@ -91,7 +91,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QSplitter;
-class QTextDocument;
+class InertTextDocument;
 class QPrinter;
 class QDialog;
 class QVBoxLayout;
@@ -144,7 +144,7 @@ public:
     QNetworkAccessManager* addOnManager = nullptr; // child; the add-on downloads' requests
     CStatusWidget* pStatusWidget = nullptr; // child, 220 x 44
     QTimer* pAutoSaveTimer = nullptr; // child
-    QTextDocument* pTextDocument = nullptr; // child
+    InertTextDocument* pTextDocument = nullptr; // child
     QSplitter* pMainSplitter = nullptr; // [category tree | pRightSplitter]
     QSplitter* pRightSplitter = nullptr; // [item views | preview]
     CListWidget* listWidget = nullptr;
@@ -1023,7 +1023,7 @@ public:
     void setFolderFunction(FolderFunction folder) { m_folder = std::move(folder); }
     void setReportDialogRunner(DialogRunner run) { m_reportRunner = std::move(run); }
 
-    QTextDocument* listReportDocument = nullptr; // the PDF list report's table while it is built
+    InertTextDocument* listReportDocument = nullptr; // the PDF list report's table while it is built
     QList<int> reportItems; // record positions (or grid rows for genHTMLReport(true)) of the running report
     int reportItemPos = 0;
     QString pageHtml;

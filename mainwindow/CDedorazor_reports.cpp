@@ -27,6 +27,7 @@
 #include "views/CListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
+#include "widgets/InertText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <memory>
 #include "settings/ProgramText.h"
 
@@ -46,7 +46,7 @@ QString pdfFilter() { return QStringLiteral("PDF ") + t("Files") + QStringLitera
 
 // Deletes the list report's document on every way out of a run.
 struct ListDocumentGuard {
-    QTextDocument*& document;
+    InertTextDocument*& document;
     ~ListDocumentGuard() {
         delete document;
         document = nullptr;
@@ -194,7 +194,7 @@ void CDedorazor::genPDFReport() {
     progress->show();
 
     delete listReportDocument;
-    listReportDocument = new QTextDocument;
+    listReportDocument = new InertTextDocument;
     ListDocumentGuard guard{listReportDocument};
     QList<int> rows;
     if (!chooseReportRows(&rows)) {

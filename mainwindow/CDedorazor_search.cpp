@@ -33,6 +33,7 @@
 #include "widgets/CProgressDialog.h"
 #include "widgets/CheckBoxCEListWidget.h"
 #include "widgets/CheckboxListWidgetItem.h"
+#include "widgets/InertText.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -287,6 +288,7 @@ int CDedorazor::slotSearchSetting(QStringList& ids, CDataFile::FILTERS_OP& op) {
     content->textLabel->setAlignment(Qt::AlignVCenter | (content->textLabel->alignment() & Qt::AlignHorizontal_Mask));
 
     searchFieldsList = new CheckBoxCEListWidget(settings, nullptr, QStringLiteral("CInfoDlg"), content, nullptr);
+    InertText::plainItemToolTips(searchFieldsList); // the tool tips are field ids
     searchFieldsList->setGeometry(185, 10, 200, 175);
     searchFieldsList->setMovement(QListView::Static);
     searchFieldsList->setFlow(QListView::TopToBottom);

@@ -8,6 +8,7 @@
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CheckBoxCEListWidget.h"
 #include "widgets/CheckboxListWidgetItem.h"
+#include "widgets/InertText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,7 @@ CReplaceFieldDialog::CReplaceFieldDialog(CDataFile* db, QWidget* parent)
     CAppStyle* style = db && db->settings ? db->settings->style.get() : nullptr;
 
     fieldList = new CheckBoxCEListWidget(db ? db->settings : nullptr, this, QStringLiteral("CReplaceFieldDialog"));
+    InertText::plainItemToolTips(fieldList); // the tool tips are field ids
     fieldList->setGeometry(10, 10, 200, 175);
     fieldList->setMovement(QListView::Static);
     fieldList->setFlow(QListView::TopToBottom);

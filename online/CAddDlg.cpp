@@ -3,6 +3,7 @@
 
 #include "online/CParserSettings.h"
 #include "online/OnlineLog.h"
+#include "online/ParserToolsScript.h"
 #include "online/Script.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
@@ -58,7 +59,7 @@ CAddDlg::CAddDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
     imgManager2 = new QNetworkAccessManager(this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished);
     connect(imgManager2, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished2);
-    jsEngine(); // publishes this dialog as "PTools" of its own scripts
+    publishScriptTools(std::make_unique<AddDlgScript>(this)); // what its own scripts reach as "PTools"
     loadScripts();
     startInputTimer();
     if (QWidget* f = parentWidget()) {

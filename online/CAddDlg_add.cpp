@@ -227,7 +227,7 @@ void CAddDlg::pexamineChildElements(QWebEnginePage* page) {
                                  "QVector<int> parent_numbers = QVector<int>)";
             const QJSValue result = jsEngine().run(script, QStringLiteral("page step 2"));
             if (result.isError()) {
-                qCDebug(lcOnline) << result.toString();
+                qCDebug(lcOnline).noquote() << ScriptSandbox::errorSummary(result);
             }
         },
         QStringLiteral("pexamineChildElements: failed get numberOfChilds"));

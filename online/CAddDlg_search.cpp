@@ -153,7 +153,7 @@ void CAddDlg::pageSearch(const QString& title, const QString& code) {
         recCode = code;
         const QJSValue result = jsEngine().run(text, QStringLiteral("page search"));
         if (result.isError()) {
-            qCDebug(lcOnline) << result.toString();
+            qCDebug(lcOnline).noquote() << ScriptSandbox::errorSummary(result);
         }
         urlScr.replace(QLatin1Char(' '), QLatin1Char('+'));
         address = urlScr;
@@ -218,7 +218,7 @@ void CAddDlg::searchResult(QStringList images, QStringList names, QStringList id
         ahreftext[i].remove(QLatin1Char('\\'));
         auto* row = new QListWidgetItem(ahreftext.at(i));
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        qCDebug(lcOnline).noquote() << "ahrefi[i]) " + ahrefi.at(i);
+        qCDebug(lcOnline).noquote() << "result picture from" << QUrl(ahrefi.at(i)).host();
         const QPixmap picture = Script::getImagePixmap(ahrefi.at(i));
         if (!isVisible() || generation != m_fillGeneration) {
             // Closed meanwhile, or a newer delivery has filled the list.

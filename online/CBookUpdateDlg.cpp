@@ -137,7 +137,7 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile* file, CAppSettings* appSettings, CData
     closeBut->move(width() / 2 - 90, height() - 30);
     imgManager = new QNetworkAccessManager(this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CBookUpdateDlg::imreplyFinished);
-    jsEngine(); // publishes this dialog as "PTools" of its own scripts
+    jsEngine(); // the toolbox as "PTools" of its own scripts
     if (QWidget* f = parentWidget()) {
         f->setWindowTitle(dlgTitle);
         f->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);

@@ -288,6 +288,9 @@ void CBookUpdateDlg::getFieldsUpdate() {
 }
 
 void CBookUpdateDlg::imreplyFinished(QNetworkReply* reply) {
+    if (!reply) {
+        return; // no answer to take: the row waits on, as for a reply not yet come
+    }
     reply->deleteLater();
     const QImage image = QImage::fromData(reply->readAll());
     if (!image.isNull()) {

@@ -10,6 +10,7 @@
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/InertText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,7 @@ CDazIdArozoduvazDlg::CDazIdArozoduvazDlg(CDataFile* file, int dialogMode, QWidge
     connect(script, &Script::error, this, &CDazIdArozoduvazDlg::error);
     connect(script, &Script::checkLinks, this, &CDazIdArozoduvazDlg::checkLinks);
     connect(script, &Script::decimalSpacesChanged, this, &CDazIdArozoduvazDlg::setDecimaPlaces);
-    jsEngine(); // publishes this dialog as "PTools" of its own scripts
+    jsEngine(); // the toolbox as "PTools" of its own scripts
     loadScripts();
 }
 
@@ -84,6 +85,7 @@ void CDazIdArozoduvazDlg::buildControls() {
         return l;
     };
     progressLabel = new QLabel(QStringLiteral("0/0"), this);
+    InertText::makePlain(progressLabel); // the script host's progress text
     progressLabel->setGeometry(10, 10, 540, 25);
     progressLabel->setAlignment(Qt::AlignCenter);
     progressBar = new QProgressBar(this);

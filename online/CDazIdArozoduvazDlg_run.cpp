@@ -275,6 +275,6 @@ void CDazIdArozoduvazDlg::messageSuccessful(QString) {
 
 void CDazIdArozoduvazDlg::error(QString mes) {
     restoreRecords();
-    inform(t("Error"), mes);
+    inform(t("Error"), mes.toHtmlEscaped());
     enableControls();
 }

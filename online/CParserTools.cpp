@@ -7,6 +7,7 @@
 #include "online/OnlineLog.h"
 #include "online/OnlineNet.h"
 #include "online/OnlineSettings.h"
+#include "online/ParserToolsScript.h"
 #include "online/ScriptSandbox.h"
 
 #include <QEventLoop>
@@ -21,9 +22,16 @@ CParserTools::~CParserTools() = default;
 
 ScriptSandbox& CParserTools::jsEngine() {
     if (!m_jsEngine) {
-        m_jsEngine = std::make_unique<ScriptSandbox>(this);
+        publishScriptTools(std::make_unique<ParserToolsScript>(this));
     }
     return *m_jsEngine;
+}
+
+void CParserTools::publishScriptTools(std::unique_ptr<ParserToolsScript> script) {
+    m_jsEngine.reset();
+    m_scriptTools = std::move(script);
+    m_jsEngine = std::make_unique<ScriptSandbox>(m_scriptTools.get());
+    ParserToolsScript::publish(*m_jsEngine->engine(), m_scriptTools.get());
 }
 
 QByteArray CParserTools::userAgent() const {

@@ -24,6 +24,7 @@
 #include <memory>
 
 class CAppSettings;
+class ParserToolsScript;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWebEnginePage;
@@ -36,8 +37,8 @@ public:
     explicit CParserTools(QWidget* parent = nullptr);
     ~CParserTools() override;
 
-    // The sandbox of the dialog's own scripts, in which this object is
-    // "PTools"; made on first use, so a subclass is published whole.
+    // The sandbox of the dialog's own scripts, in which "PTools" is the
+    // toolbox's script interface (ParserToolsScript); made on first use.
     ScriptSandbox& jsEngine();
 
     // Reads one parser file (folder + fileName; the folder ends in "/").
@@ -191,6 +192,12 @@ public slots:
     void imreplyFinished(QNetworkReply* reply);
     void imreplyFinished2(QNetworkReply* reply);
 
+protected:
+    // Makes the sandbox with `script` as what the scripts reach; a dialog
+    // that offers its scripts more than the toolbox calls it before the
+    // first jsEngine().
+    void publishScriptTools(std::unique_ptr<ParserToolsScript> script);
+
 private:
     QByteArray userAgent() const;
     void fetchImage(QNetworkAccessManager* manager, const QString& url);
@@ -199,6 +206,7 @@ private:
     // The mapping getFields last used, by field; see CParserTools_fields.cpp.
     const FieldMappingCache& fieldMapping(const QString& script);
 
+    std::unique_ptr<ParserToolsScript> m_scriptTools; // outlives the sandbox
     std::unique_ptr<ScriptSandbox> m_jsEngine;
     std::unique_ptr<FieldMappingCache> m_fieldMapping;
 };

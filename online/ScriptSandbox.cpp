@@ -190,9 +190,18 @@ QJSValue ScriptSandbox::run(const QString& script, const QString& what) {
         return m_engine->newErrorObject(QJSValue::GenericError, QStringLiteral("Script ran out of time"));
     }
     if (result.isError()) {
-        qCWarning(lcOnline).noquote() << "Script error:" << what << result.toString();
+        qCWarning(lcOnline).noquote() << "Script error:" << what << errorSummary(result);
     }
     return result;
+}
+
+QString ScriptSandbox::errorSummary(const QJSValue& error) {
+    QString kind = error.property(QStringLiteral("name")).toString();
+    if (kind.isEmpty() || kind == QLatin1String("undefined")) {
+        kind = QStringLiteral("Error");
+    }
+    const QJSValue line = error.property(QStringLiteral("lineNumber"));
+    return line.isNumber() ? kind + QStringLiteral(" at line ") + QString::number(line.toInt()) : kind;
 }
 
 ScriptSandbox::WaitScope::WaitScope() : m_watchdog(Watchdog::existing()) {

@@ -43,8 +43,12 @@ public:
     // the log ("parser Colnect step 3"); the log gives that and the script's
     // length, never its text or result. A script that throws, does not
     // parse, runs out of time or nests too deep gives an error value, and
-    // the error is logged as "Script error:" with its text.
+    // the error is logged as "Script error:" with errorSummary().
     QJSValue run(const QString& script, const QString& what);
+
+    // An error value as the log gives it: its kind and line ("TypeError at
+    // line 3"). Its message is left out, as it may quote the script's values.
+    static QString errorSummary(const QJSValue& error);
 
     QJSEngine* engine() const { return m_engine.get(); }
 

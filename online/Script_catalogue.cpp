@@ -119,7 +119,7 @@ QString Script::makeGetRequest(const QString& url) {
         reply->abort();
         const QString text = reply->errorString();
         reply->deleteLater();
-        qCDebug(lcOnline) << "makeGetRequest:  error; Text:   " << text;
+        qCDebug(lcOnline) << "makeGetRequest:  error" << int(reply->error()) << "host" << address.host();
         return text;
     }
     const QString page = OnlineNet::textUpToZero(reply->readAll());

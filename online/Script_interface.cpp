@@ -4,8 +4,9 @@
 
 #include "database/CDataFile.h"
 #include "online/OnlineLog.h"
+#include "widgets/InertText.h"
 
-#include <QTextDocument>
+#include <QUrl>
 
 QString Script::utf16ToString(const QString& text) {
     return CDataFile::utf16ToString(text);
@@ -87,13 +88,15 @@ void Script::setRequest(const QString& url) {
     setRequest(url, QStringLiteral(""), QStringLiteral(""));
 }
 
+// A signed request carries its signature and keys in the query: the log
+// names the host only.
 void Script::setRequestAmazonCommon(const QString& url) {
-    qCDebug(lcOnline) << "setRequestAmazonCommon: " << url;
+    qCDebug(lcOnline).noquote() << "setRequestAmazonCommon: host" << QUrl(url).host();
     request = url;
 }
 
 void Script::setRequestAmazonDetail(const QString& url) {
-    qCDebug(lcOnline) << "setRequestAmazonDetail: " << url;
+    qCDebug(lcOnline).noquote() << "setRequestAmazonDetail: host" << QUrl(url).host();
     request = url;
 }
 
@@ -138,7 +141,7 @@ void Script::setParserSel(const QStringList& data) {
             }
         }
     }
-    qCDebug(lcOnline) << "Parser Sel:" << parserSel;
+    qCDebug(lcOnline) << "Parser Sel:" << listFields.size() << "fields";
 }
 
 void Script::setFieldsSetTmp(const QVariant& data) {
@@ -164,10 +167,9 @@ QString Script::getHtmlPage() {
     return htmlPage;
 }
 
+// Script and reply text: the document loads nothing the HTML names.
 QString Script::plainTextOfHtml(const QString& html) {
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
+    return InertText::plainTextOfHtml(html);
 }
 
 void Script::setCountry(const QVariant& value) {

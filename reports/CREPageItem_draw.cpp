@@ -7,13 +7,13 @@
 #include "reports/CREPage.h"
 #include "reports/CStyle.h"
 #include "widgets/FitScale.h"
+#include "widgets/InertText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +221,7 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
     }
 
     const double s = drawScale;
-    QTextDocument doc;
+    InertTextDocument doc; // record text: nothing it names is loaded
     doc.setTextWidth(w * s);
     doc.setPageSize(QSizeF(int(w * s + 8), int(h * s * 10)));
     QFont docFont(working);

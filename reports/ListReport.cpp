@@ -4,8 +4,8 @@
 #include "images/CStorage.h"
 #include "reports/ReportGrid.h"
 #include "views/CDataGridView.h"
+#include "widgets/InertText.h"
 
-#include <QTextDocument>
 #include <QUrl>
 
 namespace hxreports {
@@ -56,7 +56,7 @@ QString ListReport::thumbCell(int row) {
     return cell;
 }
 
-bool ListReport::build(QTextDocument* document, const QList<int>& rows, const Progress& progress) {
+bool ListReport::build(InertTextDocument* document, const QList<int>& rows, const Progress& progress) {
     const GridColumns columns = visibleColumns(m_grid, m_db);
     m_resources.clear();
     m_html = tableHead();

@@ -2,7 +2,8 @@
 // The item list PDF report's table: the grid's visible columns in the order
 // the user arranged them, one row per grid row given, thumbnails in the
 // thumbnail column and the rating stars as entities, laid out by a
-// QTextDocument that paginates it when printed.
+// document that paginates it when printed. Record text goes into the table
+// escaped, and the document loads no resource but the thumbnails handed in.
 
 #include <QImage>
 #include <QList>
@@ -14,7 +15,7 @@
 class CDataFile;
 class CDataGridView;
 class CStorage;
-class QTextDocument;
+class InertTextDocument;
 
 namespace hxreports {
 
@@ -29,7 +30,7 @@ public:
     // Builds the table of `rows` (view rows, in output order) into the
     // document, with the thumbnails as its image resources. False when
     // progress stopped the run; the document is then left empty.
-    bool build(QTextDocument* document, const QList<int>& rows, const Progress& progress = {});
+    bool build(InertTextDocument* document, const QList<int>& rows, const Progress& progress = {});
     // The table text of the last build.
     const QString& html() const { return m_html; }
 

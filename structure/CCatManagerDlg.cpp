@@ -8,6 +8,7 @@
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/DialogFrame.h"
+#include "widgets/InertText.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -90,6 +91,7 @@ void CCatManagerDlg::createControls() {
     connect(m_pAZButton, &QPushButton::clicked, this, [this] { OnAZSelCat(false); });
 
     m_pList = new AweasomeListWidget(m_pSettings, QStringLiteral("CCatManagerDlg"), this);
+    InertText::plainItemToolTips(m_pList); // the tool tips are the values
     m_pList->setViewMode(QListView::ListMode);
     m_pList->setFlow(QListView::TopToBottom);
     m_pList->setDragEnabled(false);

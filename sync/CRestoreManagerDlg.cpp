@@ -7,6 +7,7 @@
 #include "settings/StyleHooks.h"
 #include "widgets/AweasomeTableWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/InertText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +97,8 @@ void CRestoreManagerDlg::createUI() {
     caption->setWordWrap(true);
     name = new QLabel(this);
     path = new QLabel(this);
+    InertText::makePlain(name); // a name and a path out of the copy's file
+    InertText::makePlain(path);
     if (settings && settings->style) {
         const CAppStyle* style = settings->style.get();
         style->setWidgetStyle(caption, DLG_TOOL, WT_LABEL);
@@ -137,7 +140,7 @@ void CRestoreManagerDlg::loadDBPreviews() {
     if (CDataFile::loadDBPreview(dbFile, info, placeholder, nullptr)) {
         name->setText(info.docName);
         path->setText(info.filePath);
-        path->setToolTip(info.filePath);
+        path->setToolTip(InertText::plainToolTip(info.filePath));
     }
 
     // Only "<file name>.NNN" is a copy of this database: "Old-Coins.hx.001"

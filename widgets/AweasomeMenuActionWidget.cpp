@@ -2,6 +2,7 @@
 
 #include "settings/ColorText.h"
 #include "widgets/AweasomeLabel.h"
+#include "widgets/InertText.h"
 #include "widgets/QtAwesome.h"
 
 #include <QEventLoop>
@@ -37,6 +38,7 @@ AweasomeMenuActionWidget::AweasomeMenuActionWidget(double scale, fa::icon glyph,
     applyColumnWidth();
 
     title = new QLabel(this->text);
+    InertText::makePlain(title); // menu texts name fields, values and files
     updateStylesTitleLabel();
     layout->addWidget(glyphLabel);
     layout->addWidget(title);

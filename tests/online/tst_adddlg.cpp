@@ -3,6 +3,7 @@
 #include "online/CAddDlg.h"
 #include "online/CParserSettings.h"
 #include "online/ParserMapping.h"
+#include "online/ScriptSandbox.h"
 #include "settings/CAppSettings.h"
 #include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeComboBox.h"
@@ -135,6 +136,7 @@ private slots:
     void manualEntry();
     void detailBound();
     void mappingDialog();
+    void scriptCalls();
 };
 
 void TestAddDlg::construction_data() {
@@ -382,6 +384,20 @@ void TestAddDlg::mappingDialog() {
     const QString stored = df.doc.docProperties.value(ParserMapping::settingKey);
     QVERIFY(stored.contains("2[,]Country[,]title"));
     QVERIFY(stored.contains("2[,]Weight[,][#]"));
+}
+
+// The page scripts reach the toolbox and the calls that end a detail step,
+// none of the dialog's other slots or widget functions.
+void TestAddDlg::scriptCalls() {
+    Dialog d(100);
+    const QString js = "PTools.setTitle('Dune');"
+                       "['finish', 'getFields', 'strSize', 'OnExit', 'OnAdd', 'slotOpenParserSet',"
+                       " 'slotLoadCollectPage', 'OnItemDoubleClicked', 'setStyleSheet', 'show', 'deleteLater']"
+                       ".map(function (n) { return typeof PTools[n] }).join(',')";
+    QCOMPARE(d.dlg->jsEngine().run(js, "test").toString(),
+             QString("function,function,function,undefined,undefined,undefined,undefined,undefined,undefined,"
+                     "undefined,undefined"));
+    QCOMPARE(d.dlg->foundValues.value("Title"), QString("Dune"));
 }
 
 HX_TEST(TestAddDlg)

@@ -2,6 +2,7 @@
 // writing found values into a record.
 #include "online/CBookUpdateDlg.h"
 #include "online/Script.h"
+#include "online/ScriptSandbox.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
@@ -72,6 +73,7 @@ private slots:
     void writeFound();
     void cellTexts_data();
     void cellTexts();
+    void nullImageReply();
 };
 
 void TestBookUpdater::emptyTable() {
@@ -266,6 +268,19 @@ void TestBookUpdater::cellTexts() {
     QVERIFY(cell);
     QCOMPARE(cell->text(), text);
     QCOMPARE(cell->data(33), sort);
+}
+
+// A finished signal without a reply takes nothing and ends nothing; the
+// dialog's scripts cannot call the reply handler at all.
+void TestBookUpdater::nullImageReply() {
+    Updater u;
+    u.record("Dune", "1", "");
+    u.open();
+    u.dlg->imreplyFinished(nullptr);
+    QVERIFY(u.dlg->foundImages.isEmpty());
+    QVERIFY(u.dlg->jsEngine().run("PTools.imreplyFinished(null)", "test").isError());
+    QVERIFY(u.dlg->foundImages.isEmpty());
+    QCOMPARE(u.dlg->itemList->rowCount(), 1);
 }
 
 HX_TEST(TestBookUpdater)

@@ -5,6 +5,7 @@
 #include "tests/online/OnlineFixture.h"
 
 #include <QJSEngine>
+#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 
@@ -42,6 +43,8 @@ private slots:
     void setters_data();
     void setters();
     void inputsNotForScripts();
+    void widgetNotForScripts_data();
+    void widgetNotForScripts();
 };
 
 void TestParserTools::strings_data() {
@@ -217,6 +220,43 @@ void TestParserTools::inputsNotForScripts() {
     tools.setInputCode("123");
     QCOMPARE(tools.foundValues.value("Input Title"), QString("typed"));
     QCOMPARE(tools.foundValues.value("Input Code"), QString("123"));
+}
+
+void TestParserTools::widgetNotForScripts_data() {
+    QTest::addColumn<QString>("js");
+    QTest::addRow("style sheet") << "PTools.setStyleSheet('QWidget { background: url(/etc/hostname) }')";
+    QTest::addRow("show") << "PTools.show()";
+    QTest::addRow("close") << "PTools.close()";
+    QTest::addRow("deferred deletion") << "PTools.deleteLater()";
+    QTest::addRow("destroy") << "PTools.destroy()";
+    QTest::addRow("reply handler") << "PTools.imreplyFinished(null)";
+    QTest::addRow("second reply handler") << "PTools.imreplyFinished2(null)";
+    QTest::addRow("object name") << "PTools.objectName = 'x'; PTools.objectName.length()";
+    QTest::addRow("replaced function")
+        << "PTools.setStyleSheet = function () {}; PTools.setStyleSheet('QWidget { color: red }')";
+    // A script that takes over the ways of calling a function sees no more
+    // of the toolbox than before.
+    QTest::addRow("captured call")
+        << "var seen = []; Function.prototype.apply = function (t) { seen.push(t) };"
+           "Function.prototype.call = Function.prototype.apply; Function.prototype.bind = Function.prototype.apply;"
+           "PTools.strSize('ab'); PTools.setTitle('t'); seen.forEach(function (t) { t.setStyleSheet('x') });"
+           "seen[0].show()";
+}
+
+// The toolbox is a widget, but its scripts reach only the script interface:
+// widget calls fail with an error and leave the widget as it was.
+void TestParserTools::widgetNotForScripts() {
+    QFETCH(QString, js);
+    QPointer<CParserTools> tools = new CParserTools;
+    tools->setObjectName("tools");
+    QVERIFY(tools->jsEngine().run(js, QStringLiteral("test")).isError());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(tools);
+    QCOMPARE(tools->styleSheet(), QString());
+    QVERIFY(!tools->isVisible());
+    QCOMPARE(tools->objectName(), QString("tools"));
+    QCOMPARE(eval(*tools, "PTools.strSize('abc')"), QString("3"));
+    delete tools;
 }
 
 HX_TEST(TestParserTools)

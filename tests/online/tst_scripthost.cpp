@@ -1,10 +1,13 @@
 // The script host: steps, the script interface, signing and the sandbox.
 #include "online/ScriptSandbox.h"
+#include "tests/common/OpenWatch.h"
 #include "tests/online/OnlineFixture.h"
 
+#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <functional>
 
 using namespace onlinetest;
@@ -83,6 +86,8 @@ private slots:
     void deferredDeletionIgnored();
     void selfStartingStepStops();
     void sandboxOffersNothingElse();
+    void htmlValuesFetchNothing_data();
+    void htmlValuesFetchNothing();
 };
 
 void TestScriptHost::amazonSteps_data() {
@@ -396,6 +401,40 @@ void TestScriptHost::sandboxOffersNothingElse() {
                 " typeof require, typeof Qt, typeof fetch].join(','))");
     QCOMPARE(host.getCurrentScriptVariable().toString(),
              QString("undefined,undefined,undefined,undefined,undefined,undefined"));
+}
+
+void TestScriptHost::htmlValuesFetchNothing_data() {
+    QTest::addColumn<QString>("setter");
+    QTest::addColumn<bool>("pipe");
+    QTest::addRow("country, file") << "setCountry" << false;
+    QTest::addRow("country, pipe") << "setCountry" << true;
+    QTest::addRow("themes, file") << "setTheme" << false;
+    QTest::addRow("themes, pipe") << "setTheme" << true;
+}
+
+// A script's HTML value becomes plain text without the host reading the
+// files or pipes it names.
+void TestScriptHost::htmlValuesFetchNothing() {
+    QFETCH(QString, setter);
+    QFETCH(bool, pipe);
+    QTemporaryDir dir;
+    QFile marker(dir.filePath("marker.css"));
+    QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0);
+    marker.close();
+    hxtest::FifoGuard fifo(dir.filePath("pipe.css"));
+    hxtest::OpenWatch watch(dir.path());
+    QVERIFY(fifo.isValid() && watch.isValid());
+    const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
+    const QString value = QStringLiteral("<link rel=stylesheet href=%1><img src=\"%1\">France").arg(target);
+    Script host;
+    QElapsedTimer timer;
+    timer.start();
+    runJs(host, QStringLiteral("PTools.%1(%2)").arg(setter, setter == "setTheme" ? "[v]" : "v").prepend(
+                    "var v = '" + value + "'; "));
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(!fifo.released());
+    QCOMPARE(watch.opens(), 0);
+    QCOMPARE(setter == "setTheme" ? host.getThemeText() : host.getCountryText(), QString("France"));
 }
 
 HX_TEST(TestScriptHost)

@@ -1,8 +1,11 @@
 // Look-ups against recorded replies from a local server: what the host
 // sends, how it reads the replies and the order of its signals.
+#include "online/OnlineLog.h"
+#include "tests/common/OpenWatch.h"
 #include "tests/online/OnlineFixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace onlinetest;
 
@@ -11,6 +14,39 @@ namespace {
 hxtest::HttpReply text(const QByteArray& body) {
     return {200, "text/plain", body};
 }
+
+// Every message logged while it lives, with the online category's debug
+// lines switched on; each goes on to the handler installed before.
+class OnlineLogCapture {
+public:
+    OnlineLogCapture() : m_debugWas(lcOnline().isDebugEnabled()) {
+        current() = this;
+        const_cast<QLoggingCategory&>(lcOnline()).setEnabled(QtDebugMsg, true);
+        m_previous = qInstallMessageHandler(&OnlineLogCapture::handle);
+    }
+    ~OnlineLogCapture() {
+        qInstallMessageHandler(m_previous);
+        const_cast<QLoggingCategory&>(lcOnline()).setEnabled(QtDebugMsg, m_debugWas);
+        current() = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static OnlineLogCapture*& current() {
+        static OnlineLogCapture* capture = nullptr;
+        return capture;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (OnlineLogCapture* c = current()) {
+            c->lines << message;
+            if (c->m_previous) {
+                c->m_previous(type, context, message);
+            }
+        }
+    }
+    QtMessageHandler m_previous = nullptr;
+    bool m_debugWas;
+};
 
 } // namespace
 
@@ -47,6 +83,9 @@ private slots:
     void productServiceXml();
     void productServiceDetail();
     void sitePages();
+    void signedLookupLogsNoSecrets();
+    void descriptionFetchesNothing_data();
+    void descriptionFetchesNothing();
 
 private:
     std::unique_ptr<hxtest::HttpServer> server;
@@ -520,6 +559,96 @@ void TestScriptReplies::sitePages() {
     QCOMPARE(pres.values.value("Extra"), QString("x"));
     QCOMPARE(pres.values.value("List"), QString(""));
     QCOMPARE(pres.images.size(), 1);
+}
+
+// A signed search, a refused fetch with a token in its query, a field
+// choice and a failing script: the log names steps and hosts, never a query,
+// a key, a signature, a token or what a script made.
+void TestScriptReplies::signedLookupLogsNoSecrets() {
+    const QString base = server->url();
+    const QString search =
+        QStringLiteral("var query = 'AWSAccessKeyId=AKIDSECRETKEY1&Keywords=' + PTools.searchName;"
+                       "var sig = PTools.cryptoHMacSHA256('GET/aws' + query, 'hmac-key-secret');"
+                       "PTools.setRequestAmazonCommon('%1/aws?' + query + '&Signature=' + sig);"
+                       "PTools.setParserSel(['field-token-x1']);"
+                       "PTools.makeGetRequest('%1/denied?access_token=tok-in-query-2');"
+                       "PTools.setAmazonCommonData(['i1'], ['n1'], ['A1'])")
+            .arg(base);
+    const QString detail =
+        QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail?ItemId=' + PTools.itemId +"
+                       " '&Signature=' + PTools.cryptoHMacSHA256(PTools.itemId, 'hmac-key-secret'))")
+            .arg(base);
+    (*host)->setScript(makeSet("parser.prh", {{"Init", {""}},
+                                              {"Amazon", {"", "", detail, "", search, ""}},
+                                              {"Leak", {"var made = 'err-secret-77'; made.noSuchCall()"}}}));
+    server->setReply("/aws", text("<xml/>"));
+    server->setReply("/denied", {403, "text/plain", "no"});
+    server->setReply("/awsdetail", text("<xml/>"));
+    const QString signature = (*host)->cryptoHMacSHA256("GET/awsAWSAccessKeyId=AKIDSECRETKEY1&Keywords=title",
+                                                        "hmac-key-secret");
+    const QString detailSignature = (*host)->cryptoHMacSHA256("B01", "hmac-key-secret");
+    QStringList lines;
+    {
+        OnlineLogCapture log;
+        hxtest::WarningCounter errors(QStringLiteral("Script error:"));
+        (*host)->setTypeOperation("Leak");
+        QCOMPARE(errors.count(), 1);
+        (*host)->setNameAndCode("title", "", "Amazon", "All", "US");
+        QTRY_COMPARE(rec->events, QStringList{"searchResult(A1)"});
+        (*host)->addWebId("B01");
+        QTRY_VERIFY(server->requests().size() >= 3);
+        QTest::qWait(50);
+        lines = log.lines;
+    }
+    QVERIFY(lines.join('\n').contains(QUrl(base).host()));
+    for (const QString& secret : {QStringLiteral("AKIDSECRETKEY1"), QStringLiteral("hmac-key-secret"), signature,
+                                  detailSignature, QStringLiteral("Signature="), QStringLiteral("Keywords="),
+                                  QStringLiteral("field-token-x1"), QStringLiteral("tok-in-query-2"),
+                                  QStringLiteral("access_token"), QStringLiteral("err-secret-77")}) {
+        for (const QString& line : qAsConst(lines)) {
+            QVERIFY2(!line.contains(secret), qPrintable(secret + " in: " + line));
+        }
+    }
+}
+
+void TestScriptReplies::descriptionFetchesNothing_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addRow("file") << false;
+    QTest::addRow("pipe") << true;
+}
+
+// The product service's description is HTML from the reply: it becomes
+// plain text without the files or pipes it names being read.
+void TestScriptReplies::descriptionFetchesNothing() {
+    QFETCH(bool, pipe);
+    QTemporaryDir dir;
+    QFile marker(dir.filePath("marker.css"));
+    QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0);
+    marker.close();
+    hxtest::FifoGuard fifo(dir.filePath("pipe.css"));
+    hxtest::OpenWatch watch(dir.path());
+    QVERIFY(fifo.isValid() && watch.isValid());
+    const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
+    const QString detail = QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail')").arg(server->url());
+    (*host)->setScript(makeSet(
+        "parser.prb",
+        {{"Init", {""}},
+         {"ParserXml",
+          {kXmlStep0, "var n = PTools.nameXml(0); if (n == 'Title' || n == 'Description')"
+                      " PTools.addData(n, PTools.currentData);"}},
+         {"Amazon", {"", "", detail, "", ""}}}));
+    server->setReply("/awsdetail", {200, "text/xml",
+                                    QStringLiteral("<Item><Title>Dune</Title><Description>&lt;link rel=stylesheet "
+                                                   "href=%1&gt;&lt;img src=\"%1\"&gt;Sand</Description></Item>")
+                                        .arg(target)
+                                        .toUtf8()});
+    (*host)->setTypeOperation("Amazon");
+    (*host)->setLang("US");
+    (*host)->addWebId("B01");
+    QTRY_VERIFY_WITH_TIMEOUT(rec->events.contains("fieldsClose()"), 10000);
+    QVERIFY(!fifo.released());
+    QCOMPARE(watch.opens(), 0);
+    QCOMPARE((*host)->getPres().values.value("Description"), QString("Sand"));
 }
 
 HX_TEST(TestScriptReplies)

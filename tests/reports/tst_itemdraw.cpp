@@ -3,6 +3,7 @@
 // card printed into a PDF that poppler reads back.
 #include "reports/CDrawMode.h"
 #include "reports/CStyle.h"
+#include "tests/common/OpenWatch.h"
 #include "tests/reports/ReportFixture.h"
 
 #include <QDate>
@@ -405,6 +406,41 @@ private slots:
         }
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("<img src=\"x.png\"> <b>bold</b> & co")), qPrintable(text));
+    }
+
+    // A record value that names files for the rich-text engine to fetch
+    // is drawn without any of them being opened, on a card and in print.
+    void recordValueFetchesNothing_data() {
+        QTest::addColumn<bool>("clip");
+        QTest::addColumn<bool>("pipe");
+        QTest::addRow("card, file") << true << false;
+        QTest::addRow("card, pipe") << true << true;
+        QTest::addRow("print, file") << false << false;
+        QTest::addRow("print, pipe") << false << true;
+    }
+    void recordValueFetchesNothing() {
+        QFETCH(bool, clip);
+        QFETCH(bool, pipe);
+        QTemporaryDir dir;
+        QFile marker(dir.filePath("marker.css"));
+        QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0);
+        marker.close();
+        hxtest::FifoGuard fifo(dir.filePath("pipe.css"));
+        hxtest::OpenWatch watch(dir.path());
+        QVERIFY(fifo.isValid() && watch.isValid());
+        const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
+        CREPage page(nullptr, nullptr);
+        page.setPageSize(QSizeF(400, 100));
+        place(&page, CREPageItem::ItDataField, "notes", QRectF(0, 0, 400, 100),
+              QStringLiteral("<link rel=stylesheet href=%1><img src=\"%1\">[b]bold[/b]").arg(target));
+        CDrawMode mode = outputMode();
+        mode.clipText = clip;
+        QImage image = canvas(400, 100);
+        QPainter p(&image);
+        page.draw(&p, QRectF(0, 0, 400, 100), &mode, nullptr, true, false);
+        p.end();
+        QVERIFY(!fifo.released());
+        QCOMPARE(watch.opens(), 0);
     }
 
     void coinsCardPrintsIntoAPdf() {

@@ -8,12 +8,16 @@
 #include "structure/CCatManagerDlg.h"
 #include "structure/CCatManagerDlgWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/OpenWatch.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <atomic>
 #include <vector>
 #include <memory>
@@ -394,6 +398,30 @@ private slots:
         for (int i = 0; i < total; ++i) {
             QCOMPARE(visits[size_t(i)].load(), 1);
         }
+    }
+
+    // A value's tool tip is the value as typed: markup in it is not
+    // rendered and the files it names are not read.
+    void valueToolTipIsPlain() {
+        QTemporaryDir dir;
+        QFile marker(dir.filePath("marker.png"));
+        QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("x") > 0);
+        marker.close();
+        const QString value = "<img src=\"" + marker.fileName() + "\">Red";
+        Fixture f(3, {value, "Green", "Blue"});
+        hxtest::OpenWatch watch(dir.path());
+        QVERIFY(watch.isValid());
+        f.win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.win.get()));
+        QListWidgetItem* item = f.dlg->m_pList->item(0);
+        QCOMPARE(item->data(Qt::ToolTipRole).toString(), value);
+        QWidget* viewport = f.dlg->m_pList->viewport();
+        const QPoint at = f.dlg->m_pList->visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(watch.opens(), 0);
+        QToolTip::hideText();
     }
 
     void idRules_data() {

@@ -1,0 +1,188 @@
+// Outside text and the rich-text engine: the inert document fetches nothing
+// its HTML names (no file opened, no pipe waited on), handed-in resources
+// still show, and labels and item tool tips show outside text as typed.
+#include "tests/common/HxTest.h"
+#include "tests/common/OpenWatch.h"
+
+#include "widgets/InertText.h"
+
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolTip>
+
+namespace {
+
+// A folder with a marker file and a named pipe, watched for opens.
+struct Bait {
+    Bait() : marker(dir.filePath("marker.css")), pipe(dir.filePath("pipe.css")), fifo(pipe) {
+        QFile file(marker);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("body { color: red }");
+        }
+        file.close();
+        watch = std::make_unique<hxtest::OpenWatch>(dir.path());
+    }
+    bool isValid() const { return dir.isValid() && fifo.isValid() && watch->isValid(); }
+    QTemporaryDir dir;
+    QString marker;
+    QString pipe;
+    hxtest::FifoGuard fifo;
+    std::unique_ptr<hxtest::OpenWatch> watch;
+};
+
+// What an HTML text can name for the engine to fetch; FILE is the target.
+void addFetchRows() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("pipe");
+    const QStringList forms = {
+        "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"FILE\"></head><body>text</body></html>",
+        "<link rel=stylesheet href=FILE>text",
+        "<img src=\"FILE\">text",
+        "<img src=\"file://FILE\">text",
+        "<table background=\"FILE\"><tr><td>text</td></tr></table>",
+        "<style>@import url(FILE);</style>text",
+    };
+    const QStringList names = {"style sheet link", "bare style sheet link", "image", "image as file address",
+                               "table background", "style import"};
+    for (int i = 0; i < forms.size(); ++i) {
+        QTest::addRow("%s, file", qPrintable(names.at(i))) << forms.at(i) << false;
+        QTest::addRow("%s, pipe", qPrintable(names.at(i))) << forms.at(i) << true;
+    }
+}
+
+} // namespace
+
+class TestInertText : public QObject {
+    Q_OBJECT
+private slots:
+    // The watch sees what Qt's own document does with the same HTML, so the
+    // tests below can tell "opened nothing" from "watched nothing".
+    void watchSeesQtsDocument() {
+        Bait bait;
+        QVERIFY(bait.isValid());
+        QTextDocument document;
+        document.setHtml("<img src=\"" + bait.marker + "\">text");
+        document.size();
+        QVERIFY(bait.watch->opens() > 0);
+    }
+
+    void documentFetchesNothing_data() { addFetchRows(); }
+    void documentFetchesNothing() {
+        QFETCH(QString, html);
+        QFETCH(bool, pipe);
+        Bait bait;
+        QVERIFY(bait.isValid());
+        QElapsedTimer timer;
+        timer.start();
+        InertTextDocument document;
+        document.setHtml(QString(html).replace("FILE", pipe ? bait.pipe : bait.marker));
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        painter.end();
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(!bait.fifo.released());
+        QCOMPARE(bait.watch->opens(), 0);
+        QVERIFY(document.toPlainText().contains("text"));
+    }
+
+    void plainTextFetchesNothing_data() { addFetchRows(); }
+    void plainTextFetchesNothing() {
+        QFETCH(QString, html);
+        QFETCH(bool, pipe);
+        Bait bait;
+        QVERIFY(bait.isValid());
+        const QString text = InertText::plainTextOfHtml(QString(html).replace("FILE", pipe ? bait.pipe : bait.marker));
+        QVERIFY(!bait.fifo.released());
+        QCOMPARE(bait.watch->opens(), 0);
+        QVERIFY(text.contains("text"));
+    }
+
+    void plainTextOfHtml() {
+        QCOMPARE(InertText::plainTextOfHtml("<b>Dune</b> &amp; <i>more</i>"), QString("Dune & more"));
+        QCOMPARE(InertText::plainTextOfHtml(QString()), QString());
+    }
+
+    // A picture the program hands in is shown all the same.
+    void handedInResourcesShow() {
+        InertTextDocument document;
+        QImage red(20, 20, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        document.setHtml("<img src=\"mydata://i1.jpg\" width=\"20\" height=\"20\">");
+        document.addResource(QTextDocument::ImageResource, QUrl("mydata://i1.jpg"), red);
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        painter.end();
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y) {
+            for (int x = 0; x < image.width() && !found; ++x) {
+                found = image.pixelColor(x, y) == QColor(Qt::red);
+            }
+        }
+        QVERIFY(found);
+    }
+
+    void plainToolTip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("plain") << "Blue";
+        QTest::addRow("empty") << "";
+        QTest::addRow("image tag") << "<img src=\"/dev/zero\">";
+        QTest::addRow("style sheet link") << "<link rel=stylesheet href=/dev/zero>Blue";
+        QTest::addRow("markup and blanks") << "<b>a</b>   b";
+        QTest::addRow("less-than sign") << "a < b & c";
+    }
+    // Shown as rich text or not, the tip reads as the text itself.
+    void plainToolTip() {
+        QFETCH(QString, text);
+        const QString tip = InertText::plainToolTip(text);
+        if (Qt::mightBeRichText(tip)) {
+            QCOMPARE(InertText::plainTextOfHtml(tip), text);
+        } else {
+            QCOMPARE(tip, text);
+        }
+    }
+
+    void plainLabel() {
+        Bait bait;
+        QVERIFY(bait.isValid());
+        QLabel label;
+        InertText::makePlain(&label);
+        const QString text = "<img src=\"" + bait.marker + "\"><link rel=stylesheet href=" + bait.pipe + ">";
+        label.setText(text);
+        label.grab();
+        QCOMPARE(label.text(), text);
+        QVERIFY(!bait.fifo.released());
+        QCOMPARE(bait.watch->opens(), 0);
+    }
+
+    void itemToolTipsArePlain() {
+        Bait bait;
+        QVERIFY(bait.isValid());
+        QListWidget list;
+        const QString value = "<img src=\"" + bait.marker + "\">Blue";
+        auto* item = new QListWidgetItem("Blue", &list);
+        item->setData(Qt::ToolTipRole, value);
+        InertText::plainItemToolTips(&list);
+        list.resize(200, 100);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint at = list.visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list.viewport(), &help);
+        QCOMPARE(QToolTip::text(), InertText::plainToolTip(value));
+        QCOMPARE(item->data(Qt::ToolTipRole).toString(), value);
+        QCOMPARE(bait.watch->opens(), 0);
+        QToolTip::hideText();
+    }
+};
+
+HX_TEST(TestInertText)
+#include "tst_inerttext.moc"

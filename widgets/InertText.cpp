@@ -1,0 +1,70 @@
+#include "widgets/InertText.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+#include <QVariant>
+
+namespace {
+
+// Shows an item view's tool tips through plainToolTip(); any other event
+// goes on to the view.
+class PlainItemToolTips : public QObject {
+public:
+    explicit PlainItemToolTips(QAbstractItemView* view) : QObject(view), m_view(view) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || watched != m_view->viewport()) {
+            return false;
+        }
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        const QString text = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), InertText::plainToolTip(text), m_view->viewport(),
+                               m_view->visualRect(index));
+        }
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+};
+
+} // namespace
+
+InertTextDocument::InertTextDocument(QObject* parent) : QTextDocument(parent) {}
+
+InertTextDocument::~InertTextDocument() = default;
+
+QVariant InertTextDocument::loadResource(int, const QUrl&) {
+    return QVariant();
+}
+
+namespace InertText {
+
+QString plainTextOfHtml(const QString& html) {
+    InertTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+QString plainToolTip(const QString& text) {
+    // A tool tip is rich text when it looks like HTML; escaped text inside a
+    // pre-formatted paragraph then shows every character as typed.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
+void makePlain(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
+}
+
+void plainItemToolTips(QAbstractItemView* view) {
+    view->viewport()->installEventFilter(new PlainItemToolTips(view));
+}
+
+} // namespace InertText
