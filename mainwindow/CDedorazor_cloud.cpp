@@ -11,6 +11,7 @@
 #include "sync/CDropBoxManager.h"
 #include "sync/CDropBoxManagerDlg.h"
 #include "widgets/CProgressDialog.h"
+#include "widgets/InertText.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -91,7 +92,7 @@ void CDedorazor::OnSendDropBox() {
 }
 
 void CDedorazor::outMessageBox(QString text) {
-    inform(text, t("Message"));
+    inform(InertText::asTyped(text), t("Message"));
 }
 
 void CDedorazor::cancelConnectWrapper() {

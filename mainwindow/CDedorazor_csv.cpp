@@ -25,6 +25,7 @@
 #include "views/GridRoles.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
+#include "widgets/InertText.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -268,10 +269,10 @@ void CDedorazor::installCsvImportQuestions(Csv::RowConverter& converter) {
     converter.setAskOutside([this](const QString& picture) {
         const QString text = t("The CSV file names pictures outside its folder, for example %1. Import them?")
                                  .arg(picture);
-        return ask(text, t("Import")) == 0;
+        return ask(InertText::asTyped(text), t("Import")) == 0;
     });
     converter.setImageFailed([this](const QString& picture) {
-        informCsv(t("The file %1 corrupted or is too large!").arg(picture), appTitle);
+        informCsv(InertText::asTyped(t("The file %1 corrupted or is too large!").arg(picture)), appTitle);
     });
 }
 

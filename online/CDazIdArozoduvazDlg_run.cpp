@@ -9,6 +9,7 @@
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomePushButton.h"
+#include "widgets/InertText.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -275,6 +276,6 @@ void CDazIdArozoduvazDlg::messageSuccessful(QString) {
 
 void CDazIdArozoduvazDlg::error(QString mes) {
     restoreRecords();
-    inform(t("Error"), mes.toHtmlEscaped());
+    inform(t("Error"), InertText::asTyped(mes));
     enableControls();
 }

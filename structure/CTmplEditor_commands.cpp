@@ -12,6 +12,7 @@
 #include "structure/CTEPageItem.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
+#include "widgets/InertText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -327,7 +328,8 @@ void CTmplEditor::OnDelPage() {
     if (index <= 0 || index >= m_pages.size()) {
         return;
     }
-    if (ask(t("Do You want to delete selected item?") + QStringLiteral("\r\n") + m_pPageBox->currentText()) != 0) {
+    if (ask(InertText::asTyped(t("Do You want to delete selected item?") + QStringLiteral("\r\n") +
+                               m_pPageBox->currentText())) != 0) {
         return;
     }
     applyItems();

@@ -14,6 +14,7 @@
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
 #include "widgets/DialogFrame.h"
+#include "widgets/InertText.h"
 #include "widgets/PasteLineEdit.h"
 
 #include <QApplication>
@@ -214,7 +215,7 @@ void CDropBoxManagerDlg::OnLogOut() {
 }
 
 void CDropBoxManagerDlg::OnMessage(QString mes) {
-    CInfoDlgWin::showInfoMessageBox(t(QStringLiteral("Message")), mes, settings, this);
+    CInfoDlgWin::showInfoMessageBox(t(QStringLiteral("Message")), InertText::asTyped(mes), settings, this);
     if (mes == t(QStringLiteral("Synchronization successful")) || mes == QLatin1String("Synchronization successful")) {
         window()->close();
     }

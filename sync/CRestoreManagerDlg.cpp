@@ -140,7 +140,7 @@ void CRestoreManagerDlg::loadDBPreviews() {
     if (CDataFile::loadDBPreview(dbFile, info, placeholder, nullptr)) {
         name->setText(info.docName);
         path->setText(info.filePath);
-        path->setToolTip(InertText::plainToolTip(info.filePath));
+        path->setToolTip(InertText::asTyped(info.filePath));
     }
 
     // Only "<file name>.NNN" is a copy of this database: "Old-Coins.hx.001"

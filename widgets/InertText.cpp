@@ -8,7 +8,7 @@
 
 namespace {
 
-// Shows an item view's tool tips through plainToolTip(); any other event
+// Shows an item view's tool tips through asTyped(); any other event
 // goes on to the view.
 class PlainItemToolTips : public QObject {
 public:
@@ -25,7 +25,7 @@ public:
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), InertText::plainToolTip(text), m_view->viewport(),
+            QToolTip::showText(help->globalPos(), InertText::asTyped(text), m_view->viewport(),
                                m_view->visualRect(index));
         }
         return true;
@@ -53,10 +53,14 @@ QString plainTextOfHtml(const QString& html) {
     return document.toPlainText();
 }
 
-QString plainToolTip(const QString& text) {
-    // A tool tip is rich text when it looks like HTML; escaped text inside a
-    // pre-formatted paragraph then shows every character as typed.
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+QString asTyped(const QString& text) {
+    // Text that does not look like HTML is shown plain already. Otherwise
+    // it is escaped into a paragraph that keeps blanks and line breaks and
+    // still wraps.
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    return QStringLiteral("<p style=\"white-space: pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void makePlain(QLabel* label) {

@@ -29,8 +29,10 @@ namespace InertText {
 // The plain text of an HTML text: markup dropped, entities decoded.
 QString plainTextOfHtml(const QString& html);
 
-// A tool tip that shows `text` as it is, also when it looks like HTML.
-QString plainToolTip(const QString& text);
+// For the widgets that take a text as rich text when it looks like HTML
+// (tool tips, message boxes, labels left as they are): a text they show as
+// it is, markup, blanks and line breaks included.
+QString asTyped(const QString& text);
 
 // The label shows its text as plain text from now on.
 void makePlain(QLabel* label);

@@ -130,7 +130,7 @@ private slots:
         QVERIFY(found);
     }
 
-    void plainToolTip_data() {
+    void asTyped_data() {
         QTest::addColumn<QString>("text");
         QTest::addRow("plain") << "Blue";
         QTest::addRow("empty") << "";
@@ -140,9 +140,9 @@ private slots:
         QTest::addRow("less-than sign") << "a < b & c";
     }
     // Shown as rich text or not, the tip reads as the text itself.
-    void plainToolTip() {
+    void asTyped() {
         QFETCH(QString, text);
-        const QString tip = InertText::plainToolTip(text);
+        const QString tip = InertText::asTyped(text);
         if (Qt::mightBeRichText(tip)) {
             QCOMPARE(InertText::plainTextOfHtml(tip), text);
         } else {
@@ -177,7 +177,7 @@ private slots:
         const QPoint at = list.visualItemRect(item).center();
         QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list.viewport(), &help);
-        QCOMPARE(QToolTip::text(), InertText::plainToolTip(value));
+        QCOMPARE(QToolTip::text(), InertText::asTyped(value));
         QCOMPARE(item->data(Qt::ToolTipRole).toString(), value);
         QCOMPARE(bait.watch->opens(), 0);
         QToolTip::hideText();
