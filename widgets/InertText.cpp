@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QToolTip>
 #include <QVariant>
@@ -41,7 +42,17 @@ InertTextDocument::InertTextDocument(QObject* parent) : QTextDocument(parent) {}
 
 InertTextDocument::~InertTextDocument() = default;
 
-QVariant InertTextDocument::loadResource(int, const QUrl&) {
+QVariant InertTextDocument::loadResource(int type, const QUrl&) {
+    if (type == QTextDocument::ImageResource) {
+        // Qt's image handler reads the named file itself when the document
+        // has no picture for it: a blank one leaves it nothing to read.
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    if (type == QTextDocument::StyleSheetResource) {
+        return QString();
+    }
     return QVariant();
 }
 

@@ -11,8 +11,8 @@
 class QAbstractItemView;
 class QLabel;
 
-// A text document that loads no resource at all: images and style sheets
-// its HTML names stay missing. Resources handed in with addResource() are
+// A text document that loads no resource at all: images its HTML names are
+// blank, style sheets empty. Resources handed in with addResource() are
 // shown as usual.
 class InertTextDocument : public QTextDocument {
     Q_OBJECT

@@ -425,7 +425,9 @@ void TestScriptHost::htmlValuesFetchNothing() {
     hxtest::OpenWatch watch(dir.path());
     QVERIFY(fifo.isValid() && watch.isValid());
     const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
-    const QString value = QStringLiteral("<link rel=stylesheet href=%1><img src=\"%1\">France").arg(target);
+    const QString value = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
+                                         "<p style=\"background-image: url(%1)\">France</p></body></html>")
+                              .arg(target);
     Script host;
     QElapsedTimer timer;
     timer.start();

@@ -638,8 +638,10 @@ void TestScriptReplies::descriptionFetchesNothing() {
                       " PTools.addData(n, PTools.currentData);"}},
          {"Amazon", {"", "", detail, "", ""}}}));
     server->setReply("/awsdetail", {200, "text/xml",
-                                    QStringLiteral("<Item><Title>Dune</Title><Description>&lt;link rel=stylesheet "
-                                                   "href=%1&gt;&lt;img src=\"%1\"&gt;Sand</Description></Item>")
+                                    QStringLiteral("<Item><Title>Dune</Title><Description>&lt;html&gt;&lt;head&gt;&lt;link "
+                                                   "rel=\"stylesheet\" href=\"%1\"&gt;&lt;/head&gt;&lt;body&gt;&lt;p "
+                                                   "style=\"background-image: url(%1)\"&gt;Sand&lt;/p&gt;&lt;/body&gt;"
+                                                   "&lt;/html&gt;</Description></Item>")
                                         .arg(target)
                                         .toUtf8()});
     (*host)->setTypeOperation("Amazon");

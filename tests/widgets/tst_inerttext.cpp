@@ -41,14 +41,14 @@ void addFetchRows() {
     QTest::addColumn<bool>("pipe");
     const QStringList forms = {
         "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"FILE\"></head><body>text</body></html>",
-        "<link rel=stylesheet href=FILE>text",
         "<img src=\"FILE\">text",
         "<img src=\"file://FILE\">text",
         "<table background=\"FILE\"><tr><td>text</td></tr></table>",
         "<style>@import url(FILE);</style>text",
+        "<p style=\"background-image: url(FILE)\">text</p>",
     };
-    const QStringList names = {"style sheet link", "bare style sheet link", "image", "image as file address",
-                               "table background", "style import"};
+    const QStringList names = {"style sheet link", "image", "image as file address", "table background",
+                               "style import", "paragraph background"};
     for (int i = 0; i < forms.size(); ++i) {
         QTest::addRow("%s, file", qPrintable(names.at(i))) << forms.at(i) << false;
         QTest::addRow("%s, pipe", qPrintable(names.at(i))) << forms.at(i) << true;
