@@ -53,7 +53,7 @@ void ParserToolsScript::publish(QJSEngine& engine, ParserToolsScript* script) {
     for (int i = 0; i < names.size(); ++i) {
         list.setProperty(quint32(i), names.at(i));
     }
-    const QJSValue publisher = engine.evaluate(QString::fromLatin1(kPublisher));
+    QJSValue publisher = engine.evaluate(QString::fromLatin1(kPublisher));
     const QJSValue published = publisher.call({engine.newQObject(script), list});
     engine.globalObject().setProperty(QStringLiteral("PTools"), published);
 }
