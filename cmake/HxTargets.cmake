@@ -66,12 +66,14 @@ function(hx_add_library name)
     hx_autogen_follows_sources(hx_${name} ${sources})
 endfunction()
 
-# hx_add_test(<library> [WEB] [LIBS <targets>...])
+# hx_add_test(<library> [WEB] [SHARDS <n>] [LIBS <targets>...])
 # One Qt Test executable per library: every .cpp in tests/<library>/ plus the
 # shared harness. WEB runs it on the xcb platform (the web engine needs
-# OpenGL); all others run offscreen.
+# OpenGL); all others run offscreen. SHARDS registers the executable as n
+# CTest tests <library>_1 … <library>_n, each running every n-th test class,
+# so a long executable runs side by side with itself.
 function(hx_add_test name)
-    cmake_parse_arguments(A "WEB" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(A "WEB" "SHARDS" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(anchor ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_anchor.cpp)
     if(NOT EXISTS ${anchor})
@@ -84,13 +86,22 @@ function(hx_add_test name)
     target_compile_definitions(test_${name} PRIVATE
         HX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         HX_TEST_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
-    add_test(NAME ${name} COMMAND test_${name})
     if(A_WEB)
         set(platform "QT_QPA_PLATFORM=xcb;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
     else()
         set(platform "QT_QPA_PLATFORM=offscreen")
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600
-        ENVIRONMENT "${platform};HX_RESOURCES_DIR=${HX_RESOURCES_DIR}/")
+    set(environment "${platform};HX_RESOURCES_DIR=${HX_RESOURCES_DIR}/")
+    if(A_SHARDS)
+        foreach(shard RANGE 1 ${A_SHARDS})
+            math(EXPR index "${shard} - 1")
+            add_test(NAME ${name}_${shard} COMMAND test_${name})
+            set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 600
+                ENVIRONMENT "${environment};HX_TEST_SHARD=${index}/${A_SHARDS}")
+        endforeach()
+    else()
+        add_test(NAME ${name} COMMAND test_${name})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+    endif()
     add_dependencies(test_${name} hx_resources)
 endfunction()

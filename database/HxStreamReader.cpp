@@ -194,7 +194,9 @@ QByteArray HxStreamReader::pngBytes() {
         if (type == "IHDR" && length >= 8) {
             const qint64 w = qFromBigEndian<quint32>(body.constData());
             const qint64 h = qFromBigEndian<quint32>(body.constData() + 4);
-            if (w * h > kMaxImagePixels) {
+            // Each side at most the whole budget first, so the product of two
+            // 32-bit sides cannot overflow.
+            if (w > kMaxImagePixels || h > kMaxImagePixels || w * h > kMaxImagePixels) {
                 fail();
                 return QByteArray();
             }

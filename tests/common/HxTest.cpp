@@ -122,9 +122,23 @@ int runAll(int argc, char** argv) {
             qtestArgs.push_back(argv[i]);
         }
     }
+    // HX_TEST_SHARD="i/n" runs every n-th class from the i-th (counting from
+    // 0), so CTest can run one long executable as n processes side by side.
+    int shard = 0;
+    int shards = 1;
+    const QStringList shardSpec = QString::fromLocal8Bit(qgetenv("HX_TEST_SHARD")).split('/');
+    if (shardSpec.size() == 2 && shardSpec.at(1).toInt() > 0) {
+        shards = shardSpec.at(1).toInt();
+        shard = qBound(0, shardSpec.at(0).toInt(), shards - 1);
+    }
     int failed = 0;
+    int index = -1;
     for (const Entry& e : registry()) {
+        ++index;
         if (!only.isEmpty() && !only.contains(e.name)) {
+            continue;
+        }
+        if (only.isEmpty() && index % shards != shard) {
             continue;
         }
         std::unique_ptr<QObject> test(e.factory());
