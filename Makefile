@@ -114,20 +114,15 @@ fuzz: fuzz-build
 			$(SAN)/corpus/$$name $(SAN)/seeds/$$name || exit 1; \
 	done
 
-# Targets not yet replayed clean can be left out of the test step
-# (FUZZ_CHECK_SKIP="name ..."); `make fuzz` explores them all.
+# The replay runs JOBS targets side by side. Targets not yet replayed clean
+# can be left out of it (FUZZ_CHECK_SKIP="name ..."); `make fuzz` explores
+# them all.
 FUZZ_CHECK_SKIP ?=
 fuzz-check: fuzz-build
-	@start=$$(date +%s); for f in $(SAN)/bin/fuzz_*; do \
-		[ -x "$$f" ] || continue; \
-		name=$${f##*/fuzz_}; \
-		case " $(FUZZ_CHECK_SKIP) " in *" $$name "*) echo "== fuzz_$$name skipped"; continue;; esac; \
-		echo "== fuzz_$$name (fixed seed)"; \
-		rm -rf $(SAN)/check/$$name && mkdir -p $(SAN)/check/$$name; \
-		runs=$(FUZZ_RUNS); case " $(FUZZ_SLOW) " in *" $$name "*) runs=$(FUZZ_SLOW_RUNS);; esac; \
-		$(FUZZ_ENV) $$f -seed=1 -runs=$$runs -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
-			-artifact_prefix=$(SAN)/ $(SAN)/check/$$name $(SAN)/seeds/$$name || exit 1; \
-	done; echo "== phase: fuzz replay $$(( $$(date +%s) - start )) s"
+	@start=$$(date +%s); $(FUZZ_ENV) SAN=$(SAN) JOBS=$(JOBS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SLOW="$(FUZZ_SLOW)" \
+		FUZZ_SLOW_RUNS=$(FUZZ_SLOW_RUNS) FUZZ_CHECK_SKIP="$(FUZZ_CHECK_SKIP)" FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) \
+		FUZZ_RSS_MB=$(FUZZ_RSS_MB) scripts/fuzz-check.sh \
+		&& echo "== phase: fuzz replay $$(( $$(date +%s) - start )) s"
 
 clean:
 	rm -rf $(BUILD)
