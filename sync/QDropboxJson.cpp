@@ -2,6 +2,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+
 // The scanner follows the shape of the service's replies rather than the full
 // JSON grammar: one object (or a bare array) per text, keys without escapes,
 // values kept as their JSON text. What it cannot read makes the object
@@ -11,9 +15,9 @@ namespace {
 
 // True when the character at i is preceded by an odd number of backslashes,
 // that is, it is escaped inside a string literal.
-bool isEscaped(const QString& text, int i) {
+bool isEscaped(const QString& text, int i, int from = 0) {
     int count = 0;
-    for (int j = i - 1; j >= 0 && text.at(j) == QLatin1Char('\\'); --j) {
+    for (int j = i - 1; j >= from && text.at(j) == QLatin1Char('\\'); --j) {
         ++count;
     }
     return count % 2 == 1;
@@ -77,6 +81,11 @@ char QDropboxJson::typeOf(const QString& text) {
     if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) {
         return 'S';
     }
+    // No number begins with a bracket: an array is known without trying
+    // the conversions on its whole text.
+    if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
+        return 'A';
+    }
     bool ok = false;
     text.toInt(&ok, 10);
     if (ok) {
@@ -104,8 +113,8 @@ void QDropboxJson::setEntry(const QString& key, char tag, const QString& text) {
     entry.text = text;
 }
 
-void QDropboxJson::store(const QString& key, const QString& valueText) {
-    const QString value = valueText.trimmed();
+// The value is trimmed already.
+void QDropboxJson::store(const QString& key, const QString& value) {
     setEntry(key, typeOf(value), value);
 }
 
@@ -119,29 +128,145 @@ void QDropboxJson::parseString(QString text) {
             return;
         }
         anonymousArray = true;
+        // Read as the object {"_anonArray":text}. When the array ends with
+        // the text, as every reply's does, that object holds the text as
+        // its one entry, and is made so without copying the text.
+        int nesting = 0;
+        if (arrayEnd(text, 0, text.size() - 1, nesting) == text.size() - 1) {
+            if (nesting > maxDepth) {
+                valid = false;
+            } else {
+                setEntry(QStringLiteral("_anonArray"), 'A', text);
+            }
+            return;
+        }
         text = QStringLiteral("{\"_anonArray\":") + text + QLatin1Char('}');
     }
+    Braces braces;
+    parseRange(text, 0, text.size() - 1, 1, braces);
+}
 
+// One walk over the text: finds, for every brace that opens outside a
+// string, the brace that closes it, and measures how deep objects and
+// arrays nest. The walk of nested objects then looks each extent up instead
+// of scanning for it at every level, so a text is read in linear time.
+bool QDropboxJson::scanBraces(const QString& text, Braces& braces) {
+    braces.scanned = true;
+    std::vector<int> open; // indexes into braces.opens
+    int depth = 0;
+    int backslashes = 0;
+    bool quoted = false;
+    const QChar* chars = text.constData();
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        const bool escaped = backslashes % 2 == 1;
+        backslashes = 0;
+        if (c == '"') {
+            if (!escaped) {
+                quoted = !quoted;
+            }
+        } else if (quoted) {
+            continue;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth) {
+                return false;
+            }
+            if (c == '{') {
+                open.push_back(int(braces.opens.size()));
+                braces.opens.push_back({i, -1});
+            }
+        } else if (c == '}' || c == ']') {
+            depth = std::max(0, depth - 1);
+            if (c == '}' && !open.empty()) {
+                braces.opens[size_t(open.back())].second = i;
+                open.pop_back();
+            }
+        }
+    }
+    return true;
+}
+
+// Walks text[begin..end] as the object that spans it (text[begin] is its
+// opening brace). The characters a key or value keeps are mostly one run of
+// the text; they are copied a run at a time, trimmed as they are taken.
+void QDropboxJson::parseRange(const QString& text, int begin, int end, int depth, Braces& braces) {
+    const QChar* chars = text.constData();
     QString buffer;
+    // The last run of kept characters not in buffer yet: [runStart, runEnd),
+    // still open while runEnd is -1.
+    int runStart = -1;
+    int runEnd = -1;
+    const auto keep = [&](int i) {
+        if (runStart >= 0 && runEnd >= 0) {
+            buffer.append(chars + runStart, runEnd - runStart);
+            runStart = -1;
+        }
+        if (runStart < 0) {
+            runStart = i;
+            runEnd = -1;
+        }
+    };
+    const auto flush = [&](int i) {
+        if (runStart >= 0 && runEnd < 0) {
+            runEnd = i;
+        }
+    };
+    // The buffer so far, trimmed, and an empty buffer; `raw` tells whether
+    // it held anything before trimming.
+    const auto take = [&](int i, bool* raw = nullptr) {
+        QString taken;
+        const int to = runEnd >= 0 ? runEnd : i;
+        if (buffer.isEmpty() && runStart >= 0) {
+            int first = runStart;
+            int last = to;
+            while (first < last && chars[first].isSpace()) {
+                ++first;
+            }
+            while (last > first && chars[last - 1].isSpace()) {
+                --last;
+            }
+            taken = QString(chars + first, last - first);
+        } else {
+            if (runStart >= 0) {
+                buffer.append(chars + runStart, to - runStart);
+            }
+            taken = buffer.trimmed();
+        }
+        if (raw) {
+            *raw = runStart >= 0 || !buffer.isEmpty();
+        }
+        buffer = QString();
+        runStart = -1;
+        runEnd = -1;
+        return taken;
+    };
     QString key;
     bool inKey = true;
     bool inQuotes = false;
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() > 0xFF) {
-            buffer += c;
+    for (int i = begin; i <= end; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c > 0xFF) {
+            keep(i);
             continue;
         }
-        switch (c.toLatin1()) {
+        switch (c) {
         case ' ':
-            if (!inKey) {
-                buffer += c;
+            if (inKey) {
+                flush(i);
+            } else {
+                keep(i);
             }
             break;
         case '"':
-            if (!inKey) {
-                buffer += c;
+            if (inKey) {
+                flush(i);
+            } else {
+                keep(i);
                 if (!isEscaped(text, i)) {
                     inQuotes = !inQuotes;
                 }
@@ -149,87 +274,116 @@ void QDropboxJson::parseString(QString text) {
             break;
         case ':':
             if (inKey) {
-                key = buffer.trimmed();
-                buffer.clear();
+                key = take(i);
                 inKey = false;
             } else {
-                buffer += c;
+                keep(i);
             }
             break;
         case ',':
             if (inQuotes) {
-                buffer += c;
+                keep(i);
             } else {
-                store(key, buffer);
-                buffer.clear();
+                store(key, take(i));
                 key.clear();
                 inKey = true;
             }
             break;
         case '}':
             if (inQuotes) {
-                buffer += c;
+                keep(i);
+            } else {
+                flush(i);
             }
             break;
         case '{':
-            if (i == 0) {
+            if (i == begin) {
                 break;
             }
             if (inQuotes) {
-                buffer += c;
+                keep(i);
             } else {
                 // The two characters after the object (normally ", ") are not looked at.
-                i = parseNested(text, i, key) + 2;
+                take(i);
+                i = parseNested(text, i, end, key, depth, braces) + 2;
+                if (!valid) {
+                    return;
+                }
                 key.clear();
-                buffer.clear();
                 inKey = true;
             }
             break;
         case '[':
             if (inQuotes) {
-                buffer += c;
+                keep(i);
             } else {
                 // The character after the array (normally ",") is not looked at.
-                i = parseArray(text, i, buffer) + 1;
-                store(key, buffer);
-                buffer.clear();
+                take(i);
+                int nesting = 0;
+                const int last = std::min(arrayEnd(text, i, end, nesting), end);
+                if (depth + nesting > maxDepth) {
+                    valid = false;
+                    return;
+                }
+                store(key, text.mid(i, last - i + 1).trimmed());
+                i = last + 1;
                 key.clear();
                 inKey = true;
             }
             break;
         default:
-            buffer += c;
+            keep(i);
             break;
         }
     }
+    bool held = false;
+    const QString rest = take(std::min(end + 1, int(text.size())), &held);
     if (!key.isEmpty()) {
-        if (buffer.isEmpty()) {
+        if (!held) {
             valid = false;
         } else {
-            store(key, buffer);
+            store(key, rest);
         }
     }
 }
 
-// Parses the object that opens at start; returns the index of its closing
-// brace (or the last index when the text ends first).
-int QDropboxJson::parseNested(const QString& text, int start, const QString& key) {
-    const int n = text.size();
-    int depth = 1;
-    bool quoted = false;
-    int end = n - 1;
-    for (int j = start + 1; j < n; ++j) {
-        const QChar c = text.at(j);
-        if (c == QLatin1Char('"') && !isEscaped(text, j)) {
-            quoted = !quoted;
-        } else if (!quoted && c == QLatin1Char('{')) {
-            ++depth;
-        } else if (!quoted && c == QLatin1Char('}') && --depth == 0) {
-            end = j;
-            break;
+// Parses the object that opens at start, within text[..rangeEnd]; returns
+// the index of its closing brace (or rangeEnd when the range ends first).
+int QDropboxJson::parseNested(const QString& text, int start, int rangeEnd, const QString& key, int depth,
+                              Braces& braces) {
+    if (!braces.scanned && !scanBraces(text, braces)) {
+        valid = false; // nested deeper than any reply of the service
+        return rangeEnd;
+    }
+    int end = -1;
+    const auto found = std::lower_bound(braces.opens.begin(), braces.opens.end(), std::make_pair(start, INT_MIN));
+    if (found != braces.opens.end() && found->first == start) {
+        end = found->second < 0 || found->second > rangeEnd ? rangeEnd : found->second;
+    } else {
+        // A brace the first walk took for text inside a string (a brace in
+        // a key, say): its extent is counted here.
+        end = rangeEnd;
+        int level = 1;
+        bool quoted = false;
+        for (int j = start + 1; j <= rangeEnd; ++j) {
+            const QChar c = text.at(j);
+            if (c == QLatin1Char('"') && !isEscaped(text, j)) {
+                quoted = !quoted;
+            } else if (!quoted && c == QLatin1Char('{')) {
+                ++level;
+            } else if (!quoted && c == QLatin1Char('}') && --level == 0) {
+                end = j;
+                break;
+            }
         }
     }
-    auto* child = new QDropboxJson(text.mid(start, end - start + 1), nullptr);
+    if (depth >= maxDepth || text.at(end) != QLatin1Char('}')) {
+        valid = false;
+        return end;
+    }
+    auto* child = new QDropboxJson(nullptr);
+    child->valid = true;
+    child->parseRange(text, start, end, depth + 1, braces);
     if (child->isValid()) {
         setEntry(key, 'J', QString());
         entries[key].json = child;
@@ -240,28 +394,42 @@ int QDropboxJson::parseNested(const QString& text, int start, const QString& key
     return end;
 }
 
-// Copies the array that opens at start into buffer; returns the index of
-// its closing bracket (or the last index). Brackets are not counted: the
-// first closing bracket outside a string ends the array.
-int QDropboxJson::parseArray(const QString& text, int start, QString& buffer) const {
-    const int n = text.size();
-    buffer = QStringLiteral("[");
+// The index of the bracket that closes the array opening at start, or
+// rangeEnd + 1 when none does within the range. Brackets are not counted: the first closing bracket outside a
+// string ends the array. `nesting` gets how deep objects and arrays nest in
+// what it spans, itself included.
+int QDropboxJson::arrayEnd(const QString& text, int start, int rangeEnd, int& nesting) {
+    const QChar* chars = text.constData();
     bool quoted = false;
-    for (int j = start + 1; j < n; ++j) {
-        const QChar c = text.at(j);
-        if (quoted && c == QLatin1Char('\\') && j + 1 < n) {
-            buffer += c;
-            buffer += text.at(++j);
-            continue;
-        }
-        buffer += c;
-        if (c == QLatin1Char('"')) {
+    int level = 1;
+    nesting = 1;
+    for (int j = start + 1; j <= rangeEnd; ++j) {
+        const ushort c = chars[j].unicode();
+        if (c == '"') {
             quoted = !quoted;
-        } else if (c == QLatin1Char(']') && !quoted) {
+        } else if (quoted) {
+            if (c == '\\' && j + 1 <= rangeEnd) {
+                ++j; // the escaped character is taken as it stands
+            }
+        } else if (c == ']') {
             return j;
+        } else if (c == '[' || c == '{') {
+            nesting = std::max(nesting, ++level);
+        } else if (c == '}') {
+            level = std::max(1, level - 1);
         }
     }
-    return n - 1;
+    return rangeEnd + 1;
+}
+
+void QDropboxJson::takeContent(QDropboxJson& other) {
+    if (this == &other) {
+        return;
+    }
+    clear();
+    entries.swap(other.entries);
+    valid = other.valid;
+    anonymousArray = other.anonymousArray;
 }
 
 QString QDropboxJson::strContent() const {
@@ -385,40 +553,56 @@ QStringList QDropboxJson::getArray(const QString& key, bool force) const {
     if (!entry || entry->text.size() < 2) {
         return QStringList();
     }
-    const QString inner = entry->text.mid(1, entry->text.size() - 2);
+    // The text between the brackets, walked in place; the characters an
+    // element keeps are copied a run at a time.
+    const QString& text = entry->text;
+    const QChar* chars = text.constData();
+    const int last = text.size() - 1; // the closing bracket, not looked at
     QStringList result;
     QString element;
+    int runStart = -1;
+    const auto flush = [&](int i) {
+        if (runStart >= 0) {
+            element.append(chars + runStart, i - runStart);
+            runStart = -1;
+        }
+    };
     int depth = 0;
     bool quoted = false;
-    for (int i = 0; i < inner.size(); ++i) {
-        const QChar c = inner.at(i);
+    for (int i = 1; i < last; ++i) {
+        const QChar c = chars[i];
         const bool quote = c == QLatin1Char('"');
-        const bool escapedQuote = quote && isEscaped(inner, i);
-        if (escapedQuote) {
-            element += c;
+        // Backslashes are counted back to the first character after the
+        // opening one.
+        if (quote && isEscaped(text, i, 1)) {
+            runStart = runStart < 0 ? i : runStart;
             continue;
         }
         if (quote) {
             quoted = !quoted;
             if (depth > 0) {
-                element += c;
+                runStart = runStart < 0 ? i : runStart;
+            } else {
+                flush(i);
             }
             continue;
         }
         if (!quoted && depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(' '))) {
+            flush(i);
             if (c == QLatin1Char(',')) {
                 result << element;
-                element.clear();
+                element = QString();
             }
             continue;
         }
-        element += c;
+        runStart = runStart < 0 ? i : runStart;
         if (!quoted && c == QLatin1Char('{')) {
             ++depth;
         } else if (!quoted && c == QLatin1Char('}')) {
             --depth;
         }
     }
+    flush(last);
     if (!element.isEmpty()) {
         result << element;
     }

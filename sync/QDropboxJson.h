@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class QDropboxJson;
 
 // One value: its kind and its JSON text, or the nested object for "J".
@@ -40,9 +43,17 @@ public:
     QDropboxJson& operator=(const QDropboxJson& other);
     ~QDropboxJson() override;
 
+    // Objects and arrays nested deeper than this make a text invalid; the
+    // service's replies nest a few levels.
+    static constexpr int maxDepth = 64;
+
     // Replaces the content by the parse of text; isValid() tells whether it
-    // was a JSON object or a bare array.
+    // was a JSON object or a bare array (nested no deeper than maxDepth).
+    // Reads the text in time linear in its length.
     void parseString(QString text);
+    // Moves the other object's entries and flags into this one (the other
+    // is left empty), without going through the text form.
+    void takeContent(QDropboxJson& other);
     // The object as one line of JSON; empty for an object without entries.
     QString strContent() const;
     bool isValid() const { return valid; }
@@ -96,8 +107,17 @@ private:
     void store(const QString& key, const QString& valueText);
     void setEntry(const QString& key, char tag, const QString& text);
     const qdropboxjson_entry* entryFor(const QString& key, char tag, bool force) const;
-    int parseNested(const QString& text, int start, const QString& key);
-    int parseArray(const QString& text, int start, QString& buffer) const;
+    // Every brace that opens outside a string: its index and the index of
+    // the brace that closes it (-1 when none does), in text order. Found
+    // once per text, when its first nested object is met.
+    struct Braces {
+        bool scanned = false;
+        std::vector<std::pair<int, int>> opens;
+    };
+    static bool scanBraces(const QString& text, Braces& braces);
+    void parseRange(const QString& text, int begin, int end, int depth, Braces& braces);
+    int parseNested(const QString& text, int start, int rangeEnd, const QString& key, int depth, Braces& braces);
+    static int arrayEnd(const QString& text, int start, int rangeEnd, int& nesting);
 
     bool valid = false;
     QMap<QString, qdropboxjson_entry> entries;

@@ -134,11 +134,20 @@ int QDropbox::sendSpaceUsage(bool wait) {
 // valid JSON, so a failed reply leaves the previous text in it.
 
 bool QDropbox::acceptInto(const QString& text) {
-    QDropboxJson json(text);
-    if (!json.isValid()) {
-        return false;
+    if (mDispatchJson) {
+        // The text is the reply being dispatched, parsed once already.
+        if (!mDispatchJson->isValid()) {
+            return false;
+        }
+        mScratchJson.takeContent(*mDispatchJson);
+        mDispatchJson = &mScratchJson; // a second step of this reply finds it here
+    } else {
+        QDropboxJson json(text);
+        if (!json.isValid()) {
+            return false;
+        }
+        mScratchJson.takeContent(json);
     }
-    mScratchJson.parseString(text);
     mAcceptedNr = mDispatchNr;
     return true;
 }

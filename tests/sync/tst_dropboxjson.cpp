@@ -5,6 +5,8 @@
 #include "sync/QDropboxFileInfo.h"
 #include "sync/QDropboxJson.h"
 
+#include <QElapsedTimer>
+
 Q_DECLARE_METATYPE(QDropboxJson::ValueType)
 
 class TestDropboxJson : public QObject {
@@ -74,6 +76,57 @@ private slots:
             QVERIFY(again.isValid());
             QCOMPARE(again.compare(json), 0);
         }
+    }
+
+    // Texts nested far deeper than any reply are refused at once, whatever
+    // nests: objects, arrays or both; a text at the depth limit still reads.
+    void deepNesting_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const auto nested = [](int depth, const QString& open, const QString& inner, const QString& close) {
+            return open.repeated(depth - 1) + inner + close.repeated(depth - 1);
+        };
+        for (int depth : {10000, 100000}) {
+            QTest::addRow("objects, depth %d", depth) << nested(depth, "{\"a\":", "{\"a\":1}", "}") << false;
+            QTest::addRow("arrays, depth %d", depth) << nested(depth, "[", "[1]", "]") << false;
+            QTest::addRow("arrays of objects, depth %d", depth)
+                << "{\"a\":" + nested(depth / 2, "[{\"a\":", "1", "}]") + "}" << false;
+            QTest::addRow("a bare array of objects, depth %d", depth)
+                << nested(depth / 2, "[{\"a\":", "1", "}]") << false;
+        }
+        QTest::addRow("objects at the limit")
+            << nested(QDropboxJson::maxDepth, "{\"a\":", "{\"a\":1}", "}") << true;
+        QTest::addRow("objects one past the limit")
+            << nested(QDropboxJson::maxDepth + 1, "{\"a\":", "{\"a\":1}", "}") << false;
+        QTest::addRow("braces inside strings do not count")
+            << "{\"s\": \"" + QString("{[").repeated(50000) + "\"}" << true;
+    }
+    void deepNesting() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QElapsedTimer clock;
+        clock.start();
+        QDropboxJson json(text);
+        QCOMPARE(json.isValid(), valid);
+        QVERIFY2(clock.elapsed() < 2000, "hang guard"); // a linear read takes milliseconds
+        if (valid && json.hasKey("a")) {
+            int depth = 1;
+            for (const QDropboxJson* level = json.getJson("a"); level; level = level->getJson("a")) {
+                ++depth;
+            }
+            QCOMPARE(depth, QDropboxJson::maxDepth);
+        }
+    }
+
+    // The walk takes each nested object's extent from the first scan; a
+    // brace that scan saw inside a string (in a key) is still read as the
+    // scanner always read it.
+    void braceInKey() {
+        QDropboxJson json(QStringLiteral("{\"a{\"b\":1}, \"c\": 2}"));
+        QVERIFY(json.isValid());
+        QCOMPARE(json.type(QString()), QDropboxJson::JsonValue);
+        QCOMPARE(json.getJson(QString())->getInt("b"), 1);
+        QCOMPARE(json.getInt("c"), 2);
     }
 
     void getters() {
