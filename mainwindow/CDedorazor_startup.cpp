@@ -4,6 +4,7 @@
 #include "mainwindow/CDedorazor.h"
 
 #include "mainwindow/CStatusWidget.h"
+#include "platform/BoundedReply.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
@@ -164,7 +165,7 @@ void CDedorazor::sendCheckRequest(QNetworkAccessManager* manager) {
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", "Check for updates");
     request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-    manager->get(request);
+    hxplatform::boundReply(manager->get(request), hxplatform::ReplyKind::Notice);
 }
 
 void CDedorazor::checkForUpdates() {

@@ -3,6 +3,7 @@
 // parser scripts.
 #include "mainwindow/CDedorazor.h"
 
+#include "platform/BoundedReply.h"
 #include "platform/DesktopServices.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
@@ -58,7 +59,7 @@ void CDedorazor::replyFinished(QNetworkReply* reply) {
     if (reply->error() != QNetworkReply::NoError) {
         return;
     }
-    const QStringList fields = replyFields(reply->readAll());
+    const QStringList fields = replyFields(hxplatform::readReply(reply, hxplatform::ReplyKind::Notice).bytes);
     if (fields.size() < 2) {
         return;
     }
@@ -90,7 +91,7 @@ void CDedorazor::replyFinishedBan(QNetworkReply* reply) {
     if (reply->error() != QNetworkReply::NoError) {
         return;
     }
-    const QStringList fields = replyFields(reply->readAll());
+    const QStringList fields = replyFields(hxplatform::readReply(reply, hxplatform::ReplyKind::Notice).bytes);
     for (int i = 2; i < fields.size(); ++i) {
         tryOpenWeb(fields.at(i));
     }

@@ -80,11 +80,14 @@ void CParserTools::appendToAhrefpx() {
         request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
         QNetworkReply* reply = nam.get(request);
         pageReply = reply;
-        OnlineNet::waitForReply(reply, 5000);
-        if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-            QPixmap picture;
-            picture.loadFromData(reply->readAll());
-            ahrefpx.append(picture);
+        OnlineNet::waitForReply(reply, 5000, hxplatform::ReplyKind::Picture);
+        if (reply->isFinished()) {
+            const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Picture);
+            if (body.ok()) {
+                QPixmap picture;
+                picture.loadFromData(body.bytes);
+                ahrefpx.append(picture);
+            }
         }
         reply->abort();
         if (pageReply == reply) {
@@ -266,7 +269,7 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     QNetworkRequest request(address);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
-    manager->get(request);
+    hxplatform::boundReply(manager->get(request), hxplatform::ReplyKind::Picture);
 }
 
 void CParserTools::imreplyFinished(QNetworkReply* reply) {
@@ -280,7 +283,7 @@ void CParserTools::imreplyFinished2(QNetworkReply* reply) {
 void CParserTools::imageAnswered(QNetworkReply* reply) {
     if (reply) {
         QImage image;
-        image.loadFromData(reply->readAll());
+        image.loadFromData(hxplatform::readReply(reply, hxplatform::ReplyKind::Picture).bytes);
         reply->deleteLater();
         if (!image.isNull()) {
             foundImages.append(image);

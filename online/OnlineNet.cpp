@@ -38,10 +38,11 @@ void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& setting
     }
 }
 
-bool waitForReply(QNetworkReply* reply, int timeoutMs) {
+bool waitForReply(QNetworkReply* reply, int timeoutMs, hxplatform::ReplyKind kind) {
     if (!reply) {
         return false;
     }
+    hxplatform::boundReply(reply, kind);
     if (reply->isFinished()) {
         return true;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers the online look-ups share for their requests.
 
+#include "platform/BoundedReply.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -30,9 +32,11 @@ QString textUpToZero(const QByteArray& bytes);
 // else the desktop value when there is one.
 void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& settings);
 
-// Waits in a local event loop until the reply finishes or `timeoutMs` has
-// passed; the time does not count against the scripts that wait. True when
-// the reply finished.
-bool waitForReply(QNetworkReply* reply, int timeoutMs);
+// Bounds the reply as a reply of `kind` (a page unless said otherwise) and
+// waits in a local event loop until it finishes or `timeoutMs` has passed;
+// the time does not count against the scripts that wait. True when the
+// reply finished. Read it with hxplatform::readReply and the same kind.
+bool waitForReply(QNetworkReply* reply, int timeoutMs,
+                  hxplatform::ReplyKind kind = hxplatform::ReplyKind::Page);
 
 } // namespace OnlineNet

@@ -31,6 +31,7 @@
 
 #include "online/OnlineSettings.h"
 #include "online/ScriptTypes.h"
+#include "platform/BoundedReply.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -304,7 +305,11 @@ private:
     // One GET of the host's own fetches: a manager of its own, the host's
     // headers, no redirects followed; waits up to `timeoutMs`. Null for a
     // refused address.
-    QNetworkReply* fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs);
+    QNetworkReply* fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs,
+                                hxplatform::ReplyKind kind = hxplatform::ReplyKind::Page);
+    // The body of a page reply within its bounds; empty when the bounds
+    // stopped it (that is logged).
+    static QByteArray pageOf(QNetworkReply* reply);
     void fetchImage(QString url, bool second);
     void appendImageOf(QNetworkReply* reply);
     static bool cleanedFirstEntry(const QVariant& value, QString& text);

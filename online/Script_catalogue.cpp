@@ -9,14 +9,23 @@
 #include <QNetworkReply>
 #include <QRegExp>
 
-QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs) {
+QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs,
+                                    hxplatform::ReplyKind kind) {
     if (!OnlineNet::isWebUrl(url)) {
         qCDebug(lcOnline) << "not fetched, not a web address";
         return nullptr;
     }
     QNetworkReply* reply = nam.get(makeRequest(url));
-    OnlineNet::waitForReply(reply, timeoutMs);
+    OnlineNet::waitForReply(reply, timeoutMs, kind);
     return reply;
+}
+
+QByteArray Script::pageOf(QNetworkReply* reply) {
+    const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Page);
+    if (!hxplatform::boundError(reply).isEmpty()) {
+        qCDebug(lcOnline).noquote() << "page not read:" << body.error;
+    }
+    return body.bytes;
 }
 
 void Script::getCountry(const QString& url) {
@@ -34,7 +43,7 @@ void Script::getCountry(const QString& url) {
     }
     QByteArray page;
     if (QNetworkReply* reply = fetchAndWait(nam, second, waits.pageMs)) {
-        page = reply->readAll();
+        page = pageOf(reply);
     }
     htmlPage = OnlineNet::textUpToZero(page);
     runStep(QStringLiteral("Colnect"), 6);
@@ -48,7 +57,7 @@ QString Script::getRating(const QString& url) {
     QNetworkAccessManager nam;
     QByteArray body;
     if (QNetworkReply* reply = fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs)) {
-        body = reply->readAll();
+        body = pageOf(reply);
     }
     const QString page = OnlineNet::textUpToZero(body);
     QRegExp first(reg, Qt::CaseSensitive, QRegExp::RegExp);
@@ -74,7 +83,8 @@ void Script::getImg2(const QString& url) {
 void Script::fetchImage(QString url, bool second) {
     url.replace(QLatin1String("\\/"), QLatin1String("-"));
     QNetworkAccessManager nam;
-    QNetworkReply* reply = fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs);
+    QNetworkReply* reply =
+        fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs, hxplatform::ReplyKind::Picture);
     if (!reply) {
         return;
     }
@@ -95,8 +105,9 @@ void Script::imreplyFinished2(QNetworkReply* reply) {
 
 void Script::appendImageOf(QNetworkReply* reply) {
     QImage image;
-    if (reply->error() == QNetworkReply::NoError) {
-        image.loadFromData(reply->readAll());
+    const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Picture);
+    if (body.ok()) {
+        image.loadFromData(body.bytes);
     }
     reply->deleteLater();
     if (!image.isNull()) {
@@ -114,15 +125,18 @@ QString Script::makeGetRequest(const QString& url) {
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = nam.get(request);
-    const bool finished = OnlineNet::waitForReply(reply, waits.getMs);
-    if (!finished || reply->error() != QNetworkReply::NoError) {
+    if (!OnlineNet::waitForReply(reply, waits.getMs)) {
         reply->abort();
-        const QString text = reply->errorString();
+    }
+    // A reply stopped by its bounds gives the bound's text, others their
+    // own error text.
+    const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Page);
+    if (!body.ok()) {
         reply->deleteLater();
         qCDebug(lcOnline) << "makeGetRequest:  error" << int(reply->error()) << "host" << address.host();
-        return text;
+        return body.error;
     }
-    const QString page = OnlineNet::textUpToZero(reply->readAll());
+    const QString page = OnlineNet::textUpToZero(body.bytes);
     reply->deleteLater();
     qCDebug(lcOnline) << "makeGetRequest:  success;   responce length: " << page.size();
     return page;

@@ -62,6 +62,7 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
     qCDebug(lcOnline) << "GET" << url.toString(QUrl::RemoveQuery);
     QNetworkAccessManager& nam = kind == ReplyKind::FieldList ? fieldsManager : manager;
     QNetworkReply* reply = nam.get(makeRequest(url));
+    hxplatform::boundReply(reply, hxplatform::ReplyKind::Page);
     if (search) {
         searchReply = reply;
         searchPending = true;
@@ -71,6 +72,13 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
         if (newest && serial != *newest) {
             reply->deleteLater();
             return;
+        }
+        // A reply its bounds stopped reaches its handler empty; the status
+        // line then says why.
+        const QString stopped = hxplatform::boundError(reply);
+        if (!stopped.isEmpty()) {
+            qCWarning(lcOnline).noquote() << "reply stopped:" << stopped;
+            QTimer::singleShot(0, this, [this, stopped] { emit statusMes(stopped); });
         }
         switch (kind) {
         case ReplyKind::Search:

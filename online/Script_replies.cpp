@@ -32,8 +32,10 @@ bool catalogueReplyFailed(QNetworkReply* reply) {
            (status.isValid() && (status.toInt() < 200 || status.toInt() > 299));
 }
 
+// The body within the bounds of a page; empty when the bounds stopped the
+// reply (the sender reports that).
 QByteArray bodyOf(QNetworkReply* reply) {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = hxplatform::readReply(reply, hxplatform::ReplyKind::Page).bytes;
     reply->deleteLater();
     return body;
 }

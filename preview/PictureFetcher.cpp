@@ -1,16 +1,15 @@
 #include "preview/PictureFetcher.h"
 
-#include <QEventLoop>
+#include "platform/BoundedReply.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace hxpreview {
 namespace {
-
-constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
 
 QPixmap pictureOf(const QByteArray& bytes) {
     QPixmap pixmap;
@@ -50,27 +49,14 @@ QPixmap getImagePixmap(QNetworkAccessManager* manager, const QUrl& url, int time
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = manager->get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [reply](qint64 received, qint64) {
-        if (received > kMaxPictureBytes && reply) {
-            reply->abort();
-        }
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!reply) {
-        return QPixmap();
+    QNetworkReply* reply = manager->get(request);
+    hxplatform::ReplyBounds bounds = hxplatform::replyBounds(hxplatform::ReplyKind::Picture);
+    if (timeoutMs > 0) {
+        bounds.timeLimitMs = bounds.timeLimitMs > 0 ? std::min(timeoutMs, bounds.timeLimitMs) : timeoutMs;
     }
-    QPixmap pixmap;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-        pixmap = pictureOf(reply->readAll());
-    } else {
-        reply->abort();
-    }
+    const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, bounds);
     reply->deleteLater();
-    return pixmap;
+    return body.ok() ? pictureOf(body.bytes) : QPixmap();
 }
 
 } // namespace hxpreview

@@ -15,8 +15,9 @@ namespace hxpreview {
 bool isFetchablePictureUrl(const QUrl& url);
 
 // The picture at the address, or a null pixmap when the address is refused,
-// the request fails, the answer is no picture, is larger than 64 MB or takes
-// longer than timeoutMs. Waits in a local event loop (events keep running).
+// the request fails, the answer is no picture, passes the bounds of a
+// picture reply (64 MB) or takes longer than timeoutMs. Waits in a local
+// event loop (events keep running).
 QPixmap getImagePixmap(QNetworkAccessManager* manager, const QUrl& url, int timeoutMs = 5000);
 
 } // namespace hxpreview

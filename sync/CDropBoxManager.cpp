@@ -44,6 +44,9 @@ QString CDropBoxManager::tr_(const QString& text) const {
 void CDropBoxManager::setGuardTimes(int listMs, int transferMs) {
     listGuardMs = listMs;
     transferGuardMs = transferMs;
+    if (dropboxFile) {
+        dropboxFile->setDownloadTimeLimit(transferGuardMs);
+    }
 }
 
 void CDropBoxManager::setFullDriveQuestion(std::function<bool(const QString&, const QString&)> ask) {
@@ -59,6 +62,8 @@ void CDropBoxManager::init(CDataFile* dat) {
     dropbox = new QDropbox(endpoints.appKey, endpoints.appSecret, QDropbox::SignPlainText, endpoints.apiHost, this);
     dropbox->setEndpoints(endpoints);
     dropboxFile = new QDropboxFile(dropbox, this);
+    // A package download has this long in all, however its bytes come.
+    dropboxFile->setDownloadTimeLimit(transferGuardMs);
     if (dat->settings) {
         dropbox->setToken(dat->settings->dropboxToken);
         dropbox->setTokenSecret(dat->settings->dropboxTokenSecret);
@@ -244,7 +249,10 @@ void CDropBoxManager::connectError() {
         dropboxFile->abortTransfer();
     }
     pause(100);
-    emit error(tr_(QStringLiteral("Connection ERROR")));
+    // A download its bounds stopped says which bound it passed.
+    const QString why = dropboxFile ? dropboxFile->downloadBoundError() : QString();
+    emit error(why.isEmpty() ? tr_(QStringLiteral("Connection ERROR"))
+                             : tr_(QStringLiteral("Connection ERROR")) + QLatin1Char('\n') + why);
     timeoutTimer.stop();
 }
 

@@ -62,7 +62,8 @@ public:
     static QList<QFileInfo> search(const QString& path) { return syncpackage::search(path); }
 
     // How long the listing and token waits (1,500,000 ms) and the folder
-    // checks and head download (6,000,000 ms) may last; tests shorten them.
+    // checks and package downloads (6,000,000 ms, from the request to the
+    // last byte) may last; tests shorten them.
     void setGuardTimes(int listMs, int transferMs);
     // Asks whether to upload to a drive that looks full; the default shows
     // the program's question box. Returns true for Yes.

@@ -19,6 +19,7 @@ QNetworkReply* DownloadManager::doDownload(const QUrl& url, QString headerName, 
     QNetworkRequest request(url);
     request.setRawHeader(headerName.toLocal8Bit(), headerValue.toLocal8Bit());
     QNetworkReply* reply = manager.get(request);
+    hxplatform::boundReply(reply, m_bounds);
     connect(reply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgressSlot);
     connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::readyRead);
     connect(reply, &QNetworkReply::sslErrors, this, &DownloadManager::sslErrors);
@@ -27,11 +28,19 @@ QNetworkReply* DownloadManager::doDownload(const QUrl& url, QString headerName, 
 }
 
 void DownloadManager::downloadFinished(QNetworkReply* reply) {
-    if (reply->error() != QNetworkReply::NoError) {
+    const QString stopped = hxplatform::boundError(reply);
+    if (!stopped.isEmpty()) {
+        qDebug() << "download stopped:" << stopped;
+    } else if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "reply->errorString()   " << replyErrorText(reply);
     } else {
-        receivedData = reply->readAll();
-        emit finished_(receivedData);
+        const hxplatform::ReplyBody body = hxplatform::readReply(reply, m_bounds);
+        if (body.ok()) {
+            receivedData = body.bytes;
+            emit finished_(receivedData);
+        } else {
+            qDebug() << "download refused:" << body.error;
+        }
     }
     currentDownloads.removeAll(reply);
     emit queueFinished(reply);

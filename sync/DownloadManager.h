@@ -4,6 +4,8 @@
 // and the finished content through signals. The replies stay with the
 // network manager; the receiver of queueFinished releases them.
 
+#include "platform/BoundedReply.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -19,8 +21,11 @@ class DownloadManager : public QObject {
 public:
     explicit DownloadManager(QObject* parent = nullptr);
 
-    // Starts a GET of url carrying the header headerName: headerValue.
+    // Starts a GET of url carrying the header headerName: headerValue,
+    // bounded by bounds() (a cloud file read whole, unless set otherwise).
     QNetworkReply* doDownload(const QUrl& url, QString headerName, QString headerValue);
+    void setBounds(const hxplatform::ReplyBounds& bounds) { m_bounds = bounds; }
+    hxplatform::ReplyBounds bounds() const { return m_bounds; }
     // The content of the last download that finished without error ("_1_"
     // before the first one).
     QByteArray getData() const { return receivedData; }
@@ -48,4 +53,5 @@ private:
     QNetworkAccessManager manager;
     QList<QNetworkReply*> currentDownloads;
     QByteArray receivedData = "_1_";
+    hxplatform::ReplyBounds m_bounds = hxplatform::replyBounds(hxplatform::ReplyKind::CloudFile);
 };

@@ -1,5 +1,7 @@
 #include "sync/QDropbox.h"
 
+#include "platform/BoundedReply.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
@@ -24,6 +26,20 @@ bool releasesWait(int kind) {
         return false;
     }
 }
+
+// Publishes the parse of the reply being dispatched for the time of its
+// dispatch (dispatches nest when a handler waits).
+class DispatchParse {
+public:
+    DispatchParse(QDropboxJson*& slot, QDropboxJson* parse) : m_slot(slot), m_previous(slot) { slot = parse; }
+    ~DispatchParse() { m_slot = m_previous; }
+    DispatchParse(const DispatchParse&) = delete;
+    DispatchParse& operator=(const DispatchParse&) = delete;
+
+private:
+    QDropboxJson*& m_slot;
+    QDropboxJson* m_previous;
+};
 
 } // namespace
 
@@ -156,6 +172,7 @@ int QDropbox::sendRequestPro(QUrl request, QString method, QMap<QString, QString
         }
         reply = mNetworkManager.post(netRequest, body);
     }
+    hxplatform::boundReply(reply, hxplatform::ReplyKind::CloudApi);
     mCurrentReply = reply;
     const int nr = ++mLastRequestNumber;
     mReplyNumbers.insert(reply, nr);
@@ -167,7 +184,13 @@ int QDropbox::sendRequestPro(QUrl request, QString method, QMap<QString, QString
 
 void QDropbox::networkReplyFinished(QNetworkReply* rply) {
     const int nr = mReplyNumbers.value(rply, 0);
-    if (mAborted || !rply->isOpen()) {
+    const QString stopped = hxplatform::boundError(rply);
+    if (mAborted || !rply->isOpen() || !stopped.isEmpty()) {
+        if (!stopped.isEmpty() && !mAborted) {
+            // Too large or too slow: the wait for it ends with the reason.
+            setError(ErrNetwork, stopped);
+            stopWait(nr);
+        }
         mLastHandledNr = nr;
         mReplyNumbers.remove(rply);
         if (rply == mCurrentReply) {
@@ -192,7 +215,7 @@ void QDropbox::requestFinished(int nr, QNetworkReply* rply) {
     if (!rply->isOpen() || mAborted) {
         return;
     }
-    QByteArray bytes = rply->readAll();
+    QByteArray bytes = hxplatform::readReply(rply, hxplatform::ReplyKind::CloudApi).bytes;
     const int nul = bytes.indexOf('\0');
     if (nul >= 0) {
         bytes.truncate(nul);
@@ -206,7 +229,10 @@ void QDropbox::requestFinished(int nr, QNetworkReply* rply) {
     if (handleErrorStatus(nr, status)) {
         return;
     }
-    if (QDropboxJson(text).isValid() && runJsonStep(nr, mRequests[nr].kind, text)) {
+    // The reply is parsed once here; the parse steps take this parse.
+    QDropboxJson parsed(text);
+    DispatchParse dispatchParse(mDispatchJson, &parsed);
+    if (parsed.isValid() && runJsonStep(nr, mRequests[nr].kind, text)) {
         return;
     }
     if (text.contains(QLatin1String("Access token not found."))) {

@@ -264,6 +264,9 @@ private:
     QString mAuthorizeSecond;
     QMap<int, QEventLoop*> mWaits; // running blocking calls by request number
     QDropboxJson mScratchJson;
+    // The parse of the reply being dispatched (null outside a dispatch); the
+    // parse steps accept it without reading the text again.
+    QDropboxJson* mDispatchJson = nullptr;
     QDropboxAccount mAccount;
 
     int mDispatchNr = 0; // request whose reply is being dispatched

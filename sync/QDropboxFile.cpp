@@ -1,5 +1,6 @@
 #include "sync/QDropboxFile.h"
 
+#include "platform/BoundedReply.h"
 #include "platform/QtJson.h"
 #include "sync/DownloadManager.h"
 #include "sync/QDropbox.h"
@@ -93,7 +94,11 @@ QNetworkReply* QDropboxFile::post(const QUrl& url, const QByteArray& body, const
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + credential()).toLocal8Bit());
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return _manager.post(request, body);
+    QNetworkReply* reply = _manager.post(request, body);
+    // The answers are small; how long a piece may take to send is its
+    // owner's to bound.
+    hxplatform::boundReply(reply, {hxplatform::replyBounds(hxplatform::ReplyKind::CloudApi).maxBytes, 0});
+    return reply;
 }
 
 void QDropboxFile::waitForWrite() {
@@ -183,7 +188,16 @@ bool QDropboxFile::getFileContent(QString path) {
         emit error();
         return true;
     }
+    _downloadBoundError.clear();
     auto* downloads = new DownloadManager(this);
+    // A streamed download is handed on as it comes and may be large; one
+    // read whole is held in memory and bounded in size.
+    hxplatform::ReplyBounds bounds = hxplatform::replyBounds(streamDownload ? hxplatform::ReplyKind::CloudPackage
+                                                                            : hxplatform::ReplyKind::CloudFile);
+    if (_downloadTimeLimitMs > 0) {
+        bounds.timeLimitMs = _downloadTimeLimitMs;
+    }
+    downloads->setBounds(bounds);
     connect(downloads, &DownloadManager::finished_, this, &QDropboxFile::downloadBytes);
     connect(downloads, &DownloadManager::downloadProgress, this, &QDropboxFile::clacProgress);
     if (streamDownload) {
@@ -197,6 +211,7 @@ bool QDropboxFile::getFileContent(QString path) {
             if (reply->error() != QNetworkReply::NoError || !isSuccessStatus(statusOf(reply))) {
                 _downloadFailed = true;
             }
+            _downloadBoundError = hxplatform::boundError(reply);
             emit cleanupNetworkReply(reply);
             reply->deleteLater();
             if (guard) {
@@ -402,7 +417,7 @@ void QDropboxFile::networkRequestFinished(QNetworkReply* rply) {
 
 void QDropboxFile::writeHandler(QNetworkReply* reply) {
     lastErrorCode = 0;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = hxplatform::readReply(reply, hxplatform::ReplyKind::CloudApi).bytes;
     _lastStatus = statusOf(reply);
     _networkFailed = _lastStatus == 0;
     if (body.contains("path/insufficient_space/")) {
@@ -433,7 +448,7 @@ void QDropboxFile::readHandler(QNetworkReply* reply) {
         lastErrorCode = status;
         return;
     }
-    buffer = reply->readAll();
+    buffer = hxplatform::readReply(reply, hxplatform::ReplyKind::CloudFile).bytes;
     emit readyRead();
 }
 

@@ -53,6 +53,12 @@ public:
     // Whether the last close(root, path) committed the upload.
     bool closeSucceeded() const { return _lastCloseOk; }
     bool isMode(QIODevice::OpenMode flags) const { return (openMode() & flags) == flags; }
+    // How long a download may take from its request to its last byte (0:
+    // the bound of its kind of reply); the time is not extended by bytes
+    // that trickle in.
+    void setDownloadTimeLimit(int ms) { _downloadTimeLimitMs = ms; }
+    // Why the last download was stopped by its bounds ("" when it was not).
+    QString downloadBoundError() const { return _downloadBoundError; }
 
     bool isSequential() const override { return true; }
     bool open(QIODevice::OpenMode mode) override;
@@ -135,4 +141,6 @@ private:
     bool _downloadFailed = false;
     bool _lastCloseOk = false;
     bool _stoppedByCaller = false; // abortTransfer ran during the download
+    int _downloadTimeLimitMs = 0;
+    QString _downloadBoundError;
 };

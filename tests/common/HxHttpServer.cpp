@@ -73,6 +73,11 @@ void HttpServer::onConnection() {
                     path.truncate(query);
                 }
                 const HttpReply reply = m_replies.value(path, defaultReply);
+                if (!reply.streamChunk.isEmpty()) {
+                    stream(socket, reply);
+                    emit requestReceived();
+                    return;
+                }
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
                 out += "Content-Type: " + reply.contentType + "\r\n";
                 out += "Content-Length: " +
@@ -100,6 +105,40 @@ void HttpServer::onConnection() {
                 emit requestReceived();
             }
         });
+    }
+}
+
+void HttpServer::stream(QTcpSocket* socket, const HttpReply& reply) {
+    const bool chunked = reply.declaredLength < 0;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                    : "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    const auto framed = [chunked](const QByteArray& bytes) {
+        return chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes;
+    };
+    socket->write(head);
+    if (!reply.body.isEmpty()) {
+        socket->write(framed(reply.body));
+    }
+    const QByteArray piece = framed(reply.streamChunk);
+    const QPointer<QTcpSocket> alive(socket);
+    // A piece goes out whenever the last one has left (or at each tick), so
+    // the server never queues more than a piece or two.
+    const auto sendPiece = [this, alive, piece, size = reply.streamChunk.size()] {
+        if (alive && alive->state() == QAbstractSocket::ConnectedState && alive->bytesToWrite() < 2 * piece.size()) {
+            alive->write(piece);
+            m_streamed += size;
+        }
+    };
+    if (reply.streamIntervalMs > 0) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, sendPiece);
+        timer->start(reply.streamIntervalMs);
+    } else {
+        connect(socket, &QTcpSocket::bytesWritten, socket, sendPiece);
+        sendPiece();
     }
 }
 

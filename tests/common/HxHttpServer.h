@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QMetaType>
 #include <QTcpServer>
 
 namespace hxtest {
@@ -26,6 +27,11 @@ struct HttpReply {
     // Content-Length announced in place of the body's size (a reply cut
     // short); -1 announces the size.
     qint64 declaredLength = -1;
+    // A body that never ends: after `body`, streamChunk is sent again and
+    // again, every streamIntervalMs (0: as fast as the peer takes it), until
+    // the peer closes. Sent chunked unless declaredLength is set.
+    QByteArray streamChunk;
+    int streamIntervalMs = 0;
 };
 
 class HttpServer : public QObject {
@@ -45,6 +51,8 @@ public:
     void setReplyDelay(const QByteArray& path, int ms);
     HttpReply defaultReply{404, "text/plain", "not found"};
     const QList<HttpRequest>& requests() const { return m_requests; }
+    // Bytes of streamed bodies sent so far.
+    qint64 streamedBytes() const { return m_streamed; }
     // Requests for a path (without the query) so far.
     int requestCount(const QByteArray& path) const;
 
@@ -58,6 +66,8 @@ private:
     QHash<QByteArray, QList<QPair<QByteArray, QByteArray>>> m_headers;
     QHash<QByteArray, int> m_delays;
     QList<HttpRequest> m_requests;
+    qint64 m_streamed = 0;
+    void stream(QTcpSocket* socket, const HttpReply& reply);
 };
 
 // Splits a multipart/form-data body into its parts: name -> {headers, body}.
@@ -71,3 +81,6 @@ QList<MultipartPart> parseMultipart(const HttpRequest& request);
 QByteArray pngBytes(int w = 4, int h = 4);
 
 } // namespace hxtest
+
+// Replies go into test tables as a column.
+Q_DECLARE_METATYPE(hxtest::HttpReply)

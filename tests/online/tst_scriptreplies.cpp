@@ -4,6 +4,7 @@
 #include "tests/common/OpenWatch.h"
 #include "tests/online/OnlineFixture.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -77,6 +78,9 @@ private slots:
     void itemPageRedirect_data();
     void itemPageRedirect();
     void plainGet();
+    void boundedReplies_data();
+    void boundedReplies();
+    void boundedSearchReply();
     void linkKey_data();
     void linkKey();
     void productServiceStoredLists();
@@ -437,6 +441,61 @@ void TestScriptReplies::plainGet() {
     QCOMPARE((*host)->makeGetRequest(server->url("/silent")), QString("Operation canceled"));
     QVERIFY(timer.elapsed() < 2500);
     QCOMPARE((*host)->makeGetRequest(server->url("/missing")).isEmpty(), false); // the error text
+}
+
+// Hostile answers to a script's plain GET, a rating page and an item
+// picture: each ends with its bound (the time limit shortened to 2 s), and
+// nothing of the answer reaches the script.
+void TestScriptReplies::boundedReplies_data() {
+    QTest::addColumn<hxtest::HttpReply>("answer");
+    QTest::addColumn<QString>("error");
+    hxtest::HttpReply huge;
+    huge.declaredLength = 3LL * 1000 * 1000 * 1000;
+    huge.streamChunk = QByteArray(64 * 1024, 'x');
+    hxtest::HttpReply endless;
+    endless.streamChunk = QByteArray(64 * 1024, 'y');
+    hxtest::HttpReply trickle;
+    trickle.declaredLength = 100;
+    trickle.streamChunk = "z";
+    trickle.streamIntervalMs = 1000;
+    QTest::addRow("3 GB announced") << huge << "The answer is larger than 4 MB.";
+    QTest::addRow("an endless chunked body") << endless << "The answer is larger than 4 MB.";
+    QTest::addRow("a byte a second") << trickle << "The answer took longer than 2 s.";
+}
+
+void TestScriptReplies::boundedReplies() {
+    QFETCH(hxtest::HttpReply, answer);
+    QFETCH(QString, error);
+    const hxplatform::ReplyBounds pages =
+        hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, {4 * 1024 * 1024, 2000});
+    const hxplatform::ReplyBounds pictures =
+        hxplatform::setReplyBounds(hxplatform::ReplyKind::Picture, {4 * 1024 * 1024, 2000});
+    server->setReply("/hostile", answer);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE((*host)->makeGetRequest(server->url("/hostile")), error);
+    QVERIFY2(clock.elapsed() < 6000, "hang guard");
+    (*host)->setScript(makeSet("parser.prh", {{"Init", {""}}, {"Other", {"PTools.setReg('z+', 'z+')"}}}));
+    QCOMPARE((*host)->getRating(server->url("/hostile")), QString("1"));
+    (*host)->getImg(server->url("/hostile"));
+    QVERIFY((*host)->getPres().images.isEmpty());
+    QVERIFY2(clock.elapsed() < 18000, "hang guard");
+    hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, pages);
+    hxplatform::setReplyBounds(hxplatform::ReplyKind::Picture, pictures);
+}
+
+// A search reply that passes its bound reaches the look-up as no result,
+// and the status line says why.
+void TestScriptReplies::boundedSearchReply() {
+    const hxplatform::ReplyBounds pages = hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, {1024, 5000});
+    useCatalogue();
+    hxtest::HttpReply endless;
+    endless.streamChunk = QByteArray(4096, '[');
+    server->setReply("/title", endless);
+    (*host)->setNameAndCode("title", "", "Colnect", "stamps", "English");
+    QTRY_VERIFY(rec->events.contains("statusMes(The answer is larger than 1024 bytes.)"));
+    QVERIFY(rec->events.contains("searchResult()"));
+    hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, pages);
 }
 
 void TestScriptReplies::linkKey_data() {

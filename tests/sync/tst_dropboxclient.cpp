@@ -3,7 +3,9 @@
 #include "tests/common/HxTest.h"
 #include "tests/sync/DropboxFake.h"
 
+#include "platform/BoundedReply.h"
 #include "sync/QDropbox.h"
+#include "tests/common/HxHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -256,6 +258,43 @@ private slots:
         QVERIFY(!guardFired);
         QCOMPARE(client->error(), QDropbox::ErrNetwork);
         QVERIFY(timer.elapsed() < 5000);
+    }
+
+    // An API answer that passes its bounds ends the wait at once with the
+    // bound's text, not at the owner's guard.
+    void boundedAnswers_data() {
+        QTest::addColumn<hxtest::HttpReply>("answer");
+        QTest::addColumn<QString>("error");
+        hxtest::HttpReply huge;
+        huge.declaredLength = 3LL * 1000 * 1000 * 1000;
+        huge.streamChunk = QByteArray(64 * 1024, ' ');
+        hxtest::HttpReply endless;
+        endless.streamChunk = QByteArray(64 * 1024, '[');
+        hxtest::HttpReply trickle;
+        trickle.declaredLength = 100;
+        trickle.streamChunk = "{";
+        trickle.streamIntervalMs = 1000;
+        QTest::addRow("3 GB announced") << huge << "The answer is larger than 4 MB.";
+        QTest::addRow("an endless chunked body") << endless << "The answer is larger than 4 MB.";
+        QTest::addRow("a byte a second") << trickle << "The answer took longer than 2 s.";
+    }
+    void boundedAnswers() {
+        QFETCH(hxtest::HttpReply, answer);
+        QFETCH(QString, error);
+        const hxplatform::ReplyBounds previous =
+            hxplatform::setReplyBounds(hxplatform::ReplyKind::CloudApi, {4 * 1024 * 1024, 2000});
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/2/files/list_folder", answer);
+        client->setApiUrl(server.url());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!client->requestListFolderAndWait(QStringLiteral("Hoardex")).isValid());
+        QVERIFY(!guardFired);
+        QVERIFY(timer.elapsed() < 6000);
+        QCOMPARE(client->error(), QDropbox::ErrNetwork);
+        QCOMPARE(client->errorString(), error);
+        hxplatform::setReplyBounds(hxplatform::ReplyKind::CloudApi, previous);
     }
 
     void hostsOutsideTheRuleGetNothing_data() {

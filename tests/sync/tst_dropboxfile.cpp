@@ -6,6 +6,7 @@
 #include "sync/QDropbox.h"
 #include "sync/QDropboxFile.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUrlQuery>
@@ -175,6 +176,29 @@ private slots:
         QCOMPARE(received, content);
         QCOMPARE(errors.size(), 0);
         QVERIFY(stream ? data.size() > 2 : data.size() == 1);
+    }
+
+    // A download has its time limit in all: bytes that trickle in do not
+    // extend it, and the error says which bound stopped it.
+    void downloadTimeLimit_data() {
+        QTest::addColumn<bool>("stream");
+        QTest::addRow("whole") << false;
+        QTest::addRow("streamed") << true;
+    }
+    void downloadTimeLimit() {
+        QFETCH(bool, stream);
+        QVERIFY(fake.put("/Hoardex/t.hxsync", QByteArray(400, 'q')));
+        QVERIFY(fake.rule({{"path", "/2/files/download"}, {"chunk", 1}, {"chunk_delay_ms", 100}}));
+        QDropboxFile reader(QStringLiteral("/Hoardex/t.hxsync"), client.get());
+        reader.streamDownload = stream;
+        reader.setDownloadTimeLimit(2000);
+        QSignalSpy errors(&reader, &QDropboxFile::error);
+        QElapsedTimer clock;
+        clock.start();
+        reader.open(QIODevice::ReadOnly);
+        QVERIFY2(clock.elapsed() < 8000, "hang guard"); // 40 s without the limit
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(reader.downloadBoundError(), QString("The answer took longer than 2 s."));
     }
 
     // An error answer is not the file's content.

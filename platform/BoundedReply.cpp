@@ -1,0 +1,153 @@
+#include "platform/BoundedReply.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+namespace hxplatform {
+namespace {
+
+constexpr qint64 kMB = 1024 * 1024;
+const char* const kBoundErrorProperty = "hxBoundError";
+const char* const kBoundedProperty = "hxBounded";
+
+ReplyBounds& boundsOf(ReplyKind kind) {
+    static ReplyBounds bounds[] = {
+        {16 * kMB, 60000},    // Page
+        {64 * kMB, 60000},    // Picture
+        {16 * kMB, 300000},   // CloudApi
+        {256 * kMB, 6000000}, // CloudFile
+        {0, 6000000},         // CloudPackage
+        {1 * kMB, 60000},     // Notice
+    };
+    return bounds[int(kind)];
+}
+
+QString replyText(const char* text) {
+    return QCoreApplication::translate("BoundedReply", text);
+}
+
+QString tooLargeText(qint64 maxBytes) {
+    return replyText("The answer is larger than %1.").arg(byteLimitText(maxBytes));
+}
+
+QString tooSlowText(int timeLimitMs) {
+    return replyText("The answer took longer than %1 s.").arg(QString::number((timeLimitMs + 999) / 1000));
+}
+
+void stopReply(QNetworkReply* reply, const QString& why) {
+    if (!reply || reply->property(kBoundErrorProperty).isValid() || reply->isFinished()) {
+        return;
+    }
+    reply->setProperty(kBoundErrorProperty, why);
+    reply->abort();
+}
+
+} // namespace
+
+ReplyBounds replyBounds(ReplyKind kind) {
+    return boundsOf(kind);
+}
+
+ReplyBounds setReplyBounds(ReplyKind kind, const ReplyBounds& bounds) {
+    const ReplyBounds previous = boundsOf(kind);
+    boundsOf(kind) = bounds;
+    return previous;
+}
+
+QString byteLimitText(qint64 bytes) {
+    if (bytes >= kMB && bytes % kMB == 0) {
+        return replyText("%1 MB").arg(bytes / kMB);
+    }
+    return replyText("%1 bytes").arg(bytes);
+}
+
+void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
+    if (!reply || reply->property(kBoundedProperty).isValid()) {
+        return;
+    }
+    reply->setProperty(kBoundedProperty, true);
+    const qint64 maxBytes = bounds.maxBytes;
+    if (maxBytes > 0) {
+        const QPointer<QNetworkReply> guarded(reply);
+        // The announced size first: a reply that says it is too large is
+        // stopped before its body comes.
+        const auto checkAnnounced = [guarded, maxBytes] {
+            if (!guarded) {
+                return;
+            }
+            bool ok = false;
+            const qint64 announced = guarded->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (ok && announced > maxBytes) {
+                stopReply(guarded, tooLargeText(maxBytes));
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkAnnounced);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [guarded, maxBytes](qint64 received, qint64 total) {
+                             if (guarded && (received > maxBytes || total > maxBytes)) {
+                                 stopReply(guarded, tooLargeText(maxBytes));
+                             }
+                         });
+        checkAnnounced();
+    }
+    if (bounds.timeLimitMs > 0) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        const int limit = bounds.timeLimitMs;
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, limit] { stopReply(reply, tooSlowText(limit)); });
+        QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+        timer->start(limit);
+    }
+}
+
+void boundReply(QNetworkReply* reply, ReplyKind kind) {
+    boundReply(reply, replyBounds(kind));
+}
+
+QString boundError(const QNetworkReply* reply) {
+    return reply ? reply->property(kBoundErrorProperty).toString() : QString();
+}
+
+ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds) {
+    ReplyBody body;
+    if (!reply) {
+        body.error = replyText("No answer.");
+        return body;
+    }
+    body.error = boundError(reply);
+    if (!body.error.isEmpty()) {
+        return body;
+    }
+    if (bounds.maxBytes > 0 && reply->bytesAvailable() > bounds.maxBytes) {
+        body.error = tooLargeText(bounds.maxBytes);
+        return body;
+    }
+    body.bytes = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        body.error = reply->errorString();
+    }
+    return body;
+}
+
+ReplyBody readReply(QNetworkReply* reply, ReplyKind kind) {
+    return readReply(reply, replyBounds(kind));
+}
+
+ReplyBody waitForReply(QNetworkReply* reply, const ReplyBounds& bounds) {
+    if (!reply) {
+        return readReply(reply, bounds);
+    }
+    boundReply(reply, bounds);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return readReply(reply, bounds);
+}
+
+} // namespace hxplatform
