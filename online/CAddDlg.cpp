@@ -4,6 +4,7 @@
 #include "online/CParserSettings.h"
 #include "online/OnlineLog.h"
 #include "online/ParserToolsScript.h"
+#include "online/ScriptSandbox.h"
 #include "online/Script.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
@@ -502,6 +503,7 @@ void CAddDlg::resizeEvent(QResizeEvent* event) {
 
 void CAddDlg::OnExit() {
     stopInputTimer();
+    ScriptSandbox::stopRuns(); // a running look-up stops at its wait
     if (QWidget* f = parentWidget()) {
         f->close();
     }

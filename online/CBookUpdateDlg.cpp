@@ -383,6 +383,7 @@ void CBookUpdateDlg::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void CBookUpdateDlg::OnExit() {
+    ScriptSandbox::stopRuns(); // a running look-up stops at its wait
     if (QWidget* f = parentWidget()) {
         f->close();
     }

@@ -30,10 +30,10 @@ void CBookUpdateDlg::waitFor(const typename QtPrivate::FunctionPointer<Signal>::
     const auto a = connect(sender, signal, &loop, &QEventLoop::quit);
     const auto b = connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
     const auto c = connect(&bound, &QTimer::timeout, this, &CBookUpdateDlg::slotTimeOut);
-    bound.start(m_waitMs);
     m_waiting = true;
     {
-        ScriptSandbox::WaitScope notScriptTime;
+        ScriptSandbox::WaitScope notScriptTime(&loop);
+        bound.start(notScriptTime.limit(m_waitMs));
         loop.exec();
     }
     m_waiting = false;

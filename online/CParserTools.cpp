@@ -38,6 +38,13 @@ QByteArray CParserTools::userAgent() const {
     return OnlineSettings::from(dataFile ? dataFile->settings : nullptr).desktopUserAgent.toUtf8();
 }
 
+QString CParserTools::fetchRefusal(const QUrl& url) const {
+    const QString stopped = ScriptSandbox::stopReason();
+    return !stopped.isEmpty() ? stopped
+                              : OnlineNet::scriptFetchRefusal(url, OnlineSettings::from(dataFile ? dataFile->settings
+                                                                                                 : nullptr));
+}
+
 QString CParserTools::getRecName() {
     return recName;
 }
@@ -73,7 +80,7 @@ void CParserTools::appendToAhrefpx() {
         return;
     }
     const QUrl url = QUrl(ahrefi.last(), QUrl::TolerantMode);
-    if (OnlineNet::isWebUrl(url)) {
+    if (OnlineNet::isWebUrl(url) && fetchRefusal(url).isEmpty()) {
         QNetworkAccessManager nam;
         QNetworkRequest request(url);
         request.setRawHeader("User-Agent", userAgent());
@@ -261,8 +268,8 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     }
     const QUrl address(QString::fromUtf8(QByteArray::fromPercentEncoding(url.toUtf8())), QUrl::StrictMode);
     ++pendingImages;
-    if (!OnlineNet::isWebUrl(address)) {
-        qCDebug(lcOnline) << "image not fetched, not a web address";
+    if (!OnlineNet::isWebUrl(address) || !fetchRefusal(address).isEmpty()) {
+        qCDebug(lcOnline) << "image not fetched, not a web address or a local one";
         QTimer::singleShot(0, this, [this] { imageAnswered(nullptr); });
         return;
     }

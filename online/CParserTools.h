@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -200,6 +201,10 @@ protected:
 
 private:
     QByteArray userAgent() const;
+    // Why a picture a script named is not fetched: the scripts were
+    // stopped, or its address is on this computer or its network; "" to
+    // fetch it.
+    QString fetchRefusal(const QUrl& url) const;
     void fetchImage(QNetworkAccessManager* manager, const QString& url);
     void imageAnswered(QNetworkReply* reply);
 

@@ -32,10 +32,22 @@ QString textUpToZero(const QByteArray& bytes);
 // else the desktop value when there is one.
 void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& settings);
 
+// Parser scripts reach the web, not this computer or its network: an
+// address a script has fetched (or loaded) is refused when its host is, or
+// its name resolves to, a loopback, private, link-local, unique-local or
+// unspecified address, unless the user listed that host (and port) for the
+// look-ups (OnlineSettings::scriptLocalHosts, the catalogue proxy and site
+// hosts). Returns the refusal text, or "" when the address may be fetched.
+// Resolving waits in a local event loop, as a script's fetch does.
+QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings);
+// The refusal text for a host.
+QString localAddressRefusal(const QString& host);
+
 // Bounds the reply as a reply of `kind` (a page unless said otherwise) and
 // waits in a local event loop until it finishes or `timeoutMs` has passed;
-// the time does not count against the scripts that wait. True when the
-// reply finished. Read it with hxplatform::readReply and the same kind.
+// the time does not count against the running time of the scripts that
+// wait, only against their overall time, which may end the wait sooner (as
+// does a stop of the scripts). True when the reply finished. Read it with hxplatform::readReply and the same kind.
 bool waitForReply(QNetworkReply* reply, int timeoutMs,
                   hxplatform::ReplyKind kind = hxplatform::ReplyKind::Page);
 

@@ -2,7 +2,11 @@
 
 #include "settings/CAppSettings.h"
 
+#include <QRegExp>
+
 const QString OnlineSettings::scriptTimeLimitKey = QStringLiteral("scriptTimeLimit");
+const QString OnlineSettings::scriptWallLimitKey = QStringLiteral("scriptWallLimit");
+const QString OnlineSettings::scriptLocalHostsKey = QStringLiteral("scriptLocalHosts");
 const QString OnlineSettings::desktopUserAgentKey = QStringLiteral("desktopUserAgent");
 const QString OnlineSettings::catalogueProxyEndpointKey = QStringLiteral("catalogueProxyEndpoint");
 const QString OnlineSettings::catalogueProxyUserAgentKey = QStringLiteral("catalogueProxyUserAgent");
@@ -23,6 +27,12 @@ OnlineSettings OnlineSettings::from(const CAppSettings* settings) {
     if (ok) {
         result.scriptTimeLimitMs = limit;
     }
+    const int wall = values.value(scriptWallLimitKey).toInt(&ok);
+    if (ok) {
+        result.scriptWallLimitMs = wall;
+    }
+    result.scriptLocalHosts =
+        values.value(scriptLocalHostsKey).split(QRegExp(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     if (values.contains(desktopUserAgentKey)) {
         result.desktopUserAgent = values.value(desktopUserAgentKey);
     }

@@ -4,12 +4,15 @@
 // hosts; nothing here is a built-in address.
 
 #include <QString>
+#include <QStringList>
 
 class CAppSettings;
 
 struct OnlineSettings {
     // Keys in CAppSettings::valueMap.
     static const QString scriptTimeLimitKey;         // milliseconds of script running time per run
+    static const QString scriptWallLimitKey;         // milliseconds per run from start to end, waits included
+    static const QString scriptLocalHostsKey;        // hosts on this computer or network scripts may reach
     static const QString desktopUserAgentKey;        // User-Agent of every request but the proxy's
     static const QString catalogueProxyEndpointKey;  // the maker's catalogue proxy, host and path
     static const QString catalogueProxyUserAgentKey; // the User-Agent that proxy expects
@@ -18,6 +21,12 @@ struct OnlineSettings {
     static const QString defaultDesktopUserAgent;
 
     int scriptTimeLimitMs = 5000;
+    int scriptWallLimitMs = 180000;
+    // "host" or "host:port" entries ("192.168.1.5:8080", "nas.local",
+    // "[fd00::1]:80"): addresses on this computer or its network that the
+    // user lets parser scripts reach. The catalogue proxy's and the
+    // catalogue site's hosts count as listed.
+    QStringList scriptLocalHosts;
     QString desktopUserAgent = defaultDesktopUserAgent;
     QString catalogueProxyEndpoint; // empty: no request counts as one to the proxy
     QString catalogueProxyUserAgent;

@@ -39,8 +39,9 @@ void ParserHtml::setPage(const QString& url, const scriptStruct& set, int positi
     scriptIndex = position;
     scriptStep = step;
     const QUrl address = OnlineNet::urlFromText(url);
-    if (!OnlineNet::isWebUrl(address)) {
-        qCDebug(lcOnline) << "page not loaded, not a web address";
+    const QString refused = OnlineNet::isWebUrl(address) && addressCheck ? addressCheck(address) : QString();
+    if (!OnlineNet::isWebUrl(address) || !refused.isEmpty()) {
+        qCDebug(lcOnline).noquote() << "page not loaded:" << (refused.isEmpty() ? "not a web address" : refused);
         QTimer::singleShot(0, this, [this] { loadFinish(false); });
         return;
     }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class CWebPage;
@@ -31,6 +32,9 @@ public:
     void setPage(const QString& url, const scriptStruct& set, int position, int step);
     bool callScript(int position, int step);
     void setTimeLimit(int ms);
+    // Asked before each page is loaded: a text refuses the address (the
+    // load then ends as a failed one), "" lets it load.
+    void setAddressCheck(std::function<QString(const QUrl&)> check) { addressCheck = std::move(check); }
     CWebPage* webPage() const { return page; }
 
     Q_INVOKABLE void setRequest(const QVariant& value);
@@ -63,4 +67,5 @@ private:
     std::unique_ptr<ScriptSandbox> engine;
     int scriptIndex = -1;
     int scriptStep = -1;
+    std::function<QString(const QUrl&)> addressCheck;
 };

@@ -14,6 +14,7 @@
 
 Script::Script(CDataFile* file, QObject* parent) : QObject(parent), dataFile(file) {
     htmlParser = std::make_unique<ParserHtml>();
+    htmlParser->setAddressCheck([this](const QUrl& url) { return fetchRefusal(url); });
     construct();
     connect(htmlParser.get(), &ParserHtml::finishParserCommon, this, &Script::finishParserCommon);
     connect(htmlParser.get(), &ParserHtml::finishParserDetail, this, &Script::finishParserDetail);
@@ -45,6 +46,7 @@ bool Script::event(QEvent* event) {
 void Script::setOnlineSettings(const OnlineSettings& value) {
     settings = value;
     engine->setTimeLimit(settings.scriptTimeLimitMs);
+    engine->setWallLimit(settings.scriptWallLimitMs);
     xmlHandler->setTimeLimit(settings.scriptTimeLimitMs);
     if (htmlParser) {
         htmlParser->setTimeLimit(settings.scriptTimeLimitMs);

@@ -307,6 +307,9 @@ private:
     // refused address.
     QNetworkReply* fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs,
                                 hxplatform::ReplyKind kind = hxplatform::ReplyKind::Page);
+    // Why a fetch a script asked for is not sent: its runs were stopped, or
+    // the address is on this computer or its network; "" to send it.
+    QString fetchRefusal(const QUrl& url) const;
     // The body of a page reply within its bounds; empty when the bounds
     // stopped it (that is logged).
     static QByteArray pageOf(QNetworkReply* reply);

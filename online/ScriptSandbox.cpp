@@ -5,7 +5,9 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 // sooner than the watchdog's next planned look.
 class ScriptSandbox::Watchdog {
 public:
+    // How a run ended.
+    enum class End { InTime, OutOfTime, Stopped };
+
     Watchdog() : m_thread([this] { loop(); }) {}
     ~Watchdog() {
         {
@@ -36,38 +41,44 @@ public:
     }
 
     // Starts timing a run; false when runs are nested too deep.
-    bool push(QJSEngine* engine, int limitMs) {
+    bool push(QJSEngine* engine, int limitMs, int wallMs) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_frames.size() >= size_t(maxNesting)) {
             return false;
         }
         const Clock::time_point now = Clock::now();
         settle(now);
-        m_frames.push_back({engine, std::chrono::milliseconds(limitMs > 0 ? limitMs : 0), {}, false});
-        if (limitMs > 0 && now + m_frames.back().limit < m_wakeAt) {
+        Clock::time_point deadline = wallMs > 0 ? now + std::chrono::milliseconds(wallMs) : Clock::time_point::max();
+        if (!m_frames.empty()) {
+            deadline = std::min(deadline, m_frames.back().deadline);
+        }
+        m_frames.push_back({engine, std::chrono::milliseconds(limitMs > 0 ? limitMs : 0), {}, deadline, End::InTime});
+        if (nextDeadline(now) < m_wakeAt) {
             m_wake.notify_one();
         }
         return true;
     }
 
-    // Ends the innermost run; true when it ran out of time.
-    bool pop() {
+    // Ends the innermost run and says how it ended.
+    End pop() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        settle(Clock::now());
+        const Clock::time_point now = Clock::now();
+        settle(now);
+        expire(now);
         const Frame frame = m_frames.back();
         m_frames.pop_back();
-        if (frame.overran) {
-            // The engine stays stopped while an outer run on it is out of
-            // time too; otherwise it may run again.
-            bool outerOverran = false;
+        if (frame.end != End::InTime) {
+            // The engine stays stopped while an outer run on it is stopped
+            // too; otherwise it may run again.
+            bool outerStopped = false;
             for (const Frame& f : m_frames) {
-                outerOverran = outerOverran || (f.engine == frame.engine && f.overran);
+                outerStopped = outerStopped || (f.engine == frame.engine && f.end != End::InTime);
             }
-            if (!outerOverran) {
+            if (!outerStopped) {
                 frame.engine->setInterrupted(false);
             }
         }
-        return frame.overran;
+        return frame.end;
     }
 
     void pause() {
@@ -86,6 +97,59 @@ public:
         if (nextDeadline(now) < m_wakeAt) {
             m_wake.notify_one();
         }
+    }
+
+    // A wait of a running script registers its loop, so a stop can end it.
+    bool addWait(QEventLoop* loop) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_frames.empty() || !loop) {
+            return false;
+        }
+        m_waits.push_back(loop);
+        return true;
+    }
+    void removeWait(QEventLoop* loop) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waits.erase(std::remove(m_waits.begin(), m_waits.end(), loop), m_waits.end());
+    }
+
+    // Stops every run; returns the loops of their waits, to be quit.
+    std::vector<QEventLoop*> stopAll() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Frame& f : m_frames) {
+            if (f.end == End::InTime) {
+                f.end = End::Stopped;
+                f.engine->setInterrupted(true);
+            }
+        }
+        return m_frames.empty() ? std::vector<QEventLoop*>() : m_waits;
+    }
+
+    End state() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        expire(Clock::now());
+        End end = End::InTime;
+        for (const Frame& f : m_frames) {
+            if (f.end != End::InTime) {
+                end = f.end;
+            }
+        }
+        return end;
+    }
+
+    // Milliseconds left before the first overall limit of the running
+    // scripts; -1 when none applies.
+    int wallLeft() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_frames.empty()) {
+            return -1;
+        }
+        const Clock::time_point deadline = m_frames.back().deadline; // the nearest, by construction
+        if (deadline == Clock::time_point::max()) {
+            return -1;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return int(std::max<long long>(0, std::min<long long>(left, INT_MAX)));
     }
 
     // The watchdog of the sandboxes that live; a new one when none does.
@@ -108,9 +172,10 @@ private:
 
     struct Frame {
         QJSEngine* engine;
-        std::chrono::milliseconds limit; // 0: none
+        std::chrono::milliseconds limit; // running time; 0: none
         Clock::duration used;
-        bool overran;
+        Clock::time_point deadline; // overall; max: none
+        End end;
     };
 
     size_t activeFrom() const { return m_pauses.empty() ? 0 : m_pauses.back(); }
@@ -124,11 +189,28 @@ private:
         }
     }
 
+    // Stops the frames whose running time or overall time is up.
+    void expire(Clock::time_point now) {
+        for (size_t i = 0; i < m_frames.size(); ++i) {
+            Frame& f = m_frames[i];
+            const bool running = i >= activeFrom();
+            if (f.end == End::InTime &&
+                (now >= f.deadline || (running && f.limit.count() > 0 && f.used >= f.limit))) {
+                f.end = End::OutOfTime;
+                f.engine->setInterrupted(true); // thread-safe
+            }
+        }
+    }
+
     Clock::time_point nextDeadline(Clock::time_point now) const {
         Clock::time_point next = Clock::time_point::max();
-        for (size_t i = activeFrom(); i < m_frames.size(); ++i) {
+        for (size_t i = 0; i < m_frames.size(); ++i) {
             const Frame& f = m_frames[i];
-            if (f.limit.count() > 0 && !f.overran) {
+            if (f.end != End::InTime) {
+                continue;
+            }
+            next = std::min(next, f.deadline);
+            if (i >= activeFrom() && f.limit.count() > 0) {
                 next = std::min(next, now + std::max(Clock::duration::zero(), f.limit - f.used));
             }
         }
@@ -140,13 +222,7 @@ private:
         while (!m_stop) {
             const Clock::time_point now = Clock::now();
             settle(now);
-            for (size_t i = activeFrom(); i < m_frames.size(); ++i) {
-                Frame& f = m_frames[i];
-                if (f.limit.count() > 0 && !f.overran && f.used >= f.limit) {
-                    f.overran = true;
-                    f.engine->setInterrupted(true); // thread-safe
-                }
-            }
+            expire(now);
             m_wakeAt = nextDeadline(now);
             if (m_wakeAt == Clock::time_point::max()) {
                 m_wake.wait(lock);
@@ -160,6 +236,7 @@ private:
     std::condition_variable m_wake;
     std::vector<Frame> m_frames;
     std::vector<size_t> m_pauses; // number of frames when each wait began
+    std::vector<QEventLoop*> m_waits; // loops of the running scripts' waits
     Clock::time_point m_settledAt = Clock::now();
     Clock::time_point m_wakeAt = Clock::time_point::max();
     bool m_stop = false;
@@ -178,16 +255,21 @@ ScriptSandbox::~ScriptSandbox() = default;
 
 QJSValue ScriptSandbox::run(const QString& script, const QString& what) {
     qCDebug(lcOnline).noquote() << "Script run:" << what << "length" << script.size();
-    if (!m_watchdog->push(m_engine.get(), m_timeLimitMs)) {
+    if (!m_watchdog->push(m_engine.get(), m_timeLimitMs, m_wallLimitMs)) {
         qCWarning(lcOnline).noquote() << "Script error:" << what << "nested too deep; not run";
         return m_engine->newErrorObject(QJSValue::RangeError, QStringLiteral("Scripts nested too deep"));
     }
     QJSValue result = m_engine->evaluate(script, QString(), 1);
-    const bool overran = m_watchdog->pop();
-    if (overran) {
+    switch (m_watchdog->pop()) {
+    case Watchdog::End::OutOfTime:
         qCWarning(lcOnline).noquote() << "Script error:" << what << "ran longer than" << m_timeLimitMs
-                                      << "ms and was stopped";
+                                      << "ms, or longer than" << m_wallLimitMs << "ms with its waits, and was stopped";
         return m_engine->newErrorObject(QJSValue::GenericError, QStringLiteral("Script ran out of time"));
+    case Watchdog::End::Stopped:
+        qCWarning(lcOnline).noquote() << "Script error:" << what << "was stopped";
+        return m_engine->newErrorObject(QJSValue::GenericError, QStringLiteral("Script stopped"));
+    case Watchdog::End::InTime:
+        break;
     }
     if (result.isError()) {
         qCWarning(lcOnline).noquote() << "Script error:" << what << errorSummary(result);
@@ -204,14 +286,54 @@ QString ScriptSandbox::errorSummary(const QJSValue& error) {
     return line.isNumber() ? kind + QStringLiteral(" at line ") + QString::number(line.toInt()) : kind;
 }
 
-ScriptSandbox::WaitScope::WaitScope() : m_watchdog(Watchdog::existing()) {
+void ScriptSandbox::stopRuns() {
+    const std::shared_ptr<Watchdog> watchdog = Watchdog::existing();
+    if (!watchdog) {
+        return;
+    }
+    for (QEventLoop* loop : watchdog->stopAll()) {
+        loop->quit();
+    }
+}
+
+QString ScriptSandbox::stopReason() {
+    const std::shared_ptr<Watchdog> watchdog = Watchdog::existing();
+    switch (watchdog ? watchdog->state() : Watchdog::End::InTime) {
+    case Watchdog::End::OutOfTime:
+        return QStringLiteral("Script ran out of time");
+    case Watchdog::End::Stopped:
+        return QStringLiteral("Script stopped");
+    case Watchdog::End::InTime:
+        break;
+    }
+    return QString();
+}
+
+ScriptSandbox::WaitScope::WaitScope(QEventLoop* loop) : m_watchdog(Watchdog::existing()) {
     if (m_watchdog) {
         m_watchdog->pause();
+        if (m_watchdog->addWait(loop)) {
+            m_loop = loop;
+        }
     }
 }
 
 ScriptSandbox::WaitScope::~WaitScope() {
     if (m_watchdog) {
+        if (m_loop) {
+            m_watchdog->removeWait(m_loop);
+        }
         m_watchdog->resume();
     }
+}
+
+int ScriptSandbox::WaitScope::limit(int timeoutMs) const {
+    if (!m_watchdog) {
+        return timeoutMs;
+    }
+    if (m_watchdog->state() != Watchdog::End::InTime) {
+        return 0;
+    }
+    const int left = m_watchdog->wallLeft();
+    return left < 0 ? timeoutMs : std::min(timeoutMs, left);
 }

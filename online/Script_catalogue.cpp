@@ -5,6 +5,7 @@
 
 #include "online/OnlineLog.h"
 #include "online/OnlineNet.h"
+#include "online/ScriptSandbox.h"
 
 #include <QNetworkReply>
 #include <QRegExp>
@@ -15,9 +16,19 @@ QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url,
         qCDebug(lcOnline) << "not fetched, not a web address";
         return nullptr;
     }
+    const QString refused = fetchRefusal(url);
+    if (!refused.isEmpty()) {
+        qCDebug(lcOnline).noquote() << "not fetched:" << refused;
+        return nullptr;
+    }
     QNetworkReply* reply = nam.get(makeRequest(url));
     OnlineNet::waitForReply(reply, timeoutMs, kind);
     return reply;
+}
+
+QString Script::fetchRefusal(const QUrl& url) const {
+    const QString stopped = ScriptSandbox::stopReason();
+    return !stopped.isEmpty() ? stopped : OnlineNet::scriptFetchRefusal(url, settings);
 }
 
 QByteArray Script::pageOf(QNetworkReply* reply) {
@@ -120,6 +131,11 @@ QString Script::makeGetRequest(const QString& url) {
     if (!OnlineNet::isWebUrl(address)) {
         qCDebug(lcOnline) << "makeGetRequest:  not a web address";
         return QString();
+    }
+    const QString refused = fetchRefusal(address);
+    if (!refused.isEmpty()) {
+        qCDebug(lcOnline) << "makeGetRequest:  error; Text:   " << refused;
+        return refused;
     }
     QNetworkAccessManager nam;
     QNetworkRequest request(address);

@@ -41,11 +41,18 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
             break;
         }
     };
-    if (!OnlineNet::isWebUrl(url)) {
-        qCDebug(lcOnline) << "not sent, not a web address";
+    // An address on this computer or its network is refused as a broken
+    // address is, and the status line says why.
+    const QString refused = OnlineNet::isWebUrl(url) ? fetchRefusal(url) : QString();
+    if (!OnlineNet::isWebUrl(url) || !refused.isEmpty()) {
+        if (refused.isEmpty()) {
+            qCDebug(lcOnline) << "not sent, not a web address";
+        } else {
+            qCWarning(lcOnline).noquote() << "not sent:" << refused;
+        }
         searchReply = nullptr;
         searchPending = search;
-        QTimer::singleShot(0, this, [this, search, newest, serial, deliver] {
+        QTimer::singleShot(0, this, [this, search, newest, serial, deliver, refused] {
             if (newest && serial != *newest) {
                 return;
             }
@@ -56,6 +63,9 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
                 }
             }
             deliver(QByteArray());
+            if (!refused.isEmpty()) {
+                emit statusMes(refused);
+            }
         });
         return;
     }
@@ -229,8 +239,8 @@ void Script::setCheckedLink(const QStringList& ids) {
         syncItemFailed = false;
         addWebId(ids.at(i));
         if (!closed) {
-            ScriptSandbox::WaitScope notScriptTime;
-            QTimer::singleShot(waits.syncItemMs, &loop, &QEventLoop::quit);
+            ScriptSandbox::WaitScope notScriptTime(&loop);
+            QTimer::singleShot(notScriptTime.limit(waits.syncItemMs), &loop, &QEventLoop::quit);
             loop.exec();
         }
         disconnect(c);
@@ -331,6 +341,7 @@ void Script::addWebAbort() {
 
 void Script::abort() {
     aborted = true;
+    ScriptSandbox::stopRuns();
 }
 
 QPixmap Script::getImagePixmap(QString url) {
