@@ -40,9 +40,12 @@ QByteArray CParserTools::userAgent() const {
 
 QString CParserTools::fetchRefusal(const QUrl& url) const {
     const QString stopped = ScriptSandbox::stopReason();
-    return !stopped.isEmpty() ? stopped
-                              : OnlineNet::scriptFetchRefusal(url, OnlineSettings::from(dataFile ? dataFile->settings
-                                                                                                 : nullptr));
+    if (!stopped.isEmpty()) {
+        return stopped;
+    }
+    OnlineSettings settings = OnlineSettings::from(dataFile ? dataFile->settings : nullptr);
+    settings.scriptLocalHosts << allowedLocalHosts;
+    return OnlineNet::scriptFetchRefusal(url, settings);
 }
 
 QString CParserTools::getRecName() {

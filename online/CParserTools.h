@@ -77,6 +77,9 @@ public:
     QNetworkAccessManager* imgManager2 = nullptr;
     QStringList ahref;
     QStringList ahrefi;
+    // Hosts on this computer or its network that these fetches may reach
+    // besides those the settings list ("127.0.0.1:8080").
+    QStringList allowedLocalHosts;
     QStringList ahreftext;
     QList<QPixmap> ahrefpx;
     QMap<int, QString> strSlots;

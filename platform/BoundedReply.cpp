@@ -72,6 +72,14 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     reply->setProperty(kBoundedProperty, true);
     const qint64 maxBytes = bounds.maxBytes;
     if (maxBytes > 0) {
+        // The network thread then takes no more from the peer than the
+        // reply may hold, however fast it sends. It stops somewhere below
+        // this size, a read of the socket short of it: a megabyte more
+        // lets it pass the limit, which is what tells that it was passed.
+        const qint64 buffer = maxBytes + kMB;
+        if (reply->readBufferSize() == 0 || reply->readBufferSize() > buffer) {
+            reply->setReadBufferSize(buffer);
+        }
         const QPointer<QNetworkReply> guarded(reply);
         // The announced size first: a reply that says it is too large is
         // stopped before its body comes.
@@ -92,6 +100,13 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
                                  stopReply(guarded, tooLargeText(maxBytes));
                              }
                          });
+        // Progress signals come at most every so often; what is waiting to
+        // be read is known at every arrival.
+        QObject::connect(reply, &QIODevice::readyRead, reply, [guarded, maxBytes] {
+            if (guarded && guarded->bytesAvailable() > maxBytes) {
+                stopReply(guarded, tooLargeText(maxBytes));
+            }
+        });
         checkAnnounced();
     }
     if (bounds.timeLimitMs > 0) {

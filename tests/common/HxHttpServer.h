@@ -30,7 +30,7 @@ struct HttpReply {
     // A body that never ends: after `body`, streamChunk is sent again and
     // again, every streamIntervalMs (0: as fast as the peer takes it), until
     // the peer closes. Sent chunked unless declaredLength is set.
-    QByteArray streamChunk;
+    QByteArray streamChunk{};
     int streamIntervalMs = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "mainwindow/CDedorazor.h"
 #include "online/CAddDlg.h"
 #include "online/CDazIdArozoduvazDlg.h"
+#include "online/OnlineSettings.h"
 #include "settings/CAppSettings.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
@@ -119,6 +120,9 @@ class TestOnlineLookups : public QObject {
     bool openCoins() {
         content = std::make_unique<CDedorazor>(nullptr);
         content->settings->backupCount = 0;
+        // The user lets the look-ups reach the catalogue site on this computer.
+        content->settings->valueMap.insert(OnlineSettings::scriptLocalHostsKey,
+                                           QStringLiteral("127.0.0.1:%1").arg(site.server.port()));
         content->resize(1280, 720);
         content->show();
         parserFolder = content->settings->getLocalDataPath() + "/TavrinHX/";

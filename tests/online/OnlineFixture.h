@@ -60,6 +60,19 @@ inline QJsonArray parsersJson(std::initializer_list<ParserSpec> parsers) {
     return array;
 }
 
+// The test server as an entry of the hosts on this computer that scripts
+// may reach.
+inline QString localHost(const hxtest::HttpServer& server) {
+    return QStringLiteral("127.0.0.1:%1").arg(server.port());
+}
+
+// Lets the host's scripts reach the test server, as a user lists a host of
+// their own network for the look-ups.
+inline void allowServer(Script& host, const hxtest::HttpServer& server, OnlineSettings settings = OnlineSettings()) {
+    settings.scriptLocalHosts << localHost(server);
+    host.setOnlineSettings(settings);
+}
+
 // A host with an empty database, as the look-up dialogs build it.
 struct Host {
     Host() : df(std::make_unique<CDataFile>(nullptr, nullptr, false)), script(std::make_unique<Script>(df.get(), nullptr)) {}

@@ -102,6 +102,7 @@ void TestParserTools::images() {
     server.setReply("/a.png", {200, "image/png", hxtest::pngBytes(4, 4)});
     server.setReply("/b.png", {200, "image/png", hxtest::pngBytes(6, 6)});
     Tools t;
+    t.tools.allowedLocalHosts << localHost(server);
     QSignalSpy loaded(&t.tools, &CParserTools::loadedImage);
     t.tools.getImg(server.url("/a.png"));
     t.tools.getImg(server.url("/missing.png"));
@@ -119,6 +120,7 @@ void TestParserTools::refusedImage() {
     QVERIFY(server.start());
     server.setReply("/a.png", {200, "image/png", hxtest::pngBytes()});
     Tools t;
+    t.tools.allowedLocalHosts << localHost(server);
     QSignalSpy loaded(&t.tools, &CParserTools::loadedImage);
     t.tools.getImg(server.url("/a.png"));
     t.tools.getImg("file:///usr/share/pixmaps/debian-logo.png");
@@ -135,6 +137,7 @@ void TestParserTools::ahrefPictures() {
     QVERIFY(server.start());
     server.setReply("/2.png", {200, "image/png", hxtest::pngBytes()});
     CParserTools tools;
+    tools.allowedLocalHosts << localHost(server);
     tools.appendToAhrefpx(); // no links: nothing
     tools.ahrefi = QStringList{server.url("/1.png"), server.url("/2.png")};
     tools.appendToAhrefpx();

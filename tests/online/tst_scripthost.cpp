@@ -3,8 +3,11 @@
 #include "tests/common/OpenWatch.h"
 #include "tests/online/OnlineFixture.h"
 
+#include "online/OnlineNet.h"
+
 #include <QElapsedTimer>
 #include <QJSEngine>
+#include <QTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,6 +86,10 @@ private slots:
     void signingAgreesWithPython();
     void loopingStepStops();
     void waitsAreNotScriptTime();
+    void localAddressesRefused_data();
+    void localAddressesRefused();
+    void wallLimitStopsFetchLoop();
+    void stopEndsTheWait();
     void deferredDeletionIgnored();
     void selfStartingStepStops();
     void sandboxOffersNothingElse();
@@ -367,12 +374,119 @@ void TestScriptHost::waitsAreNotScriptTime() {
     Script host;
     OnlineSettings settings;
     settings.scriptTimeLimitMs = 300;
-    host.setOnlineSettings(settings);
+    allowServer(host, server, settings);
     hxtest::WarningCounter errors(QStringLiteral("Script error:"));
     runJs(host, QStringLiteral("var p = PTools.makeGetRequest('%1'); PTools.setCurrentScriptVariable(p + '!')")
                     .arg(server.url("/slow")));
     QCOMPARE(errors.count(), 0);
     QCOMPARE(host.getCurrentScriptVariable().toString(), QString("page!"));
+}
+
+// A script reaches the web, not this computer or its network: the refusal
+// comes before any request, for addresses and for names that stand for
+// them, and only the hosts the user listed are let through.
+void TestScriptHost::localAddressesRefused_data() {
+    QTest::addColumn<QString>("address"); // %1: the port of a local server nobody listed
+    QTest::addColumn<QString>("host");
+    QTest::addRow("127.0.0.1 on another port") << "http://127.0.0.1:%1/page" << "127.0.0.1";
+    QTest::addRow("localhost") << "http://localhost:%1/page" << "localhost";
+    QTest::addRow("LOCALHOST, https") << "https://LOCALHOST:%1/page" << "localhost";
+    QTest::addRow("[::1]") << "http://[::1]:%1/page" << "::1";
+    QTest::addRow("10.0.0.1") << "http://10.0.0.1/page" << "10.0.0.1";
+    QTest::addRow("172.16.5.4") << "http://172.16.5.4/" << "172.16.5.4";
+    QTest::addRow("192.168.1.1") << "http://192.168.1.1/" << "192.168.1.1";
+    QTest::addRow("169.254.169.254") << "http://169.254.169.254/latest/meta-data/" << "169.254.169.254";
+    QTest::addRow("0.0.0.0") << "http://0.0.0.0:%1/page" << "0.0.0.0";
+    QTest::addRow("127.1.2.3") << "http://127.1.2.3:%1/page" << "127.1.2.3";
+    QTest::addRow("[fd12::1]") << "http://[fd12::1]/" << "fd12::1";
+    QTest::addRow("[fe80::1]") << "http://[fe80::1]/" << "fe80::1";
+    QTest::addRow("[::ffff:127.0.0.1]") << "http://[::ffff:127.0.0.1]:%1/page" << "::ffff:127.0.0.1";
+}
+
+void TestScriptHost::localAddressesRefused() {
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    hxtest::HttpServer listed;
+    QVERIFY(listed.start());
+    listed.setReply("/page", {200, "text/plain", "listed"});
+    hxtest::HttpServer other; // on this computer, not listed
+    QVERIFY(other.start());
+    other.setReply("/page", {200, "text/plain", "secret"});
+    Script script;
+    allowServer(script, listed);
+    const QString url = address.contains("%1") ? address.arg(other.port()) : address;
+    QElapsedTimer timer;
+    timer.start();
+    runJs(script, QStringLiteral("PTools.setCurrentScriptVariable(PTools.makeGetRequest('%1'))").arg(url));
+    QCOMPARE(script.getCurrentScriptVariable().toString(), OnlineNet::localAddressRefusal(host));
+    QVERIFY2(timer.elapsed() < 5000, "hang guard");
+    // An item page, a rating page and a picture a script names are refused
+    // alike.
+    script.getCountry(url);
+    script.getRating(url);
+    script.getImg(url);
+    QVERIFY(script.getPres().images.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(other.requests().isEmpty());
+    // The listed server is reached.
+    runJs(script, QStringLiteral("PTools.setCurrentScriptVariable(PTools.makeGetRequest('%1'))").arg(listed.url("/page")));
+    QCOMPARE(script.getCurrentScriptVariable().toString(), QString("listed"));
+}
+
+// Waits count against a run's overall limit: a script that fetches in a
+// loop ends at that limit with the error.
+void TestScriptHost::wallLimitStopsFetchLoop() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/slow", {200, "text/plain", "page"});
+    server.setReplyDelay("/slow", 200);
+    Script script;
+    OnlineSettings settings;
+    settings.scriptWallLimitMs = 1500;
+    allowServer(script, server, settings);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        hxtest::WarningCounter errors(QStringLiteral("Script error:"));
+        runJs(script, QStringLiteral("var n = 0; while (true) { PTools.makeGetRequest('%1'); "
+                                     "PTools.setCurrentScriptVariable(++n); }")
+                          .arg(server.url("/slow")));
+        QCOMPARE(errors.count(), 1);
+    }
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 1400 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY(server.requestCount("/slow") <= 9);
+    QVERIFY(script.getCurrentScriptVariable().toInt() >= 2);
+    // The next run has its own time.
+    runJs(script, "PTools.setCurrentScriptVariable('next')");
+    QCOMPARE(script.getCurrentScriptVariable().toString(), QString("next"));
+}
+
+// Stopping the scripts (the look-up dialogs' Cancel) ends the wait a
+// script is in, and its run, at once.
+void TestScriptHost::stopEndsTheWait() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/slow", {200, "text/plain", "page"});
+    server.setReplyDelay("/slow", 8000);
+    Script script;
+    allowServer(script, server);
+    QTimer::singleShot(300, [] { ScriptSandbox::stopRuns(); });
+    QElapsedTimer timer;
+    timer.start();
+    {
+        hxtest::WarningCounter errors(QStringLiteral("was stopped"));
+        runJs(script, QStringLiteral("PTools.makeGetRequest('%1'); PTools.makeGetRequest('%1'); "
+                                     "PTools.setCurrentScriptVariable('went on')")
+                          .arg(server.url("/slow")));
+        QCOMPARE(errors.count(), 1);
+    }
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(script.getCurrentScriptVariable().toString() != QString("went on"));
+    QCOMPARE(server.requestCount("/slow"), 1);
+    ScriptSandbox::stopRuns(); // no script runs: nothing happens
+    runJs(script, "PTools.setCurrentScriptVariable('next')");
+    QCOMPARE(script.getCurrentScriptVariable().toString(), QString("next"));
 }
 
 void TestScriptHost::deferredDeletionIgnored() {

@@ -120,6 +120,7 @@ void TestScriptReplies::init() {
     server = std::make_unique<hxtest::HttpServer>();
     QVERIFY(server->start());
     host = std::make_unique<Host>();
+    allowServer(*host->script, *server);
     rec = std::make_unique<SignalRecorder>(host->script.get());
 }
 
@@ -371,7 +372,7 @@ void TestScriptReplies::userAgent() {
     OnlineSettings settings;
     settings.catalogueProxyEndpoint = endpoint.isEmpty() ? QString() : "127.0.0.1:" + QString::number(server->port()) + endpoint;
     settings.catalogueProxyUserAgent = "HX-Proxy/1";
-    (*host)->setOnlineSettings(settings);
+    allowServer(*host->script, *server, settings);
     useCatalogue();
     (*host)->setNameAndCode(path.mid(1), "", "Colnect", "stamps", "English");
     QTRY_COMPARE(server->requests().size(), 1);
