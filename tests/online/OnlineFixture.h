@@ -73,6 +73,11 @@ inline void allowServer(Script& host, const hxtest::HttpServer& server, OnlineSe
     host.setOnlineSettings(settings);
 }
 
+// The same for a host whose settings come from a settings object.
+inline void allowServer(Script& host, const hxtest::HttpServer& server, const CAppSettings* settings) {
+    allowServer(host, server, OnlineSettings::from(settings));
+}
+
 // A host with an empty database, as the look-up dialogs build it.
 struct Host {
     Host() : df(std::make_unique<CDataFile>(nullptr, nullptr, false)), script(std::make_unique<Script>(df.get(), nullptr)) {}

@@ -125,6 +125,8 @@ void TestBookUpdater::lookUpWritesAndPaints() {
     u.record("Old two", "222", "Amazon(US): y");
     u.df.doc.docProperties.insert("parserSetting", "2[,]Title[,]title");
     u.open();
+    onlinetest::allowServer(*u.dlg->scriptEngine, server, &u.settings);
+    u.dlg->allowedLocalHosts << onlinetest::localHost(server);
     u.dlg->setWaitMs(10000);
     const QString detail =
         QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail/' + PTools.itemId)").arg(server.url());

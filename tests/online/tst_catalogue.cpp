@@ -88,6 +88,7 @@ struct Catalogue {
         waits.pageMs = 2000;
         waits.getMs = 2000;
         dlg->script->setWaits(waits);
+        onlinetest::allowServer(*dlg->script, server, &settings);
         dlg->categoryList->clear();
         dlg->categoryList->addItems(dlg->script->getParserIndex());
         dlg->categoryList->setCurrentIndex(0);

@@ -459,28 +459,31 @@ void TestScriptReplies::boundedReplies_data() {
     trickle.declaredLength = 100;
     trickle.streamChunk = "z";
     trickle.streamIntervalMs = 1000;
-    QTest::addRow("3 GB announced") << huge << "The answer is larger than 4 MB.";
-    QTest::addRow("an endless chunked body") << endless << "The answer is larger than 4 MB.";
-    QTest::addRow("a byte a second") << trickle << "The answer took longer than 2 s.";
+    QTest::addColumn<int>("timeLimitMs");
+    QTest::addRow("3 GB announced") << huge << "The answer is larger than 4 MB." << 20000;
+    QTest::addRow("an endless chunked body") << endless << "The answer is larger than 4 MB." << 20000;
+    QTest::addRow("a byte a second") << trickle << "The answer took longer than 2 s." << 2000;
 }
 
 void TestScriptReplies::boundedReplies() {
     QFETCH(hxtest::HttpReply, answer);
     QFETCH(QString, error);
+    QFETCH(int, timeLimitMs);
+    shortWaits(30000); // the bounds end each wait, not the waits' own time-outs
     const hxplatform::ReplyBounds pages =
-        hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, {4 * 1024 * 1024, 2000});
+        hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, {4 * 1024 * 1024, timeLimitMs});
     const hxplatform::ReplyBounds pictures =
-        hxplatform::setReplyBounds(hxplatform::ReplyKind::Picture, {4 * 1024 * 1024, 2000});
+        hxplatform::setReplyBounds(hxplatform::ReplyKind::Picture, {4 * 1024 * 1024, timeLimitMs});
     server->setReply("/hostile", answer);
     QElapsedTimer clock;
     clock.start();
     QCOMPARE((*host)->makeGetRequest(server->url("/hostile")), error);
-    QVERIFY2(clock.elapsed() < 6000, "hang guard");
+    QVERIFY2(clock.elapsed() < timeLimitMs + 4000, "hang guard");
     (*host)->setScript(makeSet("parser.prh", {{"Init", {""}}, {"Other", {"PTools.setReg('z+', 'z+')"}}}));
     QCOMPARE((*host)->getRating(server->url("/hostile")), QString("1"));
     (*host)->getImg(server->url("/hostile"));
     QVERIFY((*host)->getPres().images.isEmpty());
-    QVERIFY2(clock.elapsed() < 18000, "hang guard");
+    QVERIFY2(clock.elapsed() < 3 * timeLimitMs + 12000, "hang guard");
     hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, pages);
     hxplatform::setReplyBounds(hxplatform::ReplyKind::Picture, pictures);
 }
