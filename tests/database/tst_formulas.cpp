@@ -12,6 +12,16 @@
 #include <QLocale>
 #include <QTimer>
 
+
+// gcc says it builds with the address sanitizer by __SANITIZE_ADDRESS__,
+// clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define HX_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HX_SANITIZED_BUILD 1
+#endif
+#endif
 namespace {
 
 enum FormulaField { fPrice, fQty, fmName, fmDate, fmCat, fFormula, fTextFormula, fTarget, fmInt, fmRating, fmCount };
@@ -337,12 +347,16 @@ private slots:
         runner.endBudget();
         QCOMPARE(runner.evaluate(cut).toNumber(), 499500.0);
 
+#if !defined(HX_SANITIZED_BUILD)
+        // The allowance per run is sized for the plain build; under the
+        // sanitizers one evaluation takes longer than it.
         runner.beginBudget(0, 1000);
         for (int i = 0; i < 1000; ++i) {
             QCOMPARE(runner.evaluate(QString::number(i) + QStringLiteral(" + 1")).toNumber(), double(i + 1));
         }
         QVERIFY(!runner.budgetSpent());
         runner.endBudget();
+#endif
     }
 
     void toNumberWithDefaultLocale() { QCOMPARE(CDataFile::toNumber(QStringLiteral("1.234,5")), 1234.5f); }
