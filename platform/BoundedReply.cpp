@@ -81,6 +81,21 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
             reply->setReadBufferSize(buffer);
         }
         const QPointer<QNetworkReply> guarded(reply);
+        // Qt hands the size to the network thread only if that thread's side
+        // of the request exists already: a GET starts at once, but a request
+        // with a body starts from the event loop, and the size set above
+        // never reaches it. Without it the network thread reads all the peer
+        // sends and queues it for this thread, which sees none of it while
+        // more keeps coming. So the size is given again once the request has
+        // started (the next pass of the event loop for a body held in
+        // memory, the answer's headers at the latest for one read first).
+        const auto limitNetworkThread = [guarded] {
+            if (guarded && !guarded->isFinished()) {
+                guarded->setReadBufferSize(guarded->readBufferSize());
+            }
+        };
+        QMetaObject::invokeMethod(reply, limitNetworkThread, Qt::QueuedConnection);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, limitNetworkThread);
         // The announced size first: a reply that says it is too large is
         // stopped before its body comes.
         const auto checkAnnounced = [guarded, maxBytes] {

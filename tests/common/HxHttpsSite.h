@@ -34,7 +34,7 @@ struct HttpsSite {
         QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
         trusted.addCaCertificates(cert);
         QSslConfiguration::setDefaultConfiguration(trusted);
-        server.start(QStringLiteral("python3"),
+        server.start(hxtest::pythonProgram(),
                      {dataFolder() + QStringLiteral("../common/https_server.py"), folder, cert, key});
         if (!server.waitForReadyRead(20000)) {
             return false;

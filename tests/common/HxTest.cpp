@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -43,11 +44,18 @@ QString resourcesFolder() {
     return QCoreApplication::applicationDirPath() + "/../Resources/hxdata/";
 }
 
+QString pythonProgram() {
+    static const QString program = QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable()
+                                       ? QStringLiteral("/usr/bin/python3")
+                                       : QStringLiteral("python3");
+    return program;
+}
+
 int runPythonAt(const QString& scriptPath, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs) {
     QProcess process;
     QStringList all{scriptPath};
     all += args;
-    process.start(QStringLiteral("python3"), all);
+    process.start(pythonProgram(), all);
     if (!process.waitForStarted(10000)) {
         return -1;
     }

@@ -38,6 +38,9 @@ inline QString dataFolder() {
 // Runs a Python 3 script (path absolute, or relative to dataFolder()) with
 // arguments; returns its exit code (-1 when it could not start or crashed)
 // and fills stdout/stderr when given.
+// The Python the tests run: Debian's own where it is installed, which starts
+// at once, unlike a version manager's shim found first on PATH.
+QString pythonProgram();
 int runPythonAt(const QString& scriptPath, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs);
 inline int runPython(const QString& script, const QStringList& args, QByteArray* out = nullptr,
                      QByteArray* err = nullptr, int timeoutMs = 60000) {

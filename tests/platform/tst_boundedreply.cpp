@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 
 namespace {
 
@@ -25,6 +28,61 @@ qint64 peakResidentBytes() {
     }
     return -1;
 }
+
+// Sends an endless chunked body as fast as the peer takes it, from a thread
+// of its own: unlike the test server it does not wait for this thread's
+// event loop, so the network thread can run ahead of the reader as it would
+// with a fast host.
+class FloodServer : public QThread {
+public:
+    bool start() {
+        QThread::start();
+        for (int i = 0; i < 500 && m_port.loadAcquire() == 0; ++i) {
+            QThread::msleep(10);
+        }
+        return m_port.loadAcquire() > 0;
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/flood").arg(m_port.loadAcquire()); }
+    ~FloodServer() override {
+        m_stop.storeRelease(1);
+        wait();
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost)) {
+            m_port.storeRelease(-1);
+            return;
+        }
+        m_port.storeRelease(server.serverPort());
+        const QByteArray piece(64 * 1024, 'f');
+        const QByteArray frame = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        while (!m_stop.loadAcquire()) {
+            if (!server.waitForNewConnection(50)) {
+                continue;
+            }
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            QByteArray request;
+            while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(5000)) {
+                request += socket->readAll();
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
+                          "Connection: close\r\n\r\n");
+            while (!m_stop.loadAcquire() && socket->state() == QAbstractSocket::ConnectedState) {
+                if (socket->bytesToWrite() < 4 * frame.size()) {
+                    socket->write(frame);
+                }
+                socket->waitForBytesWritten(50);
+                socket->readAll();
+            }
+        }
+    }
+
+private:
+    QAtomicInt m_port{0};
+    QAtomicInt m_stop{0};
+};
 
 } // namespace
 
@@ -84,6 +142,31 @@ private slots:
         const qint64 grown = peakResidentBytes() - peakBefore;
         QVERIFY2(grown < maxBytes + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
         QVERIFY(server->streamedBytes() < 3 * maxBytes);
+        delete reply;
+    }
+
+    // A host that sends faster than this thread reads: the network thread
+    // must still hold to the limit, whether the request carries a body (it
+    // then starts from the event loop) or not.
+    void fastHostHeldToTheLimit_data() {
+        QTest::addColumn<bool>("withBody");
+        QTest::addRow("GET") << false;
+        QTest::addRow("POST") << true;
+    }
+    void fastHostHeldToTheLimit() {
+        QFETCH(bool, withBody);
+        FloodServer flood;
+        QVERIFY(flood.start());
+        QNetworkAccessManager manager;
+        QNetworkRequest request{QUrl(flood.url())};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply* reply = withBody ? manager.post(request, QByteArray("{}")) : manager.get(request);
+        const qint64 limit = 4 * 1024 * 1024;
+        const qint64 peakBefore = peakResidentBytes();
+        const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, {limit, 20000});
+        QCOMPARE(body.error, QString("The answer is larger than 4 MB."));
+        const qint64 grown = peakResidentBytes() - peakBefore;
+        QVERIFY2(grown < limit + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
         delete reply;
     }
 

@@ -557,7 +557,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("py.csv"));
         QProcess python;
-        python.start(QStringLiteral("python3"), {hxtest::dataFolder() + QStringLiteral("csvmodel.py"),
+        python.start(hxtest::pythonProgram(), {hxtest::dataFolder() + QStringLiteral("csvmodel.py"),
                                                  QStringLiteral("write"), path, codec, delimiter, lineEnd, bom});
         QVERIFY(python.waitForStarted());
         python.write(QJsonDocument(json).toJson());

@@ -21,7 +21,7 @@ bool DropboxFake::start(const QStringList& extra) {
     QStringList args{QStringLiteral(HX_TEST_SOURCE_ROOT "/tests/sync/dropbox_fake.py"), QStringLiteral("--store"),
                      store()};
     args << extra;
-    m_process.start(QStringLiteral("python3"), args);
+    m_process.start(hxtest::pythonProgram(), args);
     if (!m_process.waitForStarted(10000)) {
         return false;
     }
