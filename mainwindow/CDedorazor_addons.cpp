@@ -14,6 +14,7 @@
 
 #include "database/CDataFile.h"
 #include "mainwindow/CTab.h"
+#include "online/AddOnList.h"
 #include "online/CParserTools.h"
 #include "online/ParserFile.h"
 #include "online/Script.h"
@@ -37,7 +38,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include "settings/ProgramText.h"
@@ -51,12 +51,6 @@ const char kOversized[] = "hxOversized";
 const QByteArray kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                               "Chrome/52.0.2743.116 Safari/537.36";
 const QByteArray kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-
-// The list replies: NUL bytes dropped, the rest Latin-1.
-QString listText(QByteArray bytes) {
-    bytes.replace(QByteArray(1, '\0'), QByteArray());
-    return QString::fromLatin1(bytes);
-}
 
 // A reply that grows past `max` is aborted and marked.
 void boundReply(QNetworkReply* reply, qint64 max) {
@@ -84,26 +78,16 @@ bool writeWhole(const QString& folder, const QString& name, const QByteArray& by
     return true;
 }
 
-// A template's entry in the list: its file name and asset names.
-struct TemplateRecord {
-    QString fileName;
-    QStringList assets;
-};
-
 } // namespace
 
 // ---- rules of the downloads ----
 
 bool CDedorazor::isSafeAddOnName(const QString& name) {
-    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9 _.-]+$"));
-    return name != QLatin1String(".") && name != QLatin1String("..") && rule.match(name).hasMatch();
+    return addons::isSafeName(name);
 }
 
 bool CDedorazor::liesInside(const QString& folder, const QString& path) {
-    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return target.size() > prefix.size() && target.startsWith(prefix);
+    return addons::liesInside(folder, path);
 }
 
 bool CDedorazor::parserFilePasses(const QByteArray& bytes) {
@@ -252,18 +236,16 @@ void CDedorazor::slotRepFinPars(QNetworkReply* reply) {
     if (!readCheckedReply(reply, &body) || body == "<html></html>\r\n") {
         return;
     }
-    const QStringList records = listText(body).split(QStringLiteral("[n]"));
-
     // A shipped parser file newer than the installed one replaces it first.
     CParserTools::loadParsers(settings, addOnSuffix);
     const scriptStruct installed = Script::loadParsers(addOnFolder(), addOnSuffix);
 
-    const QStringList fields = records.first().split(QStringLiteral("[,]"));
-    if (fields.size() < 4) {
+    addons::ParserListHead head;
+    if (!addons::readParserListHead(body, &head)) {
         return;
     }
-    parserFilesToLoad.append(fields.at(3));
-    if (fields.at(1) == installed.version && fields.at(2) == installed.name && !forcedAddOnUpdate) {
+    parserFilesToLoad.append(head.file);
+    if (head.version == installed.version && head.name == installed.name && !forcedAddOnUpdate) {
         requestTemplateList(&CDedorazor::slotRepFinPars);
         return;
     }
@@ -378,23 +360,12 @@ void CDedorazor::slotLoadItemTemplates(QNetworkReply* reply) {
         closeAddOnProgress();
         return;
     }
-    // Names become paths: the file name and the asset folder made from it
-    // must each be one safe component, or the record is skipped ("...html"
-    // would make the folder "..", "..html" the folder ".").
-    QList<TemplateRecord> records;
+    // Names become paths: entries whose file name or asset folder is not one
+    // safe component are already left out.
+    QList<addons::TemplateEntry> records = addons::readTemplateList(body);
     bool anyNew = forcedAddOnUpdate;
-    for (const QString& text : listText(body).split(QStringLiteral("[#]"))) {
-        const QStringList fields = text.split(QStringLiteral("[,]"));
-        TemplateRecord record{fields.first(), {}};
-        if (!isSafeAddOnName(record.fileName) || !record.fileName.endsWith(QLatin1String(".html")) ||
-            !isSafeAddOnName(record.fileName.chopped(5))) {
-            continue;
-        }
-        if (fields.size() >= 2) {
-            record.assets = fields.at(1).split(QStringLiteral("[|]"));
-        }
+    for (const addons::TemplateEntry& record : qAsConst(records)) {
         anyNew = anyNew || !knownItemTemplates.contains(record.fileName);
-        records.append(record);
     }
     // One new template brings all of them again; none, nothing.
     if (!anyNew) {
@@ -420,11 +391,11 @@ void CDedorazor::slotLoadItemTemplates(QNetworkReply* reply) {
             step = 100.0 / records.size();
         }
         const QString base = templateBaseUrl();
-        for (const TemplateRecord& record : qAsConst(records)) {
+        for (const addons::TemplateEntry& record : qAsConst(records)) {
             if (addOnCancelled) {
                 return;
             }
-            const QString name = record.fileName.chopped(5);
+            const QString name = record.folderName();
             const QString assetFolder = templateFolder() + name + QLatin1Char('/');
             if (!liesInside(templateFolder(), assetFolder)) {
                 continue;

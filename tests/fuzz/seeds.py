@@ -3,6 +3,7 @@
 
     seeds.py json FOLDER    cloud service replies (JSON)
     seeds.py xml FOLDER     product service and catalogue replies (XML)
+    seeds.py addons FOLDER  the add-on server's parser and template lists
 """
 import json
 import os
@@ -27,13 +28,23 @@ XML_SEEDS = [
     b'<catalogue><item id="1" country="FR"><name>Marianne</name><year>1945</year></item></catalogue>',
 ]
 
+ADDON_SEEDS = [
+    b"parsers[,]12[,]Hoardex parsers[,]parser.prh[,]2026-12-01[n]old[,]11",
+    b"Classic.html[,]back.png[|]logo.png[#]Modern.html[#]Cards 2.html[,]a b.png",
+    b"../x.html[#]a/b.html[#]Ok.html[,]../e.png[|]c/d.png[|]f.png[#]...html[,]parser.prh[#]..html[#].html",
+    b"K\xe4se.html[,]\x00x.png[#]Ok.html[,]",
+]
+
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons"):
         sys.exit(__doc__)
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
-    seeds = [json.dumps(s).encode() for s in JSON_SEEDS] if kind == "json" else XML_SEEDS
+    if kind == "json":
+        seeds = [json.dumps(s).encode() for s in JSON_SEEDS]
+    else:
+        seeds = XML_SEEDS if kind == "xml" else ADDON_SEEDS
     for i, data in enumerate(seeds):
         with open(os.path.join(folder, "seed%02d.%s" % (i, kind)), "wb") as f:
             f.write(data)
