@@ -110,9 +110,9 @@ void CCustomReport::printReport(int mode) {
     }
 
     QPrinter printer(QPrinter::HighResolution);
-    if (editor->currentPage->width > editor->currentPage->height) {
-        printer.setPageOrientation(QPageLayout::Landscape);
-    }
+    // The paper and orientation the report was laid out on; the print
+    // dialog and the page settings prompt start from them.
+    hxreports::setDesignPaper(&printer, QSizeF(editor->currentPage->width, editor->currentPage->height));
     const auto setMargins = [&] {
         printer.setPageMargins(QMarginsF(settings->marginLeft, settings->marginTop, settings->marginRight,
                                          settings->marginBottom),

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
@@ -88,6 +89,25 @@ bool finishPdf(const QString& tmp, const QString& target) {
         return false;
     }
     return replaceFile(tmp, target);
+}
+
+bool setDesignPaper(QPrinter* printer, const QSizeF& pageUnits) {
+    constexpr double unitsPerMm = 4.0;
+    const double shortSide = qMin(pageUnits.width(), pageUnits.height()) / unitsPerMm;
+    const double longSide = qMax(pageUnits.width(), pageUnits.height()) / unitsPerMm;
+    if (!(shortSide > 0)) {
+        return false;
+    }
+    // Sizes typed in inches come back in millimetres with rounding, so a
+    // paper within a few points of a standard one is that one.
+    const QPageSize paper(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (!paper.isValid()) {
+        return false;
+    }
+    printer->setPageSize(paper);
+    printer->setPageOrientation(pageUnits.width() > pageUnits.height() ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+    return true;
 }
 
 QString withPdfSuffix(const QString& path) {

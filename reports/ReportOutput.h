@@ -6,6 +6,7 @@
 #include <QString>
 
 class QPrinter;
+class QSizeF;
 class QTextDocument;
 
 namespace hxreports {
@@ -33,6 +34,12 @@ bool pdfComplete(const QString& path);
 // Puts a PDF written to tmp in place of target once it is complete and on
 // disk; otherwise removes tmp and returns false, target left as it was.
 bool finishPdf(const QString& tmp, const QString& target);
+
+// Gives the printer the paper a designed page was laid out on (its size in
+// page units, four to the millimetre): that size, a standard paper when it
+// is one, upright or in landscape when the page is wider than high. False,
+// with the printer unchanged, for a size without two sides above 0.
+bool setDesignPaper(QPrinter* printer, const QSizeF& pageUnits);
 
 // path with ".pdf" appended when it has no suffix.
 QString withPdfSuffix(const QString& path);

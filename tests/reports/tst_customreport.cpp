@@ -293,19 +293,27 @@ private slots:
     }
 
     // A designed report as PDF: one page per record, the database's name as
-    // title, landscape when wider than high; a cancelled run leaves no file.
+    // title, on the paper the report was laid out on (in points), landscape
+    // when wider than high; a cancelled run leaves no file.
     void pdf_data() {
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("pages");
-        QTest::addRow("portrait") << QSizeF(840, 1188) << false << "3";
-        QTest::addRow("landscape") << QSizeF(1188, 840) << false << "3";
-        QTest::addRow("cancelled") << QSizeF(840, 1188) << true << "";
+        QTest::addColumn<QSize>("paper");
+        const double inch = 101.6;
+        QTest::addRow("A4") << QSizeF(840, 1188) << false << "3" << QSize(595, 842);
+        QTest::addRow("A4 landscape") << QSizeF(1188, 840) << false << "3" << QSize(842, 595);
+        QTest::addRow("Letter") << QSizeF(8.5 * inch, 11 * inch) << false << "3" << QSize(612, 792);
+        QTest::addRow("Letter landscape") << QSizeF(11 * inch, 8.5 * inch) << false << "3" << QSize(792, 612);
+        QTest::addRow("Legal") << QSizeF(8.5 * inch, 14 * inch) << false << "3" << QSize(612, 1008);
+        QTest::addRow("own size 100 x 150 mm") << QSizeF(400, 600) << false << "3" << QSize(283, 425);
+        QTest::addRow("cancelled") << QSizeF(840, 1188) << true << "" << QSize();
     }
     void pdf() {
         QFETCH(QSizeF, size);
         QFETCH(bool, cancel);
         QFETCH(QString, pages);
+        QFETCH(QSize, paper);
         CsvFixture f;
         f.df->doc.docName = QStringLiteral("My <Coins>");
         for (int i = 0; i < 3; ++i) {
@@ -344,7 +352,7 @@ private slots:
         QCOMPARE(pdfInfo(path, "Title"), QStringLiteral("My <Coins>"));
         const QStringList dims = pdfInfo(path, "Page size").split(' ');
         QVERIFY(dims.size() >= 3);
-        QCOMPARE(dims[0].toDouble() > dims[2].toDouble(), size.width() > size.height());
+        QCOMPARE(QSize(qRound(dims[0].toDouble()), qRound(dims[2].toDouble())), paper);
     }
 
     // A report whose body is damaged opens nothing: Edit runs no designer,
