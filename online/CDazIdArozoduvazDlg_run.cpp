@@ -276,6 +276,8 @@ void CDazIdArozoduvazDlg::messageSuccessful(QString) {
 
 void CDazIdArozoduvazDlg::error(QString mes) {
     restoreRecords();
+    // The reason stays in the dialog once the box is closed.
+    progressLabel->setText(mes);
     inform(t("Error"), InertText::asTyped(mes));
     enableControls();
 }

@@ -310,6 +310,8 @@ private:
     // Why a fetch a script asked for is not sent: its runs were stopped, or
     // the address is on this computer or its network; "" to send it.
     QString fetchRefusal(const QUrl& url) const;
+    // Ends a catalogue sync that could not fetch: "Connection ERROR" and why.
+    void syncConnectionError(const QString& reason);
     // The body of a page reply within its bounds; empty when the bounds
     // stopped it (that is logged).
     static QByteArray pageOf(QNetworkReply* reply);
@@ -382,6 +384,8 @@ private:
     bool syncMode = false;
     int syncTotal = 0;
     bool syncItemFailed = false; // the current sync item's reply failed
+    QString syncItemReason;      // why the last sync item that failed did
+    int syncListsDelivered = 0;  // lists a sync's script handed over so far
 
     OnlineSettings settings;
     Waits waits;

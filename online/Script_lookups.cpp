@@ -61,6 +61,13 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
                 if (!dataFile) {
                     return;
                 }
+                // A sync that cannot ask for the list ends, saying why (an
+                // empty list would read as a wrong login).
+                if (syncMode) {
+                    syncConnectionError(refused.isEmpty() ? StaticTranslate::t(QStringLiteral("not a web address"))
+                                                          : refused);
+                    return;
+                }
             }
             deliver(QByteArray());
             if (!refused.isEmpty()) {
@@ -210,10 +217,19 @@ void Script::setSyncColnect(const QString& parser, const QString& index, const Q
     parserName = parser;
     searchIndex = index;
     login = user;
-    runStep(typeOperation, 5);
+    // The step leaves the list's address in `request`; without one the run
+    // ends here, saying why, so the dialog gives its controls back.
+    request.clear();
+    const bool ran = runStep(typeOperation, 5);
     if (!request.isEmpty()) {
         sendGet(OnlineNet::urlFromText(request), ReplyKind::Search);
+        return;
     }
+    const QString why = !hasParser(typeOperation)
+                            ? StaticTranslate::t(QStringLiteral("The catalogue scripts are not installed."))
+                        : !ran ? StaticTranslate::t(QStringLiteral("The catalogue scripts have no step for a sync."))
+                               : StaticTranslate::t(QStringLiteral("The catalogue script gave no address to fetch."));
+    QTimer::singleShot(0, this, [this, why] { emit error(why); });
 }
 
 // One item at a time: the next detail starts when the last one closed or
@@ -229,6 +245,7 @@ void Script::setCheckedLink(const QStringList& ids) {
     double value = done * share;
     emitProgressFunc(value, QStringLiteral("%1/%2").arg(done).arg(total));
     int missing = 0;
+    syncItemReason.clear();
     for (int i = 0; i < n; ++i) {
         bool closed = false;
         QEventLoop loop;
@@ -244,6 +261,10 @@ void Script::setCheckedLink(const QStringList& ids) {
             loop.exec();
         }
         disconnect(c);
+        if (!closed) {
+            syncItemReason = StaticTranslate::t(QStringLiteral("no answer within %1 s"))
+                                 .arg(QString::number(waits.syncItemMs / 1000.0, 'g', 3));
+        }
         if (!closed || syncItemFailed) {
             ++missing;
         }
@@ -261,7 +282,7 @@ void Script::setCheckedLink(const QStringList& ids) {
     }
     if (missing > 0) {
         emit error(StaticTranslate::t(QStringLiteral("Items not synchronized:")) + QLatin1Char(' ') +
-                   QString::number(missing));
+                   QString::number(missing) + QStringLiteral(" (") + syncItemReason + QLatin1Char(')'));
         return;
     }
     emit messageSuccessful(StaticTranslate::t(QStringLiteral("Synchronization was successful")));

@@ -32,6 +32,19 @@ bool catalogueReplyFailed(QNetworkReply* reply) {
            (status.isValid() && (status.toInt() < 200 || status.toInt() > 299));
 }
 
+// Why a reply that failed brought no list or item: the status the server
+// answered, the bound that stopped it, or the network's own error text.
+QString catalogueFailureReason(QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return StaticTranslate::t(QStringLiteral("the server answered %1")).arg(status.toInt()) +
+               (phrase.isEmpty() ? QString() : QLatin1Char(' ') + phrase);
+    }
+    const QString bound = hxplatform::boundError(reply);
+    return bound.isEmpty() ? reply->errorString() : bound;
+}
+
 // The body within the bounds of a page; empty when the bounds stopped the
 // reply (the sender reports that).
 QByteArray bodyOf(QNetworkReply* reply) {
@@ -58,10 +71,14 @@ void Script::onFinishedSearchRec(QNetworkReply* repl) {
         return;
     }
     if (syncMode && failed) {
-        emit error(StaticTranslate::t(QStringLiteral("Connection ERROR")));
+        syncConnectionError(catalogueFailureReason(repl));
         return;
     }
     handleSearchBody(body);
+}
+
+void Script::syncConnectionError(const QString& reason) {
+    emit error(StaticTranslate::t(QStringLiteral("Connection ERROR")) + QStringLiteral(": ") + reason);
 }
 
 void Script::handleSearchBody(const QByteArray& body) {
@@ -85,7 +102,12 @@ void Script::handleSearchBody(const QByteArray& body) {
             }
             return;
         }
+        const int delivered = syncListsDelivered;
         runStep(typeOperation, 2);
+        // A script that could not read the list would leave the sync waiting.
+        if (syncMode && !aborted && syncListsDelivered == delivered) {
+            emit error(StaticTranslate::t(QStringLiteral("The catalogue's answer could not be read as a list.")));
+        }
         return;
     }
     if (resImage.isEmpty()) {
@@ -110,6 +132,7 @@ void Script::finishParserCommon(QList<QMap<QString, QString>> data) {
 
 void Script::setSearchResult(const QStringList& images, const QStringList& names, const QStringList& ids) {
     if (syncMode) {
+        ++syncListsDelivered;
         syncTotal = ids.size();
         emit progress(0, QStringLiteral("0/") + QString::number(syncTotal));
         emit checkLinks(ids);
@@ -122,6 +145,7 @@ void Script::setSearchResult(const QStringList& images, const QStringList& names
 void Script::parseAndAddF(QNetworkReply* repl) {
     if (syncMode && catalogueReplyFailed(repl)) {
         // The item is not synchronized; its wait ends now.
+        syncItemReason = catalogueFailureReason(repl);
         bodyOf(repl);
         syncItemFailed = true;
         emit fieldsClose();

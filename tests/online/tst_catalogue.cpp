@@ -2,6 +2,7 @@
 // filter and the records sync deletes, progress.
 #include "online/CDazIdArozoduvazDlg.h"
 #include "online/OnlineSettings.h"
+#include "platform/BoundedReply.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -73,14 +77,16 @@ struct Catalogue {
     // the list is the ids the server's "/list" gives, each item's detail
     // comes from "/detail/<id>", and an item's link is its address on the
     // catalogue site. Waits until the run ended (success, error or abort).
-    void runSync(hxtest::HttpServer& server) {
-        const QString base = server.url();
+    void runSync(hxtest::HttpServer& server) { runSyncAt(server.url(), server.port()); }
+    // The same with the catalogue at `base`, the scripts allowed to reach
+    // 127.0.0.1:`port`, and the script step that reads the list.
+    void runSyncAt(const QString& base, quint16 port,
+                   const QString& listStep = "PTools.setSearchResult(['img'], ['name'], PTools.resImage.split(','))") {
         dlg->script->setScript(onlinetest::makeSet(
             "parser.prh",
             {{"Init", {"PTools.setParserIndex({Coins: 'coins'})"}},
              {"Colnect",
-              {"", "", "PTools.setSearchResult(['img'], ['name'], PTools.resImage.split(','))",
-               "PTools.setFields({Country: 'C', Themes: 'T'}, '', '')", "",
+              {"", "", listStep, "PTools.setFields({Country: 'C', Themes: 'T'}, '', '')", "",
                QString("PTools.setRequest('%1/list', 'https://colnect.test/en/coins/coin/', '%1/detail/')").arg(base),
                "", ""}}}));
         Script::Waits waits;
@@ -88,7 +94,11 @@ struct Catalogue {
         waits.pageMs = 2000;
         waits.getMs = 2000;
         dlg->script->setWaits(waits);
-        onlinetest::allowServer(*dlg->script, server, &settings);
+        OnlineSettings online = OnlineSettings::from(&settings);
+        if (port != 0) {
+            online.scriptLocalHosts << QString("127.0.0.1:%1").arg(port);
+        }
+        dlg->script->setOnlineSettings(online);
         dlg->categoryList->clear();
         dlg->categoryList->addItems(dlg->script->getParserIndex());
         dlg->categoryList->setCurrentIndex(0);
@@ -123,6 +133,8 @@ private slots:
     void syncKeyedRule();
     void syncFailureKeepsRecords_data();
     void syncFailureKeepsRecords();
+    void runEndsWithTheReason_data();
+    void runEndsWithTheReason();
     void progress();
     void appendsNewItems();
 };
@@ -235,9 +247,12 @@ void TestCatalogue::syncKeyedRule() {
 void TestCatalogue::syncFailureKeepsRecords_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
-    QTest::addRow("server error on an item") << "item error" << "Error|Items not synchronized: 1";
-    QTest::addRow("item never answers") << "item silent" << "Error|Items not synchronized: 1";
-    QTest::addRow("server error on the list") << "list error" << "Error|Connection ERROR";
+    QTest::addRow("server error on an item") << "item error"
+                                             << "Error|Items not synchronized: 1 (the server answered 500 X)";
+    QTest::addRow("item never answers") << "item silent"
+                                        << "Error|Items not synchronized: 1 (no answer within 5 s)";
+    QTest::addRow("server error on the list") << "list error"
+                                              << "Error|Connection ERROR: the server answered 500 X";
     QTest::addRow("cancel") << "cancel" << "";
 }
 void TestCatalogue::syncFailureKeepsRecords() {
@@ -282,6 +297,73 @@ void TestCatalogue::syncFailureKeepsRecords() {
     if (failure != "list error") {
         QCOMPARE(server.requestCount("/detail/103"), 1);
     }
+}
+
+// A run that cannot fetch the list ends at once or when its wait runs out,
+// says why in a box and in the dialog, and gives the controls back; nothing
+// in the database changes.
+void TestCatalogue::runEndsWithTheReason_data() {
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("no catalogue scripts") << "none"
+                                          << "The catalogue scripts are not installed.";
+    QTest::addRow("nothing listens on the port") << "closed port"
+                                                 << "Connection ERROR: Connection refused";
+    QTest::addRow("the server never answers") << "silent"
+                                              << "Connection ERROR: The answer took longer than 2 s.";
+    QTest::addRow("the address is not reachable for scripts") << "not allowed"
+                                                              << "Connection ERROR: ";
+    QTest::addRow("the script cannot read the list") << "unreadable"
+                                                     << "The catalogue's answer could not be read as a list.";
+}
+void TestCatalogue::runEndsWithTheReason() {
+    QFETCH(QString, catalogue);
+    QFETCH(QString, message);
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/list", {200, "text/plain", "101,102"});
+    if (catalogue == "silent") {
+        server.setReplyDelay("/list", 30000);
+    }
+    const hxplatform::ReplyBounds pageBounds = hxplatform::replyBounds(hxplatform::ReplyKind::Page);
+    hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, {pageBounds.maxBytes, 1500});
+    Catalogue c(1, true, "2[,]Links[,]links", "colnect.test");
+    c.record("https://colnect.test/en/coins/coin/101");
+    const QStringList linksBefore = c.links();
+    QElapsedTimer clock;
+    clock.start();
+    if (catalogue == "none") {
+        c.frame->show();
+        c.dlg->onStart();
+        (void)QTest::qWaitFor([&c] { return !c.asked.isEmpty(); }, 5000);
+    } else if (catalogue == "closed port") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        c.runSyncAt(QString("http://127.0.0.1:%1").arg(port), port);
+    } else if (catalogue == "not allowed") {
+        c.runSyncAt(server.url(), 0);
+    } else if (catalogue == "unreadable") {
+        c.runSyncAt(server.url(), server.port(), "var nothing = PTools.resImage;");
+    } else {
+        c.runSync(server);
+    }
+    hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, pageBounds);
+    QVERIFY(clock.elapsed() < 15000);
+    QCOMPARE(c.asked.size(), 1);
+    QVERIFY2(c.asked.at(0).startsWith("Error|" + message), qPrintable(c.asked.at(0)));
+    QCOMPARE("Error|" + c.dlg->progressLabel->text(), c.asked.at(0));
+    QVERIFY(c.frame->isVisible());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.dlg->startButton, c.dlg->abortButton, c.dlg->loginEdit, c.dlg->categoryList,
+                                         c.dlg->localizationList, c.dlg->wishListCheck}) {
+        QVERIFY(w->isEnabled());
+    }
+    QCOMPARE(c.dlg->completion, 0);
+    QCOMPARE(c.links(), linksBefore);
+    QVERIFY(!c.df.localData.modified);
+    QCOMPARE(server.requestCount("/detail/101") + server.requestCount("/detail/102"), 0);
 }
 
 void TestCatalogue::progress() {

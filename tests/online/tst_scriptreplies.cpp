@@ -288,7 +288,7 @@ void TestScriptReplies::syncLoopMissingItem() {
     rec->events.clear();
     (*host)->setCheckedLink({"1", "2", "3"});
     QVERIFY(!rec->events.filter("messageSuccessful").size());
-    QCOMPARE(rec->events.filter("error"), QStringList{"error(Items not synchronized: 1)"});
+    QCOMPARE(rec->events.filter("error"), QStringList{"error(Items not synchronized: 1 (no answer within 0.3 s))"});
     QCOMPARE(rec->events.filter("fieldsClose").size(), 2);
     QTest::qWait(1700);
     QCOMPARE(rec->events.filter("fieldsClose").size(), 2);
