@@ -98,6 +98,7 @@ class QVBoxLayout;
 class QWebEnginePage;
 namespace Csv {
 class RowConverter;
+struct Leftovers;
 }
 
 class CDedorazor : public QWidget, public IDatabaseCreator {
@@ -1004,6 +1005,9 @@ private:
     // picture that could not be stored.
     void installCsvImportQuestions(Csv::RowConverter& converter);
     void finishCsvImport();
+    // The import's closing message: the records made and, by column and by
+    // field with counts, whatever the file held that they did not take.
+    QString csvImportSummary(int made, int skipped, const QStringList& header, const Csv::Leftovers& leftovers) const;
     void renewAllThumbnails();
     CsvOptionsFunction m_csvOptions;
     OpenNameFunction m_openName;

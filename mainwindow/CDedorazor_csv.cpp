@@ -27,16 +27,17 @@
 #include "widgets/CProgressDialog.h"
 #include "widgets/InertText.h"
 
+#include "settings/ProgramText.h"
+#include <QAbstractProxyModel>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QAbstractProxyModel>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
-#include "settings/ProgramText.h"
 
 namespace {
 
@@ -347,6 +348,8 @@ void CDedorazor::OnImportCSV() {
     QVector<CDataFile::slinedata*>& records = datafile->doc.records;
     const int before = records.size();
     const QVector<CDataFile::sPersonInfo> personsBefore = datafile->doc.persons;
+    // Tags the lists lack join them during the import.
+    const QVector<CDataFile::sdtype> fieldsBefore = datafile->doc.docHeader;
     int made = 0;
     int skipped = 0;
     {
@@ -380,6 +383,7 @@ void CDedorazor::OnImportCSV() {
         }
         records.resize(before);
         datafile->doc.persons = personsBefore;
+        datafile->doc.docHeader = fieldsBefore;
         progress.close();
         if (reader.failed()) {
             qWarning() << "CSV import:" << reader.errorString();
@@ -389,6 +393,13 @@ void CDedorazor::OnImportCSV() {
         }
         return;
     }
+    // The entry form shows the field lists as they were when it was built.
+    const bool listsGrew =
+        !std::equal(fieldsBefore.cbegin(), fieldsBefore.cend(), datafile->doc.docHeader.cbegin(),
+                    [](const CDataFile::sdtype& a, const CDataFile::sdtype& b) { return a.values == b.values; });
+    if (listsGrew && edlg) {
+        createEdlg();
+    }
     // Only the last record goes into an open entry form: each load rebuilds
     // the whole form, and the user sees the last one anyway.
     if (made > 0 && edlg && edlg->m_pEntryDlg) {
@@ -396,13 +407,52 @@ void CDedorazor::OnImportCSV() {
     }
     progress.close();
 
-    QString text = QString::number(made) + QLatin1Char(' ') + t("items successfully imported");
+    informCsv(csvImportSummary(made, skipped, reader.header(), run.converter.leftovers()), t("Import"));
+    finishCsvImport();
+}
+
+// "40 items successfully imported" when every value of the file was taken;
+// otherwise what was left out, by column and by field, with counts.
+QString CDedorazor::csvImportSummary(int made, int skipped, const QStringList& header,
+                                     const Csv::Leftovers& leftovers) const {
+    if (skipped == 0 && leftovers.isEmpty()) {
+        return QString::number(made) + QLatin1Char(' ') + t("items successfully imported");
+    }
+    // A long list is cut: the box has to fit on the screen.
+    constexpr int shown = 12;
+    const auto list = [](const QStringList& names) {
+        QString text = names.mid(0, shown).join(QStringLiteral(", "));
+        if (names.size() > shown) {
+            text += QLatin1Char(' ') + t("and %1 more").arg(names.size() - shown);
+        }
+        return text;
+    };
+    QString text = QString::number(made) + QLatin1Char(' ') + t("items imported. Left out:");
+    if (!leftovers.unmatchedColumns.isEmpty()) {
+        QStringList columns;
+        for (auto it = leftovers.unmatchedColumns.cbegin(); it != leftovers.unmatchedColumns.cend(); ++it) {
+            const QString name = header.value(it.key());
+            const QString column =
+                name.isEmpty() ? t("column %1").arg(it.key() + 1) : QStringLiteral("\"%1\"").arg(name);
+            columns << t("%1 (%2 values)").arg(column).arg(it.value());
+        }
+        text +=
+            QLatin1Char('\n') + t("Columns that match no field of this collection:") + QLatin1Char(' ') + list(columns);
+    }
+    if (!leftovers.refusedValues.isEmpty()) {
+        QStringList fields;
+        for (auto it = leftovers.refusedValues.cbegin(); it != leftovers.refusedValues.cend(); ++it) {
+            const CDataFile::sdtype& def = datafile->doc.docHeader.at(it.key());
+            fields << t("%1 (%2 values)").arg(def.caption.isEmpty() ? def.fieldId : def.caption).arg(it.value());
+        }
+        text += QLatin1Char('\n') + t("Values these fields could not take:") + QLatin1Char(' ') + list(fields);
+    }
     if (skipped > 0) {
         text += QLatin1Char('\n') + QString::number(skipped) + QLatin1Char(' ') +
                 t("rows skipped: their number of cells differs from the header's");
     }
-    informCsv(text, t("Import"));
-    finishCsvImport();
+    // Column and field names come from the file and the collection.
+    return InertText::asTyped(text);
 }
 
 void CDedorazor::finishCsvImport() {

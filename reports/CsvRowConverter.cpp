@@ -157,20 +157,85 @@ CDataFile::slinedata* RowConverter::convert(const QStringList& row, const QList<
     if (row.isEmpty() || row.size() != columnMap.size()) {
         return nullptr;
     }
-    auto* record = new CDataFile::slinedata;
-    m_db->construcDataLine(record);
-    m_db->copyDataLine(m_db->doc.defaultLine, record, nullptr);
+    CDataFile::slinedata* record = recordFromDefaults(columnMap);
     const int fields = m_db->doc.docHeader.size();
     for (int k = 0; k < row.size(); ++k) {
         const int n = columnMap.at(k);
         if (n >= 0 && n < fields) {
             readCell(record, n, unquote(row.at(k)));
+        } else if (!unquote(row.at(k)).isEmpty()) {
+            ++m_leftovers.unmatchedColumns[k];
         }
         if (m_cellRead) {
             m_cellRead(k + 1);
         }
     }
     return record;
+}
+
+CDataFile::slinedata* RowConverter::recordFromDefaults(const QList<int>& columnMap) {
+    CDataFile::slinedata* defaults = m_db->doc.defaultLine;
+    const int fields = m_db->doc.docHeader.size();
+    // The default pictures of a field with a column would be stored again
+    // as new files only to be replaced: they are held back while copying.
+    QVector<QPair<int, QList<idNameImg>>> heldBack;
+    for (const int n : columnMap) {
+        if (defaults && n >= 0 && n < fields && m_db->doc.docHeader.at(n).type == CDataFile::etImageList) {
+            const QString& id = m_db->doc.docHeader.at(n).fieldId;
+            const QList<idNameImg> pictures = defaults->getListIdNameImg(n, id);
+            if (!pictures.isEmpty()) {
+                heldBack.append({n, pictures});
+                defaults->setListIdNameImg(n, {}, id);
+            }
+        }
+    }
+    auto* record = new CDataFile::slinedata;
+    m_db->construcDataLine(record);
+    m_db->copyDataLine(defaults, record, nullptr);
+    for (const auto& held : qAsConst(heldBack)) {
+        defaults->setListIdNameImg(held.first, held.second, m_db->doc.docHeader.at(held.first).fieldId);
+    }
+    return record;
+}
+
+bool RowConverter::clearValue(CDataFile::slinedata* record, int n) {
+    const CDataFile::sdtype& def = m_db->doc.docHeader.at(n);
+    const auto type = CDataFile::EntryTypes(def.type);
+    const QString& id = def.fieldId;
+    switch (type) {
+    case CDataFile::etString:
+    case CDataFile::etText:
+        record->setStringValue(n, QString(), type, id);
+        record->setStringValueNoModified(n, QString(), type, id);
+        return true;
+    case CDataFile::etCategory:
+        record->setCategoryStringValue(n, QString(), id);
+        return true;
+    case CDataFile::etFixedCategory:
+        record->setFixedCategoryStringValue(n, QString(), id);
+        return true;
+    case CDataFile::etTags:
+        record->setListIntValue(n, {}, id);
+        return true;
+    case CDataFile::etRating:
+        record->setRatingIntValue(n, 0, id);
+        return true;
+    case CDataFile::etImageList:
+        record->setListIdNameImg(n, {}, id);
+        return true;
+    case CDataFile::etAuthors:
+        if (m_db->doc.docType == 100) {
+            record->setListStringValue(n, {}, id);
+            return true;
+        }
+        return false;
+    case CDataFile::etTime:
+        // The export leaves an unset time empty; -1 in each part is unset.
+        record->setTimeIntValue(n, -65793, id);
+        return true;
+    default:
+        return false; // numbers, dates and places are never written empty
+    }
 }
 
 void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& text) {
@@ -182,31 +247,48 @@ void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& 
         CDataFile::SDTIcon icon = record->getSdtIcon(n, id);
         icon.value = 0;
         record->setSdtIcon(n, icon, id);
+        if (!text.isEmpty()) {
+            refuse(n);
+        }
         return;
     }
     if (type == CDataFile::etType12) {
         record->setIntValue(n, -1, type, id);
+        if (!text.isEmpty()) {
+            refuse(n);
+        }
         return;
     }
     if (text.isEmpty()) {
-        return; // the default value stays
+        clearValue(record, n);
+        return;
     }
     double number = 0.0;
     int packed = 0;
     switch (type) {
-    case CDataFile::etNumber:
-        record->setDoubleValue(n, readNumber(text, &number) ? number : 0.0, id);
+    case CDataFile::etNumber: {
+        const bool ok = readNumber(text, &number);
+        record->setDoubleValue(n, ok ? number : 0.0, id);
+        if (!ok) {
+            refuse(n);
+        }
         break;
+    }
     case CDataFile::etInteger: {
         const bool ok = readNumber(text, &number);
         const double clamped = qBound(double(std::numeric_limits<int>::min()), std::trunc(ok ? number : 0.0),
                                       double(std::numeric_limits<int>::max()));
         record->setIntValue(n, int(clamped), type, id);
+        if (!ok) {
+            refuse(n);
+        }
         break;
     }
     case CDataFile::etDate:
         if (readDate(text, m_db->doc.curSettings.dateFormat, &packed)) {
             record->setDateIntValue(n, packed, id);
+        } else {
+            refuse(n);
         }
         break;
     case CDataFile::etString:
@@ -228,22 +310,14 @@ void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& 
         record->setFixedCategoryStringValue(n, text, id);
         break;
     case CDataFile::etTags:
-        for (const QString& part : text.split(QLatin1Char(';'))) {
-            const QString tag = part.simplified();
-            for (int i = 0; i < def.values.size(); ++i) {
-                if (def.values.at(i).compare(tag, Qt::CaseInsensitive) == 0) {
-                    record->appendListIntValue(n, i, id);
-                    break;
-                }
-            }
-        }
+        readTags(record, n, text);
         break;
     case CDataFile::etRating:
         record->setRatingIntValue(n, readRating(text), id);
         break;
     case CDataFile::etAuthors:
         if (m_db->doc.docType == 100) {
-            QStringList names = record->getStringList(n, id);
+            QStringList names;
             for (const QString& part : text.split(QLatin1Char(';'))) {
                 const QString name = part.simplified();
                 if (!name.isEmpty()) { // an empty part would enter a nameless person
@@ -251,6 +325,8 @@ void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& 
                 }
             }
             record->setListStringValue(n, names, id);
+        } else {
+            refuse(n);
         }
         break;
     case CDataFile::etLocation:
@@ -259,11 +335,49 @@ void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& 
     case CDataFile::etTime:
         if (readTime(text, &packed)) {
             record->setTimeIntValue(n, packed, id);
+        } else {
+            refuse(n);
         }
         break;
+    case CDataFile::etFormula:
+        break; // computed again from the record
     default:
-        break; // Formula and code 5 are not read
+        refuse(n); // code 5 holds nothing
+        break;
     }
+}
+
+// Each part names a tag of the field's list, compared without regard to
+// letter case or runs of blanks; a tag the list lacks joins it.
+void RowConverter::readTags(CDataFile::slinedata* record, int n, const QString& text) {
+    CDataFile::sdtype& def = m_db->doc.docHeader[n];
+    // The list's entries by their folded text, built once per import: the
+    // first of equal entries wins, as a search from the start would find.
+    auto index = m_tagIndex.find(n);
+    if (index == m_tagIndex.end()) {
+        index = m_tagIndex.insert(n, {});
+        for (int i = 0; i < def.values.size(); ++i) {
+            const QString key = def.values.at(i).simplified().toCaseFolded();
+            if (!index->contains(key)) {
+                index->insert(key, i);
+            }
+        }
+    }
+    QList<int> tags;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        const QString tag = part.simplified();
+        if (tag.isEmpty()) {
+            continue; // the export ends every tag with "; "
+        }
+        const QString key = tag.toCaseFolded();
+        auto found = index->constFind(key);
+        if (found == index->constEnd()) {
+            def.values.append(tag);
+            found = index->insert(key, def.values.size() - 1);
+        }
+        tags.append(*found);
+    }
+    record->setListIntValue(n, tags, def.fieldId);
 }
 
 void RowConverter::readLocation(CDataFile::slinedata* record, int n, const QString& text) {
@@ -275,6 +389,8 @@ void RowConverter::readLocation(CDataFile::slinedata* record, int n, const QStri
         // The export's "latitude; longitude".
         if (readNumber(parts.at(0), &latitude) && readNumber(parts.at(1), &longitude)) {
             record->setStdLocation(n, CDataFile::SDTLocation(id, latitude, longitude), id);
+        } else {
+            refuse(n);
         }
         return;
     }
@@ -293,6 +409,8 @@ void RowConverter::readLocation(CDataFile::slinedata* record, int n, const QStri
     const QStringList numbers = cleaned.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (numbers.size() >= 2 && finiteNumber(numbers.at(0), &latitude) && finiteNumber(numbers.at(1), &longitude)) {
         record->setStdLocation(n, CDataFile::SDTLocation(id, latitude, longitude), id);
+    } else {
+        refuse(n);
     }
 }
 
@@ -314,24 +432,33 @@ void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString
     const QString& id = m_db->doc.docHeader.at(n).fieldId;
     static const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("png"),
                                          QStringLiteral("jpg"), QStringLiteral("jpeg")};
-    for (QString name : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList names = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names.at(i);
         name.remove(QLatin1Char('\r'));
         name.remove(QLatin1String("\\r"));
+        if (name.trimmed().isEmpty()) {
+            continue;
+        }
         const bool picture = std::any_of(suffixes.cbegin(), suffixes.cend(), [&name](const QString& suffix) {
             return name.endsWith(suffix, Qt::CaseInsensitive);
         });
         if (!picture) {
+            refuse(n);
             continue;
         }
         if (record->getListIdNameImgSize(n, id) >= maxImages) {
+            refuse(n, names.size() - i);
             break;
         }
         const QString path = imagePath(name);
         if (path.isEmpty() || !m_store) {
+            refuse(n);
             continue;
         }
         const idNameImg stored = m_store->addImage(path);
         if (stored.id < 0) {
+            refuse(n);
             if (m_imageFailed) {
                 m_imageFailed(path);
             }

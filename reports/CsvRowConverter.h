@@ -3,10 +3,20 @@
 // the record starts from the database's default values, and each cell whose
 // column names a field is read by the field's type. The texts understood are
 // those the CSV export writes, with some tolerance for other programs'.
+//
+// A column the file has gives its field's whole value, so a file the export
+// wrote comes back as it was: an empty cell of a field whose export can be
+// empty (texts, categories, tags, rating, pictures, authors, an unset time)
+// empties the field rather than leaving the default value, the cell's tags,
+// authors and pictures replace the default ones, and a tag the field's list
+// lacks joins the list. An empty cell of a number, date or place keeps the
+// default. What the rows leave out is counted (leftovers()).
 
 #include "database/CDataFile.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,6 +44,19 @@ bool readTime(const QString& cell, int* packed);
 // ("*****" is 5).
 int readRating(const QString& cell);
 
+// What the rows converted so far left out.
+struct Leftovers {
+    // Per column that names no field: the cells with text in it.
+    QMap<int, int> unmatchedColumns;
+    // Per field position: the values that could not be read as the field's
+    // type, or that the field never takes (pictures the store refused or
+    // beyond the limit, names that are no picture, authors outside a books
+    // collection, text in an icon column). Formula columns are not counted:
+    // their values are computed again.
+    QMap<int, int> refusedValues;
+    bool isEmpty() const { return unmatchedColumns.isEmpty() && refusedValues.isEmpty(); }
+};
+
 class RowConverter {
 public:
     // Asked once per import, before the first picture named outside the CSV
@@ -59,10 +82,19 @@ public:
     // At most this many pictures in one Image List field.
     static constexpr int maxImages = 50;
 
+    const Leftovers& leftovers() const { return m_leftovers; }
+
 private:
     void readCell(CDataFile::slinedata* record, int n, const QString& text);
     void readImages(CDataFile::slinedata* record, int n, const QString& text);
     void readLocation(CDataFile::slinedata* record, int n, const QString& text);
+    void readTags(CDataFile::slinedata* record, int n, const QString& text);
+    // The field's value for an empty cell; false when the default stays.
+    bool clearValue(CDataFile::slinedata* record, int n);
+    // A new record with the default values, without the default pictures of
+    // the Image List fields the column map names.
+    CDataFile::slinedata* recordFromDefaults(const QList<int>& columnMap);
+    void refuse(int n, int values = 1) { m_leftovers.refusedValues[n] += values; }
     // The full path of a picture named in a cell; empty when it is to be skipped.
     QString imagePath(const QString& name);
 
@@ -74,6 +106,8 @@ private:
     ImageFailed m_imageFailed;
     CellRead m_cellRead;
     int m_outsideAnswer = -1; // -1 not asked yet, 0 skip, 1 read
+    Leftovers m_leftovers;
+    QHash<int, QHash<QString, int>> m_tagIndex; // field position -> folded tag -> list position
 };
 
 } // namespace Csv

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextCodec>
+#include <QTime>
 
 #include <charconv>
 #ifdef Q_OS_LINUX
@@ -235,7 +236,13 @@ QString sixDigitText(double value) {
 }
 
 QString timeText(int packed) {
-    return QString::asprintf("%02d:%02d:%02d", packed >> 16, (packed >> 8) & 255, packed & 255);
+    const int hour = packed >> 16;
+    const int minute = (packed >> 8) & 255;
+    const int second = packed & 255;
+    if (!QTime::isValid(hour, minute, second)) {
+        return QString();
+    }
+    return QString::asprintf("%02d:%02d:%02d", hour, minute, second);
 }
 
 namespace {

@@ -32,7 +32,8 @@ QString numberText(double value);
 // A number with at most six significant digits ("1.23457e+06"), as
 // QString::number(value, 'g', 6) and the display texts write it.
 QString sixDigitText(double value);
-// A packed time (hour * 65536 + minute * 256 + second) as "HH:mm:ss".
+// A packed time (hour * 65536 + minute * 256 + second) as "HH:mm:ss"; empty
+// for one that is no time of day (an unset time).
 QString timeText(int packed);
 
 // How the cells that the exports write differently are spelled.

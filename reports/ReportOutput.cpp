@@ -106,7 +106,7 @@ bool setDesignPaper(QPrinter* printer, const QSizeF& pageUnits) {
     }
     printer->setPageSize(paper);
     printer->setPageOrientation(pageUnits.width() > pageUnits.height() ? QPageLayout::Landscape
-                                                                        : QPageLayout::Portrait);
+                                                                       : QPageLayout::Portrait);
     return true;
 }
 

@@ -4,22 +4,27 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
+#include "structure/CNewFileDlg.h"
+#include "structure/CNewFileDlgWin.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
+#include "tests/mainwindow/SampleFixture.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomeComboBox.h"
 
 #include "widgets/CProgressDialog.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -109,6 +114,19 @@ struct CsvWindow {
     }
 };
 
+// Answers the CSV commands of a window: UTF-8 and ",", the given files,
+// the messages collected.
+void answerCsvCommands(CDedorazor& content, const QString& file, QStringList* messages) {
+    content.setCsvOptionsFunction([](int, QString* codec, QString* delimiter) {
+        *codec = QStringLiteral("UTF-8");
+        *delimiter = QStringLiteral(",");
+        return true;
+    });
+    content.setSaveNameFunction([file](const QString&, const QString&, const QString&) { return file; });
+    content.setOpenNameFunction([file](const QString&, const QString&, const QString&) { return file; });
+    content.setInfoFunction([messages](const QString& text, const QString&) { *messages << text; });
+}
+
 } // namespace
 
 class TestCsvCommands : public QObject {
@@ -171,7 +189,7 @@ private slots:
         file.close();
         w.content->OnImportCSV();
         QCOMPARE(w.messages.size(), 1);
-        QVERIFY(w.messages.at(0).startsWith(QStringLiteral("1 items successfully imported\n2 ")));
+        QVERIFY(w.messages.at(0).startsWith(QStringLiteral("1 items imported. Left out:\n2 ")));
         QCOMPARE(w.db->doc.records.size(), 3);
     }
 
@@ -412,6 +430,73 @@ private slots:
         QCOMPARE(lines.at(0), QStringLiteral("These pictures could not be copied beside the CSV file:"));
         QVERIFY(lines.at(1).endsWith(QStringLiteral("img00007771.jpg")));
         QVERIFY(lines.at(2).endsWith(QStringLiteral("img00007772.jpg")));
+    }
+
+    // A sample exported, imported into a new collection of the same kind
+    // made by the wizard, and exported again gives every value back. The
+    // fields the sample added to the kind's template have no field there:
+    // their columns are named with their counts instead of "successfully".
+    void samplesComeBack_data() {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("coins") << "Coins.hx" << 22 << QStringList{"time", "mint", "estimate"}
+                               << "40 items imported. Left out:\nColumns that match no field of this collection: "
+                                  "\"time\" (40 values), \"mint\" (40 values), \"estimate\" (40 values)";
+        QTest::addRow("books") << "Books.hx" << 100 << QStringList() << "36 items successfully imported";
+    }
+    void samplesComeBack() {
+        QFETCH(QString, sample);
+        QFETCH(int, kind);
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("first/all.csv"));
+        const QString second = dir.filePath(QStringLiteral("second/all.csv"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("first"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("second"))));
+        QStringList messages;
+        {
+            std::unique_ptr<CDedorazor> from = samplefixture::openSampleWindow(sample, dir.filePath("sample"));
+            QVERIFY(from);
+            QVERIFY(from->datafile->doc.records.size() > 30);
+            answerCsvCommands(*from, first, &messages);
+            from->OnExportCSV();
+        }
+        CDedorazor to(nullptr);
+        to.settings->backupCount = 0;
+        to.setFolderChooser([&dir](const QString&, const QString&) { return dir.filePath(QStringLiteral("new")); });
+        to.setWizardRunner([kind](CNewFileDlgWin* win) {
+            CNewFileDlg* dlg = win->m_pNewFileDlg;
+            dlg->m_pKindCombo->setCurrentIndex(dlg->m_pKindCombo->findData(kind));
+            dlg->m_pCollectionNameEdit->setText(QStringLiteral("Again"));
+            dlg->OnOk();
+        });
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("new"))));
+        to.OnNewDoc(false);
+        QCOMPARE(to.datafile->doc.docType, kind);
+        QVERIFY(to.datafile->doc.records.isEmpty());
+        answerCsvCommands(to, first, &messages);
+        to.OnImportCSV();
+        QCOMPARE(messages, QStringList{message});
+        answerCsvCommands(to, second, &messages);
+        to.OnExportCSV();
+        QCOMPARE(messages.size(), 1);
+
+        QStringList pictures;
+        for (const CDataFile::sdtype& def : qAsConst(to.datafile->doc.docHeader)) {
+            if (def.type == CDataFile::etImageList) {
+                pictures << def.fieldId;
+            }
+        }
+        QByteArray out;
+        const int judged = hxtest::runPython(QStringLiteral("csvroundtrip.py"),
+                                             {first, second, QStringLiteral("utf-8"), QStringLiteral(","),
+                                              QStringLiteral("--dropped"), dropped.join(QLatin1Char(',')),
+                                              QStringLiteral("--pictures"), pictures.join(QLatin1Char(','))},
+                                             &out, &out);
+        QVERIFY2(judged == 0, out.constData());
     }
 
     void ribbonReachesTheCommands() {

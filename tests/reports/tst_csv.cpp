@@ -830,7 +830,10 @@ private slots:
         QTest::addRow("integer clamped") << int(F::Count) << "1e30" << "2147483647";
         QTest::addRow("date") << int(F::Bought) << "01/15/2020" << "01/15/2020";
         QTest::addRow("bad date keeps default") << int(F::Bought) << "2020-01-15" << "01/01/2000";
-        QTest::addRow("tags any case, unknown skipped") << int(F::Tags) << "RED; purple;Green; " << "red; green; ";
+        QTest::addRow("tags any case, unknown join the list") << int(F::Tags) << "RED; purple;Green; "
+                                                              << "red; purple; green; ";
+        QTest::addRow("tags matched across blanks") << int(F::Tags) << " Blue ;;"
+                                                    << "blue; ";
         QTest::addRow("rating stars") << int(F::Stars) << "*****" << "*****";
         QTest::addRow("rating number") << int(F::Stars) << "4" << "****";
         QTest::addRow("location south and west") << int(F::Place) << "-33.8688; -70.5" << "-33.8688; -70.5";
@@ -838,7 +841,10 @@ private slots:
         QTest::addRow("location one number unchanged") << int(F::Place) << "12" << "0; 0";
         QTest::addRow("time with seconds") << int(F::Hour) << "23:59:58" << "23:59:58";
         QTest::addRow("bad time keeps default") << int(F::Hour) << "late" << "00:00:00";
-        QTest::addRow("empty keeps default") << int(F::Stars) << "\"\"" << "*";
+        QTest::addRow("empty rating is none") << int(F::Stars) << "\"\""
+                                              << "";
+        QTest::addRow("empty time is unset") << int(F::Hour) << "\"\""
+                                             << "";
         QTest::addRow("authors outside books") << int(F::Writers) << "Ann" << "";
         QTest::addRow("formula not read") << int(F::Total) << "99" << "0";
     }
@@ -854,6 +860,75 @@ private slots:
         std::unique_ptr<CDataFile::slinedata> record(converter.convert(row, map));
         QVERIFY(record);
         QTEST(exportCell(f, record.get(), field), "value");
+    }
+
+    // A column gives its field's whole value: an empty cell empties the
+    // fields whose export can be empty, tags replace the default ones;
+    // numbers, dates and places keep the default for an empty cell, and a
+    // field without a column keeps its default.
+    void columnsGiveTheWholeValue_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("value");
+        using F = CsvFixture;
+        QTest::addRow("empty string") << int(F::Title) << "\"\""
+                                      << "";
+        QTest::addRow("empty text") << int(F::Notes) << ""
+                                    << "";
+        QTest::addRow("empty category") << int(F::Country) << ""
+                                        << "";
+        QTest::addRow("empty fixed category") << int(F::Grade) << ""
+                                              << "";
+        QTest::addRow("empty tags") << int(F::Tags) << ""
+                                    << "";
+        QTest::addRow("tags replace the default ones") << int(F::Tags) << "blue; "
+                                                       << "blue; ";
+        QTest::addRow("empty rating") << int(F::Stars) << ""
+                                      << "";
+        QTest::addRow("empty time") << int(F::Hour) << ""
+                                    << "";
+        QTest::addRow("empty number keeps the default") << int(F::Price) << ""
+                                                        << "-12.5";
+        QTest::addRow("empty date keeps the default") << int(F::Bought) << ""
+                                                      << "01/15/2020";
+        QTest::addRow("empty place keeps the default") << int(F::Place) << ""
+                                                       << "-33.8688; 151.2093";
+    }
+    void columnsGiveTheWholeValue() {
+        QFETCH(int, field);
+        QFETCH(QString, cell);
+        CsvFixture f;
+        fillSample(f, f.df->doc.defaultLine);
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        std::unique_ptr<CDataFile::slinedata> record(converter.convert({cell, QStringLiteral("x")}, {field, -1}));
+        QVERIFY(record);
+        QTEST(exportCell(f, record.get(), field), "value");
+        QCOMPARE(exportCell(f, record.get(), CsvFixture::Count), QStringLiteral("1234567"));
+        QVERIFY(converter.leftovers().refusedValues.isEmpty());
+    }
+
+    // Cells with text that no field takes, by column, and values a field
+    // could not read, by field; a formula's text is computed again and an
+    // empty cell holds nothing to leave out.
+    void leftoversAreCounted() {
+        using F = CsvFixture;
+        CsvFixture f;
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        const QList<int> map{F::Title, -1,          F::Price, F::Bought, F::Writers, F::Icon,
+                             F::Total, F::Pictures, -1,       F::Place,  F::Hour,    F::Count};
+        const QList<QStringList> rows{
+            {"a", "x", "n/a", "2020-01-15", "Ann", "icon text", "99", "notes.txt\r\n", "", "north", "late", "none"},
+            {"b", "y", "3", "01/02/2020", "", "", "5", "", "\"\"", "1; 2", "10:00", "7"},
+            {"c", "", "4", "01/03/2020", "", "", "", "", "", "", "", ""},
+        };
+        for (const QStringList& row : rows) {
+            std::unique_ptr<CDataFile::slinedata> record(converter.convert(row, map));
+            QVERIFY(record);
+        }
+        QCOMPARE(converter.leftovers().unmatchedColumns, (QMap<int, int>{{1, 2}}));
+        const QMap<int, int> refused{{F::Price, 1},    {F::Bought, 1}, {F::Writers, 1}, {F::Icon, 1},
+                                     {F::Pictures, 1}, {F::Place, 1},  {F::Hour, 1},    {F::Count, 1}};
+        QCOMPARE(converter.leftovers().refusedValues, refused);
     }
 
     void fixedFields() {
@@ -916,6 +991,8 @@ private slots:
         QCOMPARE(list.at(0).name, QStringLiteral("one"));
         QCOMPARE(failed, QStringList{"broken.jpg"});
         QCOMPARE(asked, 1);
+        // The text file, the damaged picture and the two outside the folder.
+        QCOMPARE(converter.leftovers().refusedValues.value(CsvFixture::Pictures), 4);
 
         converter.setAskOutside([](const QString&) { return true; });
         std::unique_ptr<CDataFile::slinedata> again(
@@ -935,6 +1012,11 @@ private slots:
         const QString cell = QStringLiteral("p.jpg\n").repeated(60);
         std::unique_ptr<CDataFile::slinedata> r(converter.convert({cell}, {int(CsvFixture::Pictures)}));
         QCOMPARE(r->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 50);
+        QCOMPARE(converter.leftovers().refusedValues.value(CsvFixture::Pictures), 10);
+        // The column gives the whole list: the default picture is neither
+        // stored again nor taken from the default record.
+        QCOMPARE(f.images->added.size(), 50);
+        QCOMPARE(f.df->doc.defaultLine->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 1);
     }
 };
 
