@@ -156,7 +156,7 @@ private:
     void buildHelpPage(AweasomePushButton* p1);
     void fillLayouts(int p1Height);
     AweasomeDropDownList* makeList(const char* text, QWidget* parent, int height, int iconFix);
-    QToolButton* makeImageButton(const QString& name, QPoint pos);
+    QToolButton* makeImageButton(const QString& normalFile, const QString& hoverFile, QPoint pos);
     void connectSortSizes(bool on);
     QVector<AweasomePushButton*> recolourButtons() const;
     QVector<AweasomeDropDownList*> lists() const;

@@ -50,8 +50,8 @@ CTab::CTab(CDataFile* dataFile, QWidget* parent) : QWidget(parent), m_pDataFile(
     }
     m_pHomeLayout = new HBoxLayoutColor(m_pPageHome);
     pageColours(m_pHomeLayout, QColor("#107C10"), kDisabled, kDisabled);
-    m_pOpenButton = makeImageButton("open", QPoint(24, 2));
-    m_pSaveButton = makeImageButton("save", QPoint(1, 1));
+    m_pOpenButton = makeImageButton("menuicons/open-s.png", "menuicons/open-s-h.png", QPoint(24, 2));
+    m_pSaveButton = makeImageButton("menuicons/save-s.png", "menuicons/save-s-h.png", QPoint(1, 1));
 
     auto* p1 = new AweasomePushButton(m_pContainer, fa::cogs, QColor("black"), 0.73, false, true);
     p1->setPaddingIconTop(0);
@@ -82,10 +82,10 @@ CTab::CTab(CDataFile* dataFile, QWidget* parent) : QWidget(parent), m_pDataFile(
     delete p1;
 }
 
-QToolButton* CTab::makeImageButton(const QString& name, QPoint pos) {
+QToolButton* CTab::makeImageButton(const QString& normalFile, const QString& hoverFile, QPoint pos) {
     const QString folder = m_pSettings ? m_pSettings->imagesPath : QString();
-    const QString normal = folder + "menuicons/" + name + "-s.png";
-    const QString hover = folder + "menuicons/" + name + "-s-h.png";
+    const QString normal = folder + normalFile;
+    const QString hover = folder + hoverFile;
     auto* button = new QToolButton(this);
     button->move(pos);
     button->resize(28, 28);

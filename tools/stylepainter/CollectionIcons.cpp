@@ -15,6 +15,7 @@ enum Glyph : ushort {
     Home = 0xf015,
     ListAlt = 0xf022,
     PuzzlePiece = 0xf12e,
+    Search = 0xf002,
 };
 
 QImage blank(int side) {
@@ -138,6 +139,8 @@ QVector<QPair<QString, QImage>> collectionIcons(const QString& iconFamily) {
         {QStringLiteral("grp1.png"), page(Home, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         {QStringLiteral("grp2.png"), page(ListAlt, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         {QStringLiteral("grp3.png"), page(PuzzlePiece, QColor(0x4f, 0xad, 0xd8), iconFamily)},
+        // The entry form's Web search tab.
+        {QStringLiteral("grp5.png"), page(Search, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         // The three ways of the "Create New" chooser: gallery, built-in kind, existing database.
         {QStringLiteral("new-web.png"), tile(0xf0ac, QColor(0x4f, 0xad, 0xd8), iconFamily)},
         {QStringLiteral("new-gen.png"), tile(0xf0d0, QColor(0x5b, 0x8c, 0x3a), iconFamily)},

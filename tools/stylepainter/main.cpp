@@ -6,6 +6,7 @@
 // usage: hx_stylepainter <output folder> <icon font file>
 
 #include "tools/stylepainter/CollectionIcons.h"
+#include "tools/stylepainter/ControlIcons.h"
 #include "tools/stylepainter/ReportImages.h"
 
 #include <QDir>
@@ -220,6 +221,27 @@ QImage logoImage() {
     return image;
 }
 
+// The main window's logo button (88 x 44, drawn stretched over the button):
+// the logo's tile and short name, a lighter tile when hovered.
+QImage logoButton(bool hovered) {
+    const int w = 88;
+    const int h = 44;
+    QImage image = blank(w, h);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hovered ? kAccent.lighter(115) : kAccent);
+    p.drawRoundedRect(QRectF(4, 4, 36, 36), 7, 7);
+    drawGlyph(p, QRectF(4, 4, 36, 36), Archive, Qt::white, 0.6);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(hovered ? kAccent : kAccentDark);
+    p.drawText(QRectF(42, 0, w - 42, h), Qt::AlignCenter, QStringLiteral("HX"));
+    return image;
+}
+
 struct ImageFile {
     const char* name;
     std::function<QImage()> draw;
@@ -230,6 +252,8 @@ std::vector<ImageFile> imageFiles() {
     return {
         // Command icons.
         {"logo.png", logoImage},
+        {"logo1.png", [] { return logoButton(false); }},
+        {"logo1h.png", [] { return logoButton(true); }},
         {"shon.png", [] { return glyphImage(32, Eye, kDarkGlyph); }},
         {"shoff.png", [] { return glyphImage(32, EyeSlash, kLightGlyph); }},
         {"rszbut.png", [] { return glyphImage(32, ArrowsAlt, kDarkGlyph); }},
@@ -294,7 +318,8 @@ std::vector<ImageFile> imageFiles() {
          [] { return glyphImage(20, ChevronDown, kAccent, 0.7); }},
         {"ont-awesome_4-7-0_chevron-down_400_0_4fadd8_none - Copy.png",
          [] { return glyphImage(20, ChevronDown, kAccentDark, 0.7); }},
-        // The list indicator: deliberately empty, so list rows show no check box.
+        // The list indicator's image: deliberately empty; the sheets' later
+        // rules draw the box of rows that have a check state.
         {"asdfasfdasdbar.png", [] { return blank(12, 12); }},
         // Stand-in for a missing picture.
         {"noimage.png",
@@ -338,7 +363,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (const auto& picture : reportImages(g_iconFamily)) {
+    QVector<QPair<QString, QImage>> more = reportImages(g_iconFamily);
+    more += controlIcons(g_iconFamily);
+    for (const auto& picture : more) {
         const QString path = out.filePath(picture.first);
         if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.second.save(path, "PNG")) {
             std::fprintf(stderr, "hx_stylepainter: cannot write %s\n", qPrintable(picture.first));
