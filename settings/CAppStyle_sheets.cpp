@@ -132,6 +132,19 @@ const QString& scrollBarRules() {
     return text;
 }
 
+// The check box indicator is drawn by the sheet, in both states: left to the
+// platform style, it takes its outline from the box's transparent
+// background and an unticked box shows no box at all on a white dialog.
+QString checkBoxRules(const QString& img) {
+    return QStringLiteral("QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #8A8A8A; "
+                          "background: white; } "
+                          "QCheckBox::indicator:checked { border: 1px solid #4FADD8; background: #4FADD8; image: ") +
+           url(img, "checkbox-tick.png") +
+           QStringLiteral("; } "
+                          "QCheckBox::indicator:disabled { border: 1px solid #C8C8C8; background: #F0F0F0; } "
+                          "QCheckBox::indicator:checked:disabled { background: #C8C8C8; } ");
+}
+
 const QString& editRules() {
     static const QString text = QStringLiteral(
         "QLineEdit { color:black; padding-left: 5px; font-size: 12px; padding-right: 5px; background: white; "
@@ -247,20 +260,25 @@ QString dateSpinRules(const QString& img) {
 }
 
 QString controlsBlock(const QString& img) {
-    return scrollBarRules() + editRules() + editComboRulesA(img) + comboPopupRules() + comboRules(img) +
-           editComboRulesB(img) + comboPopupRules() + tableRules() + dateSpinRules(img);
+    return scrollBarRules() + checkBoxRules(img) + editRules() + editComboRulesA(img) + comboPopupRules() +
+           comboRules(img) + editComboRulesB(img) + comboPopupRules() + tableRules() + dateSpinRules(img);
 }
 
-const QString& listRules() {
-    static const QString text = QStringLiteral(
-        "QListWidget, QListView { outline: 0; color:black; background: #ffffff; border: 1px solid #AAAAAA; "
-        "border-radius: 0px; /*STYLE_MOD*/ } "
-        "QListWidget[isMassEdit=\"true\"] { color:black; background: #C0C0C0; border: 1px solid #AAAAAA; "
-        "border-radius: 0px; /*STYLE_MOD*/ } "
-        "QListWidget::corner { background: none; border: none; } "
-        "QListWidget QLineEdit { border: 1px solid #000000; } "
-        "QListWidget::indicator { image: url(asdfasfdasdbar.png); } ");
-    return text;
+// The list indicator's image is named without a folder and so never loads;
+// the rules after it draw the box of a list row that has a check state (the
+// category manager's values), ticked or not.
+QString listRules(const QString& img) {
+    return QStringLiteral(
+               "QListWidget, QListView { outline: 0; color:black; background: #ffffff; border: 1px solid #AAAAAA; "
+               "border-radius: 0px; /*STYLE_MOD*/ } "
+               "QListWidget[isMassEdit=\"true\"] { color:black; background: #C0C0C0; border: 1px solid #AAAAAA; "
+               "border-radius: 0px; /*STYLE_MOD*/ } "
+               "QListWidget::corner { background: none; border: none; } "
+               "QListWidget QLineEdit { border: 1px solid #000000; } "
+               "QListWidget::indicator { image: url(asdfasfdasdbar.png); } "
+               "QListWidget::indicator { width: 12px; height: 12px; border: 1px solid #8A8A8A; background: white; } "
+               "QListWidget::indicator:checked { border: 1px solid #4FADD8; background: #4FADD8; image: ") +
+           url(img, "checkbox-tick.png") + QStringLiteral("; } ");
 }
 
 const QString& generalHeadRules() {
@@ -394,7 +412,7 @@ QString treeRules(const QString& img) {
 void CAppStyle::buildBaseSheets(sTheme& theme) const {
     const QString img = resourcesFolder + QStringLiteral("images/");
     const QString controls = controlsBlock(img);
-    theme.generalSheet = generalHeadRules() + upperCaseRules() + generalButtonRules() + controls + listRules() +
+    theme.generalSheet = generalHeadRules() + upperCaseRules() + generalButtonRules() + controls + listRules(img) +
                          managerRule() + categoryListButtonRules() + upperCaseRules();
     theme.dialogSheet = dialogHeadRules() + controls;
     theme.labelSheet = labelHeadRule() + managerRule();

@@ -5,6 +5,12 @@
 
 #include <QPainter>
 
+namespace {
+// The box of a row: the size and border of the themes' check-box indicator.
+constexpr int kRowBoxSide = 14;
+const QColor kRowBoxBorder(0x8a, 0x8a, 0x8a);
+} // namespace
+
 AweasomeListWidgetItemCheckbox::AweasomeListWidgetItemCheckbox(CAppSettings* settings, QWidget* parent)
     : QWidget(parent), settings(settings) {
     setMouseTracking(true);
@@ -48,6 +54,17 @@ void AweasomeListWidgetItemCheckbox::paintEvent(QPaintEvent*) {
     painter.setPen(textColor);
     painter.drawText(rect().translated(int(paddingIconLeft + h + paddingIconRight + 6), 0),
                      Qt::AlignLeft | Qt::AlignVCenter, text);
+    // The box is drawn in both states, so an unticked row reads as one that
+    // can be ticked; the tick goes inside it.
+    const QRect iconRect(int(paddingIconLeft), int(paddingIconTop), int(paddingIconRight + h),
+                         int(h + paddingIconBottom));
+    const int side =
+        qMax(4, qMin(qRound(kRowBoxSide * qMax(scale, 0.1)), qMin(iconRect.width(), iconRect.height()) - 2));
+    QRect box(0, 0, side, side);
+    box.moveCenter(iconRect.center());
+    painter.setPen(kRowBoxBorder);
+    painter.setBrush(Qt::white);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
     if (!checked) {
         return;
     }
@@ -58,7 +75,5 @@ void AweasomeListWidgetItemCheckbox::paintEvent(QPaintEvent*) {
     glyphFont.setUnderline(false);
     painter.setFont(glyphFont);
     painter.setPen(iconColor);
-    painter.drawText(QRect(int(paddingIconLeft), int(paddingIconTop), int(paddingIconRight + h),
-                           int(h + paddingIconBottom)),
-                     Qt::AlignCenter, IconEngine::text(checkGlyph));
+    painter.drawText(iconRect, Qt::AlignCenter, IconEngine::text(checkGlyph));
 }

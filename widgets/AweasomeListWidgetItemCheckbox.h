@@ -1,6 +1,7 @@
 #pragma once
-// The row widget of a check-box list: the row's text and, when checked, a
-// check glyph of the icon font; a light background under the mouse.
+// The row widget of a check-box list: the row's text beside a box that holds,
+// when checked, a check glyph of the icon font; a light background under the
+// mouse.
 
 #include <QColor>
 #include <QWidget>

@@ -74,6 +74,39 @@ int runPythonAt(const QString& scriptPath, const QStringList& args, QByteArray* 
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+namespace {
+bool differsFrom(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) > 40 || qAbs(a.green() - b.green()) > 40 || qAbs(a.blue() - b.blue()) > 40;
+}
+
+// Whether most pixels from `from` in steps of `step`, count of them, differ
+// from the background.
+bool lineDiffers(const QImage& image, QPoint from, QPoint step, int count, const QColor& background) {
+    int differing = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPoint p = from + i * step;
+        differing += image.valid(p) && differsFrom(image.pixelColor(p), background);
+    }
+    return count > 0 && differing * 10 >= count * 6;
+}
+} // namespace
+
+bool boxOutlined(const QImage& image, const QRect& rect, const QColor& background) {
+    if (rect.width() < 3 || rect.height() < 3) {
+        return false;
+    }
+    const QPoint right(1, 0);
+    const QPoint down(0, 1);
+    const int w = rect.width();
+    const int h = rect.height();
+    const auto side = [&](QPoint outer, QPoint inward, QPoint step, int count) {
+        return lineDiffers(image, outer, step, count, background) ||
+               lineDiffers(image, outer + inward, step, count, background);
+    };
+    return side(rect.topLeft(), down, right, w) && side(rect.bottomLeft(), -down, right, w) &&
+           side(rect.topLeft(), right, down, h) && side(rect.topRight(), -right, down, h);
+}
+
 WarningCounter::WarningCounter(QString needle) : m_needle(std::move(needle)) {
     QMutexLocker lock(&g_counterMutex);
     m_outer = g_counter;

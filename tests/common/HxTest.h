@@ -7,7 +7,10 @@
 // registered class; a class name given as the first argument runs only that
 // class, and further arguments go to QTest as usual.
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -46,6 +49,11 @@ inline int runPython(const QString& script, const QStringList& args, QByteArray*
                      QByteArray* err = nullptr, int timeoutMs = 60000) {
     return runPythonAt(script.startsWith('/') ? script : dataFolder() + script, args, out, err, timeoutMs);
 }
+
+// Whether a grab shows a box outline around rect: on each of its four sides
+// at least 60 % of the pixels of the side's line, or of the line just inside
+// it, differ from background by more than 40 in some colour channel.
+bool boxOutlined(const QImage& image, const QRect& rect, const QColor& background);
 
 // Counts Qt warnings that contain a text while it lives, passing every
 // message on to the handler that was installed before it (QTest's own).

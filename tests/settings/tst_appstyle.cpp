@@ -3,6 +3,7 @@
 #include "settings/ColorText.h"
 #include "tests/common/HxTest.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -130,6 +133,36 @@ QRgb rgbOf(const QColor& color) {
 
 const QColor kBlue(200, 220, 255);
 
+// A check box on a white page, styled as the windows style theirs: with a
+// sheet of its own (widget kind 18), or by the dialog sheet of its page.
+struct StyledCheckBox {
+    QWidget page;
+    QCheckBox* box = nullptr;
+
+    StyledCheckBox(const CAppStyle& style, bool ownSheet, bool checked) {
+        page.resize(160, 40);
+        if (ownSheet) {
+            page.setStyleSheet(QStringLiteral("QWidget { background: white; }"));
+        } else {
+            style.setWidgetStyle(&page, DLG_TOOL, WT_DIALOG);
+        }
+        box = new QCheckBox(QStringLiteral("Save Position"), &page);
+        box->setGeometry(10, 8, 140, 22);
+        if (ownSheet) {
+            style.setWidgetStyle(box, DLG_TOOL, WT_CHECK_BOX);
+        }
+        box->setChecked(checked);
+        page.ensurePolished();
+        box->ensurePolished();
+    }
+    // The indicator's rectangle in the page.
+    QRect indicator() const {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
+    }
+};
+
 } // namespace
 
 class TestAppStyle : public QObject {
@@ -174,6 +207,7 @@ private slots:
         layout->addWidget(new QLabel(QStringLiteral("Label"), &window));
         layout->addWidget(new QListWidget(&window));
         layout->addWidget(new QTreeWidget(&window));
+        layout->addWidget(new QCheckBox(QStringLiteral("Check box"), &window));
         window.ensurePolished();
         window.grab();
         QCOMPARE(warnings.count(), 0);
@@ -780,7 +814,7 @@ private slots:
             }
         }
         files.remove(QStringLiteral("asdfasfdasdbar.png")); // named without a folder
-        QCOMPARE(files.size(), 8);
+        QCOMPARE(files.size(), 9);
         for (const QString& file : qAsConst(files)) {
             QVERIFY2(file.startsWith(m_style->resourcesFolder + QStringLiteral("images/")), qPrintable(file));
             QVERIFY2(QImage(file).width() > 0, qPrintable(file));
@@ -809,6 +843,88 @@ private slots:
             }
         }
         QVERIFY(coloured > 5);
+    }
+
+    // A check box shows its box ticked or not, under every theme, whether
+    // it carries the sheet or its dialog does.
+    void checkBoxDrawsItsBox_data() {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<bool>("ownSheet");
+        QTest::addColumn<bool>("checked");
+        for (int theme = 0; theme < 7; ++theme) {
+            for (const bool ownSheet : {true, false}) {
+                for (const bool checked : {false, true}) {
+                    QTest::addRow("%s, %s, %s", qPrintable(m_style->themeNames.at(theme)),
+                                  ownSheet ? "own sheet" : "dialog sheet", checked ? "ticked" : "unticked")
+                        << theme << ownSheet << checked;
+                }
+            }
+        }
+    }
+    void checkBoxDrawsItsBox() {
+        QFETCH(int, theme);
+        QFETCH(bool, ownSheet);
+        QFETCH(bool, checked);
+        m_style->setGlobalStyle(theme);
+        StyledCheckBox shot(*m_style, ownSheet, checked);
+        const QRect indicator = shot.indicator();
+        QVERIFY2(indicator.width() >= 8 && indicator.height() >= 8,
+                 qPrintable(QStringLiteral("%1 x %2").arg(indicator.width()).arg(indicator.height())));
+        const QImage image = shot.page.grab().toImage();
+        QVERIFY(hxtest::boxOutlined(image, indicator, Qt::white));
+        // The label stays beside the box.
+        QVERIFY(indicator.right() < shot.box->x() + 30);
+        if (!checked) {
+            return;
+        }
+        // A ticked box differs inside from an unticked one.
+        StyledCheckBox unticked(*m_style, ownSheet, false);
+        const QImage plain = unticked.page.grab().toImage();
+        const QRect inside = indicator.adjusted(3, 3, -3, -3);
+        int differing = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                differing += image.pixel(x, y) != plain.pixel(x, y);
+            }
+        }
+        QVERIFY2(differing * 2 >= inside.width() * inside.height(), qPrintable(QString::number(differing)));
+    }
+
+    // A list row with a check state (the category manager's values) shows
+    // its box, ticked or not, under every theme.
+    void listRowDrawsItsBox_data() {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<bool>("checked");
+        for (int theme = 0; theme < 7; ++theme) {
+            for (const bool checked : {false, true}) {
+                QTest::addRow("%s, %s", qPrintable(m_style->themeNames.at(theme)), checked ? "ticked" : "unticked")
+                    << theme << checked;
+            }
+        }
+    }
+    void listRowDrawsItsBox() {
+        QFETCH(int, theme);
+        QFETCH(bool, checked);
+        m_style->setGlobalStyle(theme);
+        QListWidget list;
+        list.resize(200, 100);
+        m_style->setWidgetStyle(&list, DLG_TOOL, WT_LIST);
+        auto* item = new QListWidgetItem(QStringLiteral("Fantasy(3)"), &list);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        list.ensurePolished();
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.rect = list.visualItemRect(item);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.checkState = item->checkState();
+        option.text = item->text();
+        const QRect indicator = list.style()
+                                    ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
+                                    .translated(list.viewport()->pos());
+        QVERIFY2(indicator.width() >= 8 && indicator.height() >= 8,
+                 qPrintable(QStringLiteral("%1 x %2").arg(indicator.width()).arg(indicator.height())));
+        QVERIFY(hxtest::boxOutlined(list.grab().toImage(), indicator, Qt::white));
     }
 
     void emptyResourcesFolder() {

@@ -8,6 +8,7 @@
 #include "widgets/CheckBoxCEListWidget.h"
 #include "widgets/CheckboxListWidgetItem.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -210,6 +211,51 @@ private slots:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre, 400);
         QVERIFY(!item->getChecked());
         QCOMPARE(listChanged.count(), 2);
+    }
+
+    // A row shows its box whether ticked or not, also under the mouse and at
+    // a larger interface scale; a ticked row has the check glyph inside it.
+    void rowDrawsItsBox_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("height");
+        QTest::addRow("unticked") << false << false << 1.0 << 22;
+        QTest::addRow("ticked") << true << false << 1.0 << 22;
+        QTest::addRow("unticked under the mouse") << false << true << 1.0 << 22;
+        QTest::addRow("unticked, scale 1.5") << false << false << 1.5 << 33;
+        QTest::addRow("unticked, low row") << false << false << 1.0 << 12;
+    }
+    void rowDrawsItsBox() {
+        QFETCH(bool, checked);
+        QFETCH(bool, hovered);
+        QFETCH(double, scale);
+        QFETCH(int, height);
+        settings->uiScale = scale;
+        AweasomeListWidgetItemCheckbox row(settings.get());
+        row.setText(QStringLiteral("Genre"));
+        row.resize(200, height);
+        row.setChecked(checked, false);
+        if (hovered) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&row, &enter);
+            QVERIFY(row.getIsMouseEntered());
+        }
+        const QImage image = row.grab().toImage();
+        const QColor background = hovered ? row.getHoverBackgroundColor() : QColor(Qt::white);
+        // The box is centred in the square at the row's left end.
+        const int side = qMin(qRound(14 * scale), height - 2);
+        QRect box(0, 0, side, side);
+        box.moveCenter(QRect(0, 0, height, height).center());
+        QVERIFY(hxtest::boxOutlined(image, box, background));
+        int glyphPixels = 0;
+        const QRect inside = box.adjusted(2, 2, -2, -2);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                glyphPixels += image.pixelColor(x, y) != QColor(Qt::white);
+            }
+        }
+        QCOMPARE(glyphPixels > 4, checked);
     }
 };
 
