@@ -132,9 +132,10 @@ const QString& scrollBarRules() {
     return text;
 }
 
-// The check box indicator is drawn by the sheet, in both states: left to the
-// platform style, it takes its outline from the box's transparent
-// background and an unticked box shows no box at all on a white dialog.
+// The check box and radio button indicators are drawn by the sheet, in both
+// states: left to the platform style, they take their outline from the
+// control's transparent background and show no box or circle at all on a
+// white dialog. A chosen radio button keeps its size: a thicker accent ring.
 QString checkBoxRules(const QString& img) {
     return QStringLiteral("QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #8A8A8A; "
                           "background: white; } "
@@ -142,7 +143,11 @@ QString checkBoxRules(const QString& img) {
            url(img, "checkbox-tick.png") +
            QStringLiteral("; } "
                           "QCheckBox::indicator:disabled { border: 1px solid #C8C8C8; background: #F0F0F0; } "
-                          "QCheckBox::indicator:checked:disabled { background: #C8C8C8; } ");
+                          "QCheckBox::indicator:checked:disabled { background: #C8C8C8; } "
+                          "QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid #8A8A8A; "
+                          "border-radius: 7px; background: white; } "
+                          "QRadioButton::indicator:checked { width: 6px; height: 6px; border: 4px solid #4FADD8; } "
+                          "QRadioButton::indicator:disabled { border-color: #C8C8C8; background: #F0F0F0; } ");
 }
 
 const QString& editRules() {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -133,35 +134,72 @@ QRgb rgbOf(const QColor& color) {
 
 const QColor kBlue(200, 220, 255);
 
-// A check box on a white page, styled as the windows style theirs: with a
-// sheet of its own (widget kind 18), or by the dialog sheet of its page.
-struct StyledCheckBox {
-    QWidget page;
-    QCheckBox* box = nullptr;
+// Where a check box or radio button takes its sheet from, as in the windows:
+// a sheet of its own (widget kind 18), its dialog's sheet, or its dialog's
+// sheet through a transparent panel with the label sheet (the image
+// editor's pages).
+enum ToggleSheet { OwnSheet, DialogSheet, PanelInDialog };
 
-    StyledCheckBox(const CAppStyle& style, bool ownSheet, bool checked) {
+// A check box or radio button on a white page, styled as given.
+struct StyledToggle {
+    QWidget page;
+    QAbstractButton* button = nullptr;
+    bool radio = false;
+
+    StyledToggle(const CAppStyle& style, bool radioButton, ToggleSheet sheet, bool checked) : radio(radioButton) {
         page.resize(160, 40);
-        if (ownSheet) {
+        QWidget* parent = &page;
+        if (sheet == OwnSheet) {
             page.setStyleSheet(QStringLiteral("QWidget { background: white; }"));
         } else {
             style.setWidgetStyle(&page, DLG_TOOL, WT_DIALOG);
         }
-        box = new QCheckBox(QStringLiteral("Save Position"), &page);
-        box->setGeometry(10, 8, 140, 22);
-        if (ownSheet) {
-            style.setWidgetStyle(box, DLG_TOOL, WT_CHECK_BOX);
+        if (sheet == PanelInDialog) {
+            parent = new QWidget(&page);
+            parent->setGeometry(page.rect());
+            style.setWidgetStyle(parent, DLG_TOOL, WT_LABEL);
         }
-        box->setChecked(checked);
+        if (radio) {
+            button = new QRadioButton(QStringLiteral("Greyscale"), parent);
+        } else {
+            button = new QCheckBox(QStringLiteral("Save Position"), parent);
+        }
+        button->setGeometry(10, 8, 140, 22);
+        if (sheet == OwnSheet) {
+            style.setWidgetStyle(button, DLG_TOOL, WT_CHECK_BOX);
+        }
+        button->setChecked(checked);
         page.ensurePolished();
-        box->ensurePolished();
+        button->ensurePolished();
     }
     // The indicator's rectangle in the page.
     QRect indicator() const {
         QStyleOptionButton option;
-        option.initFrom(box);
-        return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
+        option.initFrom(button);
+        const auto element = radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+        return button->style()->subElementRect(element, &option, button).translated(button->pos());
     }
 };
+
+// Whether a grab shows a circle's outline in rect: at the middle of each
+// side, the edge pixel or one of the two inside it differs from white.
+bool circleOutlined(const QImage& image, const QRect& rect) {
+    const QPoint centre = rect.center();
+    const QPoint edges[] = {
+        {rect.left(), centre.y()}, {rect.right(), centre.y()}, {centre.x(), rect.top()}, {centre.x(), rect.bottom()}};
+    for (const QPoint& edge : edges) {
+        const QPoint inward((centre.x() > edge.x()) - (centre.x() < edge.x()),
+                            (centre.y() > edge.y()) - (centre.y() < edge.y()));
+        bool found = false;
+        for (int i = 0; i < 3 && !found; ++i) {
+            found = qGray(image.pixel(edge + i * inward)) < 215;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -845,49 +883,56 @@ private slots:
         QVERIFY(coloured > 5);
     }
 
-    // A check box shows its box ticked or not, under every theme, whether
-    // it carries the sheet or its dialog does.
-    void checkBoxDrawsItsBox_data() {
+    // A check box shows its box and a radio button its circle, chosen or
+    // not, under every theme, whether the control carries the sheet or its
+    // dialog does.
+    void toggleDrawsItsIndicator_data() {
         QTest::addColumn<int>("theme");
-        QTest::addColumn<bool>("ownSheet");
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<int>("sheet");
         QTest::addColumn<bool>("checked");
+        const char* const sheets[] = {"own sheet", "dialog sheet", "panel in a dialog"};
         for (int theme = 0; theme < 7; ++theme) {
-            for (const bool ownSheet : {true, false}) {
-                for (const bool checked : {false, true}) {
-                    QTest::addRow("%s, %s, %s", qPrintable(m_style->themeNames.at(theme)),
-                                  ownSheet ? "own sheet" : "dialog sheet", checked ? "ticked" : "unticked")
-                        << theme << ownSheet << checked;
+            for (const bool radio : {false, true}) {
+                for (const ToggleSheet sheet : {OwnSheet, DialogSheet, PanelInDialog}) {
+                    for (const bool checked : {false, true}) {
+                        QTest::addRow("%s, %s, %s, %s", qPrintable(m_style->themeNames.at(theme)),
+                                      radio ? "radio button" : "check box", sheets[sheet],
+                                      checked ? "chosen" : "not chosen")
+                            << theme << radio << int(sheet) << checked;
+                    }
                 }
             }
         }
     }
-    void checkBoxDrawsItsBox() {
+    void toggleDrawsItsIndicator() {
         QFETCH(int, theme);
-        QFETCH(bool, ownSheet);
+        QFETCH(bool, radio);
+        QFETCH(int, sheet);
         QFETCH(bool, checked);
         m_style->setGlobalStyle(theme);
-        StyledCheckBox shot(*m_style, ownSheet, checked);
+        StyledToggle shot(*m_style, radio, ToggleSheet(sheet), checked);
         const QRect indicator = shot.indicator();
         QVERIFY2(indicator.width() >= 8 && indicator.height() >= 8,
                  qPrintable(QStringLiteral("%1 x %2").arg(indicator.width()).arg(indicator.height())));
         const QImage image = shot.page.grab().toImage();
-        QVERIFY(hxtest::boxOutlined(image, indicator, Qt::white));
-        // The label stays beside the box.
-        QVERIFY(indicator.right() < shot.box->x() + 30);
+        QVERIFY(radio ? circleOutlined(image, indicator) : hxtest::boxOutlined(image, indicator, Qt::white));
+        // The label stays beside the indicator.
+        QVERIFY(indicator.right() < 10 + 30);
         if (!checked) {
             return;
         }
-        // A ticked box differs inside from an unticked one.
-        StyledCheckBox unticked(*m_style, ownSheet, false);
-        const QImage plain = unticked.page.grab().toImage();
+        // A chosen control differs inside its indicator from one not chosen.
+        StyledToggle plain(*m_style, radio, ToggleSheet(sheet), false);
+        const QImage unchosen = plain.page.grab().toImage();
         const QRect inside = indicator.adjusted(3, 3, -3, -3);
         int differing = 0;
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             for (int x = inside.left(); x <= inside.right(); ++x) {
-                differing += image.pixel(x, y) != plain.pixel(x, y);
+                differing += image.pixel(x, y) != unchosen.pixel(x, y);
             }
         }
-        QVERIFY2(differing * 2 >= inside.width() * inside.height(), qPrintable(QString::number(differing)));
+        QVERIFY2(differing * 3 >= inside.width() * inside.height(), qPrintable(QString::number(differing)));
     }
 
     // A list row with a check state (the category manager's values) shows
