@@ -6,6 +6,8 @@
 // item sets the category filter the grid's row filter reads (through
 // categoryChoice()) and emits itemSelected. Above 4,000 records the counts
 // are made on worker threads; the tree is always built on the main thread.
+// The tree's items belong to the panel: a rebuild of the same field keeps
+// them and changes only what differs (see CCategoryList_tree.cpp).
 
 #include "views/ICategoryChoice.h"
 
@@ -13,6 +15,8 @@
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class AweasomeAction;
 class AweasomePopupMenuColumnar;
@@ -116,12 +120,20 @@ private:
         const CCategoryList* list;
     };
 
+    struct KeptItems;
+
     // The rebuild; `threads` > 1 counts on that many workers.
     void rebuild(int threads);
+    // The tree of the root "All" alone, nothing kept.
+    void showRootOnly();
+    // Deletes the kept items the tree does not hold and forgets the rest,
+    // which the tree deletes with itself or its next clear.
+    void dropKeptItems();
     void clearTreeIDs();
     void entryTriggered(AweasomeAction* entry);
 
     Choice choice{this};
     int m_batchDepth = 0;
     bool m_rebuildAsked = false;
+    std::unique_ptr<KeptItems> m_kept; // the items of the shown field, shown or not
 };

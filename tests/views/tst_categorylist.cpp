@@ -65,6 +65,68 @@ QTreeWidgetItem* findItem(CCategoryList& list, const QString& text, int nth = 0)
     return found.value(nth);
 }
 
+// Everything a rebuild decides, item by item: the four columns, the
+// "Uncategorized" mark and the expansion, then the current and the selected
+// items by their paths, then the key lists.
+QStringList dumpTree(const CCategoryList& list) {
+    QStringList out;
+    const auto pathOf = [](const QTreeWidgetItem* item) {
+        QStringList path;
+        for (; item; item = item->parent()) {
+            path.prepend(item->text(0));
+        }
+        return path.join('/');
+    };
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+        out << QString(depth, ' ') + QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join('|') +
+                   (item->data(0, CCategoryList::UncategorizedRole).toBool() ? " U" : "") +
+                   (item->isExpanded() ? " +" : "") + (item->isHidden() ? " hidden" : "");
+        for (int i = 0; i < item->childCount(); ++i) {
+            walk(item->child(i), depth + 1);
+        }
+    };
+    for (int i = 0; i < list.tree->topLevelItemCount(); ++i) {
+        walk(list.tree->topLevelItem(i), 0);
+    }
+    out << "current: " + pathOf(list.tree->currentItem());
+    for (const QTreeWidgetItem* item : list.tree->selectedItems()) {
+        out << "selected: " + pathOf(item);
+    }
+    for (const QList<int>* keys : list.treeIDs) {
+        QStringList texts;
+        for (int key : *keys) {
+            texts << QString::number(key);
+        }
+        out << "keys: " + texts.join(',');
+    }
+    return out;
+}
+
+// A rebuild of `list` as the window makes it after a search, next to a new
+// panel built from nothing for the same field and expansion state.
+void compareWithNewTree(CCategoryList& list, CDataFile* db) {
+    list.updateMenu(db);
+    CCategoryList fresh(nullptr, nullptr);
+    fresh.expandState = list.expandState;
+    fresh.updateMenu(db);
+    if (list.catIndex > 0) {
+        choose(fresh, list.catIndex);
+    }
+    QCOMPARE(dumpTree(list), dumpTree(fresh));
+}
+
+// The value item of the value `label` (its column 1; the model shows only
+// column 0, so a search of the model does not reach it).
+QTreeWidgetItem* valueItem(CCategoryList& list, const QString& label) {
+    QTreeWidgetItem* root = list.tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        if (root->child(i)->text(1) == label) {
+            return root->child(i);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestCategoryList : public QObject {
@@ -293,6 +355,112 @@ private slots:
         QCOMPARE(list.m_pSortButton->geometry(), QRect(0, 7, 150, 22));
         QCOMPARE(list.pExpand->geometry(), QRect(153, 7, 22, 22));
         QCOMPARE(list.pCollapse->geometry(), QRect(178, 7, 22, 22));
+    }
+
+    // A rebuild after each search, cleared search, edit and choice gives the
+    // tree a panel built from nothing gives: items, order, counts, current
+    // item, selection, expansion and key lists. The steps: search:T (title
+    // contains T), clear, field:N (menu entry), expand:V and collapse:V (the
+    // user on value V), current:T (the user on record T), forget (the
+    // expansion states dropped, as opening the menu does), retitle:T=U,
+    // recat:T=V (kind), retag:T (tags emptied), add:T=V, remove:T.
+    void rebuildsMatchNewTrees_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("category searches") << 60 << QStringList{"search:1", "clear", "search:r2", "search:nothing",
+                                                                "clear", "search:", "clear"};
+        QTest::addRow("fixed category searches") << 60 << QStringList{"field:1", "search:1", "clear", "search:3"};
+        QTest::addRow("tags searches") << 60 << QStringList{"field:2", "search:1", "clear", "search:2", "clear"};
+        QTest::addRow("expanded and current items")
+            << 60 << QStringList{"expand:x", "current:r12", "search:1", "current:r1", "clear", "expand:y",
+                                 "collapse:x", "search:r", "forget", "clear"};
+        QTest::addRow("edits between searches")
+            << 60 << QStringList{"search:1", "retitle:r10=a10", "clear", "recat:r3=y", "search:r", "recat:r13=new",
+                                 "clear", "add:r99=new", "search:9", "remove:r5", "clear", "retitle:r1=", "clear"};
+        QTest::addRow("tag edits") << 60 << QStringList{"field:2", "search:1", "retag:r11", "clear", "remove:r0",
+                                                        "search:r", "clear"};
+        QTest::addRow("field changes") << 60 << QStringList{"search:1", "field:2", "clear", "field:0", "search:2",
+                                                            "field:1", "clear"};
+        QTest::addRow("workers") << 4500 << QStringList{"expand:x", "search:1", "clear", "field:2", "search:77",
+                                                        "clear"};
+    }
+    void rebuildsMatchNewTrees() {
+        QFETCH(int, records);
+        QFETCH(QStringList, steps);
+        Db db;
+        QRandomGenerator random(11);
+        const QStringList kinds{"x", "y", "", "Uncategorized", "w"};
+        const QStringList fixed{"f1", "f2", "", "outside"};
+        for (int i = 0; i < records; ++i) {
+            const int v = random.bounded(20);
+            QList<int> tags;
+            for (int t = 0; t < 3; ++t) {
+                if (random.bounded(3) == 0) {
+                    tags << t;
+                }
+            }
+            // Some titles repeat and one is empty.
+            const QString title = i == 7 ? QString() : QStringLiteral("r%1").arg(i % 40 == 39 ? 2 : i);
+            db.add(title, kinds.at(v % kinds.size()), fixed.at(v % fixed.size()), tags);
+        }
+        DF* df = db.fx.df.get();
+        const auto record = [df, &db](const QString& title) -> DF::slinedata* {
+            for (DF::slinedata* r : qAsConst(df->doc.records)) {
+                if (r->getStringValueAnyType(db.title, df, false) == title) {
+                    return r;
+                }
+            }
+            return nullptr;
+        };
+        CCategoryList list(nullptr, nullptr);
+        list.updateMenu(df);
+        for (const QString& step : qAsConst(steps)) {
+            const QString verb = step.section(':', 0, 0);
+            const QString arg = step.section(':', 1);
+            const QString name = arg.section('=', 0, 0);
+            const QString value = arg.section('=', 1);
+            if (verb == "search") {
+                DF::sFormulaElement condition;
+                condition.op = DF::foContains;
+                condition.fieldIndex = db.title;
+                condition.value = condition.valueNoModified = arg;
+                df->localData.searchFilter.elements = {condition};
+                df->localData.filterId = 1;
+            } else if (verb == "clear") {
+                df->localData.filterId = 0;
+            } else if (verb == "field") {
+                choose(list, arg.toInt());
+            } else if (verb == "expand" || verb == "collapse") {
+                QTreeWidgetItem* item = valueItem(list, arg);
+                QVERIFY2(item, qPrintable(step));
+                item->setExpanded(verb == "expand");
+            } else if (verb == "current") {
+                QTreeWidgetItem* item = findItem(list, arg);
+                QVERIFY2(item, qPrintable(step));
+                list.tree->setCurrentItem(item);
+            } else if (verb == "forget") {
+                list.expandState.clear();
+            } else if (verb == "retitle") {
+                db.fx.setText(record(name), db.title, value);
+            } else if (verb == "recat") {
+                db.fx.setText(record(name), db.kind, value);
+            } else if (verb == "retag") {
+                record(name)->setListIntValue(db.tags, {}, "tags");
+            } else if (verb == "add") {
+                db.add(name, value, "f1", {1});
+            } else if (verb == "remove") {
+                DF::slinedata* r = record(name);
+                df->doc.records.removeOne(r);
+                delete r;
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+            compareWithNewTree(list, df);
+            if (QTest::currentTestFailed()) {
+                qWarning() << "after" << step;
+                return;
+            }
+        }
     }
 
     // The serial and the worker counting give the same groups.

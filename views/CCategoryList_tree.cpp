@@ -1,0 +1,424 @@
+// Building the category tree. The items of the chosen field are kept from one
+// rebuild to the next: a rebuild after a search or a cleared search box
+// changes the counts, takes the items of records that no longer pass out of
+// the tree and puts those that pass back in (made only the first time their
+// value shows them), in the order of titles sorted once. Items are made and
+// titles sorted afresh only when the field, the records or their titles
+// changed. Either way the tree is the one a rebuild from nothing gives:
+// items, order, counts, expansion, no current item.
+#include "views/CCategoryList.h"
+
+#include "database/CDataFile.h"
+#include "settings/StaticTranslate.h"
+#include "views/CategoryCounts.h"
+#include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeTreeWidget.h"
+
+#include <QCollator>
+#include <QDebug>
+#include <QHash>
+#include <QSet>
+#include <QPushButton>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+bool isTreeField(int type) {
+    return type == CDataFile::etCategory || type == CDataFile::etFixedCategory || type == CDataFile::etTags;
+}
+
+// Locale-aware "a before b" on (second, first) texts: a sort by the first
+// text followed by a stable sort by the second.
+bool shownBefore(const QString& a1, const QString& a2, const QString& b1, const QString& b2) {
+    const int c = QString::localeAwareCompare(a2, b2);
+    return c != 0 ? c < 0 : QString::localeAwareCompare(a1, b1) < 0;
+}
+
+// Record positions in the order QString::localeAwareCompare gives their
+// titles, equal titles in record order (a stable sort). With a collating
+// locale each title's collation key is made once and the keys are compared,
+// which by the collator's definition gives its order; a comparison per pair
+// through the collator was most of the time of a large rebuild.
+// localeAwareCompare puts an empty text before any other. The collator is
+// the default locale's, the one localeAwareCompare uses (the program never
+// changes the default locale).
+QVector<int> titleOrder(const QVector<QString>& titles) {
+    QVector<int> order(titles.size());
+    std::iota(order.begin(), order.end(), 0);
+    const QCollator collator;
+    if (collator.locale().language() == QLocale::C) {
+        // Without a collating locale localeAwareCompare compares plainly.
+        std::stable_sort(order.begin(), order.end(),
+                         [&titles](int a, int b) { return QString::compare(titles.at(a), titles.at(b)) < 0; });
+        return order;
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(titles.size()));
+    for (const QString& title : titles) {
+        keys.push_back(collator.sortKey(title));
+    }
+    std::stable_sort(order.begin(), order.end(), [&titles, &keys](int a, int b) {
+        const bool aEmpty = titles.at(a).isEmpty();
+        const bool bEmpty = titles.at(b).isEmpty();
+        if (aEmpty || bEmpty) {
+            return aEmpty && !bEmpty;
+        }
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+    });
+    return order;
+}
+
+QString valueKey(const QString& valueText, bool uncategorized) {
+    return (uncategorized ? QLatin1Char('u') : QLatin1Char('v')) + valueText;
+}
+
+} // namespace
+
+// Named, not anonymous: the panel's kept items hold them.
+namespace categorytree {
+
+// A record item of the tree. Its column texts (title, value text, run-time
+// key, value text) and its "Uncategorized" mark are answered from four
+// members instead of per-column item data, so that building a tree of many
+// records costs one allocation per item. Data set on the item later takes
+// precedence. The items of one record under different values are chained
+// through `next`.
+class RecordItem : public QTreeWidgetItem {
+public:
+    RecordItem(const QString& title, int key, const QString& value, bool uncategorized)
+        : QTreeWidgetItem(UserType), title(title), value(value), key(key), uncategorized(uncategorized) {}
+
+    QVariant data(int column, int role) const override {
+        const QVariant stored = QTreeWidgetItem::data(column, role);
+        if (stored.isValid()) {
+            return stored;
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return title;
+            case 1:
+            case 3:
+                return value;
+            case 2:
+                return QString::number(key);
+            default:
+                return QVariant();
+            }
+        }
+        if (role == CCategoryList::UncategorizedRole && column == 0) {
+            return uncategorized;
+        }
+        return QVariant();
+    }
+
+    QTreeWidgetItem* clone() const override {
+        auto* copy = new RecordItem(*this);
+        copy->next = nullptr;
+        return copy;
+    }
+
+    bool isUnder(const QString& valueText, bool uncategorizedValue) const {
+        return uncategorized == uncategorizedValue && value == valueText;
+    }
+
+    RecordItem* next = nullptr;
+
+private:
+    QString title;
+    QString value;
+    int key;
+    bool uncategorized;
+};
+
+} // namespace categorytree
+
+using categorytree::RecordItem;
+
+// The items of the shown field and what they were made from. The tree holds
+// the root and the shown items; the others wait here, with no parent (record
+// items) or outside the tree (value items, which keep their record items).
+struct CCategoryList::KeptItems {
+    const CDataFile* db = nullptr;
+    int field = -1;
+    int type = -1;
+    QString fieldId;
+    int titleField = -1;
+    QString all;
+    QString uncategorized;
+    QTreeWidgetItem* root = nullptr;
+    // Per record position: the run-time key and title the items were made
+    // with, and the record's items (chained).
+    QVector<int> keys;
+    QVector<QString> titles;
+    QVector<RecordItem*> items;
+    QVector<int> byTitle; // record positions in title order
+    QHash<QString, QTreeWidgetItem*> values; // valueKey -> value item
+
+    RecordItem* itemOf(int position, const QString& valueText, bool uncategorizedValue) {
+        for (RecordItem* item = items.at(position); item; item = item->next) {
+            if (item->isUnder(valueText, uncategorizedValue)) {
+                return item;
+            }
+        }
+        auto* item = new RecordItem(titles.at(position), keys.at(position), valueText, uncategorizedValue);
+        item->next = items.at(position);
+        items[position] = item;
+        return item;
+    }
+};
+
+CCategoryList::~CCategoryList() {
+    // The tree, deleted after this, must not call back into the panel.
+    disconnect(tree->model(), nullptr, this, nullptr);
+    dropKeptItems();
+    clearTreeIDs();
+    delete m_pPopupMenu;
+}
+
+void CCategoryList::dropKeptItems() {
+    if (!m_kept) {
+        return;
+    }
+    std::unique_ptr<KeptItems> kept = std::move(m_kept);
+    // Record items first: a value item outside the tree deletes the record
+    // items it holds.
+    for (RecordItem* head : qAsConst(kept->items)) {
+        for (RecordItem* item = head; item;) {
+            RecordItem* next = item->next;
+            if (!item->parent()) {
+                delete item;
+            }
+            item = next;
+        }
+    }
+    for (QTreeWidgetItem* value : qAsConst(kept->values)) {
+        if (!value->parent()) {
+            delete value;
+        }
+    }
+}
+
+void CCategoryList::showRootOnly() {
+    dropKeptItems();
+    tree->clear();
+    tree->setColumnCount(1);
+    auto* root = new QTreeWidgetItem(QStringList{StaticTranslate::t(QStringLiteral("All"))});
+    tree->addTopLevelItem(root);
+    root->setExpanded(true);
+}
+
+void CCategoryList::rebuild(int threads) {
+    if (!dataFile) {
+        return;
+    }
+    dataFile->localData.modified = true;
+    const QSignalBlocker blocker(tree); // the rebuild is no user expansion
+
+    for (int k = 0; k < catActions.size(); ++k) {
+        if (catActions.at(k)->isChecked()) {
+            m_pSortButton->setText(catActions.at(k)->text());
+            catFieldId = catIds.value(k);
+            catIndex = k;
+            break;
+        }
+    }
+    int field = -1;
+    int counter = -1;
+    const auto& defs = dataFile->doc.docHeader;
+    for (int n = 0; n < defs.size(); ++n) {
+        if (isTreeField(defs.at(n).type) && ++counter == catIndex) {
+            field = n;
+            break;
+        }
+    }
+    clearTreeIDs();
+    if (field < 0) {
+        showRootOnly();
+        return;
+    }
+
+    const auto& records = dataFile->doc.records;
+    const int count = records.size();
+    QVector<char> pass(count);
+    for (int i = 0; i < count; ++i) {
+        pass[i] = dataFile->checkFilter(records.at(i)) ? 1 : 0;
+    }
+    const QString all = StaticTranslate::t(QStringLiteral("All"));
+    const QString uncategorized = StaticTranslate::t(QStringLiteral("Uncategorized"));
+    const QStringList values = CategoryCounts::valueList(*dataFile, field, pass, uncategorized, threads);
+    const QVector<CategoryCounts::Group> groups = CategoryCounts::groups(*dataFile, field, pass, values, threads);
+    const int titleField = dataFile->doc.titleField;
+
+    // The kept items serve when they were made for this field and the
+    // listed records still have the key and title they were made with.
+    bool keep = m_kept && m_kept->db == dataFile && m_kept->field == field && m_kept->type == defs.at(field).type &&
+                m_kept->fieldId == defs.at(field).fieldId && m_kept->titleField == titleField &&
+                m_kept->all == all && m_kept->uncategorized == uncategorized && m_kept->keys.size() == count &&
+                tree->topLevelItemCount() == 1 && tree->topLevelItem(0) == m_kept->root;
+    for (int g = 0; keep && g < groups.size(); ++g) {
+        for (int position : groups.at(g).records) {
+            const CDataFile::slinedata* record = records.at(position);
+            if (record->key != m_kept->keys.at(position) ||
+                record->getStringValueAnyType(titleField, dataFile, false) != m_kept->titles.at(position)) {
+                keep = false;
+                break;
+            }
+        }
+    }
+    if (!keep) {
+        dropKeptItems();
+        tree->clear();
+        tree->setColumnCount(1);
+        m_kept = std::make_unique<KeptItems>();
+        KeptItems& k = *m_kept;
+        k.db = dataFile;
+        k.field = field;
+        k.type = defs.at(field).type;
+        k.fieldId = defs.at(field).fieldId;
+        k.titleField = titleField;
+        k.all = all;
+        k.uncategorized = uncategorized;
+        k.keys.resize(count);
+        k.titles.resize(count);
+        k.items.fill(nullptr, count);
+        for (int i = 0; i < count; ++i) {
+            k.keys[i] = records.at(i)->key;
+            k.titles[i] = records.at(i)->getStringValueAnyType(titleField, dataFile, false);
+        }
+        k.byTitle = titleOrder(k.titles);
+        // Built detached and handed to the view in one step: items added
+        // under a shown parent notify the view one by one.
+        k.root = new QTreeWidgetItem(QStringList{all});
+    }
+    KeptItems& kept = *m_kept;
+
+    // The records of each group in title order: one walk over the records in
+    // that order, each passing record appended to the groups it is in.
+    QVector<int> firstMembership(count + 1, 0);
+    for (const CategoryCounts::Group& g : groups) {
+        for (int position : g.records) {
+            ++firstMembership[position + 1];
+        }
+    }
+    std::partial_sum(firstMembership.begin(), firstMembership.end(), firstMembership.begin());
+    QVector<int> membership(firstMembership.at(count));
+    {
+        QVector<int> fill = firstMembership;
+        for (int g = 0; g < groups.size(); ++g) {
+            for (int position : groups.at(g).records) {
+                membership[fill[position]++] = g;
+            }
+        }
+    }
+    QVector<QList<QTreeWidgetItem*>> children(groups.size());
+    QVector<QList<int>*> keyLists(groups.size());
+    for (int g = 0; g < groups.size(); ++g) {
+        children[g].reserve(groups.at(g).records.size());
+        keyLists[g] = new QList<int>;
+        keyLists[g]->reserve(groups.at(g).records.size());
+    }
+    for (int position : qAsConst(kept.byTitle)) {
+        for (int m = firstMembership.at(position); m < firstMembership.at(position + 1); ++m) {
+            const int g = membership.at(m);
+            children[g].append(kept.itemOf(position, groups.at(g).valueText, groups.at(g).uncategorized));
+            keyLists[g]->append(kept.keys.at(position));
+        }
+    }
+
+    // The shown order: value items by their value text, records by title.
+    struct Shown {
+        QString label;   // column 1 of the value item
+        QString caption; // column 0
+        QTreeWidgetItem* item;
+        int group;
+    };
+    QVector<Shown> shown;
+    int total = 0;
+    for (int g = 0; g < groups.size(); ++g) {
+        const CategoryCounts::Group& group = groups.at(g);
+        const QString label = group.valueText.isEmpty() ? uncategorized : group.valueText;
+        const QString caption =
+            label + QStringLiteral(" (") + QString::number(group.records.size()) + QStringLiteral(")");
+        QTreeWidgetItem*& valueItem = kept.values[valueKey(group.valueText, group.uncategorized)];
+        if (!valueItem) {
+            valueItem = new QTreeWidgetItem;
+            valueItem->setText(1, label);
+            valueItem->setText(3, group.valueText);
+            valueItem->setData(0, UncategorizedRole, group.uncategorized);
+        }
+        if (valueItem->text(0) != caption) {
+            valueItem->setText(0, caption);
+        }
+        const QList<QTreeWidgetItem*>& wanted = children.at(g);
+        bool same = valueItem->childCount() == wanted.size();
+        for (int i = 0; same && i < wanted.size(); ++i) {
+            same = valueItem->child(i) == wanted.at(i);
+        }
+        if (!same) {
+            valueItem->takeChildren();
+            valueItem->addChildren(wanted);
+        }
+        shown.append({label, caption, valueItem, g});
+        total += group.records.size();
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return shownBefore(a.caption, a.label, b.caption, b.label);
+    });
+
+    // The root's value items: those no longer shown go out; the rest stay in
+    // place when their order holds, else all are put in again in order.
+    QTreeWidgetItem* root = kept.root;
+    QList<QTreeWidgetItem*> wantedValues;
+    wantedValues.reserve(shown.size());
+    for (const Shown& s : qAsConst(shown)) {
+        wantedValues.append(s.item);
+    }
+    const QSet<QTreeWidgetItem*> wantedSet(wantedValues.begin(), wantedValues.end());
+    for (int i = root->childCount() - 1; i >= 0; --i) {
+        if (!wantedSet.contains(root->child(i))) {
+            root->takeChild(i);
+        }
+    }
+    QList<QTreeWidgetItem*> staying;
+    for (QTreeWidgetItem* item : qAsConst(wantedValues)) {
+        if (item->parent() == root) {
+            staying.append(item);
+        }
+    }
+    bool inOrder = staying.size() == root->childCount();
+    for (int i = 0; inOrder && i < staying.size(); ++i) {
+        inOrder = root->child(i) == staying.at(i);
+    }
+    if (!inOrder) {
+        root->takeChildren();
+    }
+    for (int i = 0; i < wantedValues.size(); ++i) {
+        if (root->child(i) != wantedValues.at(i)) {
+            root->insertChild(i, wantedValues.at(i));
+        }
+    }
+
+    for (const Shown& s : qAsConst(shown)) {
+        treeIDs << keyLists.at(s.group);
+    }
+    qDebug() << "treeIDs size   " << treeIDs.size();
+    root->setText(0, all + QStringLiteral(" (") + QString::number(total) + QStringLiteral(")"));
+    if (!root->treeWidget()) {
+        tree->addTopLevelItem(root);
+    }
+    root->setExpanded(true);
+    for (const Shown& s : qAsConst(shown)) {
+        const bool expand = expandState.value(s.label) == QLatin1String("expand");
+        if (s.item->isExpanded() != expand) {
+            s.item->setExpanded(expand);
+        }
+    }
+    // A tree made anew has no current or selected item.
+    if (tree->currentItem()) {
+        tree->setCurrentItem(nullptr);
+    }
+    tree->clearSelection();
+}
