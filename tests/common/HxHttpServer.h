@@ -70,6 +70,28 @@ private:
     void stream(QTcpSocket* socket, const HttpReply& reply);
 };
 
+// Hostile answers for the bounded-reply tests, each of `fill` bytes: one
+// that announces 3 GB and streams toward it, a chunked body that never ends,
+// and one byte a second of an announced 100.
+inline HttpReply hugeAnnouncedReply(char fill) {
+    HttpReply reply;
+    reply.declaredLength = 3LL * 1000 * 1000 * 1000;
+    reply.streamChunk = QByteArray(64 * 1024, fill);
+    return reply;
+}
+inline HttpReply endlessReply(char fill) {
+    HttpReply reply;
+    reply.streamChunk = QByteArray(64 * 1024, fill);
+    return reply;
+}
+inline HttpReply trickleReply(char fill) {
+    HttpReply reply;
+    reply.declaredLength = 100;
+    reply.streamChunk = QByteArray(1, fill);
+    reply.streamIntervalMs = 1000;
+    return reply;
+}
+
 // Splits a multipart/form-data body into its parts: name -> {headers, body}.
 struct MultipartPart {
     QMap<QByteArray, QByteArray> headers;

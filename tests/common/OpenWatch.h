@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +106,35 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_released{false};
     std::thread m_thread;
+};
+
+// The traps of the rich-text tests, in a folder of their own: a style sheet
+// file and a named pipe, with a watch of the opens in that folder. Text that
+// names target() must be shown without a file being opened there.
+class ResourceTraps {
+public:
+    // The style sheet is written before the watch begins.
+    ResourceTraps()
+        : m_marker(writeMarker(m_dir.filePath(QStringLiteral("marker.css")))),
+          m_fifo(m_dir.filePath(QStringLiteral("pipe.css"))), m_watch(m_dir.path()) {}
+    bool isValid() const { return m_marker && m_fifo.isValid() && m_watch.isValid(); }
+    // The pipe's path or the style sheet's.
+    QString target(bool pipe) const {
+        return m_dir.filePath(pipe ? QStringLiteral("pipe.css") : QStringLiteral("marker.css"));
+    }
+    // Whether a reader waited on the pipe until its guard let it go.
+    bool pipeReleased() const { return m_fifo.released(); }
+    int opens() { return m_watch.opens(); }
+
+private:
+    static bool writeMarker(const QString& path) {
+        QFile marker(path);
+        return marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0;
+    }
+    QTemporaryDir m_dir;
+    bool m_marker = false;
+    FifoGuard m_fifo;
+    OpenWatch m_watch;
 };
 
 } // namespace hxtest

@@ -531,14 +531,9 @@ void TestScriptHost::htmlValuesFetchNothing_data() {
 void TestScriptHost::htmlValuesFetchNothing() {
     QFETCH(QString, setter);
     QFETCH(bool, pipe);
-    QTemporaryDir dir;
-    QFile marker(dir.filePath("marker.css"));
-    QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0);
-    marker.close();
-    hxtest::FifoGuard fifo(dir.filePath("pipe.css"));
-    hxtest::OpenWatch watch(dir.path());
-    QVERIFY(fifo.isValid() && watch.isValid());
-    const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
+    hxtest::ResourceTraps traps;
+    QVERIFY(traps.isValid());
+    const QString target = traps.target(pipe);
     const QString value = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
                                          "<p style=\"background-image: url(%1)\">France</p></body></html>")
                               .arg(target);
@@ -548,8 +543,8 @@ void TestScriptHost::htmlValuesFetchNothing() {
     runJs(host, QStringLiteral("PTools.%1(%2)").arg(setter, setter == "setTheme" ? "[v]" : "v").prepend(
                     "var v = '" + value + "'; "));
     QVERIFY(timer.elapsed() < 2000);
-    QVERIFY(!fifo.released());
-    QCOMPARE(watch.opens(), 0);
+    QVERIFY(!traps.pipeReleased());
+    QCOMPARE(traps.opens(), 0);
     QCOMPARE(setter == "setTheme" ? host.getThemeText() : host.getCountryText(), QString("France"));
 }
 

@@ -450,15 +450,9 @@ void TestScriptReplies::plainGet() {
 void TestScriptReplies::boundedReplies_data() {
     QTest::addColumn<hxtest::HttpReply>("answer");
     QTest::addColumn<QString>("error");
-    hxtest::HttpReply huge;
-    huge.declaredLength = 3LL * 1000 * 1000 * 1000;
-    huge.streamChunk = QByteArray(64 * 1024, 'x');
-    hxtest::HttpReply endless;
-    endless.streamChunk = QByteArray(64 * 1024, 'y');
-    hxtest::HttpReply trickle;
-    trickle.declaredLength = 100;
-    trickle.streamChunk = "z";
-    trickle.streamIntervalMs = 1000;
+    const hxtest::HttpReply huge = hxtest::hugeAnnouncedReply('x');
+    const hxtest::HttpReply endless = hxtest::endlessReply('y');
+    const hxtest::HttpReply trickle = hxtest::trickleReply('z');
     QTest::addColumn<int>("timeLimitMs");
     QTest::addRow("3 GB announced") << huge << "The answer is larger than 4 MB." << 20000;
     QTest::addRow("an endless chunked body") << endless << "The answer is larger than 4 MB." << 20000;
@@ -684,14 +678,9 @@ void TestScriptReplies::descriptionFetchesNothing_data() {
 // plain text without the files or pipes it names being read.
 void TestScriptReplies::descriptionFetchesNothing() {
     QFETCH(bool, pipe);
-    QTemporaryDir dir;
-    QFile marker(dir.filePath("marker.css"));
-    QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0);
-    marker.close();
-    hxtest::FifoGuard fifo(dir.filePath("pipe.css"));
-    hxtest::OpenWatch watch(dir.path());
-    QVERIFY(fifo.isValid() && watch.isValid());
-    const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
+    hxtest::ResourceTraps traps;
+    QVERIFY(traps.isValid());
+    const QString target = traps.target(pipe);
     const QString detail = QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail')").arg(server->url());
     (*host)->setScript(makeSet(
         "parser.prb",
@@ -711,8 +700,8 @@ void TestScriptReplies::descriptionFetchesNothing() {
     (*host)->setLang("US");
     (*host)->addWebId("B01");
     QTRY_VERIFY_WITH_TIMEOUT(rec->events.contains("fieldsClose()"), 10000);
-    QVERIFY(!fifo.released());
-    QCOMPARE(watch.opens(), 0);
+    QVERIFY(!traps.pipeReleased());
+    QCOMPARE(traps.opens(), 0);
     QCOMPARE((*host)->getPres().values.value("Description"), QString("Sand"));
 }
 

@@ -99,15 +99,9 @@ private slots:
         QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<int>("timeLimitMs");
         QTest::addColumn<QString>("error");
-        hxtest::HttpReply huge;
-        huge.declaredLength = 3LL * 1000 * 1000 * 1000;
-        huge.streamChunk = QByteArray(64 * 1024, 'x');
-        hxtest::HttpReply endless;
-        endless.streamChunk = QByteArray(64 * 1024, 'y');
-        hxtest::HttpReply trickle;
-        trickle.declaredLength = 100;
-        trickle.streamChunk = "z";
-        trickle.streamIntervalMs = 1000;
+        const hxtest::HttpReply huge = hxtest::hugeAnnouncedReply('x');
+        const hxtest::HttpReply endless = hxtest::endlessReply('y');
+        const hxtest::HttpReply trickle = hxtest::trickleReply('z');
         const qint64 limit = 32 * 1024 * 1024;
         QTest::addRow("3 GB announced") << huge << limit << 60000 << "The answer is larger than 32 MB.";
         QTest::addRow("an endless chunked body") << endless << limit << 60000 << "The answer is larger than 32 MB.";

@@ -421,14 +421,9 @@ private slots:
     void recordValueFetchesNothing() {
         QFETCH(bool, clip);
         QFETCH(bool, pipe);
-        QTemporaryDir dir;
-        QFile marker(dir.filePath("marker.css"));
-        QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write("p { color: red }") > 0);
-        marker.close();
-        hxtest::FifoGuard fifo(dir.filePath("pipe.css"));
-        hxtest::OpenWatch watch(dir.path());
-        QVERIFY(fifo.isValid() && watch.isValid());
-        const QString target = pipe ? dir.filePath("pipe.css") : marker.fileName();
+        hxtest::ResourceTraps traps;
+        QVERIFY(traps.isValid());
+        const QString target = traps.target(pipe);
         CREPage page(nullptr, nullptr);
         page.setPageSize(QSizeF(400, 100));
         place(&page, CREPageItem::ItDataField, "notes", QRectF(0, 0, 400, 100),
@@ -439,8 +434,8 @@ private slots:
         QPainter p(&image);
         page.draw(&p, QRectF(0, 0, 400, 100), &mode, nullptr, true, false);
         p.end();
-        QVERIFY(!fifo.released());
-        QCOMPARE(watch.opens(), 0);
+        QVERIFY(!traps.pipeReleased());
+        QCOMPARE(traps.opens(), 0);
     }
 
     void coinsCardPrintsIntoAPdf() {

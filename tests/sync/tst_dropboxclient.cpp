@@ -266,15 +266,9 @@ private slots:
         QTest::addColumn<hxtest::HttpReply>("answer");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("timeLimitMs");
-        hxtest::HttpReply huge;
-        huge.declaredLength = 3LL * 1000 * 1000 * 1000;
-        huge.streamChunk = QByteArray(64 * 1024, ' ');
-        hxtest::HttpReply endless;
-        endless.streamChunk = QByteArray(64 * 1024, '[');
-        hxtest::HttpReply trickle;
-        trickle.declaredLength = 100;
-        trickle.streamChunk = "{";
-        trickle.streamIntervalMs = 1000;
+        const hxtest::HttpReply huge = hxtest::hugeAnnouncedReply(' ');
+        const hxtest::HttpReply endless = hxtest::endlessReply('[');
+        const hxtest::HttpReply trickle = hxtest::trickleReply('{');
         QTest::addRow("3 GB announced") << huge << "The answer is larger than 4 MB." << 30000;
         QTest::addRow("an endless chunked body") << endless << "The answer is larger than 4 MB." << 30000;
         QTest::addRow("a byte a second") << trickle << "The answer took longer than 2 s." << 2000;
