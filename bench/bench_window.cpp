@@ -465,9 +465,12 @@ double filterSeconds(CDataFile* db) {
 
 // The quick search as the user runs it: a text through the search command,
 // then its delayed search at once (the timer's event), which refreshes the
-// grid, the category tree and the preview; then the box cleared again. The
-// iteration's time is the text's search; against the filter of the same
-// conditions over the same records.
+// grid, the category tree and the preview, up to the grid painted; then the
+// box cleared the same way. The iteration's time is the text's search;
+// against the filter of the same conditions over the same records (the
+// quick-search filter of this database). A keystroke reaches the painted
+// grid after the command's own delay (500 ms, 1,000 ms while "Ignore
+// diaeresis" is set) plus the search.
 void BM_WindowQuickSearchCommand(benchmark::State& state) {
     Window* window = benchWindow(state, 0);
     if (!window) {
@@ -479,6 +482,8 @@ void BM_WindowQuickSearchCommand(benchmark::State& state) {
         QTimerEvent tick(content.searchTimerId);
         QCoreApplication::sendEvent(&content, &tick);
     };
+    const double delayMs =
+        content.datafile->doc.docProperties.value(QStringLiteral("Ignore diaeresis")).isEmpty() ? 500 : 1000;
     double searched = 0;
     double cleared = 0;
     double filtered = 0;
@@ -491,11 +496,22 @@ void BM_WindowQuickSearchCommand(benchmark::State& state) {
         filtered += filterSeconds(content.datafile);
         cleared += timedStep(content, [&delayedSearch] { delayedSearch(QString()); });
     }
-    state.counters["search_ms"] = perIterationMs(state, searched);
-    state.counters["cleared_ms"] = perIterationMs(state, cleared);
-    state.counters["filter_ms"] = perIterationMs(state, filtered);
+    const double searchMs = perIterationMs(state, searched);
+    const double clearedMs = perIterationMs(state, cleared);
+    const double filterMs = perIterationMs(state, filtered);
+    state.counters["search_ms"] = searchMs;
+    state.counters["cleared_ms"] = clearedMs;
+    state.counters["filter_ms"] = filterMs;
     state.counters["rows_shown"] = shown;
-    state.counters["ratio_to_filter"] = filtered > 0 ? searched / filtered : 0;
+    state.counters["delay_ms"] = delayMs;
+    // Keystroke to the painted grid, and the target: the delay plus three
+    // filters.
+    state.counters["keystroke_ms"] = delayMs + searchMs;
+    state.counters["cleared_keystroke_ms"] = delayMs + clearedMs;
+    state.counters["budget_ms"] = delayMs + 3 * filterMs;
+    // Targets: at most 3 (the search, or the clear, per filter).
+    state.counters["search_per_filter"] = filterMs > 0 ? searchMs / filterMs : 0;
+    state.counters["cleared_per_filter"] = filterMs > 0 ? clearedMs / filterMs : 0;
 }
 BENCHMARK(BM_WindowQuickSearchCommand)
     ->Apply(applyRecordArgs)
