@@ -10,6 +10,7 @@
 #include "mainwindow/HX.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
+#include "settings/ProgramText.h"
 #include "widgets/ScreenScale.h"
 
 #include <QApplication>
@@ -102,8 +103,15 @@ int main(int argc, char** argv) {
 
     auto* window = new HX();
     CDedorazor* content = window->dedorazor();
-    content->setLogSender([content](std::function<void(bool)> finished) {
-        sendLogsToServer(reportEndpoint(content->settings), std::move(finished));
+    content->setLogSender([content](std::function<void(bool, const QString&)> finished) {
+        const QString endpoint = reportEndpoint(content->settings);
+        if (endpoint.isEmpty()) {
+            finished(false, t("No report address is set."));
+            return;
+        }
+        sendLogsToServer(endpoint, [finished](bool sent) {
+            finished(sent, sent ? QString() : t("The report service could not be reached."));
+        });
     });
     QObject::connect(&instance, &SingleInstance::pathReceived, content, [window, content](const QString& path) {
         if (!path.isEmpty()) {

@@ -357,13 +357,25 @@ void CDedorazor::listenUPDParam(QString text) {
 void CDedorazor::OnSendLogs(bool silent) {
     qDebug() << "OnSendLogs()";
     qDebug() << "Save LOGS to file";
+    const QString title = StaticTranslate::t(QStringLiteral("Message"));
     if (!m_logSender) {
+        if (!silent) {
+            inform(StaticTranslate::t(QStringLiteral("The logs were not sent.")) + QStringLiteral("\r\n") +
+                       StaticTranslate::t(QStringLiteral("No report address is set.")),
+                   title);
+        }
         return;
     }
-    m_logSender([this, silent](bool sent) {
-        if (!silent && sent) {
-            CInfoDlgWin::showInfoMessageBox(StaticTranslate::t(QStringLiteral("Message")),
-                                            StaticTranslate::t(QStringLiteral("Log sent")), settings, this);
+    m_logSender([this, silent, title](bool sent, const QString& reason) {
+        if (silent) {
+            return;
+        }
+        if (sent) {
+            inform(StaticTranslate::t(QStringLiteral("Log sent")), title);
+        } else {
+            inform(StaticTranslate::t(QStringLiteral("The logs were not sent.")) + QStringLiteral("\r\n") +
+                       reason.toHtmlEscaped(),
+                   title);
         }
     });
 }

@@ -105,8 +105,8 @@ class CDedorazor : public QWidget, public IDatabaseCreator {
     Q_OBJECT
 public:
     // Hands the current and the previous log to the report service;
-    // `finished` receives whether the uploads were sent.
-    using LogSender = std::function<void(std::function<void(bool sent)> finished)>;
+    // `finished` receives whether the uploads were sent, and why not.
+    using LogSender = std::function<void(std::function<void(bool sent, const QString& reason)> finished)>;
     // Asks a yes/no question: 0 for yes, -1 for no or a closed box.
     using AskFunction = std::function<int(const QString& text, const QString& title)>;
 
@@ -255,6 +255,7 @@ public:
     bool dbOpened = false; // the last manager run ended with a database to open
     bool deleteConnected = false;
     bool managerRunning = false; // the manager is shown and waits for the user
+    bool saveDeclined = false;   // the user kept the changes unsaved when the manager was asked for
     // Whether the start-up tick opens a database (the named one, or the
     // manager). On in the program; test programs that build the window for
     // other reasons turn it off and open explicitly.
@@ -382,6 +383,11 @@ public:
     QActionGroup* pAlignGroup = nullptr;  // the menu's alignment entries; replaced at each opening
     QActionGroup* pSpareColumnGroup = nullptr; // made at the first opening, kept
     int startScreenWidth = 0;              // width of the primary screen at construction
+    // The grid header's sort indicator stands for the open database's sort
+    // (rebuilding the grid and saving store it back): after the database
+    // was read or built anew it takes that database's stored sort, never the
+    // one of the collection shown before.
+    void takeStoredSort();
 
     // ---- rules of the start-up tasks, for the tests ----
     // Days between automatic update checks for the stored choice: 1 every
@@ -559,7 +565,7 @@ public slots:
     // read here. Ignored while a modal dialog runs (autosave suspended).
     void listenUPDParam(QString text);
     // Writes the log and uploads the current and the previous log. Unless
-    // silent, says "Log sent" once the uploads were sent.
+    // silent, says "Log sent" once the uploads were sent, or why they were not.
     void OnSendLogs(bool silent = false);
 
     // ---- commands of the ribbon, the left bar, the item menu and the views ----
@@ -783,10 +789,18 @@ private:
     QString philorbPath() const;
     // Shows the grid's current item in the preview again.
     void refreshCurrentPreview();
+    // After the grid was rebuilt (a search, a filter, the tag filter): the
+    // preview shows the grid's current item, the item it showed when the
+    // grid still lists it (made current again), or an empty page.
+    void showListedItem();
     // An information box, or the installed InfoFunction.
     void inform(const QString& text, const QString& title);
-    // Opens the page a settings key names (see webSiteKey).
-    void openSettingPage(const QString& key);
+    // Hands url to the desktop. False when there is no address (noAddress
+    // is shown) or no program took it (notOpened is shown).
+    bool openOrTell(const QUrl& url, const QString& noAddress, const QString& notOpened);
+    // Opens the page a settings key names (see webSiteKey); noAddress is
+    // shown when the key holds none.
+    void openSettingPage(const QString& key, const QString& noAddress);
     // A mail to the support address with this subject and body (body may be empty).
     void sendMail(const QString& subject, const QString& body);
 
@@ -843,6 +857,8 @@ private:
     std::optional<QStringList> m_startArguments;
     // Acts on the manager's result (OnOpenDoc from step 6 on).
     void finishOpenDoc(bool relaunchArguments);
+    // Shows the manager again when the window is left without a database.
+    void reopenManager();
     // The end every way through OnOpenDoc but the relaunch takes.
     void endOpenDoc();
     void refreshLayouts();

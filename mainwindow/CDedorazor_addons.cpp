@@ -234,6 +234,12 @@ void CDedorazor::slotRepFinPars(QNetworkReply* reply) {
     addOnCancelled = false;
     QByteArray body;
     if (!readCheckedReply(reply, &body) || body == "<html></html>\r\n") {
+        // An update the user asked for says why nothing came.
+        if (forcedAddOnUpdate) {
+            const QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString().toHtmlEscaped()
+                                                                            : t("Its answer could not be read.");
+            inform(t("The script list could not be fetched.") + QStringLiteral("\r\n") + reason, t("Update"));
+        }
         return;
     }
     // A shipped parser file newer than the installed one replaces it first.

@@ -50,6 +50,10 @@ void CDedorazor::OnSendDropBox() {
         qDebug() << "ERR 7310452222" << (!datafile ? "datafile" : "settings") << "== NULL";
         return;
     }
+    if (datafile->isDocEmpty() || datafile->getCFileName().isEmpty()) {
+        inform(t("No database is open."), t("Message"));
+        return;
+    }
     if (datafile->localData.modified && ask(t("Would you like to save changes before sending?"), t("Warning")) == 0) {
         OnSaveDoc();
     }

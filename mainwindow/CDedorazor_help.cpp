@@ -50,15 +50,24 @@ void CDedorazor::inform(const QString& text, const QString& title) {
     }
 }
 
-void CDedorazor::openSettingPage(const QString& key) {
-    const QUrl url = remoteUrl(settings->valueMap.value(key), QString());
-    if (!url.isEmpty()) {
-        hxplatform::openUrl(url);
+bool CDedorazor::openOrTell(const QUrl& url, const QString& noAddress, const QString& notOpened) {
+    if (url.isEmpty()) {
+        inform(noAddress, t("Message"));
+        return false;
     }
+    if (!hxplatform::openUrl(url)) {
+        inform(notOpened, t("Message"));
+        return false;
+    }
+    return true;
+}
+
+void CDedorazor::openSettingPage(const QString& key, const QString& noAddress) {
+    openOrTell(remoteUrl(settings->valueMap.value(key), QString()), noAddress, t("No web browser could be started."));
 }
 
 void CDedorazor::OnManual() {
-    openSettingPage(COpenFileDlg::manualUrlKey);
+    openSettingPage(COpenFileDlg::manualUrlKey, t("No address is set for the user guide."));
     if (pTab && pTab->m_pUserGuideButton) {
         pTab->m_pUserGuideButton->leaveEventWrapper();
     }
@@ -70,6 +79,7 @@ void CDedorazor::sendMail(const QString& subject, const QString& body) {
     const QString address = settings->valueMap.value(supportMailKey).trimmed();
     if (address.isEmpty() || !address.contains(QLatin1Char('@')) || address.contains(QLatin1Char('?')) ||
         address.contains(QLatin1Char('&')) || address.contains(QLatin1Char(' '))) {
+        inform(t("No support mail address is set."), t("Message"));
         return;
     }
     QUrl url(QStringLiteral("mailto:") + address);
@@ -79,7 +89,7 @@ void CDedorazor::sendMail(const QString& subject, const QString& body) {
         query.addQueryItem(QStringLiteral("body"), body);
     }
     url.setQuery(query);
-    hxplatform::openUrl(url);
+    openOrTell(url, QString(), t("No mail program could be started."));
 }
 
 void CDedorazor::OnSupport() {
@@ -105,7 +115,7 @@ void CDedorazor::OnAbout() {
         CInfoDlgWin::showCustomMessageBox(t("About"), text, t("Visit") + QStringLiteral(" Tavrin"), settings,
                                           settings->imagesPath + QStringLiteral("logo.png"), this, QString());
     if (answer == 0) {
-        openSettingPage(webSiteKey);
+        openSettingPage(webSiteKey, t("No address is set for the web site."));
     }
 }
 

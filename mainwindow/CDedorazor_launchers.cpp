@@ -43,6 +43,31 @@ void CDedorazor::refreshCurrentPreview() {
     OnGridItemChanged(grid->currentItem());
 }
 
+void CDedorazor::showListedItem() {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !datafile || !itemPreview) {
+        return;
+    }
+    const int shown = datafile->localData.curItem;
+    // Forgotten, so showing the same item again draws its page anew.
+    datafile->localData.curItem = -1;
+    lastShownItemIndex = -1;
+    if (grid->currentItem()) {
+        OnGridItemChanged(grid->currentItem());
+        return;
+    }
+    // A rebuilt grid has no current row: the item shown before becomes it
+    // again while the grid still lists it.
+    const QVector<CDataFile::slinedata*>& records = datafile->doc.records;
+    if (shown >= 0 && shown < records.size() && gridRowOfKey(records.at(shown)->key) >= 0) {
+        onSelectItem(shown);
+        return;
+    }
+    itemPreview->setCurrentItem(datafile, nullptr);
+    itemPreview->setPreviewHTML(QStringLiteral("<html><body></body></html>"), QUrl());
+    updateControlStatus(false, false);
+}
+
 void CDedorazor::OnLayoutManager() {
     if (!datafile || !settings || !itemPreview) {
         qDebug() << "ERR 32102020" << (!datafile ? "datafile" : !settings ? "settings" : "itemPreview") << "== NULL";
@@ -116,6 +141,10 @@ void CDedorazor::OnImagesTrash() {
         return;
     }
     const QStringList trash = datafile->getTrashImages();
+    if (trash.isEmpty()) {
+        inform(t("There are no images in Trash."), t("Message"));
+        return;
+    }
     const QString text = t("You have") + QLatin1Char(' ') + QString::number(trash.size()) + QLatin1Char(' ') +
                          t("images in Trash") + QStringLiteral("\r\n") + t("Would you like to delete them?");
     if (ask(text, t("Question")) == 0) {

@@ -257,7 +257,7 @@ void CDedorazor::OnStampIdentification() {
         const int answer = CInfoDlgWin::showCustomMessageBox(t("Question"), t("Philorb is not installed!"), t("View"),
                                                              settings, QString(), this, t("Cancel"));
         if (answer == 0) {
-            openSettingPage(philorbPageKey);
+            openSettingPage(philorbPageKey, t("No address is set for the Philorb page."));
         }
         return;
     }

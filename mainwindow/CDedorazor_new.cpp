@@ -70,7 +70,7 @@ void CDedorazor::OnNewDoc(bool isTemplate) {
     if (!datafile) {
         return;
     }
-    if (!isTemplate && !datafile->isDocEmpty() && datafile->localData.modified &&
+    if (!isTemplate && !datafile->isDocEmpty() && datafile->localData.modified && !saveDeclined &&
         ask(tn("Would you like to save changes?"), tn("Warning")) == 0) {
         OnSaveDoc();
         // A failed save stops the command: the open database keeps its changes.
@@ -148,6 +148,7 @@ bool CDedorazor::createFromKind(const QString& path, int previewImages, int qual
     datafile->doc.thumbCount = uchar(previewImages);
     datafile->doc.previewQuality = uchar(quality);
     gridRowHeight = 64;
+    takeStoredSort();
     if (!saveDocument(false)) {
         return false;
     }

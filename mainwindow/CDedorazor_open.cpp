@@ -82,14 +82,18 @@ void CDedorazor::OnOpenDoc(bool isSkipDlg) {
         return;
     }
     stopTmr();
-    if (!isSkipDlg && !datafile->isDocEmpty() && datafile->localData.modified &&
-        ask(t("Would you like to save changes?"), t("Warning")) == 0) {
-        OnSaveDoc();
-        // A save that failed (or was cancelled) keeps the database open, so
-        // the changes it holds are not lost with it.
-        if (datafile->localData.modified) {
-            startTmr();
-            return;
+    if (!isSkipDlg && !datafile->isDocEmpty() && datafile->localData.modified) {
+        if (ask(t("Would you like to save changes?"), t("Warning")) != 0) {
+            // New and the template gallery in the manager do not ask again.
+            saveDeclined = true;
+        } else {
+            OnSaveDoc();
+            // A save that failed (or was cancelled) keeps the database open,
+            // so the changes it holds are not lost with it.
+            if (datafile->localData.modified) {
+                startTmr();
+                return;
+            }
         }
     }
     qDebug() << "OnOpenDoc datafile->getCFileName(): " << datafile->getCFileName()
@@ -99,10 +103,14 @@ void CDedorazor::OnOpenDoc(bool isSkipDlg) {
         previewsStale = false;
         hideDatabaseManagerTopBar();
         setContentWidget(pMainSplitter);
-        if (loadDocument(true)) {
+        const bool opened = loadDocument(true);
+        if (opened) {
             restoreViewState();
         }
         endOpenDoc();
+        if (!opened) {
+            reopenManager();
+        }
         return;
     }
 
@@ -239,21 +247,39 @@ void CDedorazor::finishOpenDoc(bool relaunchArguments) {
         datafile->setCFilePath(chosen.absolutePath());
     }
     pStatusWidget->addStatus(t("Loading database..."));
-    if (loadDocument(true)) {
+    const bool opened = loadDocument(true);
+    if (opened) {
         restoreViewState();
     }
     endOpenDoc();
+    if (!opened) {
+        reopenManager();
+    }
+}
+
+// After an open that failed (refused password, damaged file, cancelled read)
+// the window holds no database: the manager comes back so the user can pick
+// again instead of facing an empty window.
+void CDedorazor::reopenManager() {
+    if (datafile->isDocEmpty() && !managerRunning) {
+        OnOpenDoc(false);
+    }
 }
 
 void CDedorazor::endOpenDoc() {
+    saveDeclined = false;
     update();
     startTmr();
     if (datafile->isDocEmpty()) {
         pMainSplitter->hide();
     }
     if (itemPreview) {
+        itemPreview->setCurrentItem(datafile, nullptr);
         itemPreview->setDefaulText();
     }
+    // The page shows no item now: the first row's item is drawn even when
+    // it was the one shown before the manager.
+    datafile->localData.curItem = -1;
     lastShownItemIndex = -1;
     OnChectDBToUStaticID();
     setFocus(Qt::OtherFocusReason);
@@ -371,6 +397,7 @@ bool CDedorazor::loadDocument(bool showProgress) {
         // Replaces an older scrambled password by a verifier.
         datafile->checkPassword(typed, QString());
     }
+    takeStoredSort();
     QMap<QString, QString>& properties = datafile->doc.docProperties;
     properties[QStringLiteral("Ignore diaeresis init")] = properties[QStringLiteral("Ignore diaeresis")];
     datafile->localData.modified = false;

@@ -272,6 +272,7 @@ void CDedorazor::OnGFPDFLoadFinished(bool ok) {
         return; // a load that no flow started
     }
     QString name = pageTarget;
+    const bool printing = !name.isEmpty();
     pageTarget.clear();
     if (name.isEmpty()) {
         const QString caption = QStringLiteral("Save file");
@@ -286,7 +287,13 @@ void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     }
     if (!name.isEmpty()) {
         if (hxreports::writeUtf8TextFile(name, hxreports::printOnLoad(pageHtml))) {
-            hxplatform::openUrl(QUrl::fromLocalFile(name));
+            // The browser prints the page; without one the user is told.
+            if (!hxplatform::openUrl(QUrl::fromLocalFile(name))) {
+                pageProgress->hide();
+                inform(printing ? t("No web browser could be started to print the page.")
+                                : t("The page was saved, but no web browser could be started to show it."),
+                       t("Message"));
+            }
         } else {
             pageProgress->hide();
             showReportError();
@@ -305,6 +312,10 @@ void CDedorazor::OnPrintItem() {
 }
 
 void CDedorazor::OnPrintPreview() {
+    if (!datafile || !listWidget || !itemPreview || hxreports::shownRows(listWidget->gridView, true).isEmpty()) {
+        inform(t("Nothing to print: no item is selected."), t("Print"));
+        return;
+    }
     pageTarget = hxreports::printPageFile();
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -365,9 +376,11 @@ void CDedorazor::OnSaveHTMLItem() {
             reportItems.append(r);
         }
     }
-    if (!reportItems.isEmpty()) {
-        genHTMLReport(true);
+    if (reportItems.isEmpty()) {
+        inform(t("Nothing to save: no item is selected."), t("Message"));
+        return;
     }
+    genHTMLReport(true);
 }
 
 void CDedorazor::genHTMLReport() {

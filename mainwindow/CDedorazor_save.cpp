@@ -476,7 +476,7 @@ bool CDedorazor::OnExit() {
 }
 
 void CDedorazor::OnLoadTemplate() {
-    if (!datafile->isDocEmpty() && datafile->localData.modified &&
+    if (!datafile->isDocEmpty() && datafile->localData.modified && !saveDeclined &&
         ask(t("Would you like to save changes?"), t("Warning")) == 0) {
         OnSaveDoc();
         // The gallery may replace the database: not over changes a failed

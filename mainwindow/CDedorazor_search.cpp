@@ -93,6 +93,7 @@ void CDedorazor::refreshAfterFilter() {
         catList->updateMenu(datafile);
     }
     updateControlStatus(false, false);
+    showListedItem();
 }
 
 void CDedorazor::OnTagsTrig() {
@@ -202,9 +203,7 @@ void CDedorazor::timerEvent(QTimerEvent* event) {
     if (catList) {
         catList->updateMenu(datafile);
     }
-    if (itemPreview) {
-        itemPreview->updateDetails();
-    }
+    showListedItem();
     if (searchRefocus) {
         searchRefocus = false;
         if (pTab && pTab->m_pFastSearch && pTab->m_pFastSearch->lineEdit) {
@@ -423,14 +422,23 @@ void CDedorazor::OnShowUserFiles() {
         qDebug() << "ERR 7730105 datafile == NULL";
         return;
     }
+    if (datafile->isDocEmpty() || datafile->getCFileName().isEmpty()) {
+        inform(t("No database is open."), t("Message"));
+        return;
+    }
     QString path = datafile->getCFilePath();
     if (!path.endsWith(QLatin1Char('/'))) {
         path += QLatin1Char('/');
     }
     const QString folder = CDataFile::imageFolderOf(path, datafile->getCFileName()) + QStringLiteral("custom-files/");
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder)) {
+        inform(t("The folder could not be made:") + QStringLiteral("\r\n") +
+                   QDir::toNativeSeparators(folder).toHtmlEscaped(),
+               t("Error"));
+        return;
+    }
     lastUserFilesUrl = QUrl::fromLocalFile(folder);
-    hxplatform::openUrl(lastUserFilesUrl);
+    openOrTell(lastUserFilesUrl, QString(), t("No file manager could be started."));
 }
 
 void CDedorazor::OnDataDefValues() {

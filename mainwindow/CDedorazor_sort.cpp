@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include "settings/ProgramText.h"
 
 namespace {
@@ -79,6 +80,17 @@ int CDedorazor::fieldIndexOfSection(int section) const {
     bool ok = false;
     const int field = model->headerData(section, Qt::Horizontal, g_nColnamesfIdxRole).toInt(&ok);
     return ok && field >= 0 && field < datafile->doc.docHeader.size() ? field : -1;
+}
+
+void CDedorazor::takeStoredSort() {
+    if (!listWidget || !datafile) {
+        return;
+    }
+    // Only the indicator: the grid is sorted once it shows the new columns.
+    CCustomHeaderView* header = listWidget->gridView->header;
+    const QSignalBlocker blocked(header);
+    header->setSortIndicator(datafile->doc.sortState & 0xFFFF,
+                             (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CDedorazor::slotSubSortingList() {

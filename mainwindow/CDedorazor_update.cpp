@@ -41,12 +41,17 @@ QUrl CDedorazor::parserBaseUrl(const QString& addOnHost) {
 
 void CDedorazor::onUpdate() {
     autoUpdateCheck = false;
+    if (remoteUrl(settings->updateHost, QString()).isEmpty()) {
+        inform(t("No address is set for the update check."), t("Update"));
+        return;
+    }
     checkForUpdates();
 }
 
 void CDedorazor::onForcedUpdate() {
     const QUrl base = parserBaseUrl(settings->valueMap.value(addOnHostKey));
     if (base.isEmpty()) {
+        inform(t("No address is set for script updates."), t("Update"));
         return;
     }
     forcedAddOnUpdate = true;
@@ -57,10 +62,21 @@ void CDedorazor::onForcedUpdate() {
 void CDedorazor::replyFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
+        // The check the user asked for says why it found nothing.
+        if (!autoUpdateCheck) {
+            AutoSaveSuspension suspended(this);
+            inform(t("The update check failed.") + QStringLiteral("\r\n") + reply->errorString().toHtmlEscaped(),
+                   t("Update"));
+        }
         return;
     }
     const QStringList fields = replyFields(hxplatform::readReply(reply, hxplatform::ReplyKind::Notice).bytes);
     if (fields.size() < 2) {
+        if (!autoUpdateCheck) {
+            AutoSaveSuspension suspended(this);
+            inform(t("The update check failed.") + QStringLiteral("\r\n") + t("Its answer could not be read."),
+                   t("Update"));
+        }
         return;
     }
     settings->lastUpdateCheck = QDateTime::currentDateTime();

@@ -272,7 +272,10 @@ void COpenFileDlg::OnDelete() {
     if (i < 0) {
         return;
     }
-    const QString text = t("Are You sure?") + QStringLiteral("\r\n") + t("Do You want to delete?");
+    // Only the entry goes: the file and its pictures are never touched here.
+    const QString text = t("Remove this collection from the list?") + QStringLiteral("\r\n") +
+                         dbFiles.at(i)->docName.toHtmlEscaped() + QStringLiteral("\r\n") +
+                         t("Its database file and pictures stay on the disk.");
     if (CInfoDlgWin::showAskMessageBox(t("Question"), text, settings, this) != 0) {
         return;
     }
@@ -387,8 +390,10 @@ void COpenFileDlg::revealSelected() {
 
 void COpenFileDlg::onHelp() {
     const QUrl url = CDedorazor::remoteUrl(settings->valueMap.value(manualUrlKey), QString());
-    if (!url.isEmpty()) {
-        hxplatform::openUrl(url);
+    if (url.isEmpty()) {
+        CInfoDlgWin::showInfoMessageBox(t("Message"), t("No address is set for the user guide."), settings, this);
+    } else if (!hxplatform::openUrl(url)) {
+        CInfoDlgWin::showInfoMessageBox(t("Message"), t("No web browser could be started."), settings, this);
     }
 }
 

@@ -168,9 +168,9 @@ bool COpenFileDlg::applyResult(LoadResult& result) {
         rowsBuilt = false;
         lastOpenedRow = -1;
         selectedIndex = -1;
-        sizeCachePath.clear();
-        sizeCacheText.clear();
     }
+    sizeCachePath.clear();
+    sizeCacheText.clear();
     qDeleteAll(dbFiles);
     dbFiles.clear();
     for (const sDBFileExt& record : qAsConst(result.records)) {
@@ -207,9 +207,9 @@ void COpenFileDlg::buildTiles() {
             item = new QListWidgetItem(icon, text);
             isNew = true;
         }
-        if (i == lastOpenedRow) {
-            item->setData(Qt::DisplayRole, text);
-        }
+        // Every load reads the headers again: a database saved meanwhile
+        // shows its new item count and size.
+        item->setData(Qt::DisplayRole, text);
         item->setData(g_nDBNameRole, cutToLength(record->docName, 150, rowFont));
         if (isNew || i == lastOpenedRow) {
             item->setData(Qt::SizeHintRole, rowWidth >= 0 ? QVariant(QSize(rowWidth, 65)) : QVariant());

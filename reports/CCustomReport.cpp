@@ -269,6 +269,8 @@ void CCustomReport::OnEdit() {
     }
     editor->fileName = QFileInfo(reportFiles.at(entry).path).fileName();
     designer->creator->init();
+    // The layout is the file it was read from: closed untouched, nothing asks to save it.
+    designer->creator->unsaved = 0;
     runDialog(designer);
     delete designer;
     loadDBPreviews();

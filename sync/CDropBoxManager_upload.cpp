@@ -58,6 +58,7 @@ bool CDropBoxManager::sendPiece(QByteArray& piece) {
 void CDropBoxManager::msterSyncCyrBD() {
     progressBase = progressStart = progressTarget = 0;
     loginRequestAllowed = true;
+    tokenExpiredSeen = false;
     if (!dataFile || !dropbox || !dropboxFile) {
         return;
     }
@@ -82,9 +83,16 @@ void CDropBoxManager::msterSyncCyrBD() {
     guard.start(transferGuardMs);
     const QDropboxFileInfo first = dropbox->requestMetadataAndWait(syncpackage::remoteFolder(), true);
     if (!first.isValid()) {
-        // A missing or refused token has started the login prompt by now.
+        // A missing or refused token has started the login prompt by now,
+        // and a time-out or Cancel has had its say; any other failure (no
+        // network, a refused login request) is told here.
         guard.stop();
         loginRequestAllowed = false;
+        if (!tokenExpiredSeen && !dropbox->isAborted()) {
+            const QString why = dropbox->errorString();
+            emit error(why.isEmpty() ? tr_(QStringLiteral("Connection ERROR"))
+                                     : tr_(QStringLiteral("Connection ERROR")) + QLatin1Char('\n') + why);
+        }
         return;
     }
     if (dropbox->bearerText().isEmpty()) {

@@ -128,16 +128,31 @@ private slots:
         QVERIFY(QFile::exists(path));
     }
 
-    // Log sending goes through the sender start-up installs.
+    // Log sending goes through the sender start-up installs; asked for by
+    // the user it says what came of it, silent it says nothing.
+    void sendLogsUsesTheSender_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QStringList>("told");
+        QTest::addRow("silent, not sent") << true << false << QStringList{};
+        QTest::addRow("sent") << false << true << QStringList{"Message: Log sent"};
+        QTest::addRow("not sent, with the reason")
+            << false << false << QStringList{"Message: The logs were not sent.\r\nNo report address is set."};
+    }
     void sendLogsUsesTheSender() {
+        QFETCH(bool, silent);
+        QFETCH(bool, sent);
         CDedorazor content(nullptr);
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString& title) { told << title + ": " + text; });
         int calls = 0;
-        content.setLogSender([&](std::function<void(bool)> finished) {
+        content.setLogSender([&](std::function<void(bool, const QString&)> finished) {
             ++calls;
-            finished(false);
+            finished(sent, sent ? QString() : QStringLiteral("No report address is set."));
         });
-        content.OnSendLogs(true);
+        content.OnSendLogs(silent);
         QCOMPARE(calls, 1);
+        QTEST(told, "told");
     }
 };
 HX_TEST(TestDedorazor)

@@ -7,6 +7,7 @@
 #include "mainwindow/COpenFileDlg.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "platform/DesktopServices.h"
 #include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxHttpServer.h"
@@ -100,10 +101,13 @@ private slots:
         QFETCH(QString, body);
         CDedorazor content(nullptr);
         hxtest::UrlOpenRecorder opened;
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString&) { told << text; });
         const std::function<void()> commands[] = {[&] { content.OnSupport(); }, [&] { content.OnRequest(false); },
                                                   [&] { content.OnContact(); }};
         commands[command]();
         QVERIFY2(opened.urls().isEmpty(), "no support address set: nothing opens");
+        QCOMPARE(told, QStringList{"No support mail address is set."});
         content.settings->valueMap.insert(CDedorazor::supportMailKey, "help@example.org");
         commands[command]();
         QCOMPARE(opened.urls().size(), 1);
@@ -120,8 +124,11 @@ private slots:
         CDedorazor content(nullptr);
         hxtest::UrlOpenRecorder opened;
         content.settings->valueMap.insert(CDedorazor::supportMailKey, "a@b.org?cc=x@y.org");
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString&) { told << text; });
         content.OnSupport();
         QVERIFY(opened.urls().isEmpty());
+        QCOMPARE(told, QStringList{"No support mail address is set."});
     }
 
     // The manual opens its page; manual and contact drop their hover look.
@@ -135,6 +142,7 @@ private slots:
         CDedorazor content(nullptr);
         hxtest::UrlOpenRecorder opened;
         content.settings->valueMap.insert(COpenFileDlg::manualUrlKey, "https://example.org/manual");
+        content.setInfoFunction([](const QString&, const QString&) {}); // contact: no mail address set
         AweasomePushButton* button = manual ? content.pTab->m_pUserGuideButton : content.pTab->m_pContactButton;
         button->enterEvent();
         button->leaveEvent();
@@ -146,6 +154,82 @@ private slots:
         if (manual) {
             QCOMPARE(opened.urls(), QList<QUrl>{QUrl("https://example.org/manual")});
         }
+    }
+
+    // A command that cannot do its job says why: no address set, or no
+    // program of the desktop took the address.
+    void commandsSayWhy_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("key"); // a settings key given an address, or empty
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<QString>("told");
+        QTest::addRow("user guide, no address") << "guide" << "" << true << "No address is set for the user guide.";
+        QTest::addRow("user guide, no browser")
+            << "guide" << COpenFileDlg::manualUrlKey << false << "No web browser could be started.";
+        QTest::addRow("bug report, no address") << "bug" << "" << true << "No support mail address is set.";
+        QTest::addRow("feature request, no mail program")
+            << "feature" << CDedorazor::supportMailKey << false << "No mail program could be started.";
+        QTest::addRow("check for updates, no address")
+            << "updates" << "" << true << "No address is set for the update check.";
+        QTest::addRow("update scripts, no address")
+            << "scripts" << "" << true << "No address is set for script updates.";
+        QTest::addRow("files in database, none open") << "files" << "" << true << "No database is open.";
+        QTest::addRow("files in database, no file manager")
+            << "files open" << "" << false << "No file manager could be started.";
+        QTest::addRow("send logs, no report address")
+            << "logs" << "" << true << "The logs were not sent.\r\nNo report address is set.";
+    }
+    void commandsSayWhy() {
+        QFETCH(QString, command);
+        QFETCH(QString, key);
+        QFETCH(bool, desktopOpens);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        if (command == "files open") {
+            openHelpDatabase(content, dir.filePath("Coins"));
+        }
+        if (!key.isEmpty()) {
+            content.settings->valueMap.insert(key, key == CDedorazor::supportMailKey ? "help@example.org"
+                                                                                     : "https://example.org/page");
+        }
+        QList<QUrl> asked;
+        const hxplatform::UrlOpener previous = hxplatform::setUrlOpener([&](const QUrl& url) {
+            asked << url;
+            return desktopOpens;
+        });
+        QStringList shown;
+        content.setInfoFunction([&](const QString& text, const QString&) { shown << text; });
+        const QMap<QString, QAbstractButton*> buttons{
+            {"guide", content.pTab->m_pUserGuideButton},        {"bug", content.pTab->m_pBugReportButton},
+            {"feature", content.pTab->m_pFeatureRequestButton}, {"updates", content.pTab->m_pCheckUpdatesButton},
+            {"scripts", content.pTab->m_pUpdateScriptsButton},  {"files", content.pTab->m_pUserFilesButton},
+            {"files open", content.pTab->m_pUserFilesButton}};
+        if (command == "logs") {
+            content.OnSendLogs(false);
+        } else {
+            emit buttons.value(command)->clicked(true);
+        }
+        hxplatform::setUrlOpener(previous);
+        QCOMPARE(shown, QStringList{told});
+        QCOMPARE(asked.size(), key.isEmpty() && command != "files open" ? 0 : 1);
+    }
+
+    // The update check the user asked for says why it found nothing.
+    void failedUpdateCheckSaysWhy() {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/hxupd2.php", {500, "text/html", "no"});
+        CDedorazor content(nullptr);
+        content.settings->updateHost = server.url();
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString& title) { told << title + ": " + text; });
+        QSignalSpy finished(content.pUpdateManager, &QNetworkAccessManager::finished);
+        content.onUpdate();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith("Update: The update check failed.\r\n"), qPrintable(told.first()));
+        QVERIFY(told.first().size() > QString("Update: The update check failed.\r\n").size());
     }
 
     void about_data() {
@@ -350,8 +434,11 @@ private slots:
         QTest::addRow("same, start-up check") << QByteArray("70101;x") << false << "" << true;
         QTest::addRow("dotted version is not newer") << QByteArray("7.1.2;x") << true
                                                      << "Your software is up to date" << true;
-        QTest::addRow("one field changes nothing") << QByteArray("70102") << true << "" << false;
-        QTest::addRow("text after a NUL is not read") << QByteArray("70102\0;x", 8) << true << "" << false;
+        // An answer that does not read changes nothing; the user who asked is told.
+        QTest::addRow("one field") << QByteArray("70102") << true << "Its answer could not be read." << false;
+        QTest::addRow("one field, start-up check") << QByteArray("70102") << false << "" << false;
+        QTest::addRow("text after a NUL is not read")
+            << QByteArray("70102\0;x", 8) << true << "Its answer could not be read." << false;
     }
     void updateReply() {
         QFETCH(QByteArray, reply);

@@ -346,8 +346,10 @@ private slots:
         // Dropbox: no database is open, so nothing is asked; the cloud
         // dialog (or its login prompt) comes and is closed without a fetch.
         QTest::addRow("Dropbox") << 4 << 0 << QStringList{} << 0 << 0 << true;
-        QTest::addRow("Delete") << 5 << 0 << QStringList{"Question: Are You sure?\r\nDo You want to delete?"} << 0 << 0
-                                << true;
+        QTest::addRow("Delete") << 5 << 0
+                                << QStringList{"Question: Remove this collection from the list?\r\nCoins\r\n"
+                                               "Its database file and pictures stay on the disk."}
+                                << 0 << 0 << true;
     }
     void managerBarCommands() {
         QFETCH(int, index);

@@ -320,15 +320,19 @@ private slots:
         QCOMPARE(QFile::exists(w.content->m_pStorage->getNamebyID(3, false)), answer != 0);
     }
 
-    void emptyTrashStillAsks() {
+    // With nothing in the trash there is nothing to ask: the user is told so.
+    void emptyTrashTells() {
         MarketWindow w(22, {{"T", "", ""}});
         QStringList asked;
         w.content->setAskFunction([&](const QString& text, const QString&) {
             asked << text;
             return 0;
         });
+        QStringList told;
+        w.content->setInfoFunction([&](const QString& text, const QString& title) { told << title + ": " + text; });
         w.content->OnImagesTrash();
-        QCOMPARE(asked, QStringList{"You have 0 images in Trash\r\nWould you like to delete them?"});
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(told, QStringList{"Message: There are no images in Trash."});
     }
 
     // The chosen card layout goes into the view settings: "Default" -1, the

@@ -5,6 +5,7 @@
 #include "mainwindow/COpenFileDlg.h"
 #include "mainwindow/COpenFileDlgWin.h"
 #include "preview/CItemPreview.h"
+#include "preview/CPreviewView.h"
 #include "preview/PreviewFaces.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -22,12 +23,13 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QEvent>
-#include <QPushButton>
-#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -93,6 +95,27 @@ protected:
 private:
     QWidget* m_window;
 };
+
+// The text of the page the item preview shows now.
+QString openDocPageText(CDedorazor& content) {
+    QString text;
+    bool done = false;
+    content.itemPreview->getPreview()->page()->toPlainText([&](const QString& page) {
+        text = page;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 5000);
+    return text;
+}
+
+// Shows the manager with the known databases and waits for their tiles.
+COpenFileDlg* showManager(CDedorazor& content, const QStringList& databases) {
+    content.settings->databases = databases;
+    content.OnOpenDoc(false);
+    COpenFileDlg* manager = content.pDbManagerWin->getContent();
+    QTest::qWaitFor([&] { return manager->pList->count() == databases.size(); }, 20000);
+    return manager;
+}
 
 void name(CDedorazor& content, const QString& path) {
     const QFileInfo info(path);
@@ -204,7 +227,8 @@ private slots:
         content.setStartArguments(QStringList{"hoardex", "HXRelaunched"} + values.mid(0, valuesAfterMarker));
         content.OnOpenDoc(false);
         const bool usedArguments = valuesAfterMarker == 2;
-        QCOMPARE(content.managerRunning, !usedArguments);
+        // A file that did not open brings the manager back.
+        QCOMPARE(content.managerRunning, !usedArguments || !opens);
         QCOMPARE(!content.datafile->isDocEmpty(), opens);
         if (!typed.isEmpty()) {
             QVERIFY(answerer.texts.first().startsWith("Password request"));
@@ -225,6 +249,7 @@ private slots:
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray bytes = source.readAll();
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // a failed open shows the manager, without the preferences step
         BoxAnswerer answerer;
         const int cuts = 20;
         for (int i = 0; i < cuts; ++i) {
@@ -239,6 +264,10 @@ private slots:
             content.OnOpenDoc(true);
             QVERIFY2(content.datafile->isDocEmpty(), qPrintable(QString("cut at %1").arg(length)));
             QVERIFY(content.datafile->doc.records.isEmpty());
+            // The manager came back; closed, the next file is tried.
+            QVERIFY(content.managerRunning);
+            content.pDbManagerWin->reject();
+            QTRY_VERIFY(!content.managerRunning);
         }
         QCOMPARE(answerer.texts.size(), cuts);
         QVERIFY(answerer.texts.first().startsWith("Error: Can't open file!"));
@@ -267,6 +296,7 @@ private slots:
         const QByteArray before = file.readAll();
         file.close();
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // a failed open shows the manager, without the preferences step
         BoxAnswerer answerer;
         bool cancelled = false;
         QTimer poll;
@@ -309,6 +339,7 @@ private slots:
             QVERIFY(file.resize(keptBytes));
         }
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // a failed open shows the manager, without the preferences step
         BoxAnswerer answerer;
         content.resize(1200, 800);
         content.show();
@@ -338,6 +369,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
         CDedorazor content(nullptr);
+        content.settings->firstStart = false; // a failed open shows the manager, without the preferences step
         BoxAnswerer answerer;
         answerOpenPassword(answerer, typed);
         name(content, dir.filePath("Locked.hx"));
@@ -348,6 +380,113 @@ private slots:
             QCOMPARE(answerer.texts.last(), QString("Error: Wrong password!"));
             QVERIFY(content.datafile->doc.records.isEmpty());
         }
+    }
+
+    // An open that fails through the manager (a refused password, a
+    // cancelled password box, a damaged file) shows the manager again, and
+    // the next choice opens.
+    void failedOpenShowsTheManagerAgain_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("answerOk");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addRow("wrong password") << "Locked.hx" << true << "guess"
+                                        << QStringList{"Password request", "Error: Wrong password!"};
+        QTest::addRow("password box cancelled")
+            << "Locked.hx" << false << "" << QStringList{"Password request", "Error: Can't open file!"};
+        QTest::addRow("damaged file") << "Cut.hx" << true << "" << QStringList{"Error: Can't open file!"};
+    }
+    void failedOpenShowsTheManagerAgain() {
+        QFETCH(QString, file);
+        QFETCH(bool, answerOk);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, boxes);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Locked.hx", [](CDataFile& db) { db.setPassword("secret"); }));
+        QVERIFY(writeCoins(dir.path(), "Cut.hx", nullptr));
+        QVERIFY(QFile(dir.filePath("Cut.hx")).resize(4000));
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false; // not a first start: the preferences step stays out
+        content.resize(1200, 800);
+        content.show();
+        COpenFileDlg* manager = showManager(content, {dir.filePath(file)});
+        QCOMPARE(manager->pList->count(), 1);
+        {
+            BoxAnswerer answerer(answerOk);
+            answerOpenPassword(answerer, typed);
+            emit manager->pList->itemDoubleClicked(manager->pList->item(0));
+            QTRY_VERIFY_WITH_TIMEOUT(content.managerRunning, 10000);
+            QCOMPARE(answerer.texts.size(), boxes.size());
+            for (int i = 0; i < boxes.size(); ++i) {
+                QVERIFY2(answerer.texts.at(i).startsWith(boxes.at(i)), qPrintable(answerer.texts.at(i)));
+            }
+        }
+        QVERIFY(content.datafile->isDocEmpty());
+        QVERIFY(content.pDbManagerWin->isVisible());
+        QVERIFY(!content.pDbManagerBar->isHidden());
+        // The manager works as before: a good choice opens.
+        QVERIFY(writeCoins(dir.path(), "Cut.hx", nullptr));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->pList->count(), 1, 20000);
+        QTest::qWait(300); // the reload the manager started when it came back
+        BoxAnswerer answerer;
+        answerOpenPassword(answerer, "secret");
+        emit manager->pList->itemDoubleClicked(manager->pList->item(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!content.datafile->isDocEmpty(), 10000);
+        QVERIFY(!content.managerRunning);
+        QCOMPARE(content.datafile->doc.records.size(), 40);
+    }
+
+    // Back from the manager without a choice, the item page shows the item
+    // of the selected row, not the welcome text.
+    void backFromTheManagerShowsTheSelectedItem() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false;
+        content.resize(1200, 800);
+        content.show();
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        showManager(content, {dir.filePath("Coins.hx")});
+        QVERIFY(content.managerRunning);
+        content.pDbManagerWin->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!content.managerRunning, 5000);
+        CDataGridView* grid = content.listWidget->gridView;
+        QCOMPARE(grid->currentIndex().row(), 0);
+        const int key = grid->model()->index(0, 0).data(256).toInt();
+        QVERIFY(content.itemPreview->currentRecord);
+        QCOMPARE(content.itemPreview->currentRecord->key, key);
+        QTRY_VERIFY_WITH_TIMEOUT(!openDocPageText(content).isEmpty() &&
+                                     !openDocPageText(content).contains("Welcome to Tavrin Hoardex!"),
+                                 10000);
+    }
+
+    // Every reload of the manager reads the headers again: a database saved
+    // meanwhile shows its new item count on its tile.
+    void managerTilesFollowASave() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        QVERIFY(writeCoins(dir.path(), "Few.hx", [](CDataFile& db) {
+            while (db.doc.records.size() > 3) {
+                delete db.doc.records.takeLast();
+            }
+        }));
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false;
+        content.resize(1200, 800);
+        content.show();
+        const QStringList both{dir.filePath("Coins.hx"), dir.filePath("Few.hx")};
+        COpenFileDlg* manager = showManager(content, both);
+        QCOMPARE(manager->pList->count(), 2);
+        QVERIFY2(manager->pList->item(1)->text().contains("Items: 3\n"), qPrintable(manager->pList->item(1)->text()));
+        content.pDbManagerWin->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!content.managerRunning, 5000);
+        // Saved elsewhere with all 40 items.
+        QVERIFY(writeCoins(dir.path(), "Few.hx", nullptr));
+        showManager(content, both);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->pList->item(1)->text().contains("Items: 40\n"), 20000);
+        QVERIFY(manager->pList->item(0)->text().contains("Items: 40\n"));
     }
 
     // What the property map and the header keep comes back on opening;

@@ -308,7 +308,8 @@ private slots:
         QVERIFY(w.content->pageTarget.isEmpty());
     }
 
-    void printWithoutSelectionDoesNothing() {
+    // Without a selected item nothing is printed or saved, and the user is told why.
+    void printWithoutSelectionTells() {
         ReportWindow w;
         w.record("A", 0);
         w.show();
@@ -316,6 +317,8 @@ private slots:
         w.content->OnSaveHTMLItem();
         QVERIFY(w.opened.urls().isEmpty());
         QVERIFY(w.content->pageTarget.isEmpty());
+        QCOMPARE(w.messages,
+                 QStringList({"Nothing to print: no item is selected.", "Nothing to save: no item is selected."}));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/UrlOpenRecorder.h"
@@ -18,6 +19,7 @@
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 #include "views/DataGridModel.h"
+#include "views/GridRoles.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeFastSearch.h"
@@ -365,6 +367,74 @@ private slots:
         QVERIFY(w.db()->localData.modified);
         if (stored == "2") {
             QCOMPARE(w.gridRows(), 1);
+        }
+    }
+
+    // After a search, a named filter or the tag filter the item page shows
+    // the grid's current item: the one shown before while the grid still
+    // lists it, else no item at all.
+    void itemPageFollowsTheGrid_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("search that lists the item") << "search" << "ea" << true;
+        QTest::addRow("search that hides it") << "search" << "Beer" << false;
+        QTest::addRow("named filter that hides it") << "filter" << "Beer" << false;
+        QTest::addRow("tag filter that lists it") << "tags" << "Uncat" << true;
+        QTest::addRow("tag filter that hides it") << "tags" << "Coin" << false;
+    }
+    void itemPageFollowsTheGrid() {
+        QFETCH(QString, how);
+        QFETCH(QString, value);
+        QFETCH(bool, kept);
+        SearchWindow w;
+        QVERIFY(w.open([&](C& db) {
+            C::sFilter named;
+            named.name = "Named";
+            C::sFormulaElement e;
+            e.flop = 1;
+            e.op = C::foEqual;
+            e.fieldIndex = 0;
+            e.value = value;
+            e.valueNoModified = value;
+            named.elements.append(e);
+            db.doc.filters.append(named);
+        }));
+        const int tea = 2;
+        w.content->onSelectItem(tea);
+        CItemPreview* preview = w.content->itemPreview;
+        QCOMPARE(preview->currentRecord, w.db()->doc.records.at(tea));
+        if (how == "search") {
+            QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+            w.content->slotOnSearch(value);
+            QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 3000);
+        } else if (how == "filter") {
+            whenShown<CDataFilterDlgWin>([](CDataFilterDlgWin* frame) {
+                frame->getContent()->filterList->setCurrentRow(2);
+                frame->close();
+            });
+            w.content->OnFilter();
+        } else {
+            whenShown<CTagsDlgWin>([value](CTagsDlgWin* frame) {
+                QTreeWidgetItem* kind = frame->getContent()->tree->topLevelItem(0);
+                for (int c = 0; c < kind->childCount(); ++c) {
+                    if (kind->child(c)->text(0).startsWith(value)) {
+                        kind->child(c)->setCheckState(0, Qt::Checked);
+                    }
+                }
+                frame->getContent()->doneButton->click();
+            });
+            w.content->OnTagsTrig();
+        }
+        QVERIFY(w.gridRows() < 4);
+        CDataGridView* grid = w.content->listWidget->gridView;
+        if (kept) {
+            QCOMPARE(preview->currentRecord, w.db()->doc.records.at(tea));
+            QVERIFY(grid->currentItem());
+            QCOMPARE(grid->currentItem()->data(g_nDocLineIDDataRole).toInt(), w.db()->doc.records.at(tea)->key);
+        } else {
+            QVERIFY(!preview->currentRecord);
+            QVERIFY(!grid->currentItem());
         }
     }
 

@@ -5,6 +5,8 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
 #include "settings/CAppSettings.h"
+#include "structure/CNewFileDlg.h"
+#include "structure/CNewFileDlgWin.h"
 #include "tests/common/HxTest.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
@@ -12,6 +14,7 @@
 #include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
 #include "widgets/AweasomeAction.h"
+#include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeDropDownComboBox.h"
 #include "widgets/AweasomeMenuActionWidget.h"
 #include "widgets/AweasomePopupMenuColumnar.h"
@@ -256,6 +259,52 @@ const QStringList kYearThenCountry = {
 class TestSorting : public QObject {
     Q_OBJECT
 private slots:
+    // A database read anew or made from a kind takes its own stored sort
+    // (the kind's: the first column, ascending), never the sort shown for
+    // the collection before.
+    void newOrOpenedTakesItsOwnSort_data() {
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addRow("read anew in the window") << false << int(Country) << false;
+        QTest::addRow("made from a built-in kind") << true << 0 << false;
+    }
+    void newOrOpenedTakesItsOwnSort() {
+        QFETCH(bool, created);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QTemporaryDir dir;
+        QVERIFY(writeSortingDatabase(dir.filePath("Coins.hx")));
+        QVERIFY(writeSortingDatabase(dir.filePath("Other.hx"), [](C& db) { db.doc.sortState = Country; }));
+        auto content = openContent(dir.filePath("Coins.hx"));
+        content->OnGridMouseClicked(Year, Qt::DescendingOrder);
+        QCOMPARE(content->pTab->m_pSortingBox->getCurrentIndex(), 2 * int(Year) + 1);
+        if (created) {
+            content->setAskFunction([](const QString&, const QString&) { return -1; }); // keep the changes unsaved
+            content->setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+            content->setWizardRunner([](CNewFileDlgWin* win) {
+                CNewFileDlg* dlg = win->m_pNewFileDlg;
+                dlg->m_pKindCombo->setCurrentIndex(dlg->m_pKindCombo->findData(100));
+                dlg->m_pCollectionNameEdit->setText(QStringLiteral("Books"));
+                dlg->OnOk();
+            });
+            content->OnNewDoc(false);
+            QCOMPARE(content->datafile->doc.docType, 100);
+        } else {
+            content->datafile->setCFileName("Other.hx");
+            content->OnOpenDoc(true);
+            QCOMPARE(content->datafile->getCFileName(), QString("Other.hx"));
+        }
+        const int stored = column | (descending ? 0x10000 : 0);
+        QCOMPARE(content->datafile->doc.sortState, stored);
+        QCOMPARE(grid(*content)->header->sortIndicatorSection(), column);
+        QCOMPARE(grid(*content)->header->sortIndicatorOrder(), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(content->pTab->m_pSortingBox->getCurrentIndex(), 2 * column + (descending ? 1 : 0));
+        // What a save stores is that sort too.
+        QVERIFY(content->saveDocument(false));
+        QCOMPARE(content->datafile->doc.sortState, stored);
+    }
+
     void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
 
     // Clicking a header sorts by it, a second click turns the order round,

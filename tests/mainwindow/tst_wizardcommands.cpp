@@ -38,6 +38,7 @@ struct Run {
                 reportPath = wizard->content()->reportPath;
             } else if (auto* designer = qobject_cast<CReportCreatorWin*>(frame)) {
                 shown << "designer " + designer->creator->pageEditor->fileName;
+                designerUnsaved = designer->creator->hasUnsavedEdits();
             } else if (auto* manager = qobject_cast<CCustomReportWin*>(frame)) {
                 CCustomReport* reports = manager->content();
                 const int entry = reports->currentEntry();
@@ -63,6 +64,7 @@ struct Run {
     QString reportPath;
     QList<int> printItems;
     bool fromGrid = true;
+    bool designerUnsaved = true; // the designer would ask to save when closed now
 };
 
 } // namespace
@@ -95,6 +97,7 @@ private slots:
         QCOMPARE(run.reportPath, path);
         QCOMPARE(run.shown, (QStringList{title, "designer wizard_report1.hxr", "manager " + path}));
         QVERIFY(!run.fromGrid);
+        QVERIFY2(!run.designerUnsaved, "the saved layout, closed untouched, asks nothing");
         QCOMPARE(run.printItems, QList<int>{0});
         // Only the report manager's entries mark the database.
         QCOMPARE(w.db->localData.modified, how == 2);
