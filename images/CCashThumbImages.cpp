@@ -1,7 +1,20 @@
 #include "images/CCashThumbImages.h"
 
 #include <QImageReader>
+#include <QtConcurrent>
 #include <algorithm>
+
+namespace {
+
+// A file as the cache reads it: format from the content, null when it does
+// not decode.
+QImage readThumbFile(const QString& file) {
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+} // namespace
 
 QList<QImage> CCashThumbImages::getImage(int key, const QList<QString>& files) {
     const auto found = m_images.constFind(key);
@@ -13,15 +26,43 @@ QList<QImage> CCashThumbImages::getImage(int key, const QList<QString>& files) {
     }
     QList<QImage> images;
     for (const QString& file : files) {
-        QImageReader reader(file);
-        reader.setDecideFormatFromContent(true);
-        images.append(reader.read());
+        const auto predecoded = m_predecoded.find(file);
+        if (predecoded != m_predecoded.end() && !predecoded->isEmpty()) {
+            images.append(predecoded->takeFirst());
+            continue;
+        }
+        images.append(readThumbFile(file));
     }
     if (!images.isEmpty()) {
         m_images.insert(key, images);
         m_count += images.size();
     }
     return images;
+}
+
+void CCashThumbImages::predecode(const QHash<int, QStringList>& files) {
+    m_predecoded.clear();
+    QStringList wanted;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!m_images.contains(it.key())) {
+            wanted << it.value();
+        }
+    }
+    if (wanted.isEmpty()) {
+        return;
+    }
+    const QList<QImage> images = QtConcurrent::blockingMapped(wanted, readThumbFile);
+    for (int i = 0; i < wanted.size(); ++i) {
+        m_predecoded[wanted.at(i)].append(images.at(i));
+    }
+}
+
+int CCashThumbImages::predecodedCount() const {
+    int count = 0;
+    for (const QList<QImage>& images : m_predecoded) {
+        count += images.size();
+    }
+    return count;
 }
 
 void CCashThumbImages::delImage() {

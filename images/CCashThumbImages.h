@@ -15,6 +15,15 @@ public:
     // order, a file that does not decode gives a null image) and kept. An
     // empty `files` stores nothing.
     QList<QImage> getImage(int key, const QList<QString>& files);
+    // Decodes the `files` of the keys the cache does not hold on worker
+    // threads, for the getImage calls that follow: they take those images
+    // instead of reading the files again, and keep, evict and return exactly
+    // what they would otherwise. Replaces the images an earlier call left.
+    void predecode(const QHash<int, QStringList>& files);
+    // Forgets the images predecode left unused, so that a file changed later
+    // is read again.
+    void dropPredecoded() { m_predecoded.clear(); }
+    int predecodedCount() const;
     // Evicts the record that comes first in the table's own order.
     void delImage();
     // Drops the thumbnails of `key`; with `shift` every higher key moves down by one.
@@ -31,5 +40,7 @@ public:
 
 private:
     QHash<int, QList<QImage>> m_images;
+    // File -> its images decoded ahead, one per record that names it.
+    QHash<QString, QList<QImage>> m_predecoded;
     int m_count = 0;
 };

@@ -113,6 +113,13 @@ public:
     bool thumbTasksRunning();
     // The record's thumbnails, first image first, through the memory cache.
     QList<QImage> getThumbImage(int recordIndex);
+    // Decodes the cache files of the records (indexes) whose thumbnails the
+    // memory cache does not hold on worker threads, for the getThumbImage
+    // calls that follow; they return, keep and evict what they would
+    // otherwise (CCashThumbImages::predecode). Main thread only.
+    void predecodeThumbImages(const QVector<int>& recordIndexes);
+    // Forgets predecoded thumbnails that were not asked for.
+    void dropPredecodedThumbs() { cashThumbImages.dropPredecoded(); }
     // The thumbnail of one image scaled to fit width x height; null when the
     // image cannot be read.
     QImage getScaledThumbImage(int id, int, int width, int height);

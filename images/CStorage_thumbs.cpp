@@ -285,6 +285,20 @@ QList<QImage> CStorage::getThumbImage(int recordIndex) {
     return cashThumbImages.getImage(recordIndex, files);
 }
 
+void CStorage::predecodeThumbImages(const QVector<int>& recordIndexes) {
+    QHash<int, QStringList> files;
+    {
+        std::lock_guard<std::mutex> lock(thumbMutex);
+        for (int recordIndex : recordIndexes) {
+            const QStringList names = thumbFileName.value(recordIndex);
+            if (!names.isEmpty()) {
+                files.insert(recordIndex, names);
+            }
+        }
+    }
+    cashThumbImages.predecode(files);
+}
+
 QImage CStorage::getScaledThumbImage(int id, int, int width, int height) {
     QImage thumb = readJpeg(genNamebyID(id));
     if (thumb.isNull()) {

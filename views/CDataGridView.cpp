@@ -4,9 +4,11 @@
 #include "views/CTableWidgetItem.h"
 #include "views/DataGridModel.h"
 #include "views/GridRoles.h"
+#include "views/iconDelegate.h"
 
 #include <QDebug>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <map>
 
@@ -95,6 +97,26 @@ void CDataGridView::updateGridView() {
         setColumnHidden(c, gridModel->columnHidden(c));
     }
     reorderColumns();
+}
+
+void CDataGridView::paintEvent(QPaintEvent* event) {
+    // The picture cells ask for their thumbnails one row after another; those
+    // that must be read from their files are decoded side by side first.
+    auto* pictures = qobject_cast<iconDelegate*>(itemDelegateForColumn(1));
+    if (pictures && gridModel && !isColumnHidden(1) && rowCount() > 0) {
+        const int first = rowAt(event->rect().top());
+        int last = rowAt(event->rect().bottom());
+        if (last < 0) {
+            last = rowCount() - 1;
+        }
+        if (first >= 0) {
+            pictures->predecodeRows(first, last);
+        }
+    }
+    AweasomeTableView::paintEvent(event);
+    if (pictures) {
+        pictures->dropPredecoded();
+    }
 }
 
 void CDataGridView::reorderColumns() {

@@ -102,6 +102,7 @@ public slots:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -71,6 +71,47 @@ int iconDelegate::pictureLeft(const QRect& cell, int w, int alignment) {
     return cell.left() + 1;
 }
 
+bool iconDelegate::hasIcon(int position) const {
+    const CDataFile::slinedata* record = dataFile->doc.records.at(position);
+    const auto& fields = dataFile->doc.docHeader;
+    for (int n = 1; n < fields.size(); ++n) {
+        if (fields.at(n).type == CDataFile::etIcon &&
+            !record->getListImages(n, CDataFile::etIcon, QString()).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int iconDelegate::rowPosition(int row) const {
+    const CTableWidgetItem first = view->itemValue(row, 0);
+    if (!bound(first)) {
+        return -1;
+    }
+    const int position = dataFile->getIndex(first.data(g_nDocLineIDDataRole).toInt());
+    return position >= 0 && position < dataFile->doc.records.size() ? position : -1;
+}
+
+void iconDelegate::predecodeRows(int first, int last) const {
+    if (!view || !dataFile || !storage) {
+        return;
+    }
+    QVector<int> positions;
+    for (int row = first; row <= last; ++row) {
+        const int position = rowPosition(row);
+        if (position >= 0 && !hasIcon(position)) {
+            positions << position;
+        }
+    }
+    storage->predecodeThumbImages(positions);
+}
+
+void iconDelegate::dropPredecoded() const {
+    if (storage) {
+        storage->dropPredecodedThumbs();
+    }
+}
+
 QList<QImage> iconDelegate::recordPictures(int position) const {
     QList<QImage> images;
     const CDataFile::slinedata* record = dataFile->doc.records.at(position);

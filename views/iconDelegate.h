@@ -31,12 +31,22 @@ public:
     // The pictures shown for the record at `position`: its icon images, else
     // its thumbnails, else the no-image picture.
     QList<QImage> recordPictures(int position) const;
+    // Has the thumbnails of the view rows first to last that the cells will
+    // ask the image store for decoded side by side beforehand
+    // (CStorage::predecodeThumbImages); dropPredecoded forgets the unused.
+    void predecodeRows(int first, int last) const;
+    void dropPredecoded() const;
 
     CDataFile* dataFile = nullptr;
     CDataGridView* view = nullptr;
     CStorage* storage = nullptr;
 
 private:
+    // Whether the record at `position` shows icon images (no thumbnails).
+    bool hasIcon(int position) const;
+    // The record position of view row `row`; -1 when it has none.
+    int rowPosition(int row) const;
+
     // The picture of the cell painted last. Reusing its pixels spares a
     // fresh picture-sized allocation per cell, whose pages the system has
     // to hand out anew each time.

@@ -41,6 +41,8 @@ private slots:
     void checkBracketGivesTheSameTable();
     void previewNames();
     void memoryCacheEviction();
+    void predecodedGetsTheSameImages();
+    void unusedPredecodedAreDropped();
     void deleteRecordShiftsTables();
     void deleteSeveralRecords_data();
     void deleteSeveralRecords();
@@ -275,6 +277,65 @@ void TestThumbCache::memoryCacheEviction() {
     QCOMPARE(cache.getImage(100, {}).size(), 2);
     cache.delAllImage();
     QCOMPARE(cache.imageCount(), 0);
+}
+
+// Decoding ahead changes neither what getImage returns nor what the cache
+// keeps and evicts: a cache that predecoded a paint's records and one that
+// did not go through the same calls in step, across eviction, a record
+// already cached, a file two records share, a file that does not decode and
+// a record without files.
+void TestThumbCache::predecodedGetsTheSameImages() {
+    writeImage(m_cache + "a.jpg", 8, 6);
+    writeImage(m_cache + "b.jpg", 5, 9);
+    QFile broken(m_cache + "broken.jpg");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    const QString a = m_cache + "a.jpg";
+    const QString b = m_cache + "b.jpg";
+    QHash<int, QStringList> files;
+    for (int key = 0; key < 40; ++key) {
+        files.insert(key, key % 3 ? QStringList{a, b} : QStringList{b});
+    }
+    files.insert(40, {m_cache + "broken.jpg", a});
+    files.insert(41, {});
+    CCashThumbImages plain;
+    CCashThumbImages ahead;
+    for (CCashThumbImages* cache : {&plain, &ahead}) {
+        cache->getImage(3, files.value(3));
+    }
+    ahead.predecode(files);
+    QCOMPARE(ahead.predecodedCount(), 2 * 26 + 13 + 2); // every file of every record not cached
+    for (int key : {3, 0, 1, 2, 40, 41, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}) {
+        const QList<QImage> expected = plain.getImage(key, files.value(key));
+        const QList<QImage> got = ahead.getImage(key, files.value(key));
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).isNull(), expected.at(i).isNull());
+            QCOMPARE(got.at(i), expected.at(i));
+        }
+        QCOMPARE(ahead.imageCount(), plain.imageCount());
+        for (int k = 0; k <= 41; ++k) {
+            QCOMPARE(ahead.contains(k), plain.contains(k));
+        }
+    }
+}
+
+// What no call asked for goes with dropPredecoded, and a file changed after
+// it is read again.
+void TestThumbCache::unusedPredecodedAreDropped() {
+    const QString file = m_cache + "t.jpg";
+    writeImage(file, 8, 8);
+    CCashThumbImages cache;
+    cache.predecode({{1, {file}}, {2, {file}}});
+    QCOMPARE(cache.predecodedCount(), 2);
+    QCOMPARE(cache.getImage(1, {file}).first().size(), QSize(8, 8));
+    QCOMPARE(cache.predecodedCount(), 1);
+    cache.dropPredecoded();
+    QCOMPARE(cache.predecodedCount(), 0);
+    writeImage(file, 4, 4);
+    QCOMPARE(cache.getImage(2, {file}).first().size(), QSize(4, 4));
 }
 
 void TestThumbCache::deleteRecordShiftsTables() {
