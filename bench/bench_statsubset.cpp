@@ -36,7 +36,7 @@ public:
     QWidget* widget() override { return &m_widget; }
     void clearCache(bool) override {}
     void updateStat() override {}
-    void runStatsDialog(QWidget*, const QPoint&) override {}
+    void runStatsDialog(QWidget*, const QRect&) override {}
     void setRecordSubset(const QList<int>& rows) override { size = rows.size(); }
     int size = 0;
 

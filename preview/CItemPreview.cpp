@@ -31,7 +31,7 @@ public:
     QWidget* widget() override { return m_label; }
     void clearCache(bool) override {}
     void updateStat() override {}
-    void runStatsDialog(QWidget*, const QPoint&) override {}
+    void runStatsDialog(QWidget*, const QRect&) override {}
 
 private:
     QLabel* m_label; // owned by the statistics scroll area
@@ -227,8 +227,7 @@ void CItemPreview::slotStatsDialog() {
     if (m_autosave.stop) {
         m_autosave.stop();
     }
-    const QPoint corner = window()->pos();
-    m_statsFace->runStatsDialog(this, QPoint(qMax(0, corner.x()), qMax(0, corner.y())));
+    m_statsFace->runStatsDialog(this, window()->frameGeometry());
     if (m_autosave.start) {
         m_autosave.start();
     }

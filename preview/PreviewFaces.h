@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <functional>
 
 class QWidget;
@@ -20,8 +21,9 @@ public:
     virtual void clearCache(bool all) = 0;
     // Recomputes the figures and diagrams and repaints them.
     virtual void updateStat() = 0;
-    // Runs the statistics manager modally, its top-left corner at topLeft.
-    virtual void runStatsDialog(QWidget* parent, const QPoint& topLeft) = 0;
+    // Runs the statistics manager modally, centred over `over` (the main
+    // window's frame, in screen coordinates).
+    virtual void runStatsDialog(QWidget* parent, const QRect& over) = 0;
     // Reads the open database's stored diagram settings again.
     virtual void loadItemsDiagram() {}
     // false keeps the view from drawing until it is allowed again, while a

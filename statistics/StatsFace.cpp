@@ -3,6 +3,10 @@
 #include "statistics/CStats.h"
 #include "statistics/CStatsDlgWin.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 StatsFace::StatsFace(CDataFile* database, CAppSettings* settings)
     : m_database(database), m_settings(settings), m_stats(new CStats(database, settings)) {}
 
@@ -18,9 +22,19 @@ void StatsFace::updateStat() {
     m_stats->updateStat();
 }
 
-void StatsFace::runStatsDialog(QWidget* parent, const QPoint& topLeft) {
+QPoint StatsFace::placeOver(const QSize& size, const QRect& over, const QRect& screen) {
+    QPoint at = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (screen.isValid()) {
+        at.setX(qMax(screen.left(), qMin(at.x(), screen.right() + 1 - size.width())));
+        at.setY(qMax(screen.top(), qMin(at.y(), screen.bottom() + 1 - size.height())));
+    }
+    return at;
+}
+
+void StatsFace::runStatsDialog(QWidget* parent, const QRect& over) {
     CStatsDlgWin frame(m_database, m_settings, m_stats, parent);
-    frame.move(topLeft);
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    frame.move(placeOver(frame.size(), over, screen ? screen->availableGeometry() : QRect()));
     frame.exec();
 }
 

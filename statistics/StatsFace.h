@@ -19,7 +19,11 @@ public:
     QWidget* widget() override;
     void clearCache(bool all) override;
     void updateStat() override;
-    void runStatsDialog(QWidget* parent, const QPoint& topLeft) override;
+    void runStatsDialog(QWidget* parent, const QRect& over) override;
+    // Where a dialog of `size` goes to be centred over `over`, moved as
+    // little as needed to lie within `screen` (its top-left corner inside
+    // the screen when it is larger).
+    static QPoint placeOver(const QSize& size, const QRect& over, const QRect& screen);
     void loadItemsDiagram() override;
     void setDrawingAllowed(bool allowed) override;
     void setRecordSubset(const QList<int>& rows) override;

@@ -14,7 +14,7 @@ public:
     QWidget* widget() override { return &m_widget; }
     void clearCache(bool all) override { *m_log << (all ? "clear all" : "clear"); }
     void updateStat() override { *m_log << "update"; }
-    void runStatsDialog(QWidget*, const QPoint&) override { *m_log << "dialog"; }
+    void runStatsDialog(QWidget*, const QRect&) override { *m_log << "dialog"; }
     void loadItemsDiagram() override { *m_log << "load"; }
     void setDrawingAllowed(bool allowed) override { *m_log << (allowed ? "draw on" : "draw off"); }
     void setRecordSubset(const QList<int>& rows) override {

@@ -26,8 +26,8 @@ public:
     QWidget* widget() override { return m_widget; }
     void clearCache(bool all) override { *m_log << QStringLiteral("clear %1").arg(all); }
     void updateStat() override { *m_log << QStringLiteral("update"); }
-    void runStatsDialog(QWidget*, const QPoint& topLeft) override {
-        *m_log << QStringLiteral("dialog %1 %2").arg(topLeft.x() >= 0).arg(topLeft.y() >= 0);
+    void runStatsDialog(QWidget* parent, const QRect& over) override {
+        *m_log << QStringLiteral("dialog %1").arg(over == parent->window()->frameGeometry());
     }
 
 private:
@@ -209,7 +209,7 @@ private slots:
 
         log.clear();
         panel.slotStatsDialog();
-        QCOMPARE(log, (QStringList{"clear 1", "update", "dialog 1 1"}));
+        QCOMPARE(log, (QStringList{"clear 1", "update", "dialog 1"}));
         QCOMPARE(hooks, (QStringList{"stop", "start"}));
     }
 

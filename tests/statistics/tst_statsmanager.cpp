@@ -8,6 +8,7 @@
 #include "statistics/CSDLItem.h"
 #include "statistics/CStats.h"
 #include "statistics/CStatsDlgWin.h"
+#include "statistics/StatsFace.h"
 #include "tests/common/HxTest.h"
 #include "tests/statistics/StatsFixture.h"
 #include "tests/widgets/ModalDriver.h"
@@ -85,6 +86,21 @@ class TestStatsManager : public QObject {
     CAppSettings m_settings;
 
 private slots:
+    // The manager opens centred over the main window, kept on the screen.
+    void placedOverTheWindow_data() {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QPoint>("expected");
+        QTest::addRow("centred in the window") << QRect(200, 100, 1000, 700) << QPoint(409, 184);
+        QTest::addRow("window at the screen's corner") << QRect(0, 0, 1440, 900) << QPoint(429, 184);
+        QTest::addRow("window past the right edge") << QRect(1200, 300, 600, 400) << QPoint(860, 234);
+        QTest::addRow("window smaller, near the top") << QRect(10, 10, 300, 200) << QPoint(0, 0);
+    }
+    void placedOverTheWindow() {
+        QFETCH(QRect, window);
+        QFETCH(QPoint, expected);
+        QCOMPARE(StatsFace::placeOver(QSize(580, 530), window, QRect(0, 0, 1440, 900)), expected);
+    }
+
     void opensOnTheStoredSettings() {
         Manager m(&m_settings);
         QCOMPARE(m.frame->size(), QSize(580, 530));
