@@ -90,14 +90,18 @@ QStringList valueList(const CDataFile& file, int field, const QVector<char>& pas
         const int workers = threads > 1 ? std::max(1, std::min(count, threads)) : 1;
         const int chunk = chunkSize(count, workers);
         // One list per ticket, made before the workers start; each worker
-        // appends only to the lists of its own tickets.
+        // appends only to the lists of its own tickets. A chunk keeps only
+        // the first occurrence of each text: the duplicates it drops would
+        // be dropped below anyway, after an earlier occurrence.
         QVector<QStringList> found(workers);
         const auto collect = [&](int t) {
             const int end = std::min((t + 1) * chunk, count);
+            QSet<QString> seen;
             for (int i = t * chunk; i < end; ++i) {
                 if (pass.at(i)) {
                     const QString text = categoryText(file, file.doc.records.at(i), field);
-                    if (!text.isEmpty()) {
+                    if (!text.isEmpty() && !seen.contains(text)) {
+                        seen.insert(text);
                         found[t] << text;
                     }
                 }
