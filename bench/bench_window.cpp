@@ -484,6 +484,12 @@ void BM_WindowQuickSearchCommand(benchmark::State& state) {
     };
     const double delayMs =
         content.datafile->doc.docProperties.value(QStringLiteral("Ignore diaeresis")).isEmpty() ? 500 : 1000;
+    // One search and clear first, untimed: the first paint of a new window
+    // compiles and loads what every later one reuses, which is no keystroke's cost.
+    delayedSearch(QStringLiteral("item 0"));
+    QCoreApplication::processEvents();
+    delayedSearch(QString());
+    QCoreApplication::processEvents();
     double searched = 0;
     double cleared = 0;
     double filtered = 0;
