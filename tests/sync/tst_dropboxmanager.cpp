@@ -14,6 +14,7 @@
 #include "sync/SyncPackage.h"
 
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace folderfixtures;
@@ -237,6 +238,23 @@ private slots:
         } else {
             QCOMPARE(messages, QStringList{"Synchronization successful"});
         }
+    }
+
+    // An upload that cannot reach the service says why, once.
+    void unreachableServiceSaysWhy() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        for (const QString& key : {sDropboxEndpoints::apiHostKey, sDropboxEndpoints::contentHostKey,
+                                   sDropboxEndpoints::authHostKey}) {
+            settings->valueMap.insert(key, address);
+        }
+        makeManager();
+        manager->msterSyncCyrBD();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith("Connection ERROR\n"), qPrintable(messages.first()));
+        QVERIFY(messages.first().size() > QString("Connection ERROR\n").size());
     }
 
     void secondUploadReplaces() {
