@@ -271,7 +271,8 @@ Window* benchWindow(benchmark::State& state, int recordsArg) {
 
 // From the manager's result to the first grid row painted and the first
 // item's preview set, with a fresh window each time. Also in the run: the
-// open of the 1,000-record database, and the plain load of the same file.
+// open of the 1,000-record database, and the plain load of the same file
+// into fresh memory.
 void BM_WindowOpen(benchmark::State& state) {
     quiet();
     const int records = int(state.range(0));
@@ -303,6 +304,9 @@ void BM_WindowOpen(benchmark::State& state) {
             state.SetIterationTime(window.openSeconds);
         }
         {
+            // Into heap handed back first, as the window's open reads into
+            // fresh memory (BM_OpenReadFreshHeap).
+            malloc_trim(0);
             CDataFile db(nullptr, nullptr, false);
             const double before = heapInUseBytes();
             load += plainLoad(bench::databasePath(records, &error), db);
