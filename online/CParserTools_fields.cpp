@@ -6,6 +6,10 @@
 #include "online/FoundValues.h"
 #include "online/ParserMapping.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace {
 
 QVector<QPair<QString, int>> headerOf(const CDataFile* file) {
@@ -61,6 +65,13 @@ const FieldMappingCache& CParserTools::fieldMapping(const QString& script) {
             }
         }
     }
+    for (const QStringList& labels : qAsConst(cache->labels)) {
+        for (const QString& label : labels) {
+            cache->slotsByLabel.append({label, cache->slotCount++});
+        }
+    }
+    std::stable_sort(cache->slotsByLabel.begin(), cache->slotsByLabel.end(),
+                     [](const QPair<QString, int>& a, const QPair<QString, int>& b) { return a.first < b.first; });
     m_fieldMapping = std::move(cache);
     return *m_fieldMapping;
 }
@@ -77,10 +88,25 @@ void CParserTools::getFields(const QString& script) {
     if (dataFile->doc.defaultLine) {
         dataFile->copyDataLine(dataFile->doc.defaultLine, newRecord, nullptr);
     }
+    // The values by slot, found in one walk along the sorted values and labels.
+    QVarLengthArray<QString, 32> values(mapping.slotCount);
+    auto found = foundValues.cbegin();
+    for (const QPair<QString, int>& slot : mapping.slotsByLabel) {
+        while (found != foundValues.cend() && found.key() < slot.first) {
+            ++found;
+        }
+        if (found == foundValues.cend()) {
+            break;
+        }
+        if (found.key() == slot.first) {
+            values[slot.second] = found.value();
+        }
+    }
     auto* storage = dynamic_cast<CStorage*>(dataFile->storage);
+    int slot = 0;
     for (int i = 0; i < mapping.labels.size(); ++i) {
-        for (const QString& label : mapping.labels.at(i)) {
-            FoundValues::store(dataFile, newRecord, i, foundValues.value(label), foundImages, storage);
+        for (int k = 0; k < mapping.labels.at(i).size(); ++k) {
+            FoundValues::store(dataFile, newRecord, i, values.at(slot++), foundImages, storage);
         }
     }
     foundImages.clear();

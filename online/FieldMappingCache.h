@@ -17,6 +17,11 @@ struct FieldMappingCache {
     QVector<QPair<QString, int>> header; // field id and type, in field order
     QString stored;                      // the mapping text as getFields left it
     QVector<QStringList> labels;         // per field: the labels of the rows naming it, in row order
+    // Every (field, label) pair of `labels` as a slot numbered in that
+    // order, listed by label as the found values are sorted, so one walk
+    // over an item's values finds them all.
+    QVector<QPair<QString, int>> slotsByLabel;
+    int slotCount = 0;
 
     bool matches(CDataFile* f, const QString& s, const QString& storedNow) const;
 };

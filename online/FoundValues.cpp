@@ -4,20 +4,30 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <cmath>
 
 namespace FoundValues {
 namespace {
 
+// The characters of a number as it is read, on the stack: found texts are
+// short, and a run over thousands of items would otherwise allocate a few
+// strings per number field.
+using NumberChars = QVarLengthArray<QChar, 64>;
+
 // Whether every occurrence of `sep` in `digits` is followed by exactly
 // three digits before the next separator or the end.
-bool groupsThousands(const QString& digits, QChar sep) {
-    int at = digits.indexOf(sep);
-    if (at <= 0) {
-        return false;
-    }
-    while (at >= 0) {
+bool groupsThousands(const NumberChars& digits, QChar sep) {
+    bool seen = false;
+    for (int at = 0; at < digits.size(); ++at) {
+        if (digits.at(at) != sep) {
+            continue;
+        }
+        if (!seen && at == 0) {
+            return false;
+        }
+        seen = true;
         int run = 0;
         int i = at + 1;
         while (i < digits.size() && digits.at(i).isDigit()) {
@@ -27,9 +37,12 @@ bool groupsThousands(const QString& digits, QChar sep) {
         if (run != 3) {
             return false;
         }
-        at = digits.indexOf(sep, at + 1);
     }
-    return true;
+    return seen;
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 } // namespace
@@ -37,7 +50,7 @@ bool groupsThousands(const QString& digits, QChar sep) {
 bool toNumber(const QString& text, double& value) {
     int first = -1;
     for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
+        if (isAsciiDigit(text.at(i))) {
             first = i;
             break;
         }
@@ -46,42 +59,54 @@ bool toNumber(const QString& text, double& value) {
         return false;
     }
     const bool negative = first > 0 && text.at(first - 1) == QLatin1Char('-');
-    QString kept;
+    NumberChars kept;
+    int lastComma = -1;
+    int lastPoint = -1;
+    int commas = 0;
+    int points = 0;
     for (const QChar c : text) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.')) {
-            kept += c;
+        if (c == QLatin1Char(',')) {
+            lastComma = kept.size();
+            ++commas;
+        } else if (c == QLatin1Char('.')) {
+            lastPoint = kept.size();
+            ++points;
+        } else if (!isAsciiDigit(c)) {
+            continue;
         }
+        kept.append(c);
     }
-    const int lastComma = kept.lastIndexOf(QLatin1Char(','));
-    const int lastPoint = kept.lastIndexOf(QLatin1Char('.'));
-    QString plain;
+    NumberChars plain;
     if (lastComma >= 0 && lastPoint >= 0) {
         const int decimal = qMax(lastComma, lastPoint);
         for (int i = 0; i < kept.size(); ++i) {
             if (kept.at(i).isDigit()) {
-                plain += kept.at(i);
+                plain.append(kept.at(i));
             } else if (i == decimal) {
-                plain += QLatin1Char('.');
+                plain.append(QLatin1Char('.'));
             }
         }
     } else if (lastComma >= 0 || lastPoint >= 0) {
         const QChar sep = lastComma >= 0 ? QLatin1Char(',') : QLatin1Char('.');
-        const int count = kept.count(sep);
+        const int count = lastComma >= 0 ? commas : points;
         // "1,250" and "1.234.567" group; "12,5" and "1.234" are decimal.
         const bool grouping = groupsThousands(kept, sep) && (count > 1 || sep == QLatin1Char(','));
-        plain = kept;
-        if (grouping) {
-            plain.remove(sep);
-        } else if (count == 1) {
-            plain.replace(sep, QLatin1Char('.'));
-        } else {
-            plain.clear(); // "1,2,3": no number
-        }
+        if (grouping || count == 1) {
+            for (const QChar c : kept) {
+                if (c != sep) {
+                    plain.append(c);
+                } else if (!grouping) {
+                    plain.append(QLatin1Char('.'));
+                }
+            }
+        } // else "1,2,3": no number
     } else {
         plain = kept;
     }
+    // The C locale is made once: making it looks up the locale tables.
+    static const QLocale cLocale = QLocale::c();
     bool ok = false;
-    const double number = QLocale::c().toDouble(plain, &ok);
+    const double number = cLocale.toDouble(QStringView(plain.constData(), plain.size()), &ok);
     value = ok ? (negative ? -number : number) : 0.0;
     return true;
 }
@@ -108,17 +133,18 @@ int asciiNumber(const QStringRef& text, int maxDigits) {
 // Read by hand: QDate::fromString consults the time-zone files on every call,
 // which a run over thousands of found items would feel.
 bool toPackedDate(const QString& text, int& packed) {
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('-'));
+    const int first = text.indexOf(QLatin1Char('-'));
+    const int second = first < 0 ? -1 : text.indexOf(QLatin1Char('-'), first + 1);
     QDate date;
-    if (parts.size() == 1 && text.size() == 4) {
-        const int year = asciiNumber(parts.at(0), 4);
+    if (first < 0 && text.size() == 4) {
+        const int year = asciiNumber(text.midRef(0), 4);
         if (year >= 0) {
             date = QDate(year, 1, 1);
         }
-    } else if (parts.size() == 3 && parts.at(0).size() == 4) {
-        const int year = asciiNumber(parts.at(0), 4);
-        const int month = asciiNumber(parts.at(1), 2);
-        const int day = asciiNumber(parts.at(2), 2);
+    } else if (first == 4 && second >= 0 && text.indexOf(QLatin1Char('-'), second + 1) < 0) {
+        const int year = asciiNumber(text.leftRef(first), 4);
+        const int month = asciiNumber(text.midRef(first + 1, second - first - 1), 2);
+        const int day = asciiNumber(text.midRef(second + 1), 2);
         if (year >= 0 && month >= 0 && day >= 0) {
             date = QDate(year, month, day);
         }
