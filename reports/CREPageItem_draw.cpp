@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +81,57 @@ bool foldedSearch(const CDataFile* dataFile) {
     const QMap<QString, QString>& props = dataFile->doc.docProperties;
     return !props.value(QStringLiteral("Ignore diaeresis")).isEmpty() &&
            !props.value(QStringLiteral("searchedString")).isEmpty();
+}
+
+// Whether the last three lines of the laid-out document start at or below
+// `bottom`. A text cut short changes at most its last two lines (a word
+// shortened by the cut may move up a line; a justified line may become the
+// last one), and a closing empty block may add a third, so when they all lie
+// below the box the lines it shows are those of the whole text.
+bool cutLiesBelow(QTextDocument& doc, double bottom) {
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    layout->documentSize(); // lays the whole document out
+    int counted = 0;
+    for (QTextBlock block = doc.lastBlock(); block.isValid(); block = block.previous()) {
+        const QTextLayout* lines = block.layout();
+        const double top = layout->blockBoundingRect(block).top();
+        for (int i = lines ? lines->lineCount() - 1 : -1; i >= 0; --i) {
+            if (top + lines->lineAt(i).y() < bottom) {
+                return false;
+            }
+            if (++counted == 3) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The cut n moved past the text codes ("[b]...[/b]", nested or not) and the
+// code tag it would split: a code is only styled when it is whole, so a
+// split one would show its brackets.
+int pastOpenCode(const QString& text, int n) {
+    int depth = 0;
+    int tagStart = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i >= n && depth == 0 && tagStart < 0) {
+            return i;
+        }
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('[')) {
+            tagStart = i;
+        } else if (c == QLatin1Char(']') && tagStart >= 0) {
+            const int length = i - tagStart + 1;
+            const bool closer = text.at(tagStart + 1) == QLatin1Char('/');
+            if (length == 3 && !closer) {
+                ++depth;
+            } else if (length == 4 && closer) {
+                depth = std::max(0, depth - 1);
+            }
+            tagStart = -1;
+        }
+    }
+    return text.size();
 }
 
 } // namespace
@@ -228,28 +281,45 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
     docFont.setPointSize(qMax(1, int(working.pointSize() * s)));
     docFont = withPixelSize(docFont, k);
 
-    QString display = text;
-    QString searchText = foldedSearch(dataFile) ? foldedText : display;
-    if (mode->clipText) {
-        // No more text is laid out than can fill the box: the lines that fit
-        // times the widths of '.' that fit in a line, with 200 to spare.
+    const QString searchSource = foldedSearch(dataFile) ? foldedText : text;
+    const bool marked = marksSearch(search, selMode);
+    auto layOut = [&](int n) {
+        // Record text becomes HTML here, once; the marks and the styling work
+        // on HTML and never escape again.
+        QString display = CDataFile::recordTextToHtml(text.left(n));
+        if (marked) {
+            const QString searchText = CDataFile::recordTextToHtml(searchSource.left(n));
+            display = CDataFile::addFilterSelectBackground(searchText, dataFile, display, kSearchMarkColor);
+        }
+        doc.setDefaultFont(docFont);
+        doc.setHtml(CDataFile::styleToHtml(display, docFont, color, alignment, true));
+    };
+    const int whole = std::max(text.size(), searchSource.size());
+    if (!mode->clipText) {
+        layOut(whole);
+    } else {
+        // No more text is laid out than can fill the box: at most the lines
+        // that fit times the widths of '.' that fit in a line, with 200 to
+        // spare. A first cut of average-width characters is kept when its
+        // last lines lie below the box; otherwise twice as much is tried.
         const QFontMetricsF fm(docFont);
         const double lines = h * s / qMax(1.0, fm.lineSpacing()) + 1;
         const double perLine = w * s / qMax(1.0, fm.horizontalAdvance(QLatin1Char('.')));
-        const double n = std::min(lines * perLine + 200, double(std::max(display.size(), searchText.size())));
-        display.truncate(int(n));
-        searchText.truncate(int(n));
-    }
-    // Record text becomes HTML here, once; the marks and the styling work on
-    // HTML and never escape again.
-    display = CDataFile::recordTextToHtml(display);
-    searchText = CDataFile::recordTextToHtml(searchText);
-    if (marksSearch(search, selMode)) {
-        display = CDataFile::addFilterSelectBackground(searchText, dataFile, display, kSearchMarkColor);
+        const int limit = int(std::max(0.0, std::min(lines * perLine + 200, double(whole))));
+        const double averagePerLine = w * s / qMax(1.0, fm.averageCharWidth());
+        int n = int(std::max(0.0, std::min((lines + 2) * averagePerLine * 1.25, double(limit))));
+        for (;;) {
+            if (n < limit) {
+                n = std::min(pastOpenCode(text, n), limit);
+            }
+            layOut(n);
+            if (n >= limit || cutLiesBelow(doc, int(h * s) + 4)) {
+                break;
+            }
+            n = std::min(std::max(2 * n, 64), limit);
+        }
     }
     p->scale(1 / s, 1 / s);
-    doc.setDefaultFont(docFont);
-    doc.setHtml(CDataFile::styleToHtml(display, docFont, color, alignment, true));
     p->translate(-4, -4);
     doc.drawContents(p, QRectF(0, 0, int(w * s) + 4, int(h * s) + 4));
     p->translate(4, 4);

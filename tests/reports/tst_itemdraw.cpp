@@ -388,6 +388,71 @@ private slots:
         QCOMPARE(holds(image, QColor(0xF6, 0xCA, 0x29)), marked);
     }
 
+    // A card shows only the start of a long value: the picture is the same
+    // whatever follows what its box shows.
+    void longValueDrawsOnlyWhatItsBoxShows_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("marked");
+        const QString lorem = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ");
+        // a letter under ten combining marks: far more characters than glyphs
+        QString stacked = QStringLiteral("a");
+        stacked += QString(10, QChar(0x0301));
+        stacked += QLatin1Char(' ');
+        const QSizeF wide(580, 380);
+        const QSizeF narrow(120, 300);
+        QTest::addRow("prose, 2,000 characters") << lorem << 2000 << wide << 1 << false;
+        QTest::addRow("prose, 4,000 characters") << lorem << 4000 << wide << 1 << false;
+        QTest::addRow("prose, right aligned") << lorem << 4000 << wide << 2 << false;
+        QTest::addRow("prose, centred, narrow box") << lorem << 4000 << narrow << 4 << false;
+        QTest::addRow("prose, justified") << lorem << 4000 << wide << int(Qt::AlignJustify) << false;
+        QTest::addRow("prose, search marks") << lorem << 4000 << wide << 1 << true;
+        QTest::addRow("wide letters") << QStringLiteral("WWWW MMM ") << 4000 << wide << 1 << false;
+        QTest::addRow("one word without a space") << QStringLiteral("abcdefghij") << 4000 << wide << 1 << false;
+        QTest::addRow("short lines") << QStringLiteral("ab\n") << 4000 << wide << 1 << false;
+        QTest::addRow("ideographs") << QString::fromUtf8("\u6536\u96c6\u54c1\u76ee\u9332 ") << 4000 << wide << 1
+                                    << false;
+        QTest::addRow("combining marks") << stacked << 4000 << wide << 1 << false;
+        QTest::addRow("bold codes") << QStringLiteral("plain [b]bold words here[/b] and ") << 4000 << wide << 1
+                                    << false;
+        QTest::addRow("nested codes") << QStringLiteral("[b]one [i]two three[/i] four five six seven[/b] ") << 4000
+                                      << wide << 1 << false;
+    }
+    void longValueDrawsOnlyWhatItsBoxShows() {
+        QFETCH(QString, words);
+        QFETCH(int, length);
+        QFETCH(QSizeF, box);
+        QFETCH(int, alignment);
+        QFETCH(bool, marked);
+        const QString value = words.repeated(length / words.size() + 1).left(length);
+        const QString tail = QStringLiteral(" Zebra quartz, vexing fjord nymph! ").repeated(600);
+        auto draw = [&](const QString& text) {
+            CDataFile db(nullptr, nullptr, false);
+            CDataFile::sdtype field;
+            field.type = CDataFile::etText;
+            field.fieldId = QStringLiteral("notes");
+            db.doc.docHeader.append(field);
+            CDataFile::sFormulaElement search;
+            search.value = QStringLiteral("dolor");
+            db.localData.searchFilter.elements.append(search);
+            db.localData.filterId = marked ? 1 : 0;
+            CREPage page(nullptr, &db);
+            page.setPageSize(QSizeF(600, 400));
+            place(&page, CREPageItem::ItDataField, "notes", QRectF(QPointF(10, 10), box), text)->alignment = alignment;
+            page.selMode = true;
+            CDrawMode mode = outputMode(&db);
+            QImage image = canvas(600, 400);
+            QPainter p(&image);
+            page.draw(&p, QRectF(0, 0, 600, 400), &mode, nullptr, true, false);
+            return image;
+        };
+        const QImage image = draw(value);
+        keepPicture(image, QStringLiteral("long-value-%1.png").arg(QTest::currentDataTag()));
+        QCOMPARE(image, draw(value + tail));
+    }
+
     // Record text is printed as text: markup in a value never becomes HTML.
     void printedValuesAreEscaped() {
         QTemporaryDir dir;
