@@ -92,13 +92,14 @@ void CParserTools::getFields(const QString& script) {
     QVarLengthArray<QString, 32> values(mapping.slotCount);
     auto found = foundValues.cbegin();
     for (const QPair<QString, int>& slot : mapping.slotsByLabel) {
-        while (found != foundValues.cend() && found.key() < slot.first) {
+        int order = -1;
+        while (found != foundValues.cend() && (order = QString::compare(found.key(), slot.first)) < 0) {
             ++found;
         }
         if (found == foundValues.cend()) {
             break;
         }
-        if (found.key() == slot.first) {
+        if (order == 0) {
             values[slot.second] = found.value();
         }
     }

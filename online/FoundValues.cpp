@@ -45,6 +45,36 @@ bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// The value of "123" or "123.45" when it is exact as a double: at most 15
+// digits make an exact integer, and dividing it by an exact power of ten
+// rounds once, as the full conversion does. False for any other form.
+bool exactDecimal(const NumberChars& plain, double& value) {
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qint64 digits = 0;
+    int count = 0;
+    int point = -1;
+    for (int i = 0; i < plain.size(); ++i) {
+        const QChar c = plain.at(i);
+        if (c == QLatin1Char('.')) {
+            if (point >= 0 || i == 0 || i == plain.size() - 1) {
+                return false;
+            }
+            point = i;
+            continue;
+        }
+        if (!isAsciiDigit(c) || ++count > 15) {
+            return false;
+        }
+        digits = digits * 10 + (c.unicode() - '0');
+    }
+    if (count == 0 || (plain.at(0) == QLatin1Char('0') && plain.size() > 1 && plain.at(1) != QLatin1Char('.'))) {
+        return false; // leading zeros are left to the full conversion
+    }
+    const int decimals = point < 0 ? 0 : plain.size() - point - 1;
+    value = double(digits) / kPowers[decimals];
+    return true;
+}
+
 } // namespace
 
 bool toNumber(const QString& text, double& value) {
@@ -103,10 +133,13 @@ bool toNumber(const QString& text, double& value) {
     } else {
         plain = kept;
     }
-    // The C locale is made once: making it looks up the locale tables.
-    static const QLocale cLocale = QLocale::c();
-    bool ok = false;
-    const double number = cLocale.toDouble(QStringView(plain.constData(), plain.size()), &ok);
+    double number = 0;
+    bool ok = exactDecimal(plain, number);
+    if (!ok) {
+        // The C locale is made once: making it looks up the locale tables.
+        static const QLocale cLocale = QLocale::c();
+        number = cLocale.toDouble(QStringView(plain.constData(), plain.size()), &ok);
+    }
     value = ok ? (negative ? -number : number) : 0.0;
     return true;
 }

@@ -6,7 +6,10 @@
 #include "online/ParserMapping.h"
 #include "tests/online/OnlineFixture.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 using namespace onlinetest;
 
@@ -103,6 +106,8 @@ class TestFoundValues : public QObject {
 private slots:
     void numbers_data();
     void numbers();
+    void numbersExact_data();
+    void numbersExact();
     void getFields_data();
     void getFields();
     void imagesStored();
@@ -137,6 +142,40 @@ void TestFoundValues::numbers() {
     if (found) {
         QCOMPARE(got, value);
     }
+}
+
+// Short decimals are read by a quicker path than long ones; both give the
+// very double the C locale reads from the same digits.
+void TestFoundValues::numbersExact_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::addRow("a tenth") << "0.1" << "0.1";
+    QTest::addRow("three tenths") << "0.3 EUR" << "0.3";
+    QTest::addRow("halfway in print") << "2.675" << "2.675";
+    QTest::addRow("fifteen digits") << "123456789012345" << "123456789012345";
+    QTest::addRow("fifteen digits, decimals") << "9.87654321098765" << "9.87654321098765";
+    QTest::addRow("sixteen digits") << "1234567890123456" << "1234567890123456";
+    QTest::addRow("sixteen digits, decimals") << "0.1234567890123456" << "0.1234567890123456";
+    QTest::addRow("small") << "0.000001" << "0.000001";
+    QTest::addRow("leading zeros") << "007" << "007";
+    QTest::addRow("trailing point") << "5." << "5.";
+    QTest::addRow("leading point") << ".5" << ".5";
+    QTest::addRow("grouped with decimals") << "$9,106,440.25" << "9106440.25";
+}
+
+void TestFoundValues::numbersExact() {
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    bool ok = false;
+    const double expected = QLocale::c().toDouble(plain, &ok);
+    double got = -1;
+    QVERIFY(FoundValues::toNumber(text, got));
+    const double wanted = ok ? expected : 0.0;
+    quint64 gotBits = 0;
+    quint64 wantedBits = 0;
+    std::memcpy(&gotBits, &got, sizeof got);
+    std::memcpy(&wantedBits, &wanted, sizeof wanted);
+    QCOMPARE(gotBits, wantedBits);
 }
 
 void TestFoundValues::getFields_data() {
