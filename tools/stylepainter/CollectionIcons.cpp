@@ -1,5 +1,7 @@
 #include "tools/stylepainter/CollectionIcons.h"
 
+#include "tools/stylepainter/Canvas.h"
+
 #include <QPainter>
 
 // Named, not anonymous: the tool's sources are compiled as one unit.
@@ -19,9 +21,7 @@ enum Glyph : ushort {
 };
 
 QImage blank(int side) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+    return canvas::transparent(side, side);
 }
 
 void drawGlyph(QPainter& p, const QRectF& rect, ushort glyph, const QColor& color, const QString& family) {

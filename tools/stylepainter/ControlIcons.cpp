@@ -1,5 +1,7 @@
 #include "tools/stylepainter/ControlIcons.h"
 
+#include "tools/stylepainter/Canvas.h"
+
 #include <QConicalGradient>
 #include <QFont>
 #include <QPainter>
@@ -30,23 +32,12 @@ enum Glyph : ushort {
 };
 
 QImage blank(int side) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+    return canvas::transparent(side, side);
 }
 
 // A glyph centred on a square, at a pixel size of fill times the side.
 QImage glyph(const QString& family, int side, ushort code, const QColor& color, double fill = 0.8) {
-    QImage image = blank(side);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(family);
-    font.setPixelSize(qMax(1, int(side * fill)));
-    font.setStyleStrategy(QFont::PreferAntialias);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QString(QChar(code)));
-    return image;
+    return canvas::glyphImage(family, side, code, color, fill);
 }
 
 // The RGB page: three overlapping discs whose light adds up to white.

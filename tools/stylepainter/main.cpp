@@ -7,6 +7,7 @@
 
 #include "tools/stylepainter/CollectionIcons.h"
 #include "tools/stylepainter/ControlIcons.h"
+#include "tools/stylepainter/Canvas.h"
 #include "tools/stylepainter/ReportImages.h"
 
 #include <QDir>
@@ -73,27 +74,16 @@ enum Glyph : ushort {
 QString g_iconFamily;
 
 QImage blank(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+    return canvas::transparent(w, h);
 }
 
 // Draws a glyph centred in rect, at a pixel size of fill times the rect's height.
 void drawGlyph(QPainter& p, const QRectF& rect, ushort glyph, const QColor& color, double fill = 0.85) {
-    QFont font(g_iconFamily);
-    font.setPixelSize(qMax(1, int(rect.height() * fill)));
-    font.setStyleStrategy(QFont::PreferAntialias);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(rect, Qt::AlignCenter, QString(QChar(glyph)));
+    canvas::drawGlyph(p, rect, g_iconFamily, glyph, color, fill);
 }
 
 QImage glyphImage(int size, ushort glyph, const QColor& color, double fill = 0.85) {
-    QImage image = blank(size, size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    drawGlyph(p, QRectF(0, 0, size, size), glyph, color, fill);
-    return image;
+    return canvas::glyphImage(g_iconFamily, size, glyph, color, fill);
 }
 
 // A tile of the reorderable tile lists: the tile sheet's grey gradient in a
