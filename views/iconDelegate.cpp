@@ -71,16 +71,16 @@ int iconDelegate::pictureLeft(const QRect& cell, int w, int alignment) {
     return cell.left() + 1;
 }
 
-bool iconDelegate::hasIcon(int position) const {
+QList<QImage> iconDelegate::iconImages(int position) const {
+    QList<QImage> images;
     const CDataFile::slinedata* record = dataFile->doc.records.at(position);
     const auto& fields = dataFile->doc.docHeader;
-    for (int n = 1; n < fields.size(); ++n) {
-        if (fields.at(n).type == CDataFile::etIcon &&
-            !record->getListImages(n, CDataFile::etIcon, QString()).isEmpty()) {
-            return true;
+    for (int n = 1; n < fields.size() && images.isEmpty(); ++n) {
+        if (fields.at(n).type == CDataFile::etIcon) {
+            images = record->getListImages(n, CDataFile::etIcon, QString());
         }
     }
-    return false;
+    return images;
 }
 
 int iconDelegate::rowPosition(int row) const {
@@ -99,7 +99,7 @@ void iconDelegate::predecodeRows(int first, int last) const {
     QVector<int> positions;
     for (int row = first; row <= last; ++row) {
         const int position = rowPosition(row);
-        if (position >= 0 && !hasIcon(position)) {
+        if (position >= 0 && iconImages(position).isEmpty()) {
             positions << position;
         }
     }
@@ -113,14 +113,7 @@ void iconDelegate::dropPredecoded() const {
 }
 
 QList<QImage> iconDelegate::recordPictures(int position) const {
-    QList<QImage> images;
-    const CDataFile::slinedata* record = dataFile->doc.records.at(position);
-    const auto& fields = dataFile->doc.docHeader;
-    for (int n = 1; n < fields.size() && images.isEmpty(); ++n) {
-        if (fields.at(n).type == CDataFile::etIcon) {
-            images = record->getListImages(n, CDataFile::etIcon, QString());
-        }
-    }
+    QList<QImage> images = iconImages(position);
     if (images.isEmpty() && storage) {
         images = storage->getThumbImage(position);
     }
@@ -134,15 +127,12 @@ void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (!view || !dataFile) {
         return;
     }
-    const CTableWidgetItem first = view->itemValue(index.row(), 0);
     const CTableWidgetItem picture = view->itemValue(index.row(), 1);
-    if (!bound(first) || !bound(picture)) {
+    const int position = rowPosition(index.row());
+    if (position < 0 || !bound(picture)) {
         return;
     }
-    const int position = dataFile->getIndex(first.data(g_nDocLineIDDataRole).toInt());
-    if (position < 0 || position >= dataFile->doc.records.size()) {
-        return;
-    }
+    const CTableWidgetItem first = view->itemValue(index.row(), 0);
     painter->save();
     const QRect cell = option.rect;
     const QColor background = colorOf(first.data(Qt::BackgroundRole));

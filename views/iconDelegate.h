@@ -42,8 +42,9 @@ public:
     CStorage* storage = nullptr;
 
 private:
-    // Whether the record at `position` shows icon images (no thumbnails).
-    bool hasIcon(int position) const;
+    // The images of the record's first Icon field that has any; empty when
+    // it shows thumbnails instead.
+    QList<QImage> iconImages(int position) const;
     // The record position of view row `row`; -1 when it has none.
     int rowPosition(int row) const;
 
