@@ -176,6 +176,20 @@ QStringList promptRows(CInfoDlgWin* box) {
     return rows;
 }
 
+// A named filter keeping the records whose name equals value.
+C::sFilter nameEqualsFilter(const QString& name, const QString& value) {
+    C::sFilter filter;
+    filter.name = name;
+    C::sFormulaElement e;
+    e.flop = 1;
+    e.op = C::foEqual;
+    e.fieldIndex = 0;
+    e.value = value;
+    e.valueNoModified = value;
+    filter.elements.append(e);
+    return filter;
+}
+
 } // namespace
 
 class TestSearchCommands : public QObject {
@@ -341,16 +355,7 @@ private slots:
         QFETCH(QString, stored);
         SearchWindow w;
         QVERIFY(w.open([](C& db) {
-            C::sFilter old;
-            old.name = "Old";
-            C::sFormulaElement e;
-            e.flop = 1;
-            e.op = C::foEqual;
-            e.fieldIndex = 0;
-            e.value = "Tea";
-            e.valueNoModified = "Tea";
-            old.elements.append(e);
-            db.doc.filters.append(old);
+            db.doc.filters.append(nameEqualsFilter("Old", "Tea"));
         }));
         w.db()->localData.filterId = start;
         w.db()->localData.modified = false;
@@ -389,16 +394,7 @@ private slots:
         QFETCH(bool, kept);
         SearchWindow w;
         QVERIFY(w.open([&](C& db) {
-            C::sFilter named;
-            named.name = "Named";
-            C::sFormulaElement e;
-            e.flop = 1;
-            e.op = C::foEqual;
-            e.fieldIndex = 0;
-            e.value = value;
-            e.valueNoModified = value;
-            named.elements.append(e);
-            db.doc.filters.append(named);
+            db.doc.filters.append(nameEqualsFilter("Named", value));
         }));
         const int tea = 2;
         w.content->onSelectItem(tea);
