@@ -76,7 +76,8 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
         });
         return;
     }
-    qCDebug(lcOnline) << "GET" << url.toString(QUrl::RemoveQuery);
+    // The host only: a script-built path or query may carry a token.
+    qCDebug(lcOnline).noquote() << "GET host" << url.host();
     QNetworkAccessManager& nam = kind == ReplyKind::FieldList ? fieldsManager : manager;
     QNetworkReply* reply = nam.get(makeRequest(url));
     hxplatform::boundReply(reply, hxplatform::ReplyKind::Page);

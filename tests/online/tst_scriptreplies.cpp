@@ -88,6 +88,7 @@ private slots:
     void productServiceDetail();
     void sitePages();
     void signedLookupLogsNoSecrets();
+    void scriptBuiltAddressLogsHostOnly();
     void descriptionFetchesNothing_data();
     void descriptionFetchesNothing();
 
@@ -665,6 +666,29 @@ void TestScriptReplies::signedLookupLogsNoSecrets() {
         for (const QString& line : qAsConst(lines)) {
             QVERIFY2(!line.contains(secret), qPrintable(secret + " in: " + line));
         }
+    }
+}
+
+// A search and a detail whose script-built paths carry a token: the log
+// names the host they went to, never the path.
+void TestScriptReplies::scriptBuiltAddressLogsHostOnly() {
+    useCatalogue();
+    server->setReply("/tok-in-path-3", text("tok-item-4"));
+    server->setReply("/detail/tok-item-4", text(R"(["a"])"));
+    QStringList lines;
+    {
+        OnlineLogCapture log;
+        (*host)->setNameAndCode("tok-in-path-3", "", "Colnect", "stamps", "English");
+        QTRY_COMPARE(server->requestCount("/tok-in-path-3"), 1);
+        QTRY_COMPARE(rec->events.size(), 2);
+        (*host)->addWebId("tok-item-4");
+        QTRY_COMPARE(server->requestCount("/detail/tok-item-4"), 1);
+        QTRY_VERIFY(rec->events.contains("blockInterface(false)"));
+        lines = log.lines;
+    }
+    QVERIFY(lines.join('\n').contains(QUrl(server->url()).host()));
+    for (const QString& line : qAsConst(lines)) {
+        QVERIFY2(!line.contains("tok-"), qPrintable(line));
     }
 }
 
