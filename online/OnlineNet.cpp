@@ -2,6 +2,7 @@
 
 #include "online/OnlineSettings.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -42,71 +43,12 @@ void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& setting
 
 namespace {
 
-// Loopback, private, link-local, unique-local and unspecified addresses:
-// those of this computer and its network.
-bool isLocalAddress(QHostAddress address) {
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) {
-        address = QHostAddress(v4);
-    }
-    if (address.isNull() || address.isLoopback() || address == QHostAddress::AnyIPv4 ||
-        address == QHostAddress::AnyIPv6 || address.isLinkLocal() || address.isUniqueLocalUnicast() ||
-        address.isSiteLocal()) {
-        return true;
-    }
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        for (const char* subnet : {"0.0.0.0/8", "10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16", "169.254.0.0/16",
-                                   "127.0.0.0/8"}) {
-            if (address.isInSubnet(QHostAddress::parseSubnet(QLatin1String(subnet)))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// "host" and the port (-1: any) of a listed entry; a scheme and a path are
-// ignored.
-void splitHostEntry(QString entry, QString& host, int& port) {
-    entry = entry.trimmed();
-    const int scheme = entry.indexOf(QLatin1String("://"));
-    if (scheme >= 0) {
-        entry = entry.mid(scheme + 3);
-    }
-    const int slash = entry.indexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        entry.truncate(slash);
-    }
-    port = -1;
-    const int bracket = entry.lastIndexOf(QLatin1Char(']'));
-    const int colon = entry.lastIndexOf(QLatin1Char(':'));
-    if (entry.startsWith(QLatin1Char('['))) {
-        if (colon > bracket) {
-            port = entry.mid(colon + 1).toInt();
-        }
-        host = entry.mid(1, bracket - 1);
-    } else if (colon >= 0 && entry.indexOf(QLatin1Char(':')) == colon) {
-        port = entry.mid(colon + 1).toInt();
-        host = entry.left(colon);
-    } else {
-        host = entry; // a bare host, or an IPv6 address without brackets
-    }
-}
-
-bool isListedHost(const QUrl& url, const OnlineSettings& settings) {
+// The listed hosts: the user's, the catalogue proxy's and the catalogue
+// site's.
+QStringList listedEntries(const OnlineSettings& settings) {
     QStringList entries = settings.scriptLocalHosts;
     entries << settings.catalogueProxyEndpoint << settings.catalogueSiteHost;
-    const int urlPort = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    for (const QString& entry : qAsConst(entries)) {
-        QString host;
-        int port = -1;
-        splitHostEntry(entry, host, port);
-        if (!host.isEmpty() && host.compare(url.host(), Qt::CaseInsensitive) == 0 && (port < 0 || port == urlPort)) {
-            return true;
-        }
-    }
-    return false;
+    return entries;
 }
 
 // The addresses a host name stands for; empty when it cannot be resolved
@@ -140,24 +82,24 @@ QList<QHostAddress> resolveForScript(const QString& host) {
 } // namespace
 
 QString localAddressRefusal(const QString& host) {
-    return QStringLiteral("Refused: %1 is on this computer or its local network").arg(host);
+    return hxplatform::localAddressRefusal(host);
 }
 
 QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings) {
     const QString host = url.host();
-    if (isListedHost(url, settings)) {
+    if (hxplatform::isListedHost(url, listedEntries(settings))) {
         return QString();
     }
     QHostAddress literal;
     if (literal.setAddress(host)) {
-        return isLocalAddress(literal) ? localAddressRefusal(host) : QString();
+        return hxplatform::isLocalAddress(literal) ? localAddressRefusal(host) : QString();
     }
     const QList<QHostAddress> addresses = resolveForScript(host);
     if (addresses.isEmpty()) {
         return QStringLiteral("Refused: %1 was not found").arg(host);
     }
     for (const QHostAddress& address : addresses) {
-        if (isLocalAddress(address)) {
+        if (hxplatform::isLocalAddress(address)) {
             return localAddressRefusal(host);
         }
     }

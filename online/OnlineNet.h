@@ -34,13 +34,12 @@ void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& setting
 
 // Parser scripts reach the web, not this computer or its network: an
 // address a script has fetched (or loaded) is refused when its host is, or
-// its name resolves to, a loopback, private, link-local, unique-local or
-// unspecified address, unless the user listed that host (and port) for the
-// look-ups (OnlineSettings::scriptLocalHosts, the catalogue proxy and site
-// hosts). Returns the refusal text, or "" when the address may be fetched.
+// its name resolves to, a local address (hxplatform::isLocalAddress),
+// unless the user listed that host (and port) for the look-ups
+// (OnlineSettings::scriptLocalHosts, the catalogue proxy and site hosts). Returns the refusal text, or "" when the address may be fetched.
 // Resolving waits in a local event loop, as a script's fetch does.
 QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings);
-// The refusal text for a host.
+// The refusal text for a host (hxplatform::localAddressRefusal).
 QString localAddressRefusal(const QString& host);
 
 // Bounds the reply as a reply of `kind` (a page unless said otherwise) and

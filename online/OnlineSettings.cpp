@@ -1,8 +1,8 @@
 #include "online/OnlineSettings.h"
 
+#include "platform/LocalAddress.h"
 #include "settings/CAppSettings.h"
 
-#include <QRegExp>
 
 const QString OnlineSettings::scriptTimeLimitKey = QStringLiteral("scriptTimeLimit");
 const QString OnlineSettings::scriptWallLimitKey = QStringLiteral("scriptWallLimit");
@@ -31,8 +31,7 @@ OnlineSettings OnlineSettings::from(const CAppSettings* settings) {
     if (ok) {
         result.scriptWallLimitMs = wall;
     }
-    result.scriptLocalHosts =
-        values.value(scriptLocalHostsKey).split(QRegExp(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    result.scriptLocalHosts = hxplatform::hostEntries(values.value(scriptLocalHostsKey));
     if (values.contains(desktopUserAgentKey)) {
         result.desktopUserAgent = values.value(desktopUserAgentKey);
     }

@@ -401,6 +401,10 @@ void TestScriptHost::localAddressesRefused_data() {
     QTest::addRow("[fd12::1]") << "http://[fd12::1]/" << "fd12::1";
     QTest::addRow("[fe80::1]") << "http://[fe80::1]/" << "fe80::1";
     QTest::addRow("[::ffff:127.0.0.1]") << "http://[::ffff:127.0.0.1]:%1/page" << "::ffff:127.0.0.1";
+    QTest::addRow("[::127.0.0.1], IPv4-compatible") << "http://[::127.0.0.1]:%1/page" << "::127.0.0.1";
+    QTest::addRow("100.64.0.1, carrier-grade NAT") << "http://100.64.0.1/" << "100.64.0.1";
+    QTest::addRow("224.0.0.1, multicast") << "http://224.0.0.1/" << "224.0.0.1";
+    QTest::addRow("[ff02::1], multicast") << "http://[ff02::1]/" << "ff02::1";
 }
 
 void TestScriptHost::localAddressesRefused() {

@@ -1,0 +1,94 @@
+// The address rule for requests made for outside content: which addresses
+// count as this computer's or its network's, and which listed entries let
+// a host through.
+#include "tests/common/HxTest.h"
+
+#include "platform/LocalAddress.h"
+
+class TestLocalAddress : public QObject {
+    Q_OBJECT
+private slots:
+    void addressForms_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("local");
+        // Loopback, unspecified, private, link-local.
+        QTest::addRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::addRow("127.255.1.2") << "127.255.1.2" << true;
+        QTest::addRow("0.0.0.0") << "0.0.0.0" << true;
+        QTest::addRow("0.1.2.3") << "0.1.2.3" << true;
+        QTest::addRow("10.1.2.3") << "10.1.2.3" << true;
+        QTest::addRow("172.16.0.1") << "172.16.0.1" << true;
+        QTest::addRow("172.31.255.255") << "172.31.255.255" << true;
+        QTest::addRow("192.168.0.1") << "192.168.0.1" << true;
+        QTest::addRow("169.254.169.254") << "169.254.169.254" << true;
+        // Carrier-grade NAT, its edges and just outside them.
+        QTest::addRow("100.64.0.0") << "100.64.0.0" << true;
+        QTest::addRow("100.127.255.255") << "100.127.255.255" << true;
+        QTest::addRow("100.63.255.255") << "100.63.255.255" << false;
+        QTest::addRow("100.128.0.0") << "100.128.0.0" << false;
+        // Multicast and broadcast.
+        QTest::addRow("224.0.0.1") << "224.0.0.1" << true;
+        QTest::addRow("239.255.255.250") << "239.255.255.250" << true;
+        QTest::addRow("255.255.255.255") << "255.255.255.255" << true;
+        QTest::addRow("ff02::1") << "ff02::1" << true;
+        QTest::addRow("ff05::c") << "ff05::c" << true;
+        // IPv6 of this computer and its network.
+        QTest::addRow("::1") << "::1" << true;
+        QTest::addRow("::") << "::" << true;
+        QTest::addRow("fe80::1") << "fe80::1" << true;
+        QTest::addRow("fd12:3456::1") << "fd12:3456::1" << true;
+        QTest::addRow("fec0::1") << "fec0::1" << true;
+        // IPv4 carried in IPv6: mapped and compatible forms.
+        QTest::addRow("::ffff:127.0.0.1") << "::ffff:127.0.0.1" << true;
+        QTest::addRow("::ffff:10.0.0.1") << "::ffff:10.0.0.1" << true;
+        QTest::addRow("::127.0.0.1") << "::127.0.0.1" << true;
+        QTest::addRow("::192.168.1.1") << "::192.168.1.1" << true;
+        QTest::addRow("::7f00:1") << "::7f00:1" << true;
+        QTest::addRow("::100.64.1.1") << "::100.64.1.1" << true;
+        QTest::addRow("::ffff:8.8.8.8") << "::ffff:8.8.8.8" << false;
+        // The web.
+        QTest::addRow("8.8.8.8") << "8.8.8.8" << false;
+        QTest::addRow("93.184.216.34") << "93.184.216.34" << false;
+        QTest::addRow("172.32.0.1") << "172.32.0.1" << false;
+        QTest::addRow("2606:4700::1111") << "2606:4700::1111" << false;
+        QTest::addRow("2a00:1450::1") << "2a00:1450::1" << false;
+    }
+    void addressForms() {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        const QHostAddress parsed(address);
+        QVERIFY(!parsed.isNull());
+        QCOMPARE(hxplatform::isLocalAddress(parsed), local);
+    }
+
+    void nullIsLocal() { QVERIFY(hxplatform::isLocalAddress(QHostAddress())); }
+
+    void listedHosts_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("host, any port") << "http://nas.local:8080/x" << "nas.local" << true;
+        QTest::addRow("host:port, same port") << "http://127.0.0.1:8080/" << "127.0.0.1:8080" << true;
+        QTest::addRow("host:port, other port") << "http://127.0.0.1:8081/" << "127.0.0.1:8080" << false;
+        QTest::addRow("default http port") << "http://box/" << "box:80" << true;
+        QTest::addRow("default https port") << "https://box/" << "box:443" << true;
+        QTest::addRow("https is not port 80") << "https://box/" << "box:80" << false;
+        QTest::addRow("case") << "http://NAS.Local/" << "nas.LOCAL" << true;
+        QTest::addRow("scheme and path ignored") << "http://box:81/a" << "https://box:81/path" << true;
+        QTest::addRow("bracketed v6 with port") << "http://[fd00::1]:80/" << "[fd00::1]:80" << true;
+        QTest::addRow("bracketed v6, other port") << "http://[fd00::1]:81/" << "[fd00::1]:80" << false;
+        QTest::addRow("bare v6") << "http://[fd00::1]:81/" << "fd00::1" << true;
+        QTest::addRow("several, separated") << "http://b:2/" << "a:1, b:2;c" << true;
+        QTest::addRow("another host") << "http://other/" << "box" << false;
+        QTest::addRow("no entries") << "http://box/" << "" << false;
+    }
+    void listedHosts() {
+        QFETCH(QString, url);
+        QFETCH(QString, entries);
+        QFETCH(bool, listed);
+        QCOMPARE(hxplatform::isListedHost(QUrl(url), hxplatform::hostEntries(entries)), listed);
+    }
+};
+
+HX_TEST(TestLocalAddress)
+#include "tst_localaddress.moc"
