@@ -321,7 +321,12 @@ void CDedorazor::OnImportCSV() {
     Csv::FileReader reader(path, codecName, delimiter);
     if (!reader.open()) {
         qWarning() << "CSV import:" << reader.errorString();
-        informCsv(t("Can't open file!"), t("Error"));
+        // A file that opened but was refused for its first line is told of
+        // as one refused for any later line.
+        informCsv(reader.isOpen() ? t("The file could not be imported; nothing was changed.") + QLatin1Char('\n') +
+                                        reader.errorString()
+                                  : t("Can't open file!"),
+                  t("Error"));
         return;
     }
     if (reader.empty()) {

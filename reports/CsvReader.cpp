@@ -229,6 +229,7 @@ bool FileReader::open() {
         return false;
     }
     m_size = m_file.size();
+    m_modified = m_file.fileTime(QFileDevice::FileModificationTime);
     if (m_size == 0) {
         m_atEnd = true;
         return true;
@@ -266,15 +267,28 @@ bool FileReader::open() {
 }
 
 bool FileReader::readBlock() {
-    QByteArray bytes(m_blockBytes, Qt::Uninitialized);
-    const qint64 got = m_file.read(bytes.data(), bytes.size());
+    // Only the bytes the file held when it was opened are read, so the rows
+    // handed out all come from one state of the file.
+    const int want = int(qMin<qint64>(m_blockBytes, m_size - m_position));
+    QByteArray bytes(want, Qt::Uninitialized);
+    const qint64 got = want > 0 ? m_file.read(bytes.data(), want) : 0;
     if (got < 0 || m_file.error() != QFileDevice::NoError) {
         fail(m_file.errorString());
         return false;
     }
     m_position += got;
+    if (got < want) {
+        fail(QStringLiteral("the file changed while it was read: it ends after %1 of its %2 bytes")
+                 .arg(m_position)
+                 .arg(m_size));
+        return false;
+    }
+    const bool end = m_position == m_size;
+    if (end && !sameAsOpened()) {
+        fail(QStringLiteral("the file changed while it was read"));
+        return false;
+    }
     QString text = m_decoder->toUnicode(bytes.constData(), int(got));
-    const bool end = got == 0 || m_file.atEnd();
     if (end && m_decoder->needsMoreData()) {
         text += QChar(QChar::ReplacementCharacter); // the file ends inside a character
     }
@@ -292,6 +306,12 @@ bool FileReader::readBlock() {
         m_atEnd = true;
     }
     return true;
+}
+
+bool FileReader::sameAsOpened() {
+    // Size and time are those of the open file, not of whatever the path
+    // names now.
+    return m_file.size() == m_size && m_file.fileTime(QFileDevice::FileModificationTime) == m_modified;
 }
 
 bool FileReader::next(QStringList* row) {

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -72,15 +73,19 @@ public:
     void setMaxRowChars(qint64 chars) { m_maxRowChars = chars; }
 
     // Opens the file and reads up to the end of the header line. False when
-    // the file cannot be opened or read (errorString() says why). A file
+    // the file cannot be opened or read (errorString() says why; isOpen()
+    // tells a file refused for its first line from one never opened). A file
     // without bytes opens and is empty().
     bool open();
+    bool isOpen() const { return m_file.isOpen(); }
     bool empty() const { return m_size == 0; }
     QChar delimiter() const { return m_delimiter; }
     const QStringList& header() const;
 
     // The next data row; false at the end of the file and when the read
-    // failed (failed() and errorString() tell the two apart).
+    // failed (failed() and errorString() tell the two apart). Only the
+    // size the file had when it was opened is read; a file that was cut
+    // short, grew or was written to while it was read fails.
     bool next(QStringList* row);
     bool failed() const { return !m_error.isEmpty(); }
     // Names the file and the reason.
@@ -92,6 +97,9 @@ public:
 
 private:
     bool readBlock();
+    // Whether the open file still has the size and modification time it
+    // had when it was opened.
+    bool sameAsOpened();
     void fail(const QString& reason);
 
     QString m_path;
@@ -103,6 +111,7 @@ private:
     QChar m_delimiter;
     QString m_error;
     qint64 m_size = 0;
+    QDateTime m_modified;
     qint64 m_position = 0;
     int m_blockBytes = 1 << 16;
     qint64 m_maxRowChars = defaultMaxRowChars;

@@ -365,6 +365,25 @@ private slots:
         QCOMPARE(w.db->doc.records.size(), 2);
     }
 
+    // A first line over the row limit is told of with the file and the line
+    // named, as a later one is, not as a file that could not be opened.
+    void longFirstLineIsNamed() {
+        CsvWindow w;
+        w.writeCsv(QStringLiteral("endless.csv"), QStringLiteral("name"));
+        {
+            QFile file(w.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(40) << 20)); // 20 Mi characters, none ending the line
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CSV import:.*line 1 is longer than"));
+        w.content->OnImportCSV();
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY2(w.messages.at(0).contains(QStringLiteral("nothing was changed")), qPrintable(w.messages.at(0)));
+        QVERIFY2(w.messages.at(0).contains(QStringLiteral("endless.csv")), qPrintable(w.messages.at(0)));
+        QVERIFY2(w.messages.at(0).contains(QStringLiteral("line 1")), qPrintable(w.messages.at(0)));
+        QCOMPARE(w.db->doc.records.size(), 2);
+    }
+
     // One row converted on its own asks once about the pictures outside the
     // CSV's folder and tells of each picture that cannot be stored, as the
     // import of a whole file does.

@@ -706,6 +706,69 @@ private slots:
         }
     }
 
+    // Only the bytes the file held when it was opened are read: a file that
+    // grows, is cut short or is written to while its rows are read fails
+    // with the file named, and no row of what was added is handed out.
+    void fileChangedWhileRead_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("block");
+        QTest::addRow("grew") << "grow" << 1024;
+        QTest::addRow("cut short") << "cut" << 1024;
+        QTest::addRow("cut short to the header") << "header" << 1024;
+        QTest::addRow("written at the same size") << "rewrite" << 1024;
+        QTest::addRow("unchanged") << "none" << 1024;
+    }
+    void fileChangedWhileRead() {
+        QFETCH(QString, change);
+        QFETCH(int, block);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("moving.csv"));
+        QByteArray bytes("n,v\nN,V\n");
+        for (int i = 0; i < 4000; ++i) {
+            bytes += QByteArray::number(i) + ",x\n";
+        }
+        writeAll(path, bytes);
+        Csv::FileReader reader(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+        reader.setBlockBytes(block);
+        QVERIFY(reader.open());
+        QStringList row;
+        QVERIFY(reader.next(&row));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (change == QLatin1String("grow")) {
+                file.seek(file.size());
+                file.write("added,row\n");
+            } else if (change == QLatin1String("cut")) {
+                QVERIFY(file.resize(bytes.size() / 2));
+            } else if (change == QLatin1String("header")) {
+                QVERIFY(file.resize(8));
+            } else if (change == QLatin1String("rewrite")) {
+                file.seek(bytes.size() - 2);
+                file.write("y");
+                QVERIFY(file.flush());
+                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                         QFileDevice::FileModificationTime));
+            }
+        }
+        int rows = 1;
+        while (reader.next(&row)) {
+            QVERIFY(row.first() != QLatin1String("added"));
+            ++rows;
+        }
+        QVERIFY(reader.position() <= bytes.size());
+        if (change == QLatin1String("none")) {
+            QVERIFY2(!reader.failed(), qPrintable(reader.errorString()));
+            QCOMPARE(rows, 4000);
+            return;
+        }
+        QVERIFY(rows < 4000);
+        QVERIFY(reader.failed());
+        QVERIFY2(reader.errorString().contains(QStringLiteral("moving.csv")), qPrintable(reader.errorString()));
+        QVERIFY2(reader.errorString().contains(QStringLiteral("changed while it was read")),
+                 qPrintable(reader.errorString()));
+    }
+
     // A file larger than 2 GiB (sparse: its rows, then zero bytes) is read
     // past its rows and refused at the endless line of zeros, never taken
     // as empty.
