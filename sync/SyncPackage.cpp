@@ -28,6 +28,23 @@ bool writeFile(const QString& path, const QByteArray& data) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
 }
 
+// Text and byte fields always carry their real length: QDataStream would
+// write an empty but null value with the null length 0xFFFFFFFF, which is
+// over every reader's field limit, so an empty picture would make the whole
+// package unreadable.
+void putText(QDataStream& out, const QString& text) {
+    out << (text.isNull() ? QString(QLatin1String("")) : text);
+}
+
+void putBytes(QDataStream& out, const QByteArray& bytes) {
+    out.writeBytes(bytes.constData(), uint(bytes.size()));
+}
+
+const QString& corrupted() {
+    static const QString text = QStringLiteral("Data is corrupted!");
+    return text;
+}
+
 } // namespace
 
 const QString& remoteFolder() {
@@ -139,7 +156,10 @@ bool Writer::headPiece(QByteArray& piece, QString& error) const {
     }
     piece.clear();
     QDataStream out(&piece, QIODevice::WriteOnly);
-    prepared(out) << magic << QFileInfo(m_dbPath).fileName() << db.readAll() << qint32(m_entries.size());
+    prepared(out) << magic;
+    putText(out, QFileInfo(m_dbPath).fileName());
+    putBytes(out, db.readAll());
+    out << qint32(m_entries.size());
     return out.status() == QDataStream::Ok;
 }
 
@@ -150,7 +170,8 @@ bool Writer::appendEntry(int index, QByteArray& piece, QString& error) const {
         return false;
     }
     QDataStream out(&piece, QIODevice::Append);
-    prepared(out) << entryPath(m_imageFolder, m_entries.at(index)) << file.readAll();
+    putText(prepared(out), entryPath(m_imageFolder, m_entries.at(index)));
+    putBytes(out, file.readAll());
     return out.status() == QDataStream::Ok;
 }
 
@@ -184,7 +205,7 @@ void Reader::reset(bool headOnly) {
     m_filesLeft = 0;
     m_headOnly = headOnly;
     m_dbWritten = false;
-    m_headDone = false;
+    m_finished = NeedMore;
     m_dbFileName.clear();
     m_dbContent.clear();
     m_entryPath.clear();
@@ -221,19 +242,23 @@ qint32 Reader::takeInt() {
     return qint32(quint32(value));
 }
 
-// Reads one length-prefixed field; false when its bytes are not all there.
+// Reads one length-prefixed field; false when its bytes are not all there
+// yet, or when it is damaged (errorString() is then set). A field is judged
+// only once all its bytes are there, so the outcome does not depend on how
+// the bytes were split into pieces.
 bool Reader::takeField(bool isString, QVariant& value) {
     if (m_pendingLength == -1) {
         qint64 length = 0;
         if (!readLength(length)) {
             return false;
         }
-        // 0xFFFFFFFF marks a null string or array: no bytes follow.
-        m_pendingLength = length == 0xFFFFFFFFLL ? 0 : length;
-        if (m_pendingLength > maxFieldLength) {
-            m_error = QStringLiteral("Data is corrupted!");
+        // The null length 0xFFFFFFFF is over the limit as well: a package
+        // holds no null name, path or content.
+        if (length > maxFieldLength) {
+            m_error = corrupted();
             return false;
         }
+        m_pendingLength = length;
     }
     if (m_buffer.size() - m_pos < m_pendingLength + 4) {
         return false;
@@ -243,7 +268,7 @@ bool Reader::takeField(bool isString, QVariant& value) {
     prepared(in);
     if (isString) {
         QString text;
-        in >> text;
+        in >> text; // an odd byte count is no UTF-16 text
         value = text;
     } else {
         QByteArray bytes;
@@ -252,22 +277,33 @@ bool Reader::takeField(bool isString, QVariant& value) {
     }
     m_pos += int(m_pendingLength + 4);
     m_pendingLength = -1;
-    return in.status() == QDataStream::Ok;
+    if (in.status() != QDataStream::Ok) {
+        m_error = corrupted();
+        return false;
+    }
+    return true;
 }
 
 Reader::Result Reader::feed(const QByteArray& piece) {
-    if (!m_error.isEmpty()) {
-        return Corrupted;
-    }
-    if (m_headDone) {
-        return HeadRead; // what arrives after the head is not wanted
+    // Once the reading has ended (the head read, damage, a failed write),
+    // later pieces are not wanted and get the same answer.
+    if (m_finished != NeedMore) {
+        return m_finished;
     }
     if (m_buffer.size() - m_pos > maxFieldLength) {
-        m_error = QStringLiteral("Data is corrupted!");
-        return Corrupted;
+        m_error = corrupted();
+        return m_finished = Corrupted;
     }
     compact();
     m_buffer.append(piece);
+    const Result result = consume();
+    if (result != NeedMore) {
+        m_finished = result;
+    }
+    return result;
+}
+
+Reader::Result Reader::consume() {
     QVariant value;
     for (;;) {
         switch (m_state) {
@@ -276,7 +312,7 @@ Reader::Result Reader::feed(const QByteArray& piece) {
                 return NeedMore;
             }
             if (takeInt() != magic) {
-                m_error = QStringLiteral("Data is corrupted!");
+                m_error = corrupted();
                 return Corrupted;
             }
             m_pendingLength = -1;
@@ -299,7 +335,6 @@ Reader::Result Reader::feed(const QByteArray& piece) {
             }
             m_dbContent = value.toByteArray();
             if (m_headOnly) {
-                m_headDone = true;
                 return HeadRead;
             }
             if (!saveBaseData()) {
@@ -314,7 +349,7 @@ Reader::Result Reader::feed(const QByteArray& piece) {
             }
             m_filesLeft = takeInt();
             if (m_filesLeft < 0) {
-                m_error = QStringLiteral("Data is corrupted!");
+                m_error = corrupted();
                 return Corrupted;
             }
             m_state = EntryPath;
@@ -352,7 +387,7 @@ Reader::Result Reader::feed(const QByteArray& piece) {
 
 bool Reader::saveBaseData() {
     if (m_dbContent.isEmpty()) {
-        m_error = QStringLiteral("Data is corrupted!");
+        m_error = corrupted();
         return false;
     }
     const QString path = m_folder + QLatin1Char('/') + m_name + extensionOf(m_dbFileName);
@@ -389,7 +424,7 @@ Reader::Result Reader::saveImage(const QByteArray& data, const QString& path) {
     }
     const QString target = QDir::cleanPath(folder + QLatin1Char('/') + parts.first());
     if (!valid || !target.startsWith(imageFolder + QLatin1Char('/'))) {
-        m_error = QStringLiteral("Data is corrupted!");
+        m_error = corrupted();
         return Corrupted;
     }
     if (!QDir().mkpath(folder) || !writeFile(target, data)) {

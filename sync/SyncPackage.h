@@ -8,6 +8,9 @@
 // path (QString) and its content (QByteArray). A relative path is the file
 // name, followed for a file in a subfolder by that folder's path below the
 // image folder with "\" before each folder name ("a.jpg\custom-files").
+// Every QString and QByteArray carries a 32-bit length; an empty one has the
+// length 0. No field may be longer than maxFieldLength, which also refuses
+// the null length 0xFFFFFFFF.
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -102,6 +105,7 @@ public:
 
 private:
     bool readLength(qint64& length);
+    Result consume();
     bool takeField(bool isString, QVariant& value);
     qint32 takeInt();
     bool saveBaseData();
@@ -116,7 +120,7 @@ private:
     int m_filesLeft = 0;
     bool m_headOnly = false;
     bool m_dbWritten = false;
-    bool m_headDone = false;
+    Result m_finished = NeedMore; // how the reading ended; NeedMore while it goes on
     QString m_dbFileName;
     QByteArray m_dbContent;
     QString m_entryPath;

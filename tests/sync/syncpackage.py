@@ -3,9 +3,11 @@
 the fuzz seeds. Standard library only.
 
 Layout: big-endian; int32 magic 0x73796E63; QString database file name
-(uint32 byte count, 0xFFFFFFFF for null, then UTF-16BE); QByteArray database
-(uint32 length, 0xFFFFFFFF for null, then bytes); int32 entry count; per
-entry QString relative path and QByteArray content.
+(uint32 byte count, then UTF-16BE); QByteArray database (uint32 length, then
+bytes); int32 entry count; per entry QString relative path and QByteArray
+content. An empty field has the length 0. A length over 200,000,000 is
+damage, and so is the null length 0xFFFFFFFF, an odd byte count of a text
+and a negative entry count.
 
     syncpackage.py write OUT DBNAME DBFILE [PATH=FILE ...]
     syncpackage.py read PKG        prints {"name", "database", "entries"} as JSON
@@ -20,6 +22,7 @@ import struct
 import sys
 
 MAGIC = 0x73796E63
+MAX_FIELD = 200000000
 
 
 def qstring(text):
@@ -56,17 +59,27 @@ def read(data):
 
     def field():
         (n,) = struct.unpack(">I", take(4))
-        return b"" if n == 0xFFFFFFFF else take(n)
+        if n > MAX_FIELD:
+            raise ValueError("a field of %d bytes" % n)
+        return take(n)
+
+    def text():
+        data = field()
+        if len(data) % 2:
+            raise ValueError("a text of %d bytes" % len(data))
+        return data.decode("utf-16-be")
 
     (magic,) = struct.unpack(">i", take(4))
     if magic != MAGIC:
         raise ValueError("wrong magic")
-    name = field().decode("utf-16-be")
+    name = text()
     db = field()
     (count,) = struct.unpack(">i", take(4))
+    if count < 0:
+        raise ValueError("entry count %d" % count)
     entries = []
     for _ in range(count):
-        path = field().decode("utf-16-be")
+        path = text()
         content = field()
         entries.append({"path": path, "size": len(content), "sha256": hashlib.sha256(content).hexdigest()})
     if pos != len(data):
@@ -87,6 +100,10 @@ def seeds(folder):
         "cut": package("coins.hx", db, [("a.jpg", b"12345")])[:-3],
         "negative-count": package("coins.hx", db, [])[:-4] + struct.pack(">i", -1),
         "long-field": struct.pack(">i", MAGIC) + struct.pack(">I", 0x7FFFFFFF),
+        "empty-file": package("coins.hx", db, [("a.jpg", b""), ("b.jpg", b"b")]),
+        "null-content": package("coins.hx", db, [])[:-4] + struct.pack(">iI", 1, 0) + struct.pack(">I", 0xFFFFFFFF),
+        "odd-text": package("d.hx", b"DATABASE", [])[:-4] + struct.pack(">iI", 1, 3) + b"abc" + qstring("evil.jpg")
+        + qbytes(b"e"),
     }
     for name, data in samples.items():
         with open(os.path.join(folder, name), "wb") as f:
@@ -111,7 +128,7 @@ def main(argv):
         try:
             print(json.dumps(read(data), sort_keys=True))
         except (ValueError, Cut, UnicodeDecodeError) as error:
-            print("damaged: %s" % (error or "cut short"), file=sys.stderr)
+            print("damaged: %s" % (str(error) or "cut short"), file=sys.stderr)
             return 2
         return 0
     if len(argv) == 3 and argv[1] == "seeds":

@@ -49,6 +49,48 @@ QByteArray handPackage(const QString& dbName, const QList<QPair<QString, QByteAr
     return bytes;
 }
 
+// The null length 0xFFFFFFFF, which a package never holds.
+QByteArray nullField() {
+    return int32(-1);
+}
+
+struct DamagedPackage {
+    const char* name;
+    QByteArray package;
+    Reader::Result result;
+    QStringList tree; // what the working folder holds afterwards
+};
+
+QList<DamagedPackage> damagedPackages() {
+    const QByteArray good = handPackage("c.hx", {{"a.jpg", "x"}});
+    const QByteArray head = int32(syncpackage::magic) + qstringField("c.hx") + qbytesField("DATABASE");
+    const QStringList headWritten{"w/", "w.hx"};
+    return {
+        {"wrong magic", QByteArray("cnys") + good.mid(4), Reader::Corrupted, {}},
+        {"parent part first", handPackage("c.hx", {{"..\\a.jpg", "x"}}), Reader::Corrupted, headWritten},
+        {"parent parts after the name", handPackage("c.hx", {{"a.jpg\\..\\..", "x"}}), Reader::Corrupted,
+         headWritten},
+        {"a slash", handPackage("c.hx", {{"sub/a.jpg", "x"}}), Reader::Corrupted, headWritten},
+        {"an empty name", handPackage("c.hx", {{"\\custom-files", "x"}}), Reader::Corrupted, headWritten},
+        {"over-long length", int32(syncpackage::magic) + QByteArray("\x7f\xff\xff\xff", 4), Reader::Corrupted, {}},
+        {"negative count", handPackage("c.hx", {}, -1), Reader::Corrupted, {"w.hx"}},
+        {"empty database", int32(syncpackage::magic) + qstringField("c.hx") + int32(0) + int32(0),
+         Reader::WriteFailed, {}},
+        // The null length is over the field limit, wherever it stands.
+        {"null database name", int32(syncpackage::magic) + nullField() + qbytesField("DATABASE") + int32(0),
+         Reader::Corrupted, {}},
+        {"null database", int32(syncpackage::magic) + qstringField("c.hx") + nullField() + int32(0),
+         Reader::Corrupted, {}},
+        {"null entry path", head + int32(1) + nullField() + qbytesField("x"), Reader::Corrupted, headWritten},
+        {"null entry content", head + int32(1) + qstringField("a.jpg") + nullField(), Reader::Corrupted,
+         headWritten},
+        // A path of three bytes is no UTF-16 text; what follows it is no
+        // entry of the package and is never written.
+        {"odd text length", head + int32(1) + int32(3) + "abc" + qstringField("evil.jpg") + qbytesField("e"),
+         Reader::Corrupted, headWritten},
+    };
+}
+
 Reader::Result feedAll(Reader& reader, const QByteArray& data, int pieceSize) {
     Reader::Result result = Reader::NeedMore;
     for (int at = 0; at < data.size() && result == Reader::NeedMore; at += pieceSize) {
@@ -83,6 +125,32 @@ class TestSyncPackage : public QObject {
             return true;
         }, error);
         return ok ? package : QByteArray();
+    }
+
+    // How reading a package in pieces of pieceSize bytes ended: the result,
+    // the error, and every file written with its content.
+    QStringList readOutcome(const QByteArray& package, bool headOnly, int pieceSize) {
+        const QString work = path("work");
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        Reader reader;
+        reader.reset(headOnly);
+        reader.setTarget(work, QStringLiteral("w"));
+        const Reader::Result result = feedAll(reader, package, pieceSize);
+        QStringList out{QStringLiteral("result %1, complete %2").arg(int(result)).arg(reader.complete()),
+                        QStringLiteral("error: ") + reader.errorString()};
+        if (result == Reader::NeedMore) {
+            out << QStringLiteral("unread %1").arg(reader.unreadBytes());
+        }
+        if (headOnly) {
+            out << QStringLiteral("head %1: ").arg(reader.dbFileName()) + QString::fromLatin1(reader.database().toHex());
+        }
+        for (const QString& entry : treeOf(work)) {
+            const QString file = work + QLatin1Char('/') + entry;
+            out << (QFileInfo(file).isFile() ? entry + QStringLiteral(": ") + QString::fromLatin1(readAll(file).toHex())
+                                             : entry);
+        }
+        return out;
     }
 
 private slots:
@@ -218,23 +286,9 @@ private slots:
         QTest::addColumn<QByteArray>("package");
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("tree"); // what the working folder holds afterwards
-        const QByteArray good = handPackage("c.hx", {{"a.jpg", "x"}});
-        QTest::addRow("wrong magic") << (QByteArray("cnys") + good.mid(4)) << int(Reader::Corrupted) << QStringList();
-        QTest::addRow("parent part first") << handPackage("c.hx", {{"..\\a.jpg", "x"}}) << int(Reader::Corrupted)
-                                           << QStringList{"w/", "w.hx"};
-        QTest::addRow("parent parts after the name") << handPackage("c.hx", {{"a.jpg\\..\\..", "x"}})
-                                                     << int(Reader::Corrupted) << QStringList{"w/", "w.hx"};
-        QTest::addRow("a slash") << handPackage("c.hx", {{"sub/a.jpg", "x"}}) << int(Reader::Corrupted)
-                                 << QStringList{"w/", "w.hx"};
-        QTest::addRow("an empty name") << handPackage("c.hx", {{"\\custom-files", "x"}}) << int(Reader::Corrupted)
-                                       << QStringList{"w/", "w.hx"};
-        QTest::addRow("over-long length") << (int32(syncpackage::magic) + QByteArray("\x7f\xff\xff\xff", 4))
-                                          << int(Reader::Corrupted) << QStringList();
-        QTest::addRow("negative count") << handPackage("c.hx", {}, -1) << int(Reader::Corrupted)
-                                        << QStringList{"w.hx"};
-        QTest::addRow("empty database") << (int32(syncpackage::magic) + qstringField("c.hx") + qbytesField({}) +
-                                            int32(0))
-                                        << int(Reader::WriteFailed) << QStringList();
+        for (const DamagedPackage& damaged : damagedPackages()) {
+            QTest::addRow("%s", damaged.name) << damaged.package << int(damaged.result) << damaged.tree;
+        }
     }
     void damage() {
         QFETCH(QByteArray, package);
@@ -248,6 +302,10 @@ private slots:
         QVERIFY(!reader.complete());
         QCOMPARE(treeOf(path("work")), tree);
         QCOMPARE(treeOf(m_dir.path()).filter(QStringLiteral("a.jpg")), QStringList());
+        QCOMPARE(treeOf(m_dir.path()).filter(QStringLiteral("evil.jpg")), QStringList());
+        if (result == Reader::Corrupted) {
+            QCOMPARE(reader.errorString(), QStringLiteral("Data is corrupted!"));
+        }
     }
 
     void cutShortAndTrailingBytes() {
@@ -263,6 +321,70 @@ private slots:
         QCOMPARE(trailing.feed(good + "xx"), Reader::NeedMore);
         QVERIFY(trailing.complete());
         QCOMPARE(trailing.unreadBytes(), qint64(2));
+    }
+
+    // An empty picture is stored with the length 0, byte for byte as the
+    // independent writer stores it.
+    void emptyFileHasLengthZero() {
+        writeFile(path("db/d.hx"), "database");
+        writeFile(path("db/d/a.jpg"), QByteArray());
+        const syncpackage::Writer writer(path("db/d.hx"), syncpackage::search(path("db/d")));
+        QByteArray package;
+        QString error;
+        QVERIFY(writer.write([&](QByteArray& piece) {
+            package += piece;
+            return true;
+        }, error));
+        QVERIFY(package.endsWith(qstringField("a.jpg") + int32(0)));
+        QCOMPARE(hxtest::runPython("syncpackage.py", {"write", path("p.hxsync"), "d.hx", path("db/d.hx"),
+                                                      "a.jpg=" + path("db/d/a.jpg")}),
+                 0);
+        QCOMPARE(package, readAll(path("p.hxsync")));
+    }
+
+    // Every package above, read whole, in pieces of 1 to 64 bytes: the same
+    // files, the same end and the same error whatever the pieces.
+    void deliveryDoesNotMatter_data() {
+        QTest::addColumn<QString>("source"); // "writer", "python" or "hand"
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<bool>("headOnly");
+        QTest::addRow("the writer's sample") << "writer" << QByteArray() << false;
+        QTest::addRow("the writer's sample, head only") << "writer" << QByteArray() << true;
+        QTest::addRow("the independent writer's package") << "python" << QByteArray() << false;
+        const QByteArray good = handPackage("c.hx", {{"a.jpg", "12345"}});
+        QTest::addRow("one entry") << "hand" << good << false;
+        QTest::addRow("one entry, head only") << "hand" << good << true;
+        QTest::addRow("cut short") << "hand" << good.left(good.size() - 2) << false;
+        QTest::addRow("trailing bytes") << "hand" << good + "xx" << false;
+        QTest::addRow("empty image folder") << "hand" << handPackage("c.hx", {}) << false;
+        for (const DamagedPackage& damaged : damagedPackages()) {
+            QTest::addRow("%s", damaged.name) << "hand" << damaged.package << false;
+        }
+    }
+    void deliveryDoesNotMatter() {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, package);
+        QFETCH(bool, headOnly);
+        if (source == "writer") {
+            package = writeSample("db/coins.hx");
+        } else if (source == "python") {
+            writeFile(path("db.hx"), "python database");
+            writeFile(path("a.jpg"), "picture");
+            writeFile(path("empty.jpg"), QByteArray());
+            QCOMPARE(hxtest::runPython("syncpackage.py", {"write", path("p.hxsync"), "b.hx", path("db.hx"),
+                                                          "a.jpg=" + path("a.jpg"), "e.jpg=" + path("empty.jpg"),
+                                                          "a.jpg\\custom-files=" + path("a.jpg")}),
+                     0);
+            package = readAll(path("p.hxsync"));
+        }
+        QVERIFY(!package.isEmpty());
+        const QStringList whole = readOutcome(package, headOnly, package.size());
+        for (int size = 1; size <= 64; ++size) {
+            const QStringList pieces = readOutcome(package, headOnly, size);
+            QVERIFY2(pieces == whole, qPrintable(QStringLiteral("pieces of %1 bytes:\n  %2\nwhole:\n  %3")
+                                                     .arg(size)
+                                                     .arg(pieces.join("\n  "), whole.join("\n  "))));
+        }
     }
 
     void emptyImageFolder() {
