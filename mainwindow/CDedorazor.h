@@ -388,6 +388,10 @@ public:
     // was read or built anew it takes that database's stored sort, never the
     // one of the collection shown before.
     void takeStoredSort();
+    // Sorts the grid by the stored sub-sort (when its field has a grid
+    // column), then by `column`; the sort is stable, so rows equal in
+    // `column` keep the sub-sort's order, as the sort boxes show it.
+    void sortGridWithSubSort(int column, Qt::SortOrder order);
 
     // ---- rules of the start-up tasks, for the tests ----
     // Days between automatic update checks for the stored choice: 1 every

@@ -248,7 +248,8 @@ void CDedorazor::UpdateList(bool keepState, bool showProgress, QString text) {
         if (column >= sections) {
             column = sections - 1;
         }
-        grid->sortByColumn(column, (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        // A rebuilt grid starts from the stored order: the sub-sort first.
+        sortGridWithSubSort(column, (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     connectGridHeader(true);
     if (progress) {

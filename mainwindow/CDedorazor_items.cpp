@@ -748,7 +748,9 @@ void CDedorazor::onSelectItem(int index) {
 }
 
 void CDedorazor::OnCatItemSelected(int id) {
-    if (catList->filterValue != shownCategoryName || catList->filterFieldIndex != shownCategoryField) {
+    const bool refiltered =
+        catList->filterValue != shownCategoryName || catList->filterFieldIndex != shownCategoryField;
+    if (refiltered) {
         shownCategoryName = catList->filterValue;
         shownCategoryField = catList->filterFieldIndex;
         UpdateList(true, false, QString());
@@ -759,13 +761,15 @@ void CDedorazor::OnCatItemSelected(int id) {
         updateControlStatus(false, false);
     }
     CDataGridView* grid = listWidget->gridView;
-    if (id == -1 || grid->rowCount() == 0) {
-        return;
-    }
-    const int row = gridRowOfKey(id);
+    const int row = id == -1 || grid->rowCount() == 0 ? -1 : gridRowOfKey(id);
     if (row >= 0) {
         grid->setCurrentCell(row, 0);
         emit grid->itemClicked(grid->item(row, 0));
+        return;
+    }
+    // A value or "All": the item page keeps its item while the grid lists it.
+    if (refiltered) {
+        showListedItem();
     }
 }
 

@@ -93,6 +93,22 @@ void CDedorazor::takeStoredSort() {
                              (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void CDedorazor::sortGridWithSubSort(int column, Qt::SortOrder order) {
+    CDataGridView* grid = listWidget->gridView;
+    const QString subId = datafile->doc.docProperties.value(kSubSortingId);
+    const QVector<CDataFile::snames>& columns = datafile->localData.gridColumns;
+    for (int c = 0; !subId.isEmpty() && c < columns.size() && c < grid->columnCount(); ++c) {
+        if (columns.at(c).fieldId == subId) {
+            if (c != column) {
+                const bool ascending = datafile->doc.docProperties.value(kSubSortingAZ) == QLatin1String("true");
+                grid->sortByColumn(c, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            }
+            break;
+        }
+    }
+    grid->sortByColumn(column, order);
+}
+
 void CDedorazor::slotSubSortingList() {
     if (!pTab || !pTab->m_pSortingBox || !pTab->m_pSubSortingBox) {
         return;

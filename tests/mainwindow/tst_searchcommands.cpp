@@ -16,12 +16,14 @@
 #include "tests/common/HxTest.h"
 #include "tests/common/UrlOpenRecorder.h"
 #include "tests/widgets/ModalDriver.h"
+#include "views/CCategoryList.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 #include "views/DataGridModel.h"
 #include "views/GridRoles.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeDropDownComboBox.h"
 #include "widgets/AweasomeFastSearch.h"
 #include "widgets/AweasomeLineEdit.h"
 #include "widgets/AweasomeListWidget.h"
@@ -35,6 +37,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -188,6 +191,35 @@ C::sFilter nameEqualsFilter(const QString& name, const QString& value) {
     e.valueNoModified = value;
     filter.elements.append(e);
     return filter;
+}
+
+// Shows the category tree (the "Vertical Split" layout gives its pane width)
+// and clicks the root ("All") or the value item labelled `value`.
+void clickTree(CDedorazor& content, const QString& value) {
+    content.layoutActions.at(0)->trigger();
+    QTreeWidget* tree = content.catList->tree;
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    for (int i = 0; item && !value.isEmpty() && i < tree->topLevelItem(0)->childCount(); ++i) {
+        if (tree->topLevelItem(0)->child(i)->text(1) == value) {
+            item = tree->topLevelItem(0)->child(i);
+        }
+    }
+    QVERIFY2(item && (value.isEmpty() || item != tree->topLevelItem(0)), qPrintable(value));
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+}
+
+// The names of the grid's rows, top to bottom.
+QStringList gridNames(CDedorazor& content) {
+    QStringList names;
+    const QAbstractItemModel* model = content.listWidget->gridView->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int position = content.datafile->getIndex(model->index(row, 0).data(g_nDocLineIDDataRole).toInt());
+        names << (position < 0 ? QStringLiteral("?")
+                               : content.datafile->fieldToText(content.datafile->doc.records.at(position), 0, false,
+                                                               false));
+    }
+    return names;
 }
 
 } // namespace
@@ -387,6 +419,9 @@ private slots:
         QTest::addRow("named filter that hides it") << "filter" << "Beer" << false;
         QTest::addRow("tag filter that lists it") << "tags" << "Uncat" << true;
         QTest::addRow("tag filter that hides it") << "tags" << "Coin" << false;
+        QTest::addRow("tree value that lists it") << "tree" << "Uncategorized" << true;
+        QTest::addRow("tree value that hides it") << "tree" << "Coin" << false;
+        QTest::addRow("All after a value that lists it") << "all" << "Uncategorized" << true;
     }
     void itemPageFollowsTheGrid() {
         QFETCH(QString, how);
@@ -410,6 +445,12 @@ private slots:
                 frame->close();
             });
             w.content->OnFilter();
+        } else if (how == "tree" || how == "all") {
+            clickTree(*w.content, value);
+            if (how == "all") {
+                QVERIFY(w.gridRows() < 4);
+                clickTree(*w.content, QString());
+            }
         } else {
             whenShown<CTagsDlgWin>([value](CTagsDlgWin* frame) {
                 QTreeWidgetItem* kind = frame->getContent()->tree->topLevelItem(0);
@@ -422,7 +463,7 @@ private slots:
             });
             w.content->OnTagsTrig();
         }
-        QVERIFY(w.gridRows() < 4);
+        QCOMPARE(w.gridRows() < 4, how != "all");
         CDataGridView* grid = w.content->listWidget->gridView;
         if (kept) {
             QCOMPARE(preview->currentRecord, w.db()->doc.records.at(tea));
@@ -432,6 +473,54 @@ private slots:
             QVERIFY(!preview->currentRecord);
             QVERIFY(!grid->currentItem());
         }
+    }
+
+    // A sort with a sub-sort, a value of the category tree, then "All": the
+    // grid's order is a fresh sort by both keys, as the sort boxes show, and
+    // the list report prints its rows in that order.
+    void subSortSurvivesTreeClicks() {
+        SearchWindow w;
+        QVERIFY(w.open());
+        // KIND (A-Z), then NAME (A-Z) among equal kinds.
+        w.content->pTab->m_pSortingBox->setCurrentIndex(2 * 1);
+        w.content->pTab->m_pSubSortingBox->setCurrentIndex(2 * 0 + 1);
+        QStringList expected;
+        {
+            C* db = w.db();
+            QVector<C::slinedata*> records = db->doc.records;
+            const auto text = [db](C::slinedata* r, int field) { return db->fieldToText(r, field, false, false); };
+            std::stable_sort(records.begin(), records.end(), [&text](C::slinedata* a, C::slinedata* b) {
+                return text(a, 1) != text(b, 1) ? text(a, 1) < text(b, 1) : text(a, 0) < text(b, 0);
+            });
+            for (C::slinedata* r : records) {
+                expected << text(r, 0);
+            }
+        }
+        QCOMPARE(expected, (QStringList{"Tea", "Beer", "Café", "Cafe"}));
+        QCOMPARE(gridNames(*w.content), expected);
+        clickTree(*w.content, "Coin");
+        QCOMPARE(gridNames(*w.content), (QStringList{"Beer", "Café"}));
+        clickTree(*w.content, QString());
+        QCOMPARE(gridNames(*w.content), expected);
+        QCOMPARE(w.content->pTab->m_pSubSortingBox->getCurrentIndex(), 1);
+
+        hxtest::UrlOpenRecorder opened;
+        const QString pdf = w.dir.filePath("list.pdf");
+        w.content->setSaveNameFunction([pdf](const QString&, const QString&, const QString&) { return pdf; });
+        w.content->setPrintChoiceFunction([] { return 1; }); // every listed row
+        w.content->setPageSettingsFunction([](QPrinter*) { return 0; });
+        w.content->genPDFReport();
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        QStringList printed;
+        for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+            const QString first = line.simplified().section(' ', 0, 0);
+            if (expected.contains(first)) {
+                printed << first;
+            }
+        }
+        QCOMPARE(printed, expected);
     }
 
     // newUid renews every icon id; without it none changes.
