@@ -5,6 +5,7 @@
 #include "online/AddOnList.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +15,12 @@ namespace {
 QCoreApplication* app = nullptr;
 const QString kTemplates = QStringLiteral("/tmp/hx-fuzz-addons/templates/");
 
-void requireInside(const QString& path) {
-    if (!addons::liesInside(kTemplates, path)) {
+// The target's own rule, apart from the list reader's checks: once cleaned,
+// the path is exactly one component below the folder.
+void requireChildOf(const QString& folder, const QString& path) {
+    const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(root) || clean.size() == root.size() || clean.indexOf(QLatin1Char('/'), root.size()) >= 0) {
         std::abort();
     }
 }
@@ -31,15 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     addons::ParserListHead head;
     addons::readParserListHead(body, &head);
     for (const addons::TemplateEntry& entry : addons::readTemplateList(body)) {
-        if (!addons::isSafeName(entry.fileName) || !addons::isSafeName(entry.folderName())) {
-            std::abort();
-        }
-        requireInside(kTemplates + entry.fileName);
+        requireChildOf(kTemplates, kTemplates + entry.fileName);
         const QString folder = kTemplates + entry.folderName() + QLatin1Char('/');
-        requireInside(folder);
+        requireChildOf(kTemplates, folder);
+        // The download writes the assets the list reader calls safe; each
+        // of those must land in the template's folder.
         for (const QString& asset : entry.assets) {
-            if (addons::isSafeName(asset) && !addons::liesInside(folder, folder + asset)) {
-                std::abort();
+            if (addons::isSafeName(asset)) {
+                requireChildOf(folder, folder + asset);
             }
         }
     }
