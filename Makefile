@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 XVFB = xvfb-run -a -s "-screen 0 1440x900x24"
 
-.PHONY: all deps configure build run test bench san-build asan tsan fuzz fuzz-build fuzz-check clean
+.PHONY: all deps configure build run test install package bench san-build asan tsan fuzz fuzz-build fuzz-check clean
 
 all: build
 
@@ -45,6 +45,16 @@ test: build
 		&& echo "== phase: tests $$(( $$(date +%s) - start )) s"
 	@$(MAKE) --no-print-directory asan
 	@$(MAKE) --no-print-directory fuzz-check
+
+# Installs the program, its data and desktop files under PREFIX (DESTDIR is
+# honoured, as by any make install).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD)/package/.
+package: build
+	cd $(BUILD) && cpack -G DEB -B package
 
 # $(call timed,<phase>,<command>): runs the command and prints its wall time.
 timed = start=$$(date +%s); $(2) && echo "== phase: $(1) $$(( $$(date +%s) - start )) s"

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationName(QStringLiteral("Hoardex"));
+    // The desktop entry's name, so the desktop puts the window with its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral(HX_APP_ID));
 
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) {

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "preview/CPreviewView.h"
+#include "settings/Folders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -38,8 +39,7 @@ quint32 MyQWebEnginePage::scriptWorld() {
 }
 
 QString MyQWebEnginePage::jQueryPrefix() {
-    const QString path = QFileInfo(QCoreApplication::applicationDirPath()).path() +
-                         QStringLiteral("/Resources/hxdata/jquery/jquery-3.1.0.min.js");
+    const QString path = hxDataFilePath(QStringLiteral("jquery/jquery-3.1.0.min.js"));
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {

@@ -19,8 +19,41 @@ QString getSettingsLocationFolder() {
     return hxplatform::applicationSupportFolder();
 }
 
+QString hxDataPathFor(const QString& programFolder) {
+    // An installed program reads <prefix>/share/hoardex/hxdata/ from <prefix>/bin/;
+    // the build tree keeps its data in Resources/hxdata/ beside bin/. Both are
+    // found from the program's own place, so either tree can be moved.
+    const QString installed = programFolder + QStringLiteral("/../share/hoardex/hxdata/");
+    if (QFileInfo(installed).isDir()) {
+        return installed;
+    }
+    return programFolder + QStringLiteral("/../Resources/hxdata/");
+}
+
 QString getHxDataPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/hxdata/");
+    return hxDataPathFor(QCoreApplication::applicationDirPath());
+}
+
+QString hxDataFilePath(const QString& relativePath) {
+    const QString shipped = getHxDataPath() + relativePath;
+    if (QFileInfo::exists(shipped)) {
+        return shipped;
+    }
+    // The installed package does not copy these two files of other Debian
+    // packages; it depends on those packages and reads their files.
+    static const struct {
+        const char* relative;
+        const char* system;
+    } kSystemFiles[] = {
+        {"fonts/fontawesome-4.7.0.ttf", "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"},
+        {"jquery/jquery-3.1.0.min.js", "/usr/share/javascript/jquery/jquery.min.js"},
+    };
+    for (const auto& file : kSystemFiles) {
+        if (relativePath == QLatin1String(file.relative) && QFileInfo::exists(QString::fromLatin1(file.system))) {
+            return QString::fromLatin1(file.system);
+        }
+    }
+    return shipped;
 }
 
 QString getApplicationPath() {

@@ -10,8 +10,17 @@ QString getUserName();
 // without a final "/". Not created here.
 QString getSettingsLocationFolder();
 
-// The shipped data beside the executable: "<bin>/../Resources/hxdata/".
+// The shipped data, found from the program's folder: "<bin>/../share/hoardex/hxdata/"
+// where the program is installed, else the build tree's "<bin>/../Resources/hxdata/".
+// Ends with "/".
 QString getHxDataPath();
+QString hxDataPathFor(const QString& programFolder);
+
+// A file of the shipped data by its path inside it ("fonts/…"). The icon font
+// and jQuery, which an installed program takes from Debian's packages, are
+// found there when the data folder has no copy. A missing file gives the path
+// it would have in the data folder.
+QString hxDataFilePath(const QString& relativePath);
 
 // The running executable, started again by the self-restart.
 QString getApplicationPath();

@@ -1,5 +1,7 @@
 #include "widgets/IconFont.h"
 
+#include "settings/Folders.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +21,7 @@ QString fontFilePath() {
     if (!g_testFontFile.isEmpty()) {
         return g_testFontFile;
     }
-    // The two slashes where the parts meet are harmless and kept as the
-    // program always built this path.
-    return QFileInfo(QCoreApplication::applicationDirPath()).path() + QStringLiteral("/Resources/hxdata/") +
-           QStringLiteral("/fonts/fontawesome-4.7.0.ttf");
+    return hxDataFilePath(QStringLiteral("fonts/fontawesome-4.7.0.ttf"));
 }
 
 LoadResult ensureLoaded(QString* family) {

@@ -198,6 +198,25 @@ private slots:
         QVERIFY(allowDBAccess("/x") == nullptr);
     }
 
+    // The installed layout wins where it exists; otherwise the build tree's.
+    void dataFolderOfEitherLayout() {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("bin"));
+        const QString bin = root.path() + "/bin";
+        QCOMPARE(hxDataPathFor(bin), bin + "/../Resources/hxdata/");
+        QVERIFY(QDir(root.path()).mkpath("share/hoardex/hxdata"));
+        QCOMPARE(hxDataPathFor(bin), bin + "/../share/hoardex/hxdata/");
+    }
+
+    // The build tree ships its own copies of the icon font and jQuery.
+    void dataFilesOfTheBuildTree() {
+        for (const QString& name : {QStringLiteral("fonts/fontawesome-4.7.0.ttf"),
+                                    QStringLiteral("jquery/jquery-3.1.0.min.js")}) {
+            QCOMPARE(hxDataFilePath(name), getHxDataPath() + name);
+        }
+        QCOMPARE(hxDataFilePath("images/none.png"), getHxDataPath() + "images/none.png");
+    }
+
     void waitKeepsEventsFlowing() {
         bool fired = false;
         QTimer::singleShot(10, this, [&] { fired = true; });
