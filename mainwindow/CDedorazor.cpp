@@ -25,6 +25,7 @@
 #include "preview/CWebPage.h"
 #include "entry/CEntryDlgWin.h"
 #include "statistics/StatsFace.h"
+#include "sync/CDropBoxManager.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -73,6 +74,9 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     settings = new CAppSettings(this);
     const bool settingsRead = settings->loadSettings();
     clearTmpFolder();
+    // A cloud install cut short is finished or undone before any database
+    // is listed or opened.
+    CDropBoxManager::finishCutInstall(settings);
     // The quick search joins its conditions with OR: one per searched field.
     quickSearch.flop = 1;
     quickSearch.op = CDataFile::foContains;

@@ -6,6 +6,7 @@
 // interface only through signals.
 
 #include "sync/QDropboxFileInfo.h"
+#include "sync/SyncInstall.h"
 #include "sync/SyncPackage.h"
 
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 
+class CAppSettings;
 class CDataFile;
 class QDropbox;
 class QDropboxFile;
@@ -74,6 +76,18 @@ public:
     // ("back up database", "remove images", "copy database", ...) and
     // returns true to fail it.
     void setFailStep(std::function<bool(const QString& step)> hook) { failStep = std::move(hook); }
+    // Tests stop an install after the step for which the hook returns true,
+    // as if the program were killed there: nothing more is done, not even a
+    // clean-up, and syncNewDB returns false.
+    void setStopAfterStep(std::function<bool(const QString& step)> hook) { stopAfterStep = std::move(hook); }
+
+    // Finishes or undoes an install over a known database that was cut
+    // short, as its journal in the settings folder says, and saves the known
+    // list when it changed. Runs at start and before each sync. True when
+    // none was pending or it was set right; false when the earlier database
+    // could not be put back: kept then names the folder that holds it, and
+    // the journal stays for the next try.
+    static bool finishCutInstall(CAppSettings* settings, QString* kept = nullptr);
 
     static void setWasLoginCanceled(bool canceled);
     static bool wasLoginCanceled(bool reset);
@@ -115,7 +129,11 @@ private:
     bool sendPiece(QByteArray& piece);
     bool askSpace(qint64 needed, QString& freeText, QString& neededText);
     void stopTransfer();
-    bool step(const QString& name, const std::function<bool()>& operation) const;
+    bool step(const QString& name, const std::function<bool()>& operation);
+    QString journalFile() const;
+    bool note(syncinstall::Plan& plan, syncinstall::Phase phase, const QString& stepName);
+    bool undo(const syncinstall::Plan& plan);
+    bool endReplacement(syncinstall::Plan& plan);
     bool fail(const QString& workFolder, const QString& message = QString());
     bool replaceInPackageFolder(const QString& work, const QString& target, const QString& name, const QString& ext);
     bool replaceLooseFile(const QString& work, const QString& target, const QString& foolPath);
@@ -147,4 +165,6 @@ private:
     int transferGuardMs = 6000000;
     std::function<bool(const QString&, const QString&)> askFull;
     std::function<bool(const QString&)> failStep;
+    std::function<bool(const QString&)> stopAfterStep;
+    bool halted = false; // stopped by stopAfterStep
 };

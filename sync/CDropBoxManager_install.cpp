@@ -1,18 +1,20 @@
 // Download of a sync package and its installation beside or over the known
 // database it belongs to. Nothing installed changes before the whole package
 // is in the working folder and read to its end; every step of a replacement
-// is checked, and a failed one puts the old files back from the backup.
+// is checked, and a failed one puts the old files back from the backup. A
+// journal in the settings folder follows the replacement's phases, so that
+// one cut short is finished or undone at the next start or sync.
 #include "sync/CDropBoxManager.h"
 
 #include "database/CDataFile.h"
 #include "settings/CAppSettings.h"
 #include "sync/QDropbox.h"
 #include "sync/QDropboxFile.h"
+#include "sync/SyncInstall.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -25,32 +27,6 @@ QString parentFolder(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
 
-// Writes a copy of `from` beside `to`, syncs it to the disk and renames it
-// over `to` (QSaveFile); `to` is untouched until that rename.
-bool replaceFileWhole(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    QSaveFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QByteArray block;
-    while (!source.atEnd()) {
-        block = source.read(1 << 20);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
-            copy.cancelWriting();
-            return false;
-        }
-        if (copy.write(block) != block.size()) {
-            copy.cancelWriting();
-            return false;
-        }
-    }
-    return copy.commit();
-}
-
 } // namespace
 
 bool CDropBoxManager::sync(QString path) {
@@ -60,6 +36,13 @@ bool CDropBoxManager::sync(QString path) {
     disconnect(dropboxFile, &QDropboxFile::progressByte, this, &CDropBoxManager::calcProgressDownloadBase);
     disconnect(dropboxFile, &QDropboxFile::progressDropboxFile, this, &CDropBoxManager::calcProgressDownloadPacket);
     if (!dataFile) {
+        return false;
+    }
+    // An earlier install cut short is set right before anything is fetched.
+    QString kept;
+    if (!finishCutInstall(dataFile->settings, &kept)) {
+        emit error(tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
+                   tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + kept);
         return false;
     }
     headOnly = true;
@@ -133,6 +116,9 @@ bool CDropBoxManager::sync(QString path) {
 // Removes the working folder and says that the install failed (unless the
 // reader has said why already). Returns false for the caller to return.
 bool CDropBoxManager::fail(const QString& workFolder, const QString& message) {
+    if (halted) {
+        return false; // stopped as if killed: nothing more is done
+    }
     if (!workFolder.isEmpty()) {
         CDataFile::removeDir(workFolder, nullptr, nullptr);
     }
@@ -149,6 +135,7 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
     if (!dropboxFile || !dataFile) {
         return false;
     }
+    halted = false;
     // Working and package folders take the package's own extension.
     const QString ext = syncpackage::extensionOf(packageDbFileName);
     const bool loose = !foolPath.isEmpty() && QFileInfo(foolPath).fileName() != QFileInfo(parentFolder(foolPath)).fileName();
@@ -241,13 +228,106 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
 }
 
 // Runs one file step of an install; false when it failed (or a test made
-// it fail before it ran).
-bool CDropBoxManager::step(const QString& name, const std::function<bool()>& operation) const {
+// it fail before it ran, or stopped the install after it).
+bool CDropBoxManager::step(const QString& name, const std::function<bool()>& operation) {
+    if (halted) {
+        return false;
+    }
     const bool ok = !(failStep && failStep(name)) && operation();
     if (!ok) {
         qDebug() << "CDropBoxManager::syncNewDB step failed:" << name;
+    } else if (stopAfterStep && stopAfterStep(name)) {
+        halted = true;
+        return false;
     }
     return ok;
+}
+
+QString CDropBoxManager::journalFile() const {
+    CAppSettings* settings = dataFile ? dataFile->settings : nullptr;
+    return settings ? syncinstall::journalPath(settings->getLocalDataPath()) : QString();
+}
+
+// Writes the plan's phase into the journal.
+bool CDropBoxManager::note(syncinstall::Plan& plan, syncinstall::Phase phase, const QString& stepName) {
+    plan.phase = phase;
+    return step(stepName, [&] { return syncinstall::writeJournal(journalFile(), plan); });
+}
+
+// A step of a replacement failed: the old database and its pictures are put
+// back and the journal goes; when that fails both stay for the next start.
+bool CDropBoxManager::undo(const syncinstall::Plan& plan) {
+    if (halted) {
+        return false;
+    }
+    CAppSettings* settings = dataFile->settings;
+    if (!syncinstall::rollBack(plan, settings ? &settings->databases : nullptr)) {
+        return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
+                                   tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") +
+                                   QFileInfo(plan.savedDatabase()).absolutePath());
+    }
+    if (plan.kind == syncinstall::Kind::LooseFile && settings) {
+        settings->saveSettings();
+    }
+    QFile::remove(journalFile());
+    return fail(QString());
+}
+
+// The new database and its pictures are in place: the backup and the
+// working folder go, and then the journal.
+bool CDropBoxManager::endReplacement(syncinstall::Plan& plan) {
+    if (!note(plan, syncinstall::Phase::Done, QStringLiteral("note the replacement done"))) {
+        return undo(plan);
+    }
+    CAppSettings* settings = dataFile->settings;
+    if (!step(QStringLiteral("clean up"),
+              [&] { return syncinstall::finish(plan, settings ? &settings->databases : nullptr); })) {
+        qDebug() << "CDropBoxManager::syncNewDB: left-overs of the install remain in" << plan.work << plan.backup();
+    }
+    if (halted) {
+        return false;
+    }
+    step(QStringLiteral("remove journal"), [&] { return QFile::remove(journalFile()); });
+    return !halted;
+}
+
+bool CDropBoxManager::finishCutInstall(CAppSettings* settings, QString* kept) {
+    if (!settings) {
+        return true;
+    }
+    const QString journal = syncinstall::journalPath(settings->getLocalDataPath());
+    if (!QFileInfo::exists(journal)) {
+        return true;
+    }
+    syncinstall::Plan plan;
+    QString why;
+    if (!syncinstall::readJournal(journal, plan, why)) {
+        // Written whole by a rename, so it is never cut; what is not a
+        // journal cannot say what to undo.
+        qWarning() << "CDropBoxManager: ignored" << why;
+        QFile::remove(journal);
+        return true;
+    }
+    const QStringList before = settings->databases;
+    if (plan.phase == syncinstall::Phase::Done) {
+        if (!syncinstall::finish(plan, &settings->databases)) {
+            qWarning() << "CDropBoxManager: left-overs of an install remain in" << plan.work << plan.backup();
+        }
+    } else if (!syncinstall::rollBack(plan, &settings->databases)) {
+        qWarning() << "CDropBoxManager: an install cut short could not be undone; the earlier database is kept in"
+                   << plan.backup();
+        if (kept) {
+            *kept = QFileInfo(plan.savedDatabase()).absolutePath();
+        }
+        return false;
+    }
+    qDebug() << "CDropBoxManager: an install cut short was"
+             << (plan.phase == syncinstall::Phase::Done ? "finished:" : "undone:") << plan.installed();
+    QFile::remove(journal);
+    if (settings->databases != before && !settings->saveSettings()) {
+        qWarning() << "CDropBoxManager:" << settings->errorString();
+    }
+    return true;
 }
 
 // The database lies in its package folder target, the new one in the
@@ -255,126 +335,129 @@ bool CDropBoxManager::step(const QString& name, const std::function<bool()>& ope
 // to target/backUp first. The new database file is then written beside the
 // installed one, synced and renamed over it, so that at every moment the
 // installed file is the old one or the new one, whole; the image folders
-// change places by renames.
+// change places by renames. The journal follows each phase.
 bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString& target, const QString& name,
                                              const QString& ext) {
-    const QString backup = target + QStringLiteral("/backUp");
-    const QString saved = backup + QLatin1Char('/') + name + ext;
-    const QString dbFile = target + QLatin1Char('/') + name + ext;
-    const QString images = target + QLatin1Char('/') + name;
-    const QString savedDb = saved + QLatin1Char('/') + name + ext;
-    const QString savedImages = saved + QLatin1Char('/') + name;
-    const QString newDb = work + QLatin1Char('/') + name + ext;
-    const QString newImages = work + QLatin1Char('/') + name;
-    // Inside the working folder, so that it goes with it.
-    const QString oldImages = work + QStringLiteral("/replaced images");
-    if (exists(backup) && !step(QStringLiteral("remove old backup"), [&] { return CDataFile::rmDir(backup); })) {
+    syncinstall::Plan plan;
+    plan.kind = syncinstall::Kind::PackageFolder;
+    plan.work = work;
+    plan.target = target;
+    plan.name = name;
+    plan.ext = ext;
+    plan.database = plan.installed();
+    plan.hadDatabase = exists(plan.database);
+    plan.hadImages = exists(plan.images()) || QFileInfo(plan.images()).isSymLink();
+    // A backup without a journal is left from an install that ended.
+    if (exists(plan.backup()) &&
+        !step(QStringLiteral("remove old backup"), [&] { return CDataFile::rmDir(plan.backup()); })) {
         return fail(work);
     }
-    const auto cleanupB = [&] {
-        CDataFile::removeDir(backup, nullptr, nullptr);
+    if (!note(plan, syncinstall::Phase::Backup, QStringLiteral("note the backup begun"))) {
         return fail(work);
-    };
-    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(savedImages); })) {
-        return cleanupB();
     }
-    if (exists(dbFile) && !step(QStringLiteral("back up database"), [&] { return QFile::copy(dbFile, savedDb); })) {
-        qDebug() << "copy operation failed!!!" << dbFile << savedDb;
-        return cleanupB();
+    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(plan.savedImages()); })) {
+        return undo(plan);
     }
-    if (exists(images) && !step(QStringLiteral("back up images"), [&] { return CDataFile::cpDir(images, savedImages, nullptr, nullptr); })) {
-        return cleanupB();
+    if (plan.hadDatabase && !step(QStringLiteral("back up database"),
+                                  [&] { return QFile::copy(plan.database, plan.savedDatabase()); })) {
+        qDebug() << "copy operation failed!!!" << plan.database << plan.savedDatabase();
+        return undo(plan);
     }
-    // From here the current images are being replaced: a failure puts them
-    // back (the database file is only ever replaced whole, last).
-    const bool hadImages = exists(images) || QFileInfo(images).isSymLink();
-    const auto putImagesBack = [&] {
-        bool restored = !exists(images) || CDataFile::removeDir(images, nullptr, nullptr);
-        restored = restored && (!hadImages || QDir().rename(oldImages, images) ||
-                                (exists(savedImages) && CDataFile::cpDir(savedImages, images, nullptr, nullptr)));
-        CDataFile::removeDir(work, nullptr, nullptr);
-        if (restored) {
-            CDataFile::removeDir(backup, nullptr, nullptr);
-            return fail(QString());
-        }
-        return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
-                                   tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + saved);
-    };
-    if (hadImages && !step(QStringLiteral("move images aside"), [&] { return QDir().rename(images, oldImages); })) {
-        return cleanupB();
+    if (plan.hadImages && !step(QStringLiteral("back up images"), [&] {
+            return CDataFile::cpDir(plan.images(), plan.savedImages(), nullptr, nullptr);
+        })) {
+        return undo(plan);
+    }
+    if (!note(plan, syncinstall::Phase::Replace, QStringLiteral("note the replacement begun"))) {
+        return undo(plan);
+    }
+    if (plan.hadImages && !step(QStringLiteral("move images aside"),
+                                [&] { return QDir().rename(plan.images(), plan.asideImages()); })) {
+        return undo(plan);
     }
     if (!step(QStringLiteral("place images"), [&] {
             // A rename within the package folder; a copy where that fails.
-            if (!exists(newImages)) {
-                return QDir().mkdir(images);
+            if (!exists(plan.newImages())) {
+                return QDir().mkdir(plan.images());
             }
-            return QDir().rename(newImages, images) || CDataFile::cpDir(newImages, images, nullptr, nullptr);
+            return QDir().rename(plan.newImages(), plan.images()) ||
+                   CDataFile::cpDir(plan.newImages(), plan.images(), nullptr, nullptr);
         })) {
-        return putImagesBack();
+        return undo(plan);
     }
-    if (!step(QStringLiteral("replace database"), [&] { return replaceFileWhole(newDb, dbFile); })) {
-        return putImagesBack();
+    if (!step(QStringLiteral("replace database"),
+              [&] { return syncinstall::replaceFileWhole(plan.newDatabase(), plan.database); })) {
+        return undo(plan);
     }
-    CDataFile::removeDir(work, nullptr, nullptr);
-    CDataFile::removeDir(backup, nullptr, nullptr);
-    return true;
+    return endReplacement(plan);
 }
 
 // The database lies loose in a folder (D/coins.hx with D/coins); the working
 // folder D/coins0.hx becomes its package folder. The loose file, its newest
 // restore copy and its image folder are copied into target/backUp before
-// they are removed, and put back when a removal fails.
+// they are removed (the pictures moved aside by a rename), and put back when
+// a step fails. The known list names the new path, saved, before the
+// journal says the replacement is done.
 bool CDropBoxManager::replaceLooseFile(const QString& work, const QString& target, const QString& foolPath) {
-    const QFileInfo old(foolPath);
-    const QString oldImages = old.absolutePath() + QLatin1Char('/') + old.baseName();
+    syncinstall::Plan plan;
+    plan.kind = syncinstall::Kind::LooseFile;
+    plan.work = work;
+    plan.target = target;
+    plan.name = QFileInfo(target).completeBaseName();
+    plan.ext = QStringLiteral(".") + QFileInfo(target).suffix();
+    plan.database = foolPath;
+    plan.hadDatabase = exists(foolPath);
     const QString restoreCopy = foolPath + QStringLiteral(".000");
-    const QString backup = target + QStringLiteral("/backUp");
-    const QString savedDb = backup + QLatin1Char('/') + old.fileName();
-    const QString savedCopy = savedDb + QStringLiteral(".000");
-    const QString savedImages = backup + QLatin1Char('/') + old.baseName();
-    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(backup); })) {
+    plan.hadRestoreCopy = exists(restoreCopy);
+    plan.hadImages = exists(plan.images());
+    if (!note(plan, syncinstall::Phase::Backup, QStringLiteral("note the backup begun"))) {
         return fail(work);
     }
-    if (exists(foolPath) && !step(QStringLiteral("back up database"), [&] { return QFile::copy(foolPath, savedDb); })) {
-        return fail(work);
+    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(plan.backup()); })) {
+        return undo(plan);
     }
-    if (exists(restoreCopy) && !step(QStringLiteral("back up restore copy"), [&] { return QFile::copy(restoreCopy, savedCopy); })) {
-        return fail(work);
+    if (plan.hadDatabase &&
+        !step(QStringLiteral("back up database"), [&] { return QFile::copy(foolPath, plan.savedDatabase()); })) {
+        return undo(plan);
     }
-    if (exists(oldImages) &&
-        !step(QStringLiteral("back up images"), [&] { return CDataFile::cpDir(oldImages, savedImages, nullptr, nullptr); })) {
-        return fail(work);
+    if (plan.hadRestoreCopy && !step(QStringLiteral("back up restore copy"),
+                                     [&] { return QFile::copy(restoreCopy, plan.savedRestoreCopy()); })) {
+        return undo(plan);
     }
-    const auto putBack = [&] {
-        bool restored = exists(foolPath) || !exists(savedDb) || QFile::copy(savedDb, foolPath);
-        restored = restored && (exists(restoreCopy) || !exists(savedCopy) || QFile::copy(savedCopy, restoreCopy));
-        restored = restored && (!exists(savedImages) || CDataFile::cpDir(savedImages, oldImages, nullptr, nullptr));
-        if (restored) {
-            return fail(work);
-        }
-        // The backup lies in the working folder: keep it and say where.
-        return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
-                                   tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + backup);
-    };
-    if (exists(foolPath) && !step(QStringLiteral("remove database"), [&] { return QFile::remove(foolPath); })) {
-        return putBack();
+    if (plan.hadImages && !step(QStringLiteral("back up images"), [&] {
+            return CDataFile::cpDir(plan.images(), plan.savedImages(), nullptr, nullptr);
+        })) {
+        return undo(plan);
     }
-    if (exists(restoreCopy) && !step(QStringLiteral("remove restore copy"), [&] { return QFile::remove(restoreCopy); })) {
-        return putBack();
+    if (!note(plan, syncinstall::Phase::Replace, QStringLiteral("note the replacement begun"))) {
+        return undo(plan);
     }
-    if (exists(oldImages) && !step(QStringLiteral("remove images"), [&] { return CDataFile::removeDir(oldImages, nullptr, nullptr); })) {
-        return putBack();
+    if (plan.hadDatabase && !step(QStringLiteral("remove database"), [&] { return QFile::remove(foolPath); })) {
+        return undo(plan);
     }
-    const QString installed = target + QLatin1Char('/') + QFileInfo(target).fileName();
-    if (CAppSettings* settings = dataFile->settings) {
-        const int index = settings->databases.indexOf(foolPath);
-        if (index >= 0) {
-            settings->databases[index] = installed;
-        }
+    if (plan.hadRestoreCopy &&
+        !step(QStringLiteral("remove restore copy"), [&] { return QFile::remove(restoreCopy); })) {
+        return undo(plan);
     }
-    openAfterSync = installed;
-    CDataFile::removeDir(backup, nullptr, nullptr);
-    return true;
+    if (plan.hadImages && !step(QStringLiteral("remove images"),
+                                [&] { return QDir().rename(plan.images(), plan.asideImages()); })) {
+        return undo(plan);
+    }
+    CAppSettings* settings = dataFile->settings;
+    if (!step(QStringLiteral("register database"), [&] {
+            if (!settings) {
+                return true;
+            }
+            const int index = settings->databases.indexOf(foolPath);
+            if (index >= 0) {
+                settings->databases[index] = plan.installed();
+            }
+            return settings->saveSettings();
+        })) {
+        return undo(plan);
+    }
+    openAfterSync = plan.installed();
+    return endReplacement(plan);
 }
 
 void CDropBoxManager::calcProgressDownloadBase(double val) {

@@ -83,6 +83,7 @@ private slots:
         messages.clear();
         store = std::make_shared<MemoryCredentialStore>();
         settings = std::make_unique<CAppSettings>(nullptr, store);
+        settings->localDataPath = path("appdata");
         for (const QString& key : {sDropboxEndpoints::apiHostKey, sDropboxEndpoints::contentHostKey,
                                    sDropboxEndpoints::authHostKey}) {
             settings->valueMap.insert(key, fake.baseUrl());
@@ -477,6 +478,133 @@ private slots:
         QCOMPARE(settings->databases, QStringList{db});
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.first().startsWith("Synchronization failed"));
+    }
+
+    // An install stopped after each of its steps, as if the program were
+    // killed there, then the program started again (or the sync run again):
+    // the old database with its own pictures or the new one with its own,
+    // nothing of the install left over, and the saved known list names it.
+    void installCutShortIsSetRight_data() {
+        QTest::addColumn<bool>("loose");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("kept"); // "old" or "new" after a start
+        QTest::addColumn<bool>("bySync");
+        const QStringList packageSteps{"note the backup begun", "make backup", "back up database", "back up images",
+                                       "note the replacement begun", "move images aside", "place images",
+                                       "replace database", "note the replacement done", "clean up",
+                                       "remove journal"};
+        const QStringList looseSteps{"note the backup begun", "make backup", "back up database",
+                                     "back up restore copy", "back up images", "note the replacement begun",
+                                     "remove database", "remove restore copy", "remove images", "register database",
+                                     "note the replacement done", "clean up", "remove journal"};
+        for (const bool loose : {false, true}) {
+            const QStringList& steps = loose ? looseSteps : packageSteps;
+            const char* kind = loose ? "loose file" : "package folder";
+            for (const QString& step : steps) {
+                const bool done = steps.indexOf(step) >= steps.indexOf("note the replacement done");
+                QTest::addRow("%s, %s, start", kind, qPrintable(step)) << loose << step << (done ? "new" : "old")
+                                                                      << false;
+            }
+            for (const char* step : {"back up images", "place images", "note the replacement done"}) {
+                if (steps.contains(step)) {
+                    QTest::addRow("%s, %s, sync", kind, step) << loose << QString(step) << "new" << true;
+                }
+            }
+            if (loose) {
+                QTest::addRow("%s, remove images, sync", kind) << loose << QString("remove images") << "new" << true;
+            }
+        }
+    }
+    void installCutShortIsSetRight() {
+        QFETCH(bool, loose);
+        QFETCH(QString, step);
+        QFETCH(QString, kept);
+        QFETCH(bool, bySync);
+        const QString db = loose ? path("D/coins.hx") : path("D/coins.hx/coins.hx");
+        const QString images = loose ? path("D/coins") : path("D/coins.hx/coins");
+        writeFile(db, header("id-7"));
+        if (loose) {
+            writeFile(db + ".000", "restore copy");
+        }
+        writeFile(images + "/old.jpg", "old");
+        settings->databases = QStringList{db};
+        QVERIFY(settings->saveSettings());
+        const QStringList oldTree = treeOf(path("D"));
+        const QString newDb = loose ? path("D/coins0.hx/coins0.hx") : db;
+        const QStringList newTree = loose ? QStringList{"coins0.hx/", "coins0.hx/coins0/", "coins0.hx/coins0/new.jpg",
+                                                        "coins0.hx/coins0.hx"}
+                                          : QStringList{"coins.hx/", "coins.hx/coins/", "coins.hx/coins/new.jpg",
+                                                        "coins.hx/coins.hx"};
+        putPackage("/Hoardex/p_id-7.hxsync", header("id-7") + "new", {{"new.jpg", "new"}});
+        QStringList seen;
+        manager->setStopAfterStep([&](const QString& name) {
+            seen << name;
+            return name == step;
+        });
+        QVERIFY(!manager->sync("/Hoardex/p_id-7.hxsync"));
+        QVERIFY2(seen.last() == step, qPrintable(seen.join(", ")));
+
+        std::unique_ptr<CAppSettings> next;
+        if (bySync) {
+            manager->setStopAfterStep(nullptr);
+            QVERIFY(manager->sync("/Hoardex/p_id-7.hxsync"));
+            QCOMPARE(messages.last(), QStringLiteral("Synchronization successful"));
+        } else {
+            // The next start: the settings as saved, then the start-up's check.
+            next = std::make_unique<CAppSettings>(nullptr, store);
+            next->localDataPath = path("appdata");
+            QVERIFY(next->loadSettings());
+            QVERIFY(CDropBoxManager::finishCutInstall(next.get()));
+        }
+        const QStringList known = bySync ? settings->databases : next->databases;
+        if (kept == "old") {
+            QCOMPARE(treeOf(path("D")), oldTree);
+            QCOMPARE(readAll(db), header("id-7"));
+            QCOMPARE(readAll(images + "/old.jpg"), QByteArray("old"));
+            QCOMPARE(known, QStringList{db});
+        } else {
+            QCOMPARE(treeOf(path("D")), newTree);
+            QCOMPARE(readAll(newDb), header("id-7") + "new");
+            QCOMPARE(known, QStringList{newDb});
+        }
+        QVERIFY(!QFileInfo::exists(path("appdata/sync-install.journal")));
+        // The start after that finds nothing more to do.
+        CAppSettings again(nullptr, store);
+        again.localDataPath = path("appdata");
+        QVERIFY(again.loadSettings());
+        QCOMPARE(again.databases, known);
+        QVERIFY(CDropBoxManager::finishCutInstall(&again));
+        QCOMPARE(again.databases, known);
+    }
+
+    // A journal that is damaged or names places an install never uses is
+    // set aside: nothing is removed, and the start goes on.
+    void foreignJournalRemovesNothing_data() {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addRow("not a journal") << QByteArray("\x00\x01garbage", 9);
+        QTest::addRow("cut short") << QByteArray("{\"kind\": \"loose\", \"phase\": \"backup\", \"work\": ");
+        QTest::addRow("a working folder that is no package folder")
+            << QJsonDocument(QJsonObject{{"kind", "loose"}, {"phase", "backup"}, {"work", path("D")},
+                                         {"target", path("D")}, {"name", "coins"}, {"ext", ".hx"},
+                                         {"database", path("coins.hx")}})
+                   .toJson();
+        QTest::addRow("a working folder outside the package folder")
+            << QJsonDocument(QJsonObject{{"kind", "package"}, {"phase", "replace"}, {"work", path("D")},
+                                         {"target", path("P/coins.hx")}, {"name", "coins"}, {"ext", ".hx"},
+                                         {"database", path("P/coins.hx/coins.hx")}, {"hadDatabase", true}})
+                   .toJson();
+    }
+    void foreignJournalRemovesNothing() {
+        QFETCH(QByteArray, journal);
+        writeFile(path("D/keep.jpg"), "keep");
+        writeFile(path("P/coins.hx/coins.hx"), header("id-7"));
+        writeFile(path("appdata/sync-install.journal"), journal);
+        const QStringList before = treeOf(m_dir.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored .*sync-install.journal"));
+        QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
+        QStringList after = before;
+        after.removeOne("appdata/sync-install.journal");
+        QCOMPARE(treeOf(m_dir.path()), after);
     }
 };
 
