@@ -474,13 +474,18 @@ double filterSeconds(CDataFile* db) {
 // against the filter of the same conditions over the same records (the
 // quick-search filter of this database). A keystroke reaches the painted
 // grid after the command's own delay (500 ms, 1,000 ms while "Ignore
-// diaeresis" is set) plus the search.
-void BM_WindowQuickSearchCommand(benchmark::State& state) {
+// diaeresis" is set) plus the search. `layout` is the content layout the
+// window shows meanwhile (3 "Horizontal", the default, gives the category
+// tree no width; 0 "Vertical Split" shows it), `filters` the target in
+// filters.
+void quickSearchCommand(benchmark::State& state, int layout, double filters) {
     Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
+    content.layoutActions.at(layout)->trigger();
+    QCoreApplication::processEvents();
     const auto delayedSearch = [&content](const QString& text) {
         content.slotOnSearch(text);
         QTimerEvent tick(content.searchTimerId);
@@ -506,6 +511,9 @@ void BM_WindowQuickSearchCommand(benchmark::State& state) {
         filtered += filterSeconds(content.datafile);
         cleared += timedStep(content, [&delayedSearch] { delayedSearch(QString()); });
     }
+    // Back to the default layout for the benchmarks that follow.
+    content.layoutActions.at(3)->trigger();
+    QCoreApplication::processEvents();
     const double searchMs = perIterationMs(state, searched);
     const double clearedMs = perIterationMs(state, cleared);
     const double filterMs = perIterationMs(state, filtered);
@@ -514,16 +522,31 @@ void BM_WindowQuickSearchCommand(benchmark::State& state) {
     state.counters["filter_ms"] = filterMs;
     state.counters["rows_shown"] = shown;
     state.counters["delay_ms"] = delayMs;
-    // Keystroke to the painted grid, and the target: the delay plus three
-    // filters.
+    // Keystroke to the painted grid, and the target: the delay plus
+    // `filters` filters.
     state.counters["keystroke_ms"] = delayMs + searchMs;
     state.counters["cleared_keystroke_ms"] = delayMs + clearedMs;
-    state.counters["budget_ms"] = delayMs + 3 * filterMs;
-    // Targets: at most 3 (the search, or the clear, per filter).
+    state.counters["budget_ms"] = delayMs + filters * filterMs;
+    // Targets: at most `filters` (the search, or the clear, per filter).
     state.counters["search_per_filter"] = filterMs > 0 ? searchMs / filterMs : 0;
     state.counters["cleared_per_filter"] = filterMs > 0 ? clearedMs / filterMs : 0;
 }
+
+// In the default layout; target 3 filters.
+void BM_WindowQuickSearchCommand(benchmark::State& state) {
+    quickSearchCommand(state, 3, 3);
+}
 BENCHMARK(BM_WindowQuickSearchCommand)
+    ->Apply(applyRecordArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+// With the category tree shown ("Vertical Split"); target 6 filters.
+void BM_WindowQuickSearchCommandTreeShown(benchmark::State& state) {
+    quickSearchCommand(state, 0, 6);
+}
+BENCHMARK(BM_WindowQuickSearchCommandTreeShown)
     ->Apply(applyRecordArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -537,6 +560,9 @@ void BM_WindowCategoryClick(benchmark::State& state) {
         return;
     }
     CDedorazor& content = *window->content;
+    // A layout that shows the tree ("Vertical Split").
+    content.layoutActions.at(0)->trigger();
+    QCoreApplication::processEvents();
     QTreeWidget* tree = content.catList->tree;
     double clicked = 0;
     double valueClicked = 0;
@@ -562,6 +588,8 @@ void BM_WindowCategoryClick(benchmark::State& state) {
             }
         }
     }
+    content.layoutActions.at(3)->trigger();
+    QCoreApplication::processEvents();
     // Target: each under 150 ms.
     state.counters["value_ms"] = perIterationMs(state, valueClicked);
     state.counters["all_ms"] = perIterationMs(state, clicked - valueClicked);

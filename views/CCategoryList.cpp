@@ -80,6 +80,25 @@ void CCategoryList::sizeUpdate() {
 void CCategoryList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     sizeUpdate();
+    buildWhenSeen();
+}
+
+void CCategoryList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    buildWhenSeen();
+}
+
+bool CCategoryList::treeCanBeSeen() const {
+    // A collapsed splitter pane keeps its widget shown with no width; hide()
+    // sets the hidden state explicitly. A panel never shown counts as seen.
+    const bool hidden = testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden);
+    return width() > 0 && !hidden;
+}
+
+void CCategoryList::buildWhenSeen() {
+    if (m_treeOutOfDate && m_batchDepth == 0 && treeCanBeSeen()) {
+        OnCatChange();
+    }
 }
 
 void CCategoryList::paintEvent(QPaintEvent*) {

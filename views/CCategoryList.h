@@ -7,7 +7,10 @@
 // categoryChoice()) and emits itemSelected. Above 4,000 records the counts
 // are made on worker threads; the tree is always built on the main thread.
 // The tree's items belong to the panel: a rebuild of the same field keeps
-// them and changes only what differs (see CCategoryList_tree.cpp).
+// them and changes only what differs (see CCategoryList_tree.cpp). While the
+// panel has no width or is hidden (the layouts that give the tree no room) a
+// rebuild only marks the tree out of date; it is built once, from the
+// records and filter of then, when the panel gets width again.
 
 #include "views/ICategoryChoice.h"
 
@@ -63,6 +66,10 @@ public:
     // else the first), and rebuilds the tree.
     void updateMenu(CDataFile* db);
 
+    // True while the tree waits for the panel to be seen before it is built
+    // again; its items then are those of an earlier build.
+    bool treeOutOfDate() const { return m_treeOutOfDate; }
+
     CAppSettings* settings = nullptr;
     CTreeWidget* tree = nullptr;
     QPushButton* m_pSortButton = nullptr;
@@ -107,6 +114,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -124,6 +132,10 @@ private:
 
     // The rebuild; `threads` > 1 counts on that many workers.
     void rebuild(int threads);
+    // Whether the tree can be seen: the panel has width and is not hidden.
+    bool treeCanBeSeen() const;
+    // Builds an out-of-date tree once the panel can be seen.
+    void buildWhenSeen();
     // The tree of the root "All" alone, nothing kept.
     void showRootOnly();
     // Deletes the kept items the tree does not hold and forgets the rest,
@@ -135,5 +147,6 @@ private:
     Choice choice{this};
     int m_batchDepth = 0;
     bool m_rebuildAsked = false;
+    bool m_treeOutOfDate = false;
     std::unique_ptr<KeptItems> m_kept; // the items of the shown field, shown or not
 };

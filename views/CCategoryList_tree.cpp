@@ -234,6 +234,17 @@ void CCategoryList::rebuild(int threads) {
             break;
         }
     }
+    if (!treeCanBeSeen()) {
+        // Nobody sees the tree: it is built when the panel gets width. A
+        // tree made anew has no current or selected item.
+        m_treeOutOfDate = true;
+        if (tree->currentItem()) {
+            tree->setCurrentItem(nullptr);
+        }
+        tree->clearSelection();
+        return;
+    }
+    m_treeOutOfDate = false;
     clearTreeIDs();
     if (field < 0) {
         showRootOnly();

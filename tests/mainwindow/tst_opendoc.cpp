@@ -168,7 +168,9 @@ private slots:
         const QString restored = QStringList{"load", "draw on", "clear", "update"}.join(',');
         QVERIFY2(stats.join(',').contains(restored), qPrintable(stats.join(',')));
         QTRY_COMPARE_WITH_TIMEOUT(content.windowTitle(), QString("Hoardex - Coins"), 10000);
-        // The category tree holds the database's categories.
+        // The category tree holds the database's categories once its pane
+        // has width (the default layout gives it none).
+        content.layoutActions.at(0)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(content.catList->tree->topLevelItemCount() > 0, 10000);
     }
 

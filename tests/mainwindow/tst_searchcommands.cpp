@@ -17,8 +17,10 @@
 #include "tests/common/UrlOpenRecorder.h"
 #include "tests/widgets/ModalDriver.h"
 #include "views/CCategoryList.h"
+#include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
 #include "views/GridRoles.h"
 #include "widgets/AweasomeCheckBox.h"
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimerEvent>
 
 namespace {
 
@@ -207,6 +210,30 @@ void clickTree(CDedorazor& content, const QString& value) {
     QVERIFY2(item && (value.isEmpty() || item != tree->topLevelItem(0)), qPrintable(value));
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+}
+
+// The tree as lines: one space of indent per level, "+" on expanded items.
+QStringList treeLines(const QTreeWidget* tree) {
+    QStringList out;
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+        out << QString(depth, ' ') + item->text(0) + (item->isExpanded() ? " +" : "");
+        for (int i = 0; i < item->childCount(); ++i) {
+            walk(item->child(i), depth + 1);
+        }
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        walk(tree->topLevelItem(i), 0);
+    }
+    return out;
+}
+
+// The run-time keys of the rows of a view model, top to bottom.
+QList<int> rowKeys(const QAbstractItemModel* model) {
+    QList<int> keys;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        keys << model->index(row, 0).data(g_nDocLineIDDataRole).toInt();
+    }
+    return keys;
 }
 
 // The names of the grid's rows, top to bottom.
@@ -521,6 +548,81 @@ private slots:
             }
         }
         QCOMPARE(printed, expected);
+    }
+
+    // After each search, clear, tree click and layout switch: the tree, when
+    // its pane has width, equals a tree built from nothing, and the grid's
+    // rows and order equal a fresh filter and sort of the records. Steps:
+    // search:T and clear through the search command and its delayed run,
+    // layout:N (0 "Vertical Split", 1 "Combined layout", 2 "Vertical", 3
+    // "Horizontal"), value:V and all (tree clicks, in a layout that shows it).
+    void treeAndGridFollowEveryStep_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("searches in the default layout, then shown")
+            << QStringList{"search:ea", "clear", "search:Caf", "layout:0", "clear", "layout:3"};
+        QTest::addRow("tree clicks and switches")
+            << QStringList{"layout:0", "value:Coin", "search:e", "layout:2", "clear", "search:Beer", "layout:1",
+                           "all", "clear", "layout:3", "search:a", "layout:0", "value:Issue #5", "clear", "all"};
+        QTest::addRow("an empty search result")
+            << QStringList{"layout:3", "search:nothing", "layout:0", "clear", "layout:3", "search:T", "layout:0"};
+    }
+    void treeAndGridFollowEveryStep() {
+        QFETCH(QStringList, steps);
+        SearchWindow w;
+        w.open([](C& db) {
+            for (const char* name : {"Tarte", "Earl", "Cafe au lait"}) {
+                auto* r = new C::slinedata;
+                db.construcDataLine(r);
+                r->setStringValue(0, QString::fromLatin1(name), C::etString, "name");
+                r->setCategoryStringValue(1, QStringLiteral("Issue #5"), "kind");
+                db.doc.records.append(r);
+            }
+        });
+        QCOMPARE(w.db()->doc.records.size(), 7);
+        CDedorazor& content = *w.content;
+        // NAME (Z-A): the names differ, so the order has one answer whatever
+        // order the rows had before.
+        content.pTab->m_pSortingBox->setCurrentIndex(1);
+        const auto delayedSearch = [&content](const QString& text) {
+            content.slotOnSearch(text);
+            QTimerEvent tick(content.searchTimerId);
+            QCoreApplication::sendEvent(&content, &tick);
+        };
+        for (const QString& step : qAsConst(steps)) {
+            const QString verb = step.section(':', 0, 0);
+            const QString arg = step.section(':', 1);
+            if (verb == "search") {
+                delayedSearch(arg);
+            } else if (verb == "clear") {
+                delayedSearch(QString());
+            } else if (verb == "layout") {
+                content.layoutActions.at(arg.toInt())->trigger();
+            } else if (verb == "value" || verb == "all") {
+                clickTree(content, arg);
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+            QCoreApplication::processEvents();
+            CCategoryList* panel = content.catList;
+            if (panel->width() > 0) {
+                CCategoryList fresh(nullptr, nullptr);
+                fresh.expandState = panel->expandState;
+                fresh.updateMenu(w.db());
+                QVERIFY2(!panel->treeOutOfDate(), qPrintable(step));
+                QCOMPARE(treeLines(panel->tree), treeLines(fresh.tree));
+            } else {
+                QVERIFY2(panel->treeOutOfDate(), qPrintable(step));
+            }
+            CDataGridView* grid = content.listWidget->gridView;
+            DataGridModel model(new DataFileGridDataProvider(w.db(), panel->categoryChoice()), true);
+            SortFilterDataGridModel proxy(&model, false, nullptr);
+            proxy.sort(grid->header->sortIndicatorSection(), grid->header->sortIndicatorOrder());
+            QCOMPARE(rowKeys(grid->model()), rowKeys(&proxy));
+            if (QTest::currentTestFailed()) {
+                qWarning() << "after" << step;
+                return;
+            }
+        }
     }
 
     // newUid renews every icon id; without it none changes.

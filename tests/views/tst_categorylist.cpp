@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QToolButton>
 
 #include <memory>
@@ -102,10 +103,19 @@ QStringList dumpTree(const CCategoryList& list) {
     return out;
 }
 
-// A rebuild of `list` as the window makes it after a search, next to a new
-// panel built from nothing for the same field and expansion state.
-void compareWithNewTree(CCategoryList& list, CDataFile* db) {
-    list.updateMenu(db);
+// A rebuild of `list` as the window makes it after a search (unless
+// `rebuild` is false), next to a new panel built from nothing for the same
+// field and expansion state. A panel that cannot be seen (no width, or
+// hidden) only marks its tree out of date.
+void compareWithNewTree(CCategoryList& list, CDataFile* db, bool rebuild = true) {
+    if (rebuild) {
+        list.updateMenu(db);
+    }
+    if (list.width() == 0 || list.isHidden()) {
+        QVERIFY(list.treeOutOfDate());
+        return;
+    }
+    QVERIFY(!list.treeOutOfDate());
     CCategoryList fresh(nullptr, nullptr);
     fresh.expandState = list.expandState;
     fresh.updateMenu(db);
@@ -363,7 +373,11 @@ private slots:
     // contains T), clear, field:N (menu entry), expand:V and collapse:V (the
     // user on value V), current:T (the user on record T), forget (the
     // expansion states dropped, as opening the menu does), retitle:T=U,
-    // recat:T=V (kind), retag:T (tags emptied), add:T=V, remove:T.
+    // recat:T=V (kind), retag:T (tags emptied), add:T=V, remove:T; narrow
+    // and widen (the panel's splitter pane given no width and width back, as
+    // a layout switch does), hide and unhide (the panel hidden and shown).
+    // Narrowed or hidden, a rebuild only marks the tree out of date; the
+    // width coming back builds it at once.
     void rebuildsMatchNewTrees_data() {
         QTest::addColumn<int>("records");
         QTest::addColumn<QStringList>("steps");
@@ -383,6 +397,16 @@ private slots:
                                                             "field:1", "clear"};
         QTest::addRow("workers") << 4500 << QStringList{"expand:x", "search:1", "clear", "field:2", "search:77",
                                                         "clear"};
+        QTest::addRow("searches in a narrowed pane")
+            << 60 << QStringList{"expand:x", "current:r12", "narrow", "search:1", "clear", "search:r2", "widen",
+                                 "clear", "narrow", "widen", "search:3", "narrow", "clear", "widen"};
+        QTest::addRow("edits and fields in a narrowed pane")
+            << 60 << QStringList{"search:1", "narrow", "retitle:r10=a10", "recat:r3=y", "field:2", "add:r99=new",
+                                 "widen", "narrow", "remove:r5", "field:0", "clear", "widen", "forget", "search:9"};
+        QTest::addRow("hidden panel")
+            << 60 << QStringList{"hide", "search:1", "field:1", "unhide", "hide", "clear", "recat:r4=w", "unhide"};
+        QTest::addRow("workers in a narrowed pane")
+            << 4500 << QStringList{"narrow", "search:1", "field:2", "widen", "search:77", "narrow", "clear", "widen"};
     }
     void rebuildsMatchNewTrees() {
         QFETCH(int, records);
@@ -412,7 +436,15 @@ private slots:
             }
             return nullptr;
         };
-        CCategoryList list(nullptr, nullptr);
+        // In a splitter beside the views, as the window holds it.
+        QSplitter splitter;
+        auto* panel = new CCategoryList(nullptr, &splitter);
+        CCategoryList& list = *panel;
+        splitter.addWidget(panel);
+        splitter.addWidget(new QWidget(&splitter));
+        splitter.resize(500, 400);
+        splitter.setSizes({150, 350});
+        splitter.show();
         list.updateMenu(df);
         for (const QString& step : qAsConst(steps)) {
             const QString verb = step.section(':', 0, 0);
@@ -452,10 +484,17 @@ private slots:
                 DF::slinedata* r = record(name);
                 df->doc.records.removeOne(r);
                 delete r;
+            } else if (verb == "narrow" || verb == "widen") {
+                splitter.setSizes({verb == "narrow" ? 0 : 150, 350});
+                QCOMPARE(list.width() == 0, verb == "narrow");
+            } else if (verb == "hide" || verb == "unhide") {
+                list.setVisible(verb == "unhide");
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }
-            compareWithNewTree(list, df);
+            // The width or the panel coming back builds the tree by itself.
+            const bool shownAgain = verb == "widen" || verb == "unhide";
+            compareWithNewTree(list, df, !shownAgain);
             if (QTest::currentTestFailed()) {
                 qWarning() << "after" << step;
                 return;
