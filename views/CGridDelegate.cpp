@@ -5,6 +5,7 @@
 #include "views/CellColors.h"
 #include "views/CellLabelCache.h"
 #include "views/GridRoles.h"
+#include "views/iconDelegate.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -101,6 +102,10 @@ QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize
 }
 
 void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (picturePainter && index.column() != 1 && picturePainter->paintsColumn(index.column())) {
+        picturePainter->paint(painter, option, index);
+        return;
+    }
     const QRect cell = option.rect;
     const QString html = labelHtml(index, cell.size(), painter->font());
     if (html.isEmpty()) {

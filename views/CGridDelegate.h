@@ -12,6 +12,7 @@
 
 class CDataGridView;
 class CellLabelCache;
+class iconDelegate;
 
 class CGridDelegate : public QItemDelegate {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
                            int height);
 
     CDataFile* dataFile = nullptr;
+    // Paints the picture columns of a grid whose second column holds no
+    // picture field (iconDelegate::paintsColumn); not owned.
+    iconDelegate* picturePainter = nullptr;
     CDataGridView* view = nullptr;
     CDataFile::sFormulaElement* condition = nullptr;
 

@@ -101,6 +101,8 @@ void CListWidget::buildGrid() {
 
     gridDelegate = new CGridDelegate(dataFile, gridView, searchCondition);
     thumbDelegate = new iconDelegate(dataFile, gridView, storage);
+    thumbDelegate->textPainter = gridDelegate;
+    gridDelegate->picturePainter = thumbDelegate;
     gridView->setItemDelegate(gridDelegate);
     gridView->setItemDelegateForColumn(1, thumbDelegate);
 }

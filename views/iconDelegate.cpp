@@ -92,8 +92,35 @@ int iconDelegate::rowPosition(int row) const {
     return position >= 0 && position < dataFile->doc.records.size() ? position : -1;
 }
 
+namespace {
+
+bool isPictureColumn(const CDataFile* file, int column) {
+    const auto& columns = file->localData.gridColumns;
+    if (column < 0 || column >= columns.size()) {
+        return false;
+    }
+    const int type = columns.at(column).type;
+    return type == CDataFile::etIcon || type == CDataFile::etImageList;
+}
+
+} // namespace
+
+bool iconDelegate::paintsColumn(int column) const {
+    if (!dataFile || dataFile->localData.gridColumns.size() < 2 || isPictureColumn(dataFile, 1)) {
+        return column == 1;
+    }
+    return isPictureColumn(dataFile, column);
+}
+
 void iconDelegate::predecodeRows(int first, int last) const {
     if (!view || !dataFile || !storage) {
+        return;
+    }
+    bool pictures = false;
+    for (int column = 0; column < dataFile->localData.gridColumns.size() && !pictures; ++column) {
+        pictures = paintsColumn(column);
+    }
+    if (!pictures) {
         return;
     }
     QVector<int> positions;
@@ -127,7 +154,11 @@ void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (!view || !dataFile) {
         return;
     }
-    const CTableWidgetItem picture = view->itemValue(index.row(), 1);
+    if (textPainter && index.column() == 1 && !paintsColumn(1)) {
+        textPainter->paint(painter, option, index);
+        return;
+    }
+    const CTableWidgetItem picture = view->itemValue(index.row(), index.column());
     const int position = rowPosition(index.row());
     if (position < 0 || !bound(picture)) {
         return;

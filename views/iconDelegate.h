@@ -37,9 +37,19 @@ public:
     void predecodeRows(int first, int last) const;
     void dropPredecoded() const;
 
+    // Whether this painter draws model column `column`. A grid whose second
+    // column holds an Icon or Image List field shows the record's pictures
+    // there and text everywhere else. Where the second column holds another
+    // field (the user moved the columns), every column is painted by its
+    // field's type: pictures in the Icon and Image List columns, text in the
+    // others.
+    bool paintsColumn(int column) const;
+
     CDataFile* dataFile = nullptr;
     CDataGridView* view = nullptr;
     CStorage* storage = nullptr;
+    // Paints column 1 as text when it holds no picture field (not owned).
+    QAbstractItemDelegate* textPainter = nullptr;
 
 private:
     // The images of the record's first Icon field that has any; empty when

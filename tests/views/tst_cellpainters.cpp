@@ -135,6 +135,61 @@ private slots:
         QVERIFY(countPixels(canvas, Qt::red) > 100); // the no-image picture, scaled up
     }
 
+    // The second column shows pictures only when it holds a picture field;
+    // otherwise each column is painted by its own field's type.
+    void columnsPaintedByFieldType_data() {
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QList<bool>>("pictures");
+        const int s = DF::etString;
+        QTest::addRow("icon second") << QList<int>{s, DF::etIcon, s} << QList<bool>{false, true, false};
+        QTest::addRow("image list second") << QList<int>{s, DF::etImageList, s} << QList<bool>{false, true, false};
+        QTest::addRow("text second, icon later") << QList<int>{s, s, DF::etIcon} << QList<bool>{false, false, true};
+        QTest::addRow("text second, no picture") << QList<int>{s, s, s} << QList<bool>{false, false, false};
+    }
+    void columnsPaintedByFieldType() {
+        QFETCH(QList<int>, types);
+        QFETCH(QList<bool>, pictures);
+        GridFixture fx;
+        for (int n = 0; n < types.size(); ++n) {
+            fx.addColumn(DF::EntryTypes(types.at(n)), QStringLiteral("f%1").arg(n));
+        }
+        fx.finish();
+        fx.df->noImage = filled(20, 10, Qt::red);
+        CDataFile::slinedata* record = fx.addRecord();
+        for (int n = 0; n < types.size(); ++n) {
+            if (types.at(n) == DF::etString) {
+                fx.setText(record, n, QStringLiteral("WWWW"));
+            }
+        }
+        CDataGridView view(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
+        auto* model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
+        view.setOwnsModel(true);
+        view.setGridModel(model);
+        view.setModel(model);
+        view.updateGridView();
+        DF::sFormulaElement condition;
+        CGridDelegate text(fx.df.get(), &view, &condition);
+        iconDelegate picture(fx.df.get(), &view, nullptr);
+        text.picturePainter = &picture;
+        picture.textPainter = &text;
+        for (int column = 0; column < types.size(); ++column) {
+            QImage canvas = filled(100, 40, Qt::white);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 100, 40);
+            {
+                QPainter p(&canvas);
+                QAbstractItemDelegate* painter = column == 1 ? static_cast<QAbstractItemDelegate*>(&picture) : &text;
+                painter->paint(&p, option, model->index(0, column));
+            }
+            const bool drewPicture = countPixels(canvas, Qt::red) > 100;
+            const bool drewText = types.at(column) == DF::etString && countPixels(canvas, Qt::white) < 100 * 40;
+            QCOMPARE(picture.paintsColumn(column), pictures.at(column));
+            QVERIFY2(drewPicture == pictures.at(column), qPrintable(QString::number(column)));
+            QVERIFY2(drewText == (types.at(column) == DF::etString && !pictures.at(column)),
+                     qPrintable(QString::number(column)));
+        }
+    }
+
     void textCellSelectionAndMark() {
         Grid g;
         g.search("pear", "pear");
