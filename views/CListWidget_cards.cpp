@@ -26,14 +26,35 @@ QStringList scalesOf(const CDataFile* file) {
                                              : file->doc.viewSettings.at(1).split(kScaleSeparator);
 }
 
-// The built-in card: field 1 above field 0 on a 150 x 150 page.
+// The field the built-in card shows above the title: field 1, where the
+// templates keep the record's picture. A database whose field 1 holds no
+// picture (fields moved, or made elsewhere) shows its first Icon field, else
+// its first Image List field, and field 1 only when it has neither.
+int defaultCardPictureField(const CDataFile* file) {
+    const auto& fields = file->doc.docHeader;
+    const auto isPicture = [&](int n, int type) { return n < fields.size() && fields.at(n).type == type; };
+    if (isPicture(1, CDataFile::etIcon) || isPicture(1, CDataFile::etImageList)) {
+        return 1;
+    }
+    for (const int type : {int(CDataFile::etIcon), int(CDataFile::etImageList)}) {
+        for (int n = 0; n < fields.size(); ++n) {
+            if (isPicture(n, type)) {
+                return n;
+            }
+        }
+    }
+    return 1;
+}
+
+// The built-in card: the picture field (field 1 in the templates) above
+// field 0 on a 150 x 150 page.
 void buildDefaultCard(ICardDesigner* designer, CDataFile* file) {
     designer->setPageSize(QSizeF(150, 150));
     designer->setReportName(QStringLiteral("Cards"));
     designer->setDefaultCard(true);
     const QPointF origin = designer->docViewTranslate();
-    CThumbnailSetting::addField(QPoint(int(origin.x() + 2), int(origin.y() + 2)), 1, designer, file, QSize(144, 75),
-                                {-1, 1});
+    CThumbnailSetting::addField(QPoint(int(origin.x() + 2), int(origin.y() + 2)), defaultCardPictureField(file),
+                                designer, file, QSize(144, 75), {-1, 1});
     CThumbnailSetting::addField(QPoint(int(origin.x() + 2), int(origin.y() + 60)), 0, designer, file,
                                 QSize(144, 60), {-1, 4});
 }

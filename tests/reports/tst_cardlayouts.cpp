@@ -94,6 +94,7 @@ private slots:
     void recordBound_data();
     void recordBound();
     void defaultCard();
+    void defaultCardShowsThePictureField();
     void printReport_data();
     void printReport();
     void headers_data();
@@ -151,6 +152,40 @@ void TestCardLayouts::defaultCard() {
     QVERIFY(page->items.at(1)->getBoundRect().top() > page->items.at(0)->getBoundRect().top());
     QCOMPARE(list.cardWidth, 112);
     QCOMPARE(list.cardHeight, 112);
+}
+
+// A database whose field 1 is text (fields moved, or a database made
+// elsewhere) still shows its record's picture on the built-in card.
+void TestCardLayouts::defaultCardShowsThePictureField() {
+    CardDb c(2, 1, true);
+    DF::sFormulaElement condition;
+    CListWidget list(nullptr, &c.settings, c.db.get(), &condition, nullptr);
+    c.db->doc.viewSettings = QStringList{"-1"};
+    list.updateThumbs(c.db.get());
+    CREPage* page = currentPage(list.cardDesigner.get());
+    QCOMPARE(page->items.size(), 2);
+    QCOMPARE(page->items.at(0)->content->fieldId, QStringLiteral("icon"));
+    QCOMPARE(page->items.at(0)->content->type, int(CREPageItem::ItIcon));
+    QCOMPARE(page->items.at(1)->content->fieldId, QStringLiteral("f0"));
+
+    QImage icon(40, 40, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QImage card(300, 300, QImage::Format_ARGB32);
+    card.fill(Qt::white);
+    {
+        QPainter painter(&card);
+        list.cardDesigner->setPageThumbs(0, {icon});
+        list.cardDesigner->prefillPage(0, 0, 1);
+        list.cardDesigner->bindFreeBlocks(0, 0, 1);
+        list.cardDesigner->drawPage(0, &painter, QRectF(0, 0, 300, 300), 1.0, false, false);
+    }
+    int red = 0;
+    for (int y = 0; y < card.height(); ++y) {
+        for (int x = 0; x < card.width(); ++x) {
+            red += card.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        }
+    }
+    QVERIFY2(red > 400, qPrintable(QString::number(red)));
 }
 
 void TestCardLayouts::printReport_data() {
