@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <zlib.h>
 
 namespace hxplatform {
 namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
+// What the network thread may hold of a reply that this thread has not read.
+constexpr qint64 kReadBufferBytes = 512 * 1024;
 const char* const kBoundErrorProperty = "hxBoundError";
 const char* const kBoundedProperty = "hxBounded";
 
@@ -22,6 +25,8 @@ ReplyBounds& boundsOf(ReplyKind kind) {
         {256 * kMB, 6000000}, // CloudFile
         {0, 6000000},         // CloudPackage
         {1 * kMB, 60000},     // Notice
+        {16 * kMB, 60000},    // AddOn
+        {1 * kMB, 300000},    // Upload
     };
     return bounds[int(kind)];
 }
@@ -38,12 +43,91 @@ QString tooSlowText(int timeLimitMs) {
     return replyText("The answer took longer than %1 s.").arg(QString::number((timeLimitMs + 999) / 1000));
 }
 
+// What a reply with a byte limit has brought so far, taken from it as it
+// arrives; a child of the reply.
+class ArrivedBody : public QObject {
+public:
+    explicit ArrivedBody(QObject* parent) : QObject(parent) {}
+    QByteArray bytes;
+};
+
+const char* const kArrivedProperty = "hxArrived";
+
+ArrivedBody* arrivedBody(const QNetworkReply* reply) {
+    return dynamic_cast<ArrivedBody*>(reply->property(kArrivedProperty).value<QObject*>());
+}
+
 void stopReply(QNetworkReply* reply, const QString& why) {
     if (!reply || reply->property(kBoundErrorProperty).isValid() || reply->isFinished()) {
         return;
     }
     reply->setProperty(kBoundErrorProperty, why);
     reply->abort();
+}
+
+// Inflates a gzip, zlib or raw deflate body into at most maxBytes; false
+// with the reason when it passes them or is not a compressed body. Members
+// of a gzip body that follow one another are read one after another.
+bool inflateBody(const QByteArray& raw, qint64 maxBytes, QByteArray* out, QString* error) {
+    // 15 + 32: a gzip or zlib header, told apart by the header itself;
+    // -15: a raw deflate stream, which some servers send as "deflate".
+    for (const int windowBits : {15 + 32, -15}) {
+        z_stream stream{};
+        if (inflateInit2(&stream, windowBits) != Z_OK) {
+            break;
+        }
+        out->clear();
+        out->reserve(int(qMin(maxBytes, qint64(INT_MAX / 2)))); // as for ArrivedBody: one allocation
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+        stream.avail_in = uInt(raw.size());
+        char buffer[64 * 1024];
+        int result = Z_OK;
+        for (;;) {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = inflate(&stream, Z_NO_FLUSH);
+            const qint64 produced = qint64(sizeof buffer - stream.avail_out);
+            if (out->size() + produced > maxBytes) {
+                inflateEnd(&stream);
+                out->clear();
+                *error = tooLargeText(maxBytes);
+                return false;
+            }
+            out->append(buffer, int(produced));
+            if (result == Z_STREAM_END) {
+                if (stream.avail_in == 0 || windowBits < 0 || inflateReset(&stream) != Z_OK) {
+                    break;
+                }
+                continue; // another gzip member follows
+            }
+            if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out > 0)) {
+                break; // not compressed, or the body ends inside the stream
+            }
+        }
+        const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+        const bool began = !out->isEmpty();
+        inflateEnd(&stream);
+        if (whole) {
+            return true;
+        }
+        if (began) {
+            break;
+        }
+    }
+    out->clear();
+    *error = replyText("The answer's compressed body could not be read.");
+    return false;
+}
+
+// A body the peer compressed and Qt left as it came: Qt inflates only
+// what it asked for itself, which it does when the request names no
+// encoding.
+bool leftCompressed(const QNetworkReply* reply) {
+    if (!reply->request().hasRawHeader("Accept-Encoding")) {
+        return false;
+    }
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    return encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate";
 }
 
 } // namespace
@@ -72,14 +156,16 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     reply->setProperty(kBoundedProperty, true);
     const qint64 maxBytes = bounds.maxBytes;
     if (maxBytes > 0) {
-        // The network thread then takes no more from the peer than the
-        // reply may hold, however fast it sends. It stops somewhere below
-        // this size, a read of the socket short of it: a megabyte more
-        // lets it pass the limit, which is what tells that it was passed.
-        const qint64 buffer = maxBytes + kMB;
-        if (reply->readBufferSize() == 0 || reply->readBufferSize() > buffer) {
-            reply->setReadBufferSize(buffer);
+        // The network thread takes no more from the peer than this before
+        // this thread has read it, however fast the peer sends; the bytes
+        // are then moved into the reply's ArrivedBody at every arrival. A
+        // larger read buffer would let the network thread hold about as
+        // much again as the reply, besides the reply itself.
+        if (reply->readBufferSize() == 0 || reply->readBufferSize() > kReadBufferBytes) {
+            reply->setReadBufferSize(kReadBufferBytes);
         }
+        auto* arrived = new ArrivedBody(reply);
+        reply->setProperty(kArrivedProperty, QVariant::fromValue<QObject*>(arrived));
         const QPointer<QNetworkReply> guarded(reply);
         // Qt hands the size to the network thread only if that thread's side
         // of the request exists already: a GET starts at once, but a request
@@ -117,10 +203,23 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
                          });
         // Progress signals come at most every so often; what is waiting to
         // be read is known at every arrival.
-        QObject::connect(reply, &QIODevice::readyRead, reply, [guarded, maxBytes] {
-            if (guarded && guarded->bytesAvailable() > maxBytes) {
-                stopReply(guarded, tooLargeText(maxBytes));
+        QObject::connect(reply, &QIODevice::readyRead, arrived, [guarded, arrived, maxBytes] {
+            if (!guarded || guarded->property(kBoundErrorProperty).isValid()) {
+                return;
             }
+            if (arrived->bytes.size() + guarded->bytesAvailable() > maxBytes) {
+                stopReply(guarded, tooLargeText(maxBytes));
+                return;
+            }
+            if (arrived->bytes.capacity() == 0) {
+                // Room for all the reply may bring, taken once: growing step
+                // by step would hold the old and the new copy for a moment.
+                // Pages not written to take no memory.
+                bool known = false;
+                const qint64 announced = guarded->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+                arrived->bytes.reserve(int(qMin(known && announced >= 0 ? announced : maxBytes, qint64(INT_MAX / 2))));
+            }
+            arrived->bytes += guarded->readAll();
         });
         checkAnnounced();
     }
@@ -152,11 +251,24 @@ ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     if (!body.error.isEmpty()) {
         return body;
     }
-    if (bounds.maxBytes > 0 && reply->bytesAvailable() > bounds.maxBytes) {
+    ArrivedBody* arrived = arrivedBody(reply);
+    const qint64 held = (arrived ? arrived->bytes.size() : 0) + reply->bytesAvailable();
+    if (bounds.maxBytes > 0 && held > bounds.maxBytes) {
         body.error = tooLargeText(bounds.maxBytes);
         return body;
     }
-    body.bytes = reply->readAll();
+    if (arrived) {
+        body.bytes.swap(arrived->bytes);
+    }
+    body.bytes += reply->readAll();
+    if (bounds.maxBytes > 0 && !body.bytes.isEmpty() && leftCompressed(reply)) {
+        QByteArray inflated;
+        if (!inflateBody(body.bytes, bounds.maxBytes, &inflated, &body.error)) {
+            body.bytes.clear();
+            return body;
+        }
+        body.bytes = inflated;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         body.error = reply->errorString();
     }

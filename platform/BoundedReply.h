@@ -6,6 +6,11 @@
 // than about its limit in memory; one that runs out of time is aborted too.
 // The reader of such a reply gets an error text that names the bound.
 //
+// The byte limit holds for what the reply holds after decoding too, as long
+// as its request came from a hxplatform::NetworkAccess: the peer is then
+// asked for an uncompressed answer, and one that comes compressed all the
+// same is inflated by readReply, which stops at the limit.
+//
 // Main thread (or the reply's thread) only.
 
 #include <QByteArray>
@@ -23,6 +28,8 @@ enum class ReplyKind {
     CloudFile, // a cloud file read whole into memory (256 MB, 6,000 s)
     CloudPackage, // a sync package, handed on as it arrives (no byte limit, 6,000 s)
     Notice,   // the update and banner notices (1 MB, 60 s)
+    AddOn,    // add-on lists, parser files, templates and the gallery's downloads (16 MB, 60 s)
+    Upload,   // the answer to a log or crash report upload, the upload included (1 MB, 300 s)
 };
 
 struct ReplyBounds {
@@ -39,6 +46,9 @@ ReplyBounds setReplyBounds(ReplyKind kind, const ReplyBounds& bounds);
 // bytes received pass the byte limit, or once the time limit has passed. The
 // aborted reply finishes as any aborted reply does, and boundError() then
 // names the bound. A reply that is bound again keeps the first bounds.
+// A reply with a byte limit is read as its bytes arrive, so that Qt's
+// network thread holds little of it: its body is then had from readReply,
+// not from the reply itself.
 void boundReply(QNetworkReply* reply, const ReplyBounds& bounds);
 void boundReply(QNetworkReply* reply, ReplyKind kind);
 
@@ -57,6 +67,9 @@ struct ReplyBody {
 // too), unless its bounds stopped it or it holds more than the byte limit:
 // then it is empty and `error` names the bound. Otherwise `error` is the
 // reply's own error text when it failed. A null reply reads as an error.
+// A gzip or deflate body that Qt left compressed (the request named its
+// encoding) is inflated, within the byte limit as well; one that does not
+// inflate is an error. With no byte limit it is handed on as it came.
 ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds);
 ReplyBody readReply(QNetworkReply* reply, ReplyKind kind);
 

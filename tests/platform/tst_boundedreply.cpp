@@ -3,6 +3,8 @@
 #include "tests/common/HxTest.h"
 
 #include "platform/BoundedReply.h"
+#include "platform/NetworkAccess.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
 
 #include <QElapsedTimer>
@@ -12,79 +14,33 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <zlib.h>
 
 namespace {
 
-// The most the process has held in memory so far, in bytes.
-qint64 peakResidentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return -1;
+// One gzip member holding bytes.
+QByteArray gzip(const QByteArray& bytes) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
-// Sends an endless chunked body as fast as the peer takes it, from a thread
-// of its own: unlike the test server it does not wait for this thread's
-// event loop, so the network thread can run ahead of the reader as it would
-// with a fast host.
-class FloodServer : public QThread {
-public:
-    bool start() {
-        QThread::start();
-        for (int i = 0; i < 500 && m_port.loadAcquire() == 0; ++i) {
-            QThread::msleep(10);
-        }
-        return m_port.loadAcquire() > 0;
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/flood").arg(m_port.loadAcquire()); }
-    ~FloodServer() override {
-        m_stop.storeRelease(1);
-        wait();
-    }
-
-protected:
-    void run() override {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost)) {
-            m_port.storeRelease(-1);
-            return;
-        }
-        m_port.storeRelease(server.serverPort());
-        const QByteArray piece(64 * 1024, 'f');
-        const QByteArray frame = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-        while (!m_stop.loadAcquire()) {
-            if (!server.waitForNewConnection(50)) {
-                continue;
-            }
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            QByteArray request;
-            while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(5000)) {
-                request += socket->readAll();
-            }
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
-                          "Connection: close\r\n\r\n");
-            while (!m_stop.loadAcquire() && socket->state() == QAbstractSocket::ConnectedState) {
-                if (socket->bytesToWrite() < 4 * frame.size()) {
-                    socket->write(frame);
-                }
-                socket->waitForBytesWritten(50);
-                socket->readAll();
-            }
-        }
-    }
-
-private:
-    QAtomicInt m_port{0};
-    QAtomicInt m_stop{0};
-};
+QString tooLarge(qint64 maxBytes) {
+    return QStringLiteral("The answer is larger than %1.").arg(hxplatform::byteLimitText(maxBytes));
+}
 
 } // namespace
+
+Q_DECLARE_METATYPE(hxplatform::ReplyKind)
+Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)
 
 class TestBoundedReply : public QObject {
     Q_OBJECT
@@ -114,7 +70,7 @@ private slots:
         QFETCH(QString, error);
         server->setReply("/answer", answer);
         QNetworkAccessManager manager;
-        const qint64 peakBefore = peakResidentBytes();
+        const qint64 peakBefore = hxtest::peakResidentBytes();
         QElapsedTimer clock;
         clock.start();
         QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(server->url("/answer"))));
@@ -133,7 +89,7 @@ private slots:
         }
         // A reply holds at most its limit; the rest of the growth is the
         // network stack's own.
-        const qint64 grown = peakResidentBytes() - peakBefore;
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
         QVERIFY2(grown < maxBytes + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
         QVERIFY(server->streamedBytes() < 3 * maxBytes);
         delete reply;
@@ -149,19 +105,102 @@ private slots:
     }
     void fastHostHeldToTheLimit() {
         QFETCH(bool, withBody);
-        FloodServer flood;
+        hxtest::HostileServer flood(hxtest::HostileServer::Answer::Flood);
         QVERIFY(flood.start());
         QNetworkAccessManager manager;
         QNetworkRequest request{QUrl(flood.url())};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         QNetworkReply* reply = withBody ? manager.post(request, QByteArray("{}")) : manager.get(request);
         const qint64 limit = 4 * 1024 * 1024;
-        const qint64 peakBefore = peakResidentBytes();
+        const qint64 peakBefore = hxtest::peakResidentBytes();
         const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, {limit, 20000});
         QCOMPARE(body.error, QString("The answer is larger than 4 MB."));
-        const qint64 grown = peakResidentBytes() - peakBefore;
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
         QVERIFY2(grown < limit + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
         delete reply;
+    }
+
+    // Compressed bodies that would inflate to a gigabyte, and one chunk
+    // that announces 8 EB, against the bounds of each kind of reply: each
+    // ends with the error of its byte limit, holding about that limit.
+    void bombsHeldToTheLimit_data() {
+        QTest::addColumn<hxplatform::ReplyKind>("kind");
+        QTest::addColumn<hxtest::HostileServer::Answer>("answer");
+        using Kind = hxplatform::ReplyKind;
+        using Answer = hxtest::HostileServer::Answer;
+        const QList<QPair<const char*, Kind>> kinds = {
+            {"notice", Kind::Notice},     {"upload answer", Kind::Upload}, {"page", Kind::Page},
+            {"cloud API", Kind::CloudApi}, {"add-on", Kind::AddOn},         {"picture", Kind::Picture},
+            {"cloud file", Kind::CloudFile}};
+        const QList<QPair<const char*, Answer>> answers = {
+            {"gzip bomb", Answer::GzipBomb}, {"deflate bomb", Answer::DeflateBomb}, {"huge chunk", Answer::HugeChunk}};
+        for (const auto& kind : kinds) {
+            for (const auto& answer : answers) {
+                QTest::addRow("%s, %s", kind.first, answer.first) << kind.second << answer.second;
+            }
+        }
+    }
+    void bombsHeldToTheLimit() {
+        QFETCH(hxplatform::ReplyKind, kind);
+        QFETCH(hxtest::HostileServer::Answer, answer);
+        hxtest::HostileServer host(answer);
+        QVERIFY(host.start());
+        const hxplatform::ReplyBounds bounds = hxplatform::replyBounds(kind);
+        hxplatform::NetworkAccess manager;
+        hxtest::resetPeak();
+        const qint64 peakBefore = hxtest::peakResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(host.url())));
+        const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, bounds);
+        QCOMPARE(body.error, tooLarge(bounds.maxBytes));
+        QVERIFY(body.bytes.isEmpty());
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
+        QVERIFY2(grown < bounds.maxBytes + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY2(clock.elapsed() < 60000, "hang guard");
+        delete reply;
+    }
+
+    // A body compressed though the request asked for none reads inflated;
+    // one that does not inflate, or ends inside its stream, is an error.
+    void compressedBodiesInflated_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("expected"); // empty: an error
+        const QByteArray text = QByteArray("hello, hello, hello");
+        const QByteArray zlib = qCompress(text).mid(4); // qCompress puts the size first
+        QTest::addRow("deflate as a zlib stream") << QByteArray("deflate") << zlib << text;
+        QTest::addRow("deflate as a raw stream") << QByteArray("deflate") << zlib.mid(2, zlib.size() - 6) << text;
+        QTest::addRow("gzip") << QByteArray("gzip") << gzip(text) << text;
+        QTest::addRow("two gzip members") << QByteArray("gzip") << gzip("hello, ") + gzip("world")
+                                          << QByteArray("hello, world");
+        QTest::addRow("gzip cut short") << QByteArray("gzip") << gzip(text).left(12) << QByteArray();
+        QTest::addRow("not compressed") << QByteArray("gzip") << text << QByteArray();
+        QTest::addRow("an encoding left as it is") << QByteArray("br") << text << text;
+    }
+    void compressedBodiesInflated() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, expected);
+        server->setReply("/packed", {200, "text/plain", raw});
+        server->setReplyHeaders("/packed", {{"Content-Encoding", encoding}});
+        hxplatform::NetworkAccess manager;
+        const hxplatform::ReplyBody body =
+            hxplatform::waitForReply(manager.get(QNetworkRequest(QUrl(server->url("/packed")))), {1000, 5000});
+        QCOMPARE(server->requests().last().headers.value("accept-encoding"), QByteArray("identity"));
+        if (expected.isEmpty()) {
+            QCOMPARE(body.error, QString("The answer's compressed body could not be read."));
+            QVERIFY(body.bytes.isEmpty());
+        } else {
+            QCOMPARE(body.error, QString());
+            QCOMPARE(body.bytes, expected);
+        }
+        // Inflated past the limit, it is refused by the limit.
+        if (expected.size() > 8) {
+            const hxplatform::ReplyBody small =
+                hxplatform::waitForReply(manager.get(QNetworkRequest(QUrl(server->url("/packed")))), {8, 5000});
+            QCOMPARE(small.error, tooLarge(8));
+        }
     }
 
     // Within its bounds a reply reads whole; an HTTP error page still reads,

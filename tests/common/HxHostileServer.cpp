@@ -1,0 +1,180 @@
+#include "tests/common/HxHostileServer.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+#include <zlib.h>
+
+namespace hxtest {
+namespace {
+
+// bombBytes zeros deflated at the best ratio; windowBits 31 writes gzip,
+// 15 a zlib stream.
+QByteArray deflateZeros(int windowBits) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return QByteArray();
+    }
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char buffer[64 * 1024];
+    for (qint64 fed = 0; fed < HostileServer::bombBytes; fed += zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = uInt(zeros.size());
+        const int flush = fed + zeros.size() >= HostileServer::bombBytes ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, flush);
+            out.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && result == Z_OK));
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray chunk(const QByteArray& bytes) {
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+// Reads one request's head; false when the peer went.
+bool readRequest(QTcpSocket* socket, QByteArray* pending) {
+    while (!pending->contains("\r\n\r\n")) {
+        if (socket->state() != QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0) {
+            return false;
+        }
+        if (!socket->waitForReadyRead(5000) && socket->bytesAvailable() == 0) {
+            return false;
+        }
+        *pending += socket->readAll();
+    }
+    pending->remove(0, pending->indexOf("\r\n\r\n") + 4);
+    return true;
+}
+
+} // namespace
+
+qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+HostileServer::~HostileServer() {
+    m_stop.storeRelease(1);
+    wait();
+}
+
+bool HostileServer::start() {
+    if (m_answer == Answer::GzipBomb || m_answer == Answer::DeflateBomb) {
+        bomb(m_answer); // made here, not while a reply waits
+    }
+    QThread::start();
+    for (int i = 0; i < 500 && m_port.loadAcquire() == 0; ++i) {
+        QThread::msleep(10);
+    }
+    return m_port.loadAcquire() > 0;
+}
+
+QString HostileServer::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port.loadAcquire()).arg(path);
+}
+
+QByteArray HostileServer::bomb(Answer answer) {
+    static QMutex mutex;
+    static QByteArray gzip;
+    static QByteArray zlib;
+    QMutexLocker lock(&mutex);
+    QByteArray& made = answer == Answer::GzipBomb ? gzip : zlib;
+    if (made.isEmpty()) {
+        made = deflateZeros(answer == Answer::GzipBomb ? 31 : 15);
+    }
+    return made;
+}
+
+void HostileServer::run() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost)) {
+        m_port.storeRelease(-1);
+        return;
+    }
+    m_port.storeRelease(server.serverPort());
+    const bool isBomb = m_answer == Answer::GzipBomb || m_answer == Answer::DeflateBomb;
+    const QByteArray body = isBomb ? bomb(m_answer) : QByteArray();
+    const QByteArray flood = chunk(QByteArray(64 * 1024, 'f'));
+    const QByteArray zeros(64 * 1024, '\0');
+    while (!m_stop.loadAcquire()) {
+        if (!server.waitForNewConnection(50)) {
+            continue;
+        }
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray pending;
+        // A bomb ends, so the peer may ask again on the same connection.
+        while (!m_stop.loadAcquire() && readRequest(socket.get(), &pending)) {
+            m_requests.fetchAndAddOrdered(1);
+            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                              "Transfer-Encoding: chunked\r\n";
+            if (isBomb) {
+                head += m_answer == Answer::GzipBomb ? "Content-Encoding: gzip\r\n" : "Content-Encoding: deflate\r\n";
+            } else {
+                head += "Connection: close\r\n";
+            }
+            socket->write(head + "\r\n");
+            if (m_answer == Answer::HugeChunk) {
+                socket->write("7fffffffffffffff\r\n");
+            }
+            qint64 sent = 0;
+            while (!m_stop.loadAcquire() && socket->state() == QAbstractSocket::ConnectedState) {
+                if (socket->bytesToWrite() < 256 * 1024) {
+                    if (isBomb) {
+                        if (sent >= body.size()) {
+                            socket->write("0\r\n\r\n");
+                            break;
+                        }
+                        const QByteArray piece = body.mid(int(sent), 64 * 1024);
+                        socket->write(chunk(piece));
+                        sent += piece.size();
+                    } else {
+                        socket->write(m_answer == Answer::HugeChunk ? zeros : flood);
+                        if (m_answer == Answer::HugeChunk) {
+                            // About 32 MB/s, a fast line to the internet.
+                            // Qt reads one chunk past its read buffer limit
+                            // for as long as bytes come without a pause:
+                            // what the kernel holds for the socket, up to
+                            // its receive buffer, and what keeps coming
+                            // while it reads. A sender on this machine at
+                            // memory speed can keep that going.
+                            QThread::usleep(2000);
+                        }
+                    }
+                }
+                socket->waitForBytesWritten(50);
+                pending += socket->readAll();
+            }
+            if (!isBomb) {
+                break;
+            }
+            socket->waitForBytesWritten(1000);
+        }
+    }
+}
+
+} // namespace hxtest
