@@ -26,7 +26,10 @@ protected:
 
 namespace InertText {
 
-// The plain text of an HTML text: markup dropped, entities decoded.
+// The plain text of an HTML text: markup dropped, entities decoded, as a
+// text document gives it. HTML too long, deep or tabular for the document
+// to read quickly is converted in one linear pass instead (the same text
+// for ordinary markup), so any text converts in well under a second.
 QString plainTextOfHtml(const QString& html);
 
 // For the widgets that take a text as rich text when it looks like HTML

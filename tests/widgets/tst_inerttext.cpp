@@ -109,6 +109,68 @@ private slots:
         QCOMPARE(InertText::plainTextOfHtml(QString()), QString());
     }
 
+    // Ordinary markup reads the same through the document and through the
+    // linear reader, which takes text past the document's bounds (here a
+    // long comment at the end, which adds no text).
+    void longHtmlReadsAsShort_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addRow("markup and entity") << "<b>Dune</b> &amp; <i>more</i>";
+        QTest::addRow("paragraphs") << "<p>Sand</p><p>Spice</p>";
+        QTest::addRow("line breaks") << "a<br>b<br/><br />c";
+        QTest::addRow("nested blocks") << "<div><div>in</div></div><div>next</div>";
+        QTest::addRow("blanks collapse") << "  a \n\t b  <span> c </span> ";
+        QTest::addRow("blanks at block ends") << "<p> a </p>\n<p>b <br> c</p><div> d </div>";
+        QTest::addRow("list") << "<ul><li>one</li><li>two</li></ul>";
+        QTest::addRow("heading") << "<h1>Title</h1>text";
+        QTest::addRow("head, style and script hidden")
+            << "<html><head><title>T</title><style>p { color: red }</style></head>"
+               "<body>x<script>var a = \"<b>y</b>\";</script>z</body></html>";
+        QTest::addRow("entities") << "&eacute;&#233;&#x41;&nbsp;&lt;&gt;&quot;&euro;&hellip;";
+        QTest::addRow("unknown entity and bare ampersand") << "&bogus; & x";
+        QTest::addRow("comment") << "a<!-- <b>c</b> -->b";
+        QTest::addRow("greater-than in an attribute") << "<a title=\"x>y\">link</a>";
+        QTest::addRow("preformatted") << "<pre>a  b\n c</pre>";
+        QTest::addRow("as typed") << InertText::asTyped("<b>a</b>   b\nc & d");
+    }
+    void longHtmlReadsAsShort() {
+        QFETCH(QString, html);
+        const QString padding = "<!--" + QString(200 * 1024, QLatin1Char('x')) + "-->";
+        QCOMPARE(InertText::plainTextOfHtml(html + padding), InertText::plainTextOfHtml(html));
+    }
+
+    // HTML as large as a page reply may be, nested or tabular past what
+    // the document reads quickly: every word is kept.
+    void hostileHtmlKeepsItsText_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("words"); // how often "Sand" is in the text
+        constexpr int kPage = 16 * 1024 * 1024;
+        const QString div = "<div>Sand ";
+        QTest::addRow("16 MB of nested blocks")
+            << div.repeated(kPage / 16 / div.size()) + QString("</div>").repeated(kPage / 16 / div.size())
+            << kPage / 16 / div.size();
+        QTest::addRow("40 nested tables")
+            << QString("<table border=1 width=\"100%\"><tr><td>Sand").repeated(40) + QString("</td></tr></table>").repeated(40)
+            << 40;
+        const QString paragraph = "<p>Sand <b>dune</b> &amp; spice</p>";
+        QTest::addRow("16 MB of paragraphs") << paragraph.repeated(kPage / paragraph.size())
+                                             << kPage / paragraph.size();
+        QTest::addRow("26,000 cells in a row") << "<table><tr>" + QString("<td>Sand</td>").repeated(26000) + "</tr></table>"
+                                               << 26000;
+        QTest::addRow("cells spanning 1,000 rows")
+            << "<table>" + QString("<tr><td rowspan=1000>Sand</td></tr>").repeated(8000) + "</table>" << 8000;
+        const QString open = "<b><i>Sand ";
+        QTest::addRow("16 MB of tags left open") << open.repeated(kPage / open.size()) << kPage / open.size();
+    }
+    void hostileHtmlKeepsItsText() {
+        QFETCH(QString, html);
+        QFETCH(int, words);
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = InertText::plainTextOfHtml(html);
+        QVERIFY2(timer.elapsed() < 60000, "hang guard"); // the linear reader takes well under a second
+        QCOMPARE(text.count(QStringLiteral("Sand")), words);
+    }
+
     // A picture the program hands in is shown all the same.
     void handedInResourcesShow() {
         InertTextDocument document;
