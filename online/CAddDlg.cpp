@@ -39,6 +39,7 @@ const QString kChoiceKey = QStringLiteral("parsersName");
 CAddDlgWin::CAddDlgWin(CDataFile* db, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
     ASCreateWindow(this);
     addDlg = new CAddDlg(db, settings, this);
+    connect(this, &QDialog::rejected, addDlg, &CAddDlg::stopLookUp);
 }
 
 CAddDlg::CAddDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
@@ -501,9 +502,13 @@ void CAddDlg::resizeEvent(QResizeEvent* event) {
     ASProcessResizeEvent(this, event);
 }
 
-void CAddDlg::OnExit() {
+void CAddDlg::stopLookUp() {
     stopInputTimer();
     ScriptSandbox::stopRuns(); // a running look-up stops at its wait
+}
+
+void CAddDlg::OnExit() {
+    stopLookUp();
     if (QWidget* f = parentWidget()) {
         f->close();
     }

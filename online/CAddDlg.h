@@ -35,6 +35,9 @@ public:
 
     // One tick of the input watch (the 200 ms timer calls it).
     void tick();
+    // Cancel: the input watch stops, and a script that waits on a fetch
+    // stops at its wait. OnExit and the window's close button run it.
+    void stopLookUp();
     void checkOnCurenParser(const QString& title, const QString& code);
     void OnAdd(bool autoAdd);
     QString getNameIdParse(int& index);

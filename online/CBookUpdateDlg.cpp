@@ -48,6 +48,12 @@ CBookUpdateDlgWin::CBookUpdateDlgWin(CDataFile* file, CAppSettings* settings, CD
     : QDialog(parent) {
     ASCreateWindow(this);
     content = new CBookUpdateDlg(file, settings, view, storage, this);
+    // Closing the window during a run stops it as Stop does.
+    connect(this, &QDialog::rejected, content, [this] {
+        if (content->running) {
+            content->OnOk();
+        }
+    });
 }
 
 QColor CBookUpdateDlg::statusColor(int status) {

@@ -67,6 +67,7 @@ void CBookUpdateDlg::stopParse() {
 void CBookUpdateDlg::OnOk() {
     if (running) {
         stopParse();
+        ScriptSandbox::stopRuns(); // a row's script stops at its wait
         return;
     }
     if (m_waiting) {

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -137,6 +138,7 @@ private slots:
     void detailBound();
     void mappingDialog();
     void scriptCalls();
+    void closeEndsAScriptWait();
 };
 
 void TestAddDlg::construction_data() {
@@ -398,6 +400,35 @@ void TestAddDlg::scriptCalls() {
              QString("function,function,function,undefined,undefined,undefined,undefined,undefined,undefined,"
                      "undefined,undefined"));
     QCOMPARE(d.dlg->foundValues.value("Title"), QString("Dune"));
+}
+
+// Closing the look-up while its search script waits on a fetch ends the
+// wait and the script at once; the script goes no further.
+void TestAddDlg::closeEndsAScriptWait() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/slow", {200, "text/plain", "page"});
+    server.setReplyDelay("/slow", 8000);
+    Dialog d(5);
+    const QString init = "PTools.setParserList(['Site']);"
+                         "PTools.setParserLang({English: 'en'});"
+                         "PTools.setParserIndex({Coins: 'coins'})";
+    const QString search = QStringLiteral("PTools.makeGetRequest('%1'); PTools.setCurrentScriptVariable('went on')")
+                               .arg(server.url("/slow"));
+    d.dlg->scriptEngine->setScript(onlinetest::makeSet("parser.prh", {{"Init", {init}}, {"Site", {"", "", search}}}));
+    onlinetest::allowServer(*d.dlg->scriptEngine, server, &d.settings);
+    d.frame->show();
+    QObject::connect(&server, &hxtest::HttpServer::requestReceived, d.frame.get(),
+                     [&] { QTimer::singleShot(50, d.frame.get(), [&] { d.frame->close(); }); });
+    d.dlg->titleEdit->setText("ab");
+    QElapsedTimer clock;
+    clock.start();
+    d.ticks(5);
+    QCOMPARE(server.requestCount("/slow"), 1);
+    QVERIFY(!d.frame->isVisible());
+    QVERIFY(d.dlg->scriptEngine->getCurrentScriptVariable().toString() != QString("went on"));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(d.dlg->retCode, -1);
 }
 
 HX_TEST(TestAddDlg)

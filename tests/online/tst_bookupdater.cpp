@@ -12,9 +12,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -74,6 +76,8 @@ private slots:
     void cellTexts_data();
     void cellTexts();
     void nullImageReply();
+    void stopEndsAScriptWait_data();
+    void stopEndsAScriptWait();
 };
 
 void TestBookUpdater::emptyTable() {
@@ -283,6 +287,59 @@ void TestBookUpdater::nullImageReply() {
     QVERIFY(u.dlg->jsEngine().run("PTools.imreplyFinished(null)", "test").isError());
     QVERIFY(u.dlg->foundImages.isEmpty());
     QCOMPARE(u.dlg->itemList->rowCount(), 1);
+}
+
+// Stop, or closing the window, while a row's script waits on a fetch ends
+// the wait and the run: the script goes no further and no later row runs.
+void TestBookUpdater::stopEndsAScriptWait_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addRow("Stop") << false;
+    QTest::addRow("the window closed") << true;
+}
+void TestBookUpdater::stopEndsAScriptWait() {
+    QFETCH(bool, closeWindow);
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/slow", {200, "text/plain", "page"});
+    server.setReplyDelay("/slow", 8000);
+    server.setReply("/awsdetail/111", {200, "text/xml", "<Item><Title>Dune</Title></Item>"});
+    server.setReply("/awsdetail/222", {200, "text/xml", "<Item><Title>Emma</Title></Item>"});
+    Updater u;
+    u.record("Old one", "111", "Amazon(US): x");
+    u.record("Old two", "222", "Amazon(US): y");
+    u.df.doc.docProperties.insert("parserSetting", "2[,]Title[,]title");
+    u.open();
+    onlinetest::allowServer(*u.dlg->scriptEngine, server, &u.settings);
+    u.dlg->allowedLocalHosts << onlinetest::localHost(server);
+    u.dlg->setWaitMs(10000);
+    const QString detail = QStringLiteral("PTools.makeGetRequest('%1'); "
+                                          "PTools.setRequestAmazonDetail('%2/awsdetail/' + PTools.itemId)")
+                               .arg(server.url("/slow"), server.url());
+    u.dlg->scriptEngine->setScript(onlinetest::makeSet(
+        "parser.prb", {{"Init", {""}},
+                       {"ParserXml", {"", "var n = PTools.nameXml(0); if (n == 'Title') PTools.addData(n, PTools.currentData);"}},
+                       {"Amazon", {"", "", detail, "", ""}}}));
+    u.frame->show();
+    QObject::connect(&server, &hxtest::HttpServer::requestReceived, u.frame.get(), [&] {
+        QTimer::singleShot(50, u.frame.get(), [&] {
+            if (closeWindow) {
+                u.frame->close();
+            } else {
+                u.dlg->startBut->click();
+            }
+        });
+    });
+    u.dlg->autoSourceCheck->setChecked(true);
+    QElapsedTimer clock;
+    clock.start();
+    u.dlg->startBut->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!u.dlg->running && u.dlg->startBut->isEnabled(), 20000);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.requestCount("/slow"), 1);
+    QCOMPARE(server.requestCount("/awsdetail/111") + server.requestCount("/awsdetail/222"), 0);
+    QCOMPARE(u.df.doc.records.at(0)->getStringValue(0, CDataFile::etString, "title"), QString("Old one"));
+    QCOMPARE(u.df.doc.records.at(1)->getStringValue(0, CDataFile::etString, "title"), QString("Old two"));
+    QVERIFY(!u.df.localData.modified);
 }
 
 HX_TEST(TestBookUpdater)

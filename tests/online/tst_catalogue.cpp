@@ -137,6 +137,8 @@ private slots:
     void runEndsWithTheReason();
     void progress();
     void appendsNewItems();
+    void abortEndsAScriptWait_data();
+    void abortEndsAScriptWait();
 };
 
 void TestCatalogue::construction() {
@@ -397,6 +399,51 @@ void TestCatalogue::appendsNewItems() {
     all.dlg->foundValues = {{"Links", "L"}};
     all.dlg->getFields();
     QCOMPARE(all.df.doc.records.size(), 2);
+}
+
+// Abort, or closing the window, while the list script waits on its own
+// fetch ends the wait and the run: the script goes no further, no item is
+// fetched, no error is shown and no record changes.
+void TestCatalogue::abortEndsAScriptWait_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addRow("Abort") << false;
+    QTest::addRow("the window closed") << true;
+}
+void TestCatalogue::abortEndsAScriptWait() {
+    QFETCH(bool, closeWindow);
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/list", {200, "text/plain", "101,102"});
+    server.setReply("/slow", {200, "text/plain", "page"});
+    server.setReplyDelay("/slow", 8000);
+    server.setReply("/detail/102", {200, "application/json", "[\"Item 102\"]"});
+    Catalogue c(1, true, "2[,]Links[,]links", "colnect.test");
+    c.record("https://colnect.test/en/coins/coin/101");
+    const QStringList linksBefore = c.links();
+    QObject::connect(&server, &hxtest::HttpServer::requestReceived, &server, [&] {
+        if (server.requests().last().path == "/slow") {
+            QTimer::singleShot(50, c.dlg, [&] {
+                if (closeWindow) {
+                    c.frame->close();
+                } else {
+                    c.dlg->abortButton->click();
+                }
+            });
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    c.runSyncAt(server.url(), server.port(),
+                QString("PTools.makeGetRequest('%1'); "
+                        "PTools.setSearchResult(['img'], ['name'], PTools.resImage.split(','))")
+                    .arg(server.url("/slow")));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.requestCount("/slow"), 1);
+    QCOMPARE(server.requestCount("/detail/102"), 0);
+    QCOMPARE(c.asked, QStringList());
+    QCOMPARE(c.links(), linksBefore);
+    QCOMPARE(c.dlg->completion, 0);
+    QVERIFY(!c.df.localData.modified);
 }
 
 HX_TEST(TestCatalogue)
