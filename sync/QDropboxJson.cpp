@@ -118,7 +118,21 @@ void QDropboxJson::store(const QString& key, const QString& value) {
     setEntry(key, typeOf(value), value);
 }
 
+namespace {
+std::function<void(const QString&)>& parseHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+void QDropboxJson::setParseHook(std::function<void(const QString& text)> hook) {
+    parseHook() = std::move(hook);
+}
+
 void QDropboxJson::parseString(QString text) {
+    if (parseHook()) {
+        parseHook()(text);
+    }
     clear();
     anonymousArray = false;
     valid = true;

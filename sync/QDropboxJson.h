@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     // was a JSON object or a bare array (nested no deeper than maxDepth).
     // Reads the text in time linear in its length.
     void parseString(QString text);
+    // Tests count how often a text is parsed: the hook sees every text that
+    // parseString reads (an empty hook: none). Main thread only.
+    static void setParseHook(std::function<void(const QString& text)> hook);
     // Moves the other object's entries and flags into this one (the other
     // is left empty), without going through the text form.
     void takeContent(QDropboxJson& other);

@@ -43,15 +43,22 @@ struct CsvWindow {
     bool confirmOptions = true;
     QString path;
 
-    // pictures: a fourth field, an Image List.
-    explicit CsvWindow(bool pictures = false) {
-        db->doc.docType = 22;
+    // pictures: a fourth field, an Image List. books: a book database
+    // with an Authors field and a Tags field whose list holds "Rare".
+    explicit CsvWindow(bool pictures = false, bool books = false) {
+        db->doc.docType = books ? 100 : 22;
         db->doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
         add(C::etString, "name");
         add(C::etNumber, "price");
         add(C::etTime, "hour");
         if (pictures) {
             add(C::etImageList, "pictures");
+        }
+        if (books) {
+            add(C::etAuthors, "authors");
+            add(C::etTags, "tags");
+            db->doc.docHeader.last().values = QStringList{QStringLiteral("Rare")};
+            db->addPerson(QStringLiteral("Ada Lovelace"));
         }
         db->construcDataLine(db->doc.defaultLine);
         db->setCFilePath(dir.path());
@@ -318,6 +325,80 @@ private slots:
         QVERIFY(!w.db->localData.modified);
         QVERIFY(w.messages.isEmpty());
         QCOMPARE(w.content->listWidget->gridView->rowCount(), 2);
+    }
+
+    // An import that is cancelled, or whose file is refused after rows were
+    // read, puts back the persons and the tags those rows had added; one
+    // that ends keeps them.
+    void stoppedImportPutsListsBack_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addRow("Cancel") << "cancel";
+        QTest::addRow("a refused file") << "refused";
+        QTest::addRow("the whole file") << "whole";
+    }
+    void stoppedImportPutsListsBack() {
+        QFETCH(QString, end);
+        const bool cancel = end == "cancel";
+        CsvWindow w(false, true);
+        const auto persons = [&w] {
+            QStringList out;
+            for (const C::sPersonInfo& person : qAsConst(w.db->doc.persons)) {
+                out << person.firstName + QLatin1Char('|') + person.lastName;
+            }
+            return out;
+        };
+        const QStringList personsBefore = persons();
+        QCOMPARE(personsBefore, QStringList{"Ada|Lovelace"});
+        QString text = QStringLiteral("name;price;authors;tags\r\nName;Price;Authors;Tags\r\n");
+        for (int i = 0; i < (cancel ? 40000 : 20); ++i) {
+            text += QStringLiteral("Book %1;%1;\"Writer No%1; Ada Lovelace\";\"Gold %1; Rare\"\r\n").arg(i);
+        }
+        w.writeCsv(QStringLiteral("books.csv"), text);
+        bool clicked = false;
+        int personsAtCancel = 0;
+        QTimer poll;
+        if (cancel) {
+            // Cancel once rows were read, with the persons they added.
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                CProgressDialog* progress = w.visibleProgress();
+                if (clicked || !progress || progress->value() <= 0 || w.db->doc.persons.size() <= 1) {
+                    return;
+                }
+                for (QPushButton* b : progress->findChildren<QPushButton*>()) {
+                    if (b->isVisible() && b->text() == QStringLiteral("Cancel")) {
+                        personsAtCancel = w.db->doc.persons.size();
+                        b->click();
+                        clicked = true;
+                    }
+                }
+            });
+            poll.start(0);
+        } else if (end == "refused") {
+            // Rows that end in an endless line past the size limit.
+            QFile file(w.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(5) << 29));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CSV import:.*longer than"));
+        }
+        w.content->OnImportCSV();
+        poll.stop();
+        QCOMPARE(clicked, cancel);
+        if (cancel) {
+            QVERIFY(personsAtCancel > 1);
+        }
+        QCOMPARE(w.messages.size(), cancel ? 0 : 1);
+        if (end == "whole") {
+            QVERIFY2(w.messages.first().contains("20 items successfully imported"), qPrintable(w.messages.first()));
+            QCOMPARE(w.db->doc.records.size(), 22);
+            QCOMPARE(persons().size(), 21);
+            QVERIFY(persons().contains("Writer|No19"));
+            QCOMPARE(w.db->doc.docHeader.last().values.size(), 21);
+            QCOMPARE(w.db->doc.docHeader.last().values.first(), QStringLiteral("Rare"));
+            return;
+        }
+        QCOMPARE(w.db->doc.records.size(), 2);
+        QCOMPARE(persons(), personsBefore);
+        QCOMPARE(w.db->doc.docHeader.last().values, QStringList{"Rare"});
     }
 
     // The progress box moves with the bytes read while a large file imports.

@@ -145,6 +145,52 @@ private slots:
         QCOMPARE(client->requestAccountInfoAndWait().getAllocatedSpace(), quint64(0));
     }
 
+    // Each reply is parsed once, in the dispatch, whatever steps read it
+    // afterwards. The bodies are laid out over several lines, so a parse of
+    // a record's one-line text is not counted as one of the reply.
+    void eachReplyParsedOnce_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        const QString file = QStringLiteral("{\n  \".tag\": \"file\",\n  \"name\": \"a.hxsync\",\n"
+                                            "  \"path_display\": \"/Hoardex/a.hxsync\",\n  \"size\": 3\n}");
+        QTest::addRow("listing, waiting") << 0 << "/2/files/list_folder"
+                                          << "{\n  \"entries\": [\n" + file + "\n  ],\n  \"has_more\": false\n}";
+        QTest::addRow("listing") << 1 << "/2/files/list_folder"
+                                 << "{\n  \"entries\": [\n" + file + "\n  ],\n  \"has_more\": false\n}";
+        QTest::addRow("metadata, waiting") << 2 << "/2/files/get_metadata" << file;
+        QTest::addRow("metadata") << 3 << "/2/files/get_metadata" << file;
+        QTest::addRow("account") << 4 << "/2/users/get_current_account"
+                                 << "{\n  \"email\": \"franz@example.com\",\n  \"name\": {\"display_name\": \"F\"}\n}";
+        QTest::addRow("space usage") << 5 << "/2/users/get_space_usage"
+                                     << "{\n  \"used\": 5,\n  \"allocation\": {\"allocated\": 9}\n}";
+        QTest::addRow("revisions") << 6 << "/2/files/list_revisions"
+                                   << "{\n  \"is_deleted\": false,\n  \"entries\": [\n" + file + "\n  ]\n}";
+    }
+    void eachReplyParsedOnce() {
+        QFETCH(int, call);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QVERIFY(fake.rule(replyRule(path, 200, body)));
+        int parses = 0;
+        QDropboxJson::setParseHook([&](const QString& text) { parses += text == body ? 1 : 0; });
+        const QString name = QStringLiteral("/Hoardex/a.hxsync");
+        switch (call) {
+        case 0: QVERIFY(client->requestListFolderAndWait(name).isValid()); break;
+        case 1: client->requestListFolder(name, false); break;
+        case 2: QVERIFY(client->requestMetadataAndWait(name).isValid()); break;
+        case 3: client->requestMetadata(name, false); break;
+        case 4: client->requestAccountInfo(true); break;
+        case 5: client->requestSpaceUsage(true); break;
+        default: client->requestRevisionsAndWait(name, 3); break;
+        }
+        QTRY_COMPARE(fake.requests(path).size(), 1);
+        QTest::qWait(100); // a non-waiting call's reply is read on a later turn
+        QDropboxJson::setParseHook(nullptr);
+        QVERIFY(!guardFired);
+        QCOMPARE(parses, 1);
+    }
+
     // One row per answer to a blocking listing: the error left, the signals
     // and whether the wait ended by itself.
     void errorTable_data() {
