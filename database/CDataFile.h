@@ -593,7 +593,8 @@ public:
     // The Formula fields of the whole file share one time budget
     // (loadFormulaBudgetMs, plus loadFormulaPerRunUs per run): once it is
     // spent, the remaining formulas of this load are not run and show the
-    // time-limit error.
+    // time-limit error, through later recomputations too, until their
+    // script changes (see FormulaBudget).
     int load(QDataStream& stream, QString folder, QString fileName, CProgressDialog* progress);
     static constexpr int loadCancelled = -3;
     static constexpr int loadFormulaBudgetMs = 2000;
@@ -639,6 +640,26 @@ public:
     void calcFormula(slinedata* record, int n, int itemId);
     // Recomputes every Formula field of the record, in definition order.
     void calcFormula(slinedata* record, int itemId);
+    // One time budget shared by the formulas of a whole recomputation, of
+    // the same form as a load's (loadFormulaBudgetMs plus
+    // loadFormulaPerRunUs per run). Begins a budget unless one is running
+    // (then that one is shared) and ends it when the guard goes; formulas
+    // the budget cut short or kept from running then show the time-limit
+    // error until their script changes, and are not run again meanwhile.
+    class FormulaBudget {
+    public:
+        explicit FormulaBudget(CDataFile& db);
+        ~FormulaBudget();
+        FormulaBudget(const FormulaBudget&) = delete;
+        FormulaBudget& operator=(const FormulaBudget&) = delete;
+
+    private:
+        FormulaRunner& m_runner;
+        bool m_owns = false;
+    };
+    // Recomputes the Formula fields of every record, each numbered by its
+    // position, under one FormulaBudget.
+    void recalcFormulas();
     // Evaluates a script for the record with the variables it names bound;
     // `size` is bound as "db_total", `id` as "item_id". isError tells whether
     // a numeric result is no number. A String value that is no number turns

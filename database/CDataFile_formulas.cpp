@@ -54,6 +54,26 @@ float CDataFile::toNumber(const QString& text) {
     return FormulaRunner::toNumber(text, QLocale());
 }
 
+CDataFile::FormulaBudget::FormulaBudget(CDataFile& db) : m_runner(db.formulaRunner) {
+    if (!m_runner.budgetActive()) {
+        m_runner.beginBudget(loadFormulaBudgetMs, loadFormulaPerRunUs);
+        m_owns = true;
+    }
+}
+
+CDataFile::FormulaBudget::~FormulaBudget() {
+    if (m_owns) {
+        m_runner.endBudget(true);
+    }
+}
+
+void CDataFile::recalcFormulas() {
+    const FormulaBudget budget(*this);
+    for (int i = 0; i < doc.records.size(); ++i) {
+        calcFormula(doc.records.at(i), i);
+    }
+}
+
 void CDataFile::calcFormula(slinedata* record, int itemId) {
     if (!record) {
         return;
@@ -254,6 +274,7 @@ void CDataFile::calcFormulaField(QString formula, QString nameField) {
     }
     const QString id = doc.docHeader.at(n).fieldId;
     const int count = doc.records.size();
+    const FormulaBudget budget(*this);
     for (int k = 0; k < count; ++k) {
         slinedata* record = doc.records.at(k);
         QString text;

@@ -87,20 +87,6 @@ const PreviewDefault kStampsPreview[] = {
     {"custom6", 46, 2},  {"custom7", 47, 2},  {"custom8", 48, 2},  {"custom9", 49, 2},
 };
 
-// The formulas of one load share one time budget; it ends with the load.
-class LoadFormulaBudget {
-public:
-    explicit LoadFormulaBudget(FormulaRunner& runner) : m_runner(runner) {
-        m_runner.beginBudget(CDataFile::loadFormulaBudgetMs, CDataFile::loadFormulaPerRunUs);
-    }
-    ~LoadFormulaBudget() { m_runner.endBudget(); }
-    LoadFormulaBudget(const LoadFormulaBudget&) = delete;
-    LoadFormulaBudget& operator=(const LoadFormulaBudget&) = delete;
-
-private:
-    FormulaRunner& m_runner;
-};
-
 template <size_t N>
 void applyPreviewDefaults(QVector<CDataFile::sdtype>& defs, const PreviewDefault (&table)[N]) {
     for (CDataFile::sdtype& def : defs) {
@@ -758,7 +744,8 @@ int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProg
         storage->setPreviewQuality(doc.previewQuality);
         storage->setTitleField(doc.titleField);
     }
-    const LoadFormulaBudget budget(formulaRunner);
+    // The formulas of one load share one time budget; it ends with the load.
+    const FormulaBudget budget(*this);
     finishDataLine(doc.defaultLine, 0, 0);
     if (storage) {
         storage->clearThumbImage();

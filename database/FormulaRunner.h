@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJSValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -49,9 +50,15 @@ public:
     // endBudget(); evaluate() then gives the time-limit error at once. Every
     // run adds `perRunUs` to the budget, so that ordinary formulas over a
     // large collection never spend it. A run cut short by the budget alone
-    // does not mark its script as running out of time.
+    // does not mark its script as running out of time while the budget
+    // lasts.
     void beginBudget(int ms, int perRunUs);
-    void endBudget();
+    // Ends the budget. With `keepCut` the scripts it cut short or kept from
+    // running are from then on treated as scripts that ran out of time: they
+    // give the error at once, so what one recomputation found is not paid
+    // for again by the next.
+    void endBudget(bool keepCut = false);
+    bool budgetActive() const { return m_budget.active; }
     bool budgetSpent() const { return m_budget.active && m_budget.spent; }
 
     // Sets the global variables names[i] = values[i] in order, with the same
@@ -117,5 +124,6 @@ private:
         qint64 allowedNs = 0;
         qint64 perRunNs = 0;
         qint64 usedNs = 0;
+        QSet<QString> cut; // scripts cut short or not run for the budget
     } m_budget;
 };

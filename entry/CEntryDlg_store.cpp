@@ -118,10 +118,7 @@ void CEntryDlg::OnOk(bool noExit) {
     }
 
     if (m_pDataFile->fullRefresh) {
-        const QVector<CDataFile::slinedata*>& records = m_pDataFile->doc.records;
-        for (int k = 0; k < records.size(); ++k) {
-            m_pDataFile->calcFormula(records.at(k), k);
-        }
+        m_pDataFile->recalcFormulas();
     } else {
         m_pDataFile->calcFormula(m_pLineData, m_nLineIndex);
     }

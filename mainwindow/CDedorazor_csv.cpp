@@ -361,6 +361,8 @@ void CDedorazor::OnImportCSV() {
         // The rows' pictures are named by file, so the records gain image ids
         // only from the store.
         const ImageIdBatch idBatch(m_pStorage);
+        // The formulas of every imported row share one time budget.
+        const CDataFile::FormulaBudget formulas(*datafile);
         const double bytes = double(qMax<qint64>(1, reader.size()));
         QStringList row;
         while (!reportStopped && reader.next(&row)) {

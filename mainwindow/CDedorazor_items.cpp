@@ -427,9 +427,7 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
     refreshStatistics();
     if (result >= 0) {
         if (isMassEdit) {
-            for (int i = 0; i < datafile->doc.records.size(); ++i) {
-                datafile->calcFormula(datafile->doc.records.at(i), i);
-            }
+            datafile->recalcFormulas();
         }
         UpdateList(true, false, QString());
         catList->updateMenu(datafile);
@@ -649,9 +647,7 @@ int CDedorazor::removeRecordsByKey(CDataFile* db, CStorage* storage, const QList
     records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
     // The current index named a record that may be gone or have moved.
     db->localData.curItem = -1;
-    for (int i = 0; i < records.size(); ++i) {
-        db->calcFormula(records.at(i), i);
-    }
+    db->recalcFormulas();
     return doomed.size();
 }
 

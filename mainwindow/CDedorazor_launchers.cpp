@@ -160,10 +160,7 @@ void CDedorazor::OnRefreshAll() {
         return;
     }
     m_pStorage->fullRemoveCahce();
-    const QVector<CDataFile::slinedata*>& records = datafile->doc.records;
-    for (int i = 0; i < records.size(); ++i) {
-        datafile->calcFormula(records.at(i), i);
-    }
+    datafile->recalcFormulas();
     itemPreview->slotStatsRefresh();
     OnChangeStructure(true);
     if (!selectFirsItem()) {

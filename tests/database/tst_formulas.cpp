@@ -303,6 +303,76 @@ private slots:
         QCOMPARE(r->getSdtFormula(fFormula, QStringLiteral("total")).value, 2.0);
     }
 
+    // What the load found stays: after a load whose budget 2,000 endless
+    // formulas spent, recomputing every record (as a delete or Refresh All
+    // does) returns within one budget and shows the same error value; a
+    // script the user changes runs again.
+    void loadFindingsStayForRecomputations() {
+        const QByteArray bytes = endlessFormulaFile(2000);
+        CDataFile db(nullptr, nullptr, false);
+        QCOMPARE(loadBytesInto(db, bytes, nullptr), 0);
+        QElapsedTimer timer;
+        timer.start();
+        db.recalcFormulas();
+        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        for (CDataFile::slinedata* r : qAsConst(db.doc.records)) {
+            const CDataFile::SDTFormula f = r->getSdtFormula(fFormula, QStringLiteral("total"));
+            QVERIFY(qIsNaN(f.value));
+            QVERIFY(f.stringValue.contains(QStringLiteral("Interrupted")));
+        }
+        CDataFile::slinedata* r = db.doc.records.at(7);
+        r->setFormulaValue(fFormula, QStringLiteral("f_qty + 2"), QStringLiteral("total"));
+        db.recalcFormulas();
+        QCOMPARE(r->getSdtFormula(fFormula, QStringLiteral("total")).value, 2.0);
+    }
+
+    // Every recomputation shares one budget of the load's form, whether
+    // the formulas are new to the runner or not: all records' formulas,
+    // the field calculator, and a caller's guard around its own runs (an
+    // import); an inner guard shares the outer one. Ordinary formulas
+    // around the endless ones keep their results.
+    void recomputationsShareOneBudget_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("every record") << "records";
+        QTest::addRow("field calculator") << "calculator";
+        QTest::addRow("a caller's guard, nested") << "guard";
+    }
+    void recomputationsShareOneBudget() {
+        QFETCH(QString, how);
+        FormulaDb db;
+        db.df->setFormulaTimeLimit(250);
+        CDataFile::slinedata* plain = db.addRecord();
+        db.setScript(plain, QStringLiteral("f_qty + 3"));
+        for (int i = 0; i < 200; ++i) {
+            db.setScript(db.addRecord(), QStringLiteral("while(true){} // %1 %2").arg(how).arg(i));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        if (how == QLatin1String("records")) {
+            db.df->recalcFormulas();
+        } else if (how == QLatin1String("calculator")) {
+            db.df->calcFormulaField(QStringLiteral("while(true){} // calculator"), db.id(fTarget));
+        } else {
+            const CDataFile::FormulaBudget outer(*db.df);
+            for (int i = 0; i < db.df->doc.records.size(); ++i) {
+                const CDataFile::FormulaBudget inner(*db.df);
+                db.df->calcFormula(db.df->doc.records.at(i), i);
+            }
+        }
+        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        if (how != QLatin1String("calculator")) {
+            QCOMPARE(db.formula(plain).value, 3.0);
+            for (int i = 1; i < db.df->doc.records.size(); ++i) {
+                QVERIFY(qIsNaN(db.formula(db.df->doc.records.at(i)).value));
+            }
+        }
+        // The next recomputation does not pay for them again.
+        timer.restart();
+        db.df->recalcFormulas();
+        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(db.formula(plain).value, 3.0);
+    }
+
     // The progress window's Cancel stops a load while its formulas run: the
     // database is left empty and the bytes read are not changed.
     void cancelStopsTheLoad() {

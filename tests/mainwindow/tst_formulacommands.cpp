@@ -1,0 +1,142 @@
+// The window's commands that recompute formulas, over a database whose
+// formulas never end: each returns within one formula budget, and the
+// formulas the load could not finish show their error value.
+#include "database/CDataFile.h"
+#include "mainwindow/CDedorazor.h"
+#include "tests/common/HxTest.h"
+#include "views/CDataGridView.h"
+#include "views/CListWidget.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using C = CDataFile;
+
+constexpr int kFormulaFields = 20;
+constexpr int kRecords = 100; // 2,000 endless formulas in all
+constexpr qint64 kBound = C::loadFormulaBudgetMs + 1000;
+
+// A saved database of a String and an Integer field and kFormulaFields
+// Formula fields, each with an endless script of its own as its default
+// and in every record.
+QByteArray endlessDatabase() {
+    C db(nullptr, nullptr, false);
+    const auto add = [&db](C::EntryTypes type, const QString& id, const QStringList& values) {
+        C::sdtype def;
+        def.type = type;
+        def.fieldId = id;
+        def.caption = id;
+        def.values = values;
+        def.page = 1;
+        def.inList = 1;
+        db.doc.docHeader.append(def);
+    };
+    add(C::etString, QStringLiteral("name"), {});
+    add(C::etInteger, QStringLiteral("qty"), {});
+    for (int k = 0; k < kFormulaFields; ++k) {
+        add(C::etFormula, QStringLiteral("loop%1").arg(k), {QStringLiteral("while (true) {} // %1").arg(k)});
+    }
+    db.doc.docName = QStringLiteral("Loops");
+    db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+    db.construcDataLine(db.doc.defaultLine);
+    for (int i = 0; i < kRecords; ++i) {
+        auto* r = new C::slinedata;
+        db.construcDataLine(r);
+        r->setStringValue(0, QStringLiteral("Item %1").arg(i), C::etString, QStringLiteral("name"));
+        for (int k = 0; k < kFormulaFields; ++k) {
+            r->setFormulaValue(2 + k, QStringLiteral("while (true) {} // %1 of %2").arg(k).arg(i),
+                               QStringLiteral("loop%1").arg(k));
+        }
+        db.doc.records.append(r);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    db.save(out, QStringLiteral("/nonexistent/"), QStringLiteral("Loops.hx"), false, true);
+    return buffer.data();
+}
+
+// A window with that database loaded, answering the CSV import's questions.
+struct LoopWindow {
+    std::unique_ptr<CDedorazor> content = std::make_unique<CDedorazor>(nullptr);
+    C* db = content->datafile;
+    QTemporaryDir dir;
+    QStringList messages;
+
+    LoopWindow() {
+        QBuffer buffer;
+        buffer.setData(endlessDatabase());
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream in(&buffer);
+        QCOMPARE(db->load(in, dir.path() + QLatin1Char('/'), QStringLiteral("Loops.hx"), nullptr), 0);
+        content->UpdateList(true, false, QString());
+        const QString csv = dir.filePath(QStringLiteral("rows.csv"));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,qty\nName,Qty\nNew 1,1\nNew 2,2\nNew 3,3\n");
+        content->setCsvOptionsFunction([](int, QString* codec, QString* delimiter) {
+            *codec = QStringLiteral("UTF-8");
+            *delimiter = QStringLiteral(",");
+            return true;
+        });
+        content->setOpenNameFunction([csv](const QString&, const QString&, const QString&) { return csv; });
+        content->setInfoFunction([this](const QString& text, const QString&) { messages << text; });
+    }
+
+    // Whether every Formula field of the record shows the time-limit error.
+    bool showsTheError(C::slinedata* r) const {
+        for (int k = 0; k < kFormulaFields; ++k) {
+            const C::SDTFormula f = r->getSdtFormula(2 + k, QStringLiteral("loop%1").arg(k));
+            if (!qIsNaN(f.value) || !f.stringValue.contains(QStringLiteral("Interrupted"))) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+class TestFormulaCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void commandsReturnWithinTheBudget_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addRow("delete one record") << "delete";
+        QTest::addRow("Refresh All") << "refresh";
+        QTest::addRow("CSV import") << "import";
+    }
+    void commandsReturnWithinTheBudget() {
+        QFETCH(QString, command);
+        LoopWindow w;
+        QCOMPARE(w.db->doc.records.size(), kRecords);
+        QElapsedTimer timer;
+        timer.start();
+        if (command == QLatin1String("delete")) {
+            QCOMPARE(w.content->deleteRecordsByKey({w.db->doc.records.at(3)->key}), 1);
+            QCOMPARE(w.db->doc.records.size(), kRecords - 1);
+        } else if (command == QLatin1String("refresh")) {
+            w.content->OnRefreshAll();
+        } else {
+            w.content->OnImportCSV();
+            QCOMPARE(w.db->doc.records.size(), kRecords + 3);
+        }
+        const qint64 took = timer.elapsed();
+        QVERIFY2(took < kBound, qPrintable(QStringLiteral("%1 ms against a budget of %2 ms")
+                                                .arg(took)
+                                                .arg(C::loadFormulaBudgetMs)));
+        for (C::slinedata* r : qAsConst(w.db->doc.records)) {
+            QVERIFY(w.showsTheError(r));
+        }
+    }
+};
+
+HX_TEST(TestFormulaCommands)
+#include "tst_formulacommands.moc"
