@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ void CSettingsDlg::OnOk() {
         settings->copyFilesMode = qint8(copyModeList->currentIndex());
         if (!settings->saveSettings()) {
             // The values stay in memory; the user learns they were not kept.
-            CInfoDlgWin::showInfoMessageBox(t("Error"), settings->errorString().toHtmlEscaped(), settings, this);
+            CInfoDlgWin::showInfoMessageBox(t("Error"), InertText::asTyped(settings->errorString()), settings, this);
         }
     }
     if (df) {

@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <memory>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void CImageManager::addImage(idNameImg entry, bool) {
 void CImageManager::showCorrupted(const QString& path) {
     // Translated first, filled afterwards: the table holds the text with %1.
     CInfoDlgWin::showInfoMessageBox(QCoreApplication::applicationName(),
-                                    t("The file %1 corrupted or is too large!").arg(path.toHtmlEscaped()),
+                                    InertText::asTyped(t("The file %1 corrupted or is too large!").arg(path)),
                                     m_pSettings, m_pMessageParent);
 }
 

@@ -377,8 +377,8 @@ void CDedorazor::OnSendLogs(bool silent) {
         if (sent) {
             inform(StaticTranslate::t(QStringLiteral("Log sent")), title);
         } else {
-            inform(StaticTranslate::t(QStringLiteral("The logs were not sent.")) + QStringLiteral("\r\n") +
-                       reason.toHtmlEscaped(),
+            inform(InertText::asTyped(StaticTranslate::t(QStringLiteral("The logs were not sent.")) +
+                                      QStringLiteral("\r\n") + reason),
                    title);
         }
     });

@@ -41,6 +41,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 const QString CDedorazor::addOnMaxBytesKey = QStringLiteral("addOnMaxBytes");
 
@@ -236,9 +237,10 @@ void CDedorazor::slotRepFinPars(QNetworkReply* reply) {
     if (!readCheckedReply(reply, &body) || body == "<html></html>\r\n") {
         // An update the user asked for says why nothing came.
         if (forcedAddOnUpdate) {
-            const QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString().toHtmlEscaped()
+            const QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString()
                                                                             : t("Its answer could not be read.");
-            inform(t("The script list could not be fetched.") + QStringLiteral("\r\n") + reason, t("Update"));
+            inform(InertText::asTyped(t("The script list could not be fetched.") + QStringLiteral("\r\n") + reason),
+                   t("Update"));
         }
         return;
     }

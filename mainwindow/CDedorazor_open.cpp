@@ -33,6 +33,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 namespace {
 
@@ -305,16 +306,16 @@ void CDedorazor::refreshLayouts() {
 bool CDedorazor::loadDocument(bool showProgress) {
     awaitThumbTasks();
     const QString path = datafile->getCFilePath() + QLatin1Char('/') + datafile->getCFileName();
-    const QString name = QFileInfo(path).fileName().toHtmlEscaped();
+    const QString name = QFileInfo(path).fileName();
     // Nothing of a file that fails is kept: the window stays empty and can
     // never save the old contents under the new name.
     const auto fail = [this, &name](const QString& reason, bool tell = true) {
         QString text = t("Can't open file!") + QStringLiteral("\r\n") + name;
         if (!reason.isEmpty()) {
-            text += QStringLiteral("\r\n") + reason.toHtmlEscaped();
+            text += QStringLiteral("\r\n") + reason;
         }
         if (tell) {
-            CInfoDlgWin::showInfoMessageBox(t("Error"), text, settings, this);
+            CInfoDlgWin::showInfoMessageBox(t("Error"), InertText::asTyped(text), settings, this);
         }
         datafile->clearDoc();
         datafile->setCFileName(QString());

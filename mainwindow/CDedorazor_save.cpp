@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
     }
     if (!QDir().mkpath(packageFolder)) {
         pStatusWidget->addStatus(t("Saving database...") + t("failed"));
-        inform(t("Can't create folder!") + QStringLiteral("\r\n") + packageFolder.toHtmlEscaped(), t("Error"));
+        inform(InertText::asTyped(t("Can't create folder!") + QStringLiteral("\r\n") + packageFolder), t("Error"));
         return;
     }
 
@@ -435,7 +436,7 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
     }
     if (!imagesReady) {
         pStatusWidget->updateLastStatus(text + t("failed"));
-        inform(t("Can't copy images!") + QStringLiteral("\r\n") + imageFolder.toHtmlEscaped(), t("Error"));
+        inform(InertText::asTyped(t("Can't copy images!") + QStringLiteral("\r\n") + imageFolder), t("Error"));
         return;
     }
     const bool saved = saveDocument(isTemplate);

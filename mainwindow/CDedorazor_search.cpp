@@ -432,8 +432,8 @@ void CDedorazor::OnShowUserFiles() {
     }
     const QString folder = CDataFile::imageFolderOf(path, datafile->getCFileName()) + QStringLiteral("custom-files/");
     if (!QDir().mkpath(folder)) {
-        inform(t("The folder could not be made:") + QStringLiteral("\r\n") +
-                   QDir::toNativeSeparators(folder).toHtmlEscaped(),
+        inform(InertText::asTyped(t("The folder could not be made:") + QStringLiteral("\r\n") +
+                                  QDir::toNativeSeparators(folder)),
                t("Error"));
         return;
     }

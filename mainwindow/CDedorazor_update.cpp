@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QNetworkReply>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void CDedorazor::replyFinished(QNetworkReply* reply) {
         // The check the user asked for says why it found nothing.
         if (!autoUpdateCheck) {
             AutoSaveSuspension suspended(this);
-            inform(t("The update check failed.") + QStringLiteral("\r\n") + reply->errorString().toHtmlEscaped(),
+            inform(InertText::asTyped(t("The update check failed.") + QStringLiteral("\r\n") + reply->errorString()),
                    t("Update"));
         }
         return;

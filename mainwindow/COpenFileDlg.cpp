@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 const QString COpenFileDlg::manualUrlKey = QStringLiteral("manualUrl");
 
@@ -274,9 +275,9 @@ void COpenFileDlg::OnDelete() {
     }
     // Only the entry goes: the file and its pictures are never touched here.
     const QString text = t("Remove this collection from the list?") + QStringLiteral("\r\n") +
-                         dbFiles.at(i)->docName.toHtmlEscaped() + QStringLiteral("\r\n") +
+                         dbFiles.at(i)->docName + QStringLiteral("\r\n") +
                          t("Its database file and pictures stay on the disk.");
-    if (CInfoDlgWin::showAskMessageBox(t("Question"), text, settings, this) != 0) {
+    if (CInfoDlgWin::showAskMessageBox(t("Question"), InertText::asTyped(text), settings, this) != 0) {
         return;
     }
     // The tile may have gone while the question was open.

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include "settings/ProgramText.h"
+#include "widgets/InertText.h"
 
 namespace {
 
@@ -307,8 +308,9 @@ void CCustomReport::OnDelete() {
         return;
     }
     const QString title = t("Question");
-    const QString text = t("Are You sure?") + QStringLiteral("\r\n") + t("Do You want to delete selected item?") +
-                         QStringLiteral("\r\n") + reportFiles.at(entry).name.toHtmlEscaped();
+    const QString text = InertText::asTyped(t("Are You sure?") + QStringLiteral("\r\n") +
+                                            t("Do You want to delete selected item?") + QStringLiteral("\r\n") +
+                                            reportFiles.at(entry).name);
     const int answer = m_ask ? m_ask(title, text) : CInfoDlgWin::showAskMessageBox(title, text, settings, this);
     if (answer != 0) {
         return;

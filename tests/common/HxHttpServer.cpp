@@ -78,7 +78,7 @@ void HttpServer::onConnection() {
                     emit requestReceived();
                     return;
                 }
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+                QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason + "\r\n";
                 out += "Content-Type: " + reply.contentType + "\r\n";
                 out += "Content-Length: " +
                        QByteArray::number(reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size()) +
@@ -110,7 +110,7 @@ void HttpServer::onConnection() {
 
 void HttpServer::stream(QTcpSocket* socket, const HttpReply& reply) {
     const bool chunked = reply.declaredLength < 0;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
                     : "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";

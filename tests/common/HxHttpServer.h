@@ -32,6 +32,8 @@ struct HttpReply {
     // the peer closes. Sent chunked unless declaredLength is set.
     QByteArray streamChunk{};
     int streamIntervalMs = 0;
+    // The status line's reason phrase.
+    QByteArray reason = "X";
 };
 
 class HttpServer : public QObject {

@@ -11,9 +11,23 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
+
+// The lines a message box's label shows for a text: read as a page where
+// the label takes it for rich text, as it stands otherwise.
+inline QStringList shownLines(const QString& text) {
+    QString shown = text;
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument page;
+        page.setHtml(text);
+        shown = page.toPlainText();
+    }
+    shown.remove(QLatin1Char('\r'));
+    return shown.split(QLatin1Char('\n'));
+}
 
 class BoxAnswerer : public QObject {
 public:

@@ -11,9 +11,14 @@
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,6 +170,32 @@ private slots:
         dlg->OnOk();
         QCOMPARE(f.settings.language, after);
         QCOMPARE(answerer.texts, notice ? QStringList{"Information: Please RESTART to change Language"} : QStringList());
+    }
+
+    // A settings file that cannot be written is told with its folder as
+    // typed, with markup or without.
+    void failedSaveShowsTheFolderAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("markup") << "Tom & Jerry <b>1</b>";
+        QTest::addRow("ampersand") << "Tom & Jerry";
+    }
+    void failedSaveShowsTheFolderAsTyped() {
+        QFETCH(QString, name);
+        SettingsFixture f;
+        // The folder's place is taken by a file.
+        const QString folder = f.dir.path() + "/" + name;
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        f.settings.localDataPath = folder;
+        CSettingsDlg* dlg = f.open();
+        BoxAnswerer answerer;
+        dlg->OnOk();
+        QCOMPARE(answerer.texts.size(), 1);
+        const QStringList lines = shownLines(answerer.texts.first());
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(folder); }),
+                 qPrintable(lines.join(" | ")));
     }
 
     // Cancel after every control was changed leaves the settings and their

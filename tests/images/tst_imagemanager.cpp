@@ -8,6 +8,7 @@
 #include "images/CStorage.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
+#include "tests/database/BoxAnswerer.h"
 #include "tests/images/ImageFixtures.h"
 #include "tests/widgets/ModalDriver.h"
 #include "widgets/AweasomeCheckBox.h"
@@ -174,6 +175,29 @@ private slots:
         dropFiles(&editor, {f.picture("a.png"), bad.fileName(), f.picture("c.png")});
         QCOMPARE(editor.m_images.size(), 1);
         QVERIFY2(message.contains("corrupted or is too large!") && message.contains("bad.jpg"), qPrintable(message));
+    }
+
+    // The file's name in the box reads as typed, with markup or without.
+    void corruptFileNameShownAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        // A file name holds no slash: the end tag loses it.
+        QTest::addRow("markup") << "Tom & Jerry <b>1<b>.jpg";
+        QTest::addRow("ampersand") << "Tom & Jerry.jpg";
+    }
+    void corruptFileNameShownAsTyped() {
+        QFETCH(QString, name);
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QFile bad(f.dir.path() + "/src/" + name);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a jpeg at all");
+        bad.close();
+        QString message;
+        captureNextBox(&message);
+        dropFiles(&editor, {bad.fileName()});
+        const QStringList lines = shownLines(message);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("/" + name + " "), qPrintable(lines.first()));
     }
 
     void deletingKeepsTheFiles() {

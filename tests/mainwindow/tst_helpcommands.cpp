@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 QString queryValue(const QUrl& url, const QString& key) {
@@ -230,6 +232,53 @@ private slots:
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().startsWith("Update: The update check failed.\r\n"), qPrintable(told.first()));
         QVERIFY(told.first().size() > QString("Update: The update check failed.\r\n").size());
+    }
+
+    // Outside texts in the window's boxes read as typed: a folder name or
+    // a server's reason holding markup and an ampersand shows as it is,
+    // neither escaped nor taken for HTML.
+    void outsideTextsShownAsTyped_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addRow("logs not sent") << "logs";
+        QTest::addRow("update check failed") << "updates";
+        QTest::addRow("script list not fetched") << "scripts";
+        QTest::addRow("files folder not made") << "files";
+        QTest::addRow("Save As folder not made") << "save as";
+    }
+    void outsideTextsShownAsTyped() {
+        QFETCH(QString, command);
+        const QString name = QStringLiteral("Tom & Jerry <b>1</b>");
+        QTemporaryDir dir;
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.defaultReply = {500, "text/html", "no"};
+        server.defaultReply.reason = name.toUtf8();
+        CDedorazor content(nullptr);
+        content.settings->updateHost = server.url();
+        content.settings->valueMap.insert(CDedorazor::addOnHostKey, server.url());
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString&) { told << text; });
+        if (command == "logs") {
+            content.setLogSender([&](std::function<void(bool, const QString&)> finished) { finished(false, name); });
+            content.OnSendLogs(false);
+        } else if (command == "updates") {
+            content.onUpdate();
+        } else if (command == "scripts") {
+            content.onForcedUpdate();
+        } else if (command == "files") {
+            openHelpDatabase(content, dir.filePath(name));
+            writeHelpFile(dir.filePath(name + "/Coins/custom-files"), "in the way");
+            emit content.pTab->m_pUserFilesButton->clicked(true);
+        } else {
+            openHelpDatabase(content, dir.filePath("Coins"));
+            writeHelpFile(dir.filePath(name), "in the way");
+            content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath(name); });
+            content.OnSaveCopy(false);
+        }
+        QTRY_COMPARE(told.size(), 1);
+        const QStringList lines = shownLines(told.first());
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(name); }),
+                 qPrintable(lines.join(" | ")));
     }
 
     void about_data() {

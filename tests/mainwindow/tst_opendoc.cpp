@@ -384,6 +384,29 @@ private slots:
         }
     }
 
+    // The file's name in the box reads as typed.
+    void failedOpenShowsTheNameAsTyped() {
+        // A file name holds no slash: the end tag loses it.
+        const QString name = QStringLiteral("Tom & Jerry <b>1<b>.hx");
+        QTemporaryDir dir;
+        QFile out(dir.filePath(name));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("not a database");
+        out.close();
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false; // a failed open shows the manager, without the preferences step
+        BoxAnswerer answerer;
+        ::name(content, out.fileName());
+        content.OnOpenDoc(true);
+        QVERIFY(content.datafile->isDocEmpty());
+        QVERIFY(!answerer.texts.isEmpty());
+        QCOMPARE(shownLines(answerer.texts.first()).value(1), name);
+        if (content.managerRunning) {
+            content.pDbManagerWin->reject();
+            QTRY_VERIFY(!content.managerRunning);
+        }
+    }
+
     // An open that fails through the manager (a refused password, a
     // cancelled password box, a damaged file) shows the manager again, and
     // the next choice opens.

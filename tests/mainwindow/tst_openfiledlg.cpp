@@ -133,6 +133,22 @@ private slots:
         QVERIFY(QFile::exists(a));
     }
 
+    // The prompt shows the collection's name as typed.
+    void deletePromptShowsTheNameAsTyped() {
+        const QString name = QStringLiteral("Tom & Jerry <b>1</b>");
+        QTemporaryDir dir;
+        Manager m;
+        m.settings.databases = QStringList{copyManagerSample(dir.path(), "A.hx")};
+        m.content->loadDBPreviews(false, false);
+        m.content->dbFiles.at(0)->docName = name;
+        m.content->pList->setCurrentRow(0);
+        BoxAnswerer answerer(false);
+        m.content->OnDelete();
+        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(shownLines(answerer.texts.first()).value(1), name);
+        QCOMPARE(m.settings.databases.size(), 1);
+    }
+
     // Width 800: two columns; the margin centres one tile, or splits what
     // the full columns leave; five tiles make a host of 3 rows.
     void layout_data() {

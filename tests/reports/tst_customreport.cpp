@@ -5,6 +5,7 @@
 #include "reports/CStyle.h"
 #include "reports/DesignPrint.h"
 #include "tests/common/UrlOpenRecorder.h"
+#include "tests/database/BoxAnswerer.h"
 #include "tests/reports/CsvFixture.h"
 #include "tests/reports/ReportFixture.h"
 #include "widgets/AweasomeListWidget.h"
@@ -202,6 +203,23 @@ private slots:
         m->OnAdd();
         QCOMPARE(m->reportFiles.size(), 2);
         QCOMPARE(QDir(f.images->folder).entryList({"*.hxr"}).size(), 3);
+    }
+
+    // The delete prompt shows the report's stored name as typed.
+    void deletePromptShowsTheNameAsTyped() {
+        const QString name = QStringLiteral("Tom & Jerry <b>1</b>");
+        CsvFixture f;
+        writeFile(f.images->folder + "report1.hxr", header(name, 262, kMagic, false));
+        auto m = manager(f);
+        QString asked;
+        m->setAskFunction([&asked](const QString&, const QString& text) {
+            asked = text;
+            return 1;
+        });
+        m->list->setCurrentRow(0);
+        m->OnDelete();
+        QCOMPARE(shownLines(asked).value(2), name);
+        QCOMPARE(m->reportFiles.size(), 1);
     }
 
     void recordBound_data() {
