@@ -1,11 +1,15 @@
 #include "database/HxStreamReader.h"
 
+#include "database/ScaledPng.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QtEndian>
+
+#include <zlib.h>
 
 #include <limits>
 
@@ -220,13 +224,19 @@ QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fi
         return QImage();
     }
     QSize decoded = full;
-    if (fitInside.isValid() && (full.width() > fitInside.width() || full.height() > fitInside.height())) {
-        decoded = full.scaled(fitInside, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(decoded);
+    const bool scaled =
+        fitInside.isValid() && (full.width() > fitInside.width() || full.height() > fitInside.height());
+    if (scaled) {
+        decoded = full.scaled(fitInside, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)).boundedTo(full);
     }
     const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
     const qint64 bytesPerPixel = qMax(4, (bits + 7) / 8) + extraBytesPerPixel;
-    const qint64 cost = qint64(decoded.width()) * decoded.height() * bytesPerPixel;
+    // Qt's reader decodes most kinds of PNG whole before it scales them, so
+    // a smaller picture is decoded row by row instead, holding a few rows
+    // besides the result.
+    const qint64 cost = scaled ? ScaledPng::costOf(full, decoded) +
+                                     qint64(decoded.width()) * decoded.height() * extraBytesPerPixel
+                               : qint64(decoded.width()) * decoded.height() * bytesPerPixel;
     if (cost > m_pictureBudget) {
         ++m_picturesLeftOut;
         qCWarning(lcReaderPictures).noquote()
@@ -239,7 +249,7 @@ QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fi
         return QImage();
     }
     m_pictureBudget -= cost;
-    return reader.read();
+    return scaled ? ScaledPng::decode(png, decoded) : reader.read();
 }
 
 QImage HxStreamReader::image(const QSize& fitInside) {
@@ -261,7 +271,9 @@ QIcon HxStreamReader::icon() {
     if (!ok() || key.isEmpty()) {
         return QIcon();
     }
-    if (key == QLatin1String("QSvgIconEngine")) {
+    // Qt 5 writes "svg" for the scalable icon engine; older files may name
+    // the engine's class.
+    if (key == QLatin1String("svg") || key == QLatin1String("QSvgIconEngine")) {
         return scalableIcon();
     }
     if (key != QLatin1String("QPixmapIconEngine")) {
@@ -307,9 +319,10 @@ QIcon HxStreamReader::icon() {
 
 // The scalable icon engine's form: its file names, whether its documents are
 // packed, the documents by mode and state, and pixmaps added at fixed sizes.
-// The added pixmaps are stepped over (the documents draw every size), each
-// document's unpacked size counts against the picture budget, and the engine
-// is then given the documents alone.
+// The added pixmaps are stepped over (the documents draw every size). Packed
+// documents are unpacked here, counting the bytes that come out against the
+// picture budget (the size a packed document gives for itself may be false),
+// and the engine is then given the unpacked documents alone.
 QIcon HxStreamReader::scalableIcon() {
     const int names = count(8);
     for (int i = 0; i < names && ok(); ++i) {
@@ -319,17 +332,10 @@ QIcon HxStreamReader::scalableIcon() {
     const qint32 packed = int32();
     const int documentCount = count(8);
     QHash<int, QByteArray> documents;
-    qint64 unpacked = 0;
     for (int i = 0; i < documentCount && ok(); ++i) {
         const qint32 slot = int32();
         QByteArray bytes;
         m_stream >> bytes;
-        if (packed) {
-            // A packed document starts with its unpacked size.
-            unpacked += bytes.size() >= 4 ? qint64(qFromBigEndian<quint32>(bytes.constData())) : 0;
-        } else {
-            unpacked += bytes.size();
-        }
         documents.insert(slot, bytes);
     }
     if (int32() != 0) {
@@ -344,10 +350,28 @@ QIcon HxStreamReader::scalableIcon() {
     if (!ok() || !hasGuiApplication() || documents.isEmpty()) {
         return QIcon();
     }
+    qint64 unpacked = 0;
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        if (packed) {
+            QByteArray plain;
+            const UnpackResult result = unpackDocument(it.value(), m_pictureBudget - unpacked, &plain);
+            if (result == UnpackResult::OverLimit) {
+                ++m_picturesLeftOut;
+                qCWarning(lcReaderPictures).noquote()
+                    << QStringLiteral("scalable icon left out: its documents unpack to more than the %1 bytes left "
+                                      "to the file's pictures")
+                           .arg(m_pictureBudget);
+                return QIcon();
+            }
+            // A document that does not unpack draws nothing, as in Qt's own reader.
+            it.value() = result == UnpackResult::Unpacked ? plain : QByteArray();
+        }
+        unpacked += it.value().size();
+    }
     if (unpacked > m_pictureBudget) {
         ++m_picturesLeftOut;
         qCWarning(lcReaderPictures).noquote()
-            << QStringLiteral("scalable icon left out: its %1 unpacked bytes exceed the %2 bytes left to the "
+            << QStringLiteral("scalable icon left out: its %1 bytes of documents exceed the %2 bytes left to the "
                               "file's pictures")
                    .arg(unpacked)
                    .arg(m_pictureBudget);
@@ -358,11 +382,55 @@ QIcon HxStreamReader::scalableIcon() {
     {
         QDataStream out(&form, QIODevice::WriteOnly);
         out.setVersion(m_stream.version());
-        out << QStringLiteral("QSvgIconEngine") << QHash<int, QString>() << packed << documents << qint32(0);
+        out << QStringLiteral("svg") << QHash<int, QString>() << qint32(0) << documents << qint32(0);
     }
     QDataStream in(form);
     in.setVersion(m_stream.version());
     QIcon icon;
     in >> icon;
     return icon;
+}
+
+// The packed form is that of qCompress: the unpacked size in four bytes
+// (big-endian), then a zlib stream.
+HxStreamReader::UnpackResult HxStreamReader::unpackDocument(const QByteArray& packed, qint64 limit,
+                                                            QByteArray* plain) {
+    if (packed.size() < 4) {
+        return UnpackResult::Damaged;
+    }
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        return UnpackResult::Damaged;
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
+    zs.avail_in = uInt(packed.size() - 4);
+    constexpr int kChunk = 1 << 16;
+    char chunk[kChunk];
+    UnpackResult result = UnpackResult::Damaged;
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = kChunk;
+        const int status = inflate(&zs, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            break;
+        }
+        const int produced = kChunk - int(zs.avail_out);
+        if (qint64(plain->size()) + produced > limit) {
+            result = UnpackResult::OverLimit;
+            break;
+        }
+        plain->append(chunk, produced);
+        if (status == Z_STREAM_END) {
+            result = UnpackResult::Unpacked;
+            break;
+        }
+        if (produced == 0 && zs.avail_in == 0) {
+            break; // the stream ends before its end mark
+        }
+    }
+    inflateEnd(&zs);
+    if (result != UnpackResult::Unpacked) {
+        plain->clear();
+    }
+    return result;
 }

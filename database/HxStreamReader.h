@@ -92,6 +92,10 @@ public:
 private:
     QByteArray pngBytes();
     QIcon scalableIcon();
+    enum class UnpackResult { Unpacked, OverLimit, Damaged };
+    // Unpacks a packed scalable-icon document into `plain`, giving up as
+    // soon as more than `limit` bytes come out.
+    static UnpackResult unpackDocument(const QByteArray& packed, qint64 limit, QByteArray* plain);
     // Decodes a picture's bytes when `extraBytesPerPixel` more per pixel
     // (a copy the caller makes) still fit the budget; null otherwise.
     QImage decodeWithinBudget(const QByteArray& png, const QSize& fitInside, qint64 extraBytesPerPixel);

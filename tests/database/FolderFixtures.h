@@ -47,14 +47,21 @@ struct HeaderSpec {
     qint32 type = 22;
     qint32 count = 3;
     QImage icon;
+    QByteArray iconPng; // when set, the icon's PNG file as it is, in place of `icon`
 };
 
 inline QByteArray headerBytes(const HeaderSpec& h) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(12);
-    out << h.magic << h.version << h.name << h.cfuid << h.access << h.password << h.type << h.count << h.icon
-        << qint32(0);
+    out << h.magic << h.version << h.name << h.cfuid << h.access << h.password << h.type << h.count;
+    if (h.iconPng.isEmpty()) {
+        out << h.icon;
+    } else {
+        out << qint32(1);
+        out.writeRawData(h.iconPng.constData(), h.iconPng.size());
+    }
+    out << qint32(0);
     return bytes;
 }
 

@@ -8,11 +8,14 @@
 #include "database/HxStreamReader.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDataStream>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QTemporaryDir>
+
+#include <zlib.h>
 
 namespace {
 
@@ -59,6 +62,102 @@ void fillDatabase(CDataFile& db, int iconSide, int pages, int pageSide) {
         form.icon = icon;
         db.doc.forms.append(form);
     }
+}
+
+// An SVG document of a red square; `padding` bytes of a comment make it
+// large while it still packs small.
+QByteArray redSquareSvg(int padding) {
+    return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                      "<rect width='16' height='16' fill='#ff0000'/><!--") +
+           QByteArray(padding, ' ') + QByteArray("--></svg>");
+}
+
+// The stream form Qt itself gives an icon.
+QByteArray streamed(const QIcon& icon) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(12);
+    out << icon;
+    return bytes;
+}
+
+// A PNG file of one colour of every kind the format has: all its sample
+// bytes are 0xff (white, opaque; palette entries are all red). Rows are
+// packed one at a time, so a huge picture costs only its packed bytes.
+QByteArray flatPng(int side, int colorType, int depth, bool interlaced) {
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray out;
+        out.append(char(data.size() >> 24)).append(char(data.size() >> 16)).append(char(data.size() >> 8));
+        out.append(char(data.size()));
+        const QByteArray body = QByteArray(type, 4) + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+        return out + body + QByteArray(1, char(crc >> 24)) + char(crc >> 16) + char(crc >> 8) + char(crc);
+    };
+    const int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4;
+    QByteArray ihdr;
+    for (int v : {side, side}) {
+        ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    }
+    ihdr.append(char(depth)).append(char(colorType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    if (colorType == 3) {
+        QByteArray palette;
+        for (int i = 0; i < 256; ++i) {
+            palette.append(char(0xff)).append('\0').append('\0');
+        }
+        png += chunk("PLTE", palette);
+    }
+    z_stream zs{};
+    deflateInit(&zs, Z_BEST_SPEED);
+    QByteArray packed;
+    const auto pack = [&zs, &packed](const QByteArray& raw, int flush) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+        zs.avail_in = uInt(raw.size());
+        do {
+            char out[1 << 14];
+            zs.next_out = reinterpret_cast<Bytef*>(out);
+            zs.avail_out = sizeof(out);
+            deflate(&zs, flush);
+            packed.append(out, int(sizeof(out) - zs.avail_out));
+        } while (zs.avail_out == 0);
+    };
+    const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    const int dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const int cols = interlaced ? (side - x0[pass] + dx[pass] - 1) / dx[pass] : side;
+        const int rows = interlaced ? (side - y0[pass] + dy[pass] - 1) / dy[pass] : side;
+        if (cols <= 0 || rows <= 0) {
+            continue;
+        }
+        QByteArray row(1 + (qint64(cols) * channels * depth + 7) / 8, char(0xff));
+        row[0] = 0; // no filter
+        for (int r = 0; r < rows; ++r) {
+            pack(row, Z_NO_FLUSH);
+        }
+    }
+    pack(QByteArray(), Z_FINISH);
+    deflateEnd(&zs);
+    return png + chunk("IDAT", packed) + chunk("IEND", QByteArray());
+}
+
+// The most the process has held since the last reset (Linux keeps the
+// peak; writing 5 to clear_refs sets it back to what is held now).
+qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+bool resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QByteArray savedBytes(CDataFile& db) {
@@ -185,6 +284,69 @@ private slots:
         }
     }
 
+    // Page icons made from SVG files, streamed by Qt itself (packed, the
+    // key Qt 5 writes), read back as icons that draw; the engine's older key
+    // reads too. Documents that unpack past the budget are left out, also
+    // when the size a packed document gives for itself is false.
+    void scalableIconsAsQtWritesThem_data() {
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("as Qt writes it") << 0 << "" << true;
+        QTest::addRow("with an added pixmap") << 0 << "pixmap" << true;
+        QTest::addRow("the engine's older key") << 0 << "old key" << true;
+        QTest::addRow("64 MB document") << (64 << 20) << "" << false;
+        QTest::addRow("64 MB document giving 16 bytes as its size") << (64 << 20) << "understated" << false;
+    }
+    void scalableIconsAsQtWritesThem() {
+        QFETCH(int, padding);
+        QFETCH(QString, variant);
+        QFETCH(bool, kept);
+        const QString svgPath = m_dir.filePath(QStringLiteral("square.svg"));
+        folderfixtures::writeFile(svgPath, redSquareSvg(padding));
+        QIcon svgIcon(svgPath);
+        if (variant == QLatin1String("pixmap")) {
+            svgIcon.addPixmap(QPixmap::fromImage(flatPicture(8)));
+        }
+        const QByteArray asQtWrites = streamed(svgIcon);
+        QVERIFY(asQtWrites.contains(QByteArray("\0\0\0\6\0s\0v\0g", 10)));
+        QByteArray changed = asQtWrites;
+        if (variant == QLatin1String("old key")) {
+            QByteArray key;
+            {
+                QDataStream out(&key, QIODevice::WriteOnly);
+                out << QStringLiteral("QSvgIconEngine");
+            }
+            changed.replace(0, 10, key);
+        } else if (variant == QLatin1String("understated")) {
+            const int zlib = changed.indexOf(QByteArray("\x78\x9c"));
+            QVERIFY(zlib >= 4);
+            changed.replace(zlib - 4, 4, QByteArray("\0\0\0\x10", 4));
+        }
+
+        CDataFile source(nullptr, nullptr, false);
+        fillDatabase(source, 16, 2, 16);
+        source.doc.forms[0].icon = svgIcon;
+        QByteArray bytes = savedBytes(source);
+        QCOMPARE(bytes.count(asQtWrites), 1);
+        bytes.replace(asQtWrites, changed);
+        QVERIFY(bytes.size() < 1000000);
+        const QString path = m_dir.filePath(QStringLiteral("scalable.hx"));
+        folderfixtures::writeFile(path, bytes);
+
+        CDataFile db(nullptr, nullptr, false);
+        QCOMPARE(loadFrom(db, path), 0);
+        QCOMPARE(db.doc.forms.size(), 2);
+        QCOMPARE(db.doc.forms.at(1).name, QStringLiteral("Page 1"));
+        QCOMPARE(db.doc.records.size(), 2);
+        const QIcon icon = db.doc.forms.at(0).icon;
+        QCOMPARE(!icon.isNull(), kept);
+        if (kept) {
+            QCOMPARE(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+            QCOMPARE(icon.pixmap(64, 64).size(), QSize(64, 64)); // drawn at any size
+        }
+    }
+
     // The header preview decodes a large icon at the size it is shown at,
     // keeping its shape; a small one stays as it is.
     void previewDecodesTheIconSmall_data() {
@@ -207,6 +369,82 @@ private slots:
         QVERIFY(CDataFile::loadDBPreview(path, info, QString(), nullptr));
         QCOMPARE(info.docName, QStringLiteral("Coins"));
         QCOMPARE(info.icon.size(), shown);
+    }
+
+    // A header icon of any bit depth, colour type and interlacing is
+    // decoded at the size it is shown at, within the file's picture budget
+    // (Qt's own reader decodes most of these whole first), with its colour.
+    void previewDecodesEveryKindScaled_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addRow("16-bit RGB, 8192 pixels") << 8192 << 2 << 16 << false;
+        QTest::addRow("1-bit grey") << 4096 << 0 << 1 << false;
+        QTest::addRow("2-bit grey, interlaced") << 4096 << 0 << 2 << true;
+        QTest::addRow("8-bit grey") << 4096 << 0 << 8 << false;
+        QTest::addRow("16-bit grey") << 4096 << 0 << 16 << false;
+        QTest::addRow("8-bit RGB") << 4096 << 2 << 8 << false;
+        QTest::addRow("8-bit RGB, interlaced") << 4096 << 2 << 8 << true;
+        QTest::addRow("4-bit palette") << 4096 << 3 << 4 << false;
+        QTest::addRow("8-bit palette, interlaced") << 4096 << 3 << 8 << true;
+        QTest::addRow("16-bit grey and alpha") << 4096 << 4 << 16 << false;
+        QTest::addRow("8-bit RGBA, interlaced") << 4096 << 6 << 8 << true;
+        QTest::addRow("16-bit RGBA") << 4096 << 6 << 16 << false;
+    }
+    void previewDecodesEveryKindScaled() {
+        QFETCH(int, side);
+        QFETCH(int, colorType);
+        QFETCH(int, depth);
+        QFETCH(bool, interlaced);
+        folderfixtures::HeaderSpec spec;
+        spec.iconPng = flatPng(side, colorType, depth, interlaced);
+        const QString path = m_dir.filePath(QStringLiteral("kinds.hx"));
+        const QByteArray bytes = folderfixtures::headerBytes(spec);
+        folderfixtures::writeFile(path, bytes);
+        CDataFile::sDBFile info;
+        QVERIFY(resetPeak());
+        const qint64 before = peakResidentBytes();
+        QVERIFY(CDataFile::loadDBPreview(path, info, QString(), nullptr));
+        const qint64 growth = peakResidentBytes() - before;
+        QVERIFY2(growth < budgetOf(bytes.size()),
+                 qPrintable(QStringLiteral("%1 bytes grown, budget %2").arg(growth).arg(budgetOf(bytes.size()))));
+        QCOMPARE(info.docName, QStringLiteral("Coins"));
+        QCOMPARE(info.icon.size(), QSize(96, 96));
+        const QColor expected = colorType == 3 ? QColor(Qt::red) : QColor(Qt::white);
+        QCOMPARE(info.icon.pixelColor(0, 0), expected);
+        QCOMPARE(info.icon.pixelColor(95, 95), expected);
+    }
+
+    // Scaled down, an ordinary picture looks as Qt's smooth scaling of the
+    // whole picture does.
+    void previewIconLooksAsScaledWhole() {
+        QImage picture(800, 400, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixel(x, y, qRgba(x * 255 / 799, y * 255 / 399, 100, 255));
+            }
+        }
+        folderfixtures::HeaderSpec spec;
+        spec.icon = picture;
+        const QString path = m_dir.filePath(QStringLiteral("gradient.hx"));
+        folderfixtures::writeFile(path, folderfixtures::headerBytes(spec));
+        CDataFile::sDBFile info;
+        QVERIFY(CDataFile::loadDBPreview(path, info, QString(), nullptr));
+        QCOMPARE(info.icon.size(), QSize(96, 48));
+        const QImage expected = picture.scaled(96, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int worst = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                const QRgb a = info.icon.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b),
+                                    qAlpha(a) - qAlpha(b)}) {
+                    worst = qMax(worst, qAbs(d));
+                }
+            }
+        }
+        QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
     }
 };
 
