@@ -550,6 +550,10 @@ public slots:
     void slotPopupScaleThumbsWrapper();
     void initWview();
     void UpdateList(bool keepState = true, bool showProgress = false, QString text = QString());
+    // After a change of the filters alone (a search, a category choice): the
+    // grid shows the rows that pass, in the order it has, without a rebuild;
+    // rebuilds it (UpdateList) when it is not bound to the open database.
+    void UpdateListRows();
     void OnLUTimer();
     void OnMaximize();
     void OnHide();

@@ -258,6 +258,22 @@ void CDedorazor::UpdateList(bool keepState, bool showProgress, QString text) {
     }
 }
 
+void CDedorazor::UpdateListRows() {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !datafile || grid->getDataFile() != datafile || !grid->refilterRows()) {
+        UpdateList(true, false, QString());
+        return;
+    }
+    // What a rebuild stores of the state it keeps.
+    if (catList) {
+        datafile->doc.catFieldIndex = qMax(0, catList->catIndex);
+    }
+    datafile->doc.sortState = grid->header->sortIndicatorSection() & 0xFFFF;
+    if (grid->header->sortIndicatorOrder() == Qt::DescendingOrder) {
+        datafile->doc.sortState |= 0x10000;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Start-up tick
 

@@ -749,7 +749,7 @@ void CDedorazor::OnCatItemSelected(int id) {
     if (refiltered) {
         shownCategoryName = catList->filterValue;
         shownCategoryField = catList->filterFieldIndex;
-        UpdateList(true, false, QString());
+        UpdateListRows();
         // Hidden cards are rebuilt when they are shown (OnThumb).
         if (!listWidget->cardList->isHidden()) {
             listWidget->updateThumbs(datafile);

@@ -192,7 +192,7 @@ void CDedorazor::timerEvent(QTimerEvent* event) {
     if (searchIgnoresDiaeresis(datafile) && !datafile->doc.docProperties.value(searchedStringKey).isEmpty()) {
         UpdateList(true, true, t("Searching..."));
     } else {
-        UpdateList(true, false, QString());
+        UpdateListRows();
     }
     if (catList && listWidget && listWidget->gridView && listWidget->gridView->rowCount() == 0) {
         catList->OnItemChanged(nullptr, 0);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 
@@ -85,14 +86,27 @@ void CCategoryList::resizeEvent(QResizeEvent* event) {
 
 void CCategoryList::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Children are shown before their splitter lays them out: look once the
+    // splitter has placed the panel.
+    QTimer::singleShot(0, this, &CCategoryList::buildWhenSeen);
+}
+
+void CCategoryList::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
     buildWhenSeen();
 }
 
 bool CCategoryList::treeCanBeSeen() const {
-    // A collapsed splitter pane keeps its widget shown with no width; hide()
-    // sets the hidden state explicitly. A panel never shown counts as seen.
+    // hide() sets the hidden state explicitly; a panel of its own never shown
+    // counts as seen.
     const bool hidden = testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden);
-    return width() > 0 && !hidden;
+    if (width() <= 0 || hidden) {
+        return false;
+    }
+    if (isWindow()) {
+        return true;
+    }
+    return isVisible() && parentWidget()->rect().intersects(geometry());
 }
 
 void CCategoryList::buildWhenSeen() {

@@ -69,6 +69,10 @@ public:
     // True while the tree waits for the panel to be seen before it is built
     // again; its items then are those of an earlier build.
     bool treeOutOfDate() const { return m_treeOutOfDate; }
+    // Whether the tree can be seen: the panel has width, is shown and lies
+    // inside its parent (a collapsed splitter pane keeps its minimum width
+    // outside it), or is a window of its own that is not hidden.
+    bool treeCanBeSeen() const;
 
     CAppSettings* settings = nullptr;
     CTreeWidget* tree = nullptr;
@@ -115,6 +119,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -132,8 +137,6 @@ private:
 
     // The rebuild; `threads` > 1 counts on that many workers.
     void rebuild(int threads);
-    // Whether the tree can be seen: the panel has width and is not hidden.
-    bool treeCanBeSeen() const;
     // Builds an out-of-date tree once the panel can be seen.
     void buildWhenSeen();
     // The tree of the root "All" alone, nothing kept.

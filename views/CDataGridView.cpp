@@ -166,7 +166,25 @@ void CDataGridView::resetModel() {
     }
 }
 
+bool CDataGridView::refilterRows() {
+    auto* proxy = qobject_cast<SortFilterDataGridModel*>(model());
+    if (!proxy || !gridModel || proxy->dataModel() != gridModel) {
+        return false;
+    }
+    clearWidgetItems();
+    // As after a rebuild: no current cell or selection, and no signals for
+    // dropping them.
+    if (selectionModel()) {
+        selectionModel()->reset();
+    }
+    proxy->refilter();
+    return true;
+}
+
 void CDataGridView::updateTableRow(int nRow) {
+    if (auto* proxy = qobject_cast<SortFilterDataGridModel*>(model())) {
+        proxy->recordsChanged();
+    }
     QAbstractItemModel* m = model();
     if (!m || nRow < 0 || nRow >= m->rowCount() || m->columnCount() == 0) {
         return;

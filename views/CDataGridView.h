@@ -97,7 +97,13 @@ public slots:
     void selectAll() override;
     // Rebuilds the grid: header, items, selection, model, widths, order.
     void updateGridView();
+    // Repaints a row whose record changed; the next refilterRows() sorts again.
     void updateTableRow(int nRow);
+    // Shows the rows the filters pass now, in the order the rows have (no
+    // model reset, no sort unless a record changed), with no current cell
+    // or selection. False, with nothing done, when the grid shows no proxy
+    // of its grid model; the caller then rebuilds the grid.
+    bool refilterRows();
     void resetModel();
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 

@@ -628,6 +628,44 @@ bool DataFileGridDataProvider::lessThan(const QModelIndex& left, const QModelInd
     }
 }
 
+bool DataFileGridDataProvider::sortRows(int column, bool descending, QVector<int>& rows) const {
+    const int count = rowCount(QModelIndex());
+    if (m_sortDepth == 0 || rows.size() != count || count < 2) {
+        return false;
+    }
+    ColumnKeys* keys = checkedKeys(column, rows.first(), rows.last());
+    if (!keys || keys->keys.size() != count) {
+        return false;
+    }
+    // Every row's key must be checked against its record in this sort.
+    if (keys->allCheckedIn != m_sortNumber && !checkAllRows(*keys)) {
+        takeSortKeys(*keys, column);
+    }
+    if (!keys->ranks.isEmpty()) {
+        const QVector<int>& ranks = keys->ranks;
+        if (descending) {
+            std::stable_sort(rows.begin(), rows.end(), [&ranks](int a, int b) { return ranks.at(b) < ranks.at(a); });
+        } else {
+            std::stable_sort(rows.begin(), rows.end(), [&ranks](int a, int b) { return ranks.at(a) < ranks.at(b); });
+        }
+        return true;
+    }
+    // The kept keys answer for every pair only when all rows have one kind
+    // of key (lessThan reads the values of mixed kinds afresh).
+    const int type = keys->keys.first().type;
+    for (const SortKey& key : keys->keys) {
+        if (key.type != type) {
+            return false;
+        }
+    }
+    if (descending) {
+        std::stable_sort(rows.begin(), rows.end(), [keys](int a, int b) { return cachedLess(*keys, b, a); });
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [keys](int a, int b) { return cachedLess(*keys, a, b); });
+    }
+    return true;
+}
+
 bool DataFileGridDataProvider::internalModelChange(void* model_ptr) {
     auto* file = static_cast<CDataFile*>(model_ptr);
     if (!file || file == m_file) {

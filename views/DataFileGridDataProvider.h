@@ -33,6 +33,7 @@ public:
     bool internalModelChange(void* model_ptr) override;
     void beginSort(int column) override;
     void endSort() override;
+    bool sortRows(int column, bool descending, QVector<int>& rows) const override;
 
     // Display text and typed sort value of a cell (source positions). The
     // sort value stays invalid for fields that have none; both stay empty

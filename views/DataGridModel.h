@@ -3,8 +3,10 @@
 // every question to an IGridDataProviderBase and answers with fixed defaults
 // while it has none.
 
+#include <QAbstractProxyModel>
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
+
+#include <functional>
 
 class IGridDataProviderBase;
 
@@ -40,6 +42,8 @@ public:
     void resetModel();
     void beginSort(int column);
     void endSort();
+    // The provider's sortRows; false without a provider.
+    bool sortRows(int column, bool descending, QVector<int>& rows) const;
     bool checkDataProvider() const { return provider != nullptr; }
 
 private:
@@ -47,32 +51,64 @@ private:
     bool ownsProvider = false;
 };
 
-// A sort-filter proxy over one DataGridModel.
-class ProxyDataGridModelBase : public QSortFilterProxyModel {
+// The proxy the grid shows: every row of one DataGridModel in one sorted
+// order, of which those the provider does not hide are shown. A sort orders
+// all rows, stably from the order before, by the provider's comparison; a
+// filter change (refilter) picks the shown rows from that order again and
+// sorts nothing. A reset of the model takes its rows in stored order and
+// sorts them again by the sort column.
+class SortFilterDataGridModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
     // With `ownsModel` the proxy detaches and deletes the model with itself.
-    ProxyDataGridModelBase(DataGridModel* model, bool ownsModel, QObject* parent);
-    ~ProxyDataGridModelBase() override;
+    SortFilterDataGridModel(DataGridModel* model, bool ownsModel, QObject* parent);
+    ~SortFilterDataGridModel() override;
 
     DataGridModel* dataModel() const { return model; }
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Orders every row by `column` (a negative column: the stored order).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // Shows the rows the provider does not hide now, in the order they have;
+    // after recordsChanged() the rows are sorted again first, and a changed
+    // row count rebuilds the proxy as a reset does.
+    void refilter();
+    // Marks the kept order out of date: a record's values changed in place.
+    void recordsChanged() { m_orderStale = true; }
+    // Takes the rows afresh, as a reset of the model does.
+    void invalidate();
+
 protected:
+    virtual bool filterAcceptsRow(int sourceRow) const;
+
+private:
+    // The order of the stored rows sorted by the sort column, and the shown rows.
+    void rebuild();
+    void sortAll();
+    void pickShown();
+    // Runs `change` inside a layout change, moving the persistent indexes
+    // along with their source rows (rows no longer shown lose theirs).
+    void changeLayout(const std::function<void()>& change, QAbstractItemModel::LayoutChangeHint hint);
+    void connectModel();
+
     DataGridModel* model = nullptr;
     bool ownsModel = false;
-};
-
-// The proxy the grid shows: the rows the provider does not hide, ordered by
-// the provider's comparison.
-class SortFilterDataGridModel : public ProxyDataGridModelBase {
-    Q_OBJECT
-public:
-    using ProxyDataGridModelBase::ProxyDataGridModelBase;
-
-    // Sorts with each row's sort key taken once for the whole sort.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    QVector<int> m_order;    // every source row, in the sorted order
+    QVector<int> m_shown;    // proxy row -> source row
+    QVector<int> m_proxyRow; // source row -> proxy row, -1 when not shown
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_orderStale = false;
+    int m_resetDepth = 0; // source changes announced and not yet done
 };

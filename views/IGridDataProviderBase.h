@@ -4,6 +4,7 @@
 
 #include <QModelIndex>
 #include <QVariant>
+#include <QVector>
 
 class IGridDataProviderBase {
 public:
@@ -26,4 +27,9 @@ public:
     // column about to be sorted, -1 when not known (a model reset).
     virtual void beginSort(int column) {}
     virtual void endSort() {}
+    // Inside a sort bracket: orders `rows` (source rows) stably by `column`
+    // as lessThan does (descending: as lessThan with the rows swapped), from
+    // keys taken once for the sort. False, with `rows` untouched, when the
+    // provider cannot; the caller then sorts through lessThan.
+    virtual bool sortRows(int column, bool descending, QVector<int>& rows) const { return false; }
 };

@@ -260,12 +260,14 @@ private slots:
     void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
 
     // Three quick letters refresh once, 500 ms after the last; erasing shows
-    // everything even after a named filter; the box gets the focus back.
+    // everything even after a named filter; the box gets the focus back. A
+    // refresh changes which rows the grid shows, never resetting its model.
     void quickSearchRefreshesOnce() {
         SearchWindow w;
         QVERIFY(w.open());
         w.db()->localData.filterId = 2;
-        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy refreshes(w.content->listWidget->gridView->model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy modelResets(w.gridModel(), &QAbstractItemModel::modelReset);
         QElapsedTimer clock;
         clock.start();
         for (const char* text : {"T", "Te", "Tea"}) {
@@ -278,20 +280,21 @@ private slots:
         QWidget* box = w.content->pTab->m_pFastSearch->lineEdit;
         QVERIFY(w.content->window()->focusWidget() != box);
         QTest::qWait(300);
-        QCOMPARE(resets.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 2000);
+        QCOMPARE(refreshes.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 1, 2000);
         QVERIFY(clock.elapsed() >= 480);
         QCOMPARE(w.gridRows(), 1);
         QTest::qWait(700);
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(refreshes.count(), 1);
         // The window's focus widget is the one that has the focus whenever the
         // window is active, so this holds whether or not it is now.
         QCOMPARE(w.content->window()->focusWidget(), box);
 
         w.content->slotOnSearch(QString());
         QCOMPARE(w.db()->localData.filterId, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 2, 2000);
         QCOMPARE(w.gridRows(), 4);
+        QCOMPARE(modelResets.count(), 0);
     }
 
     // With "Ignore diaeresis" the delay is 1,000 ms and "e" finds "é".
@@ -463,9 +466,9 @@ private slots:
         CItemPreview* preview = w.content->itemPreview;
         QCOMPARE(preview->currentRecord, w.db()->doc.records.at(tea));
         if (how == "search") {
-            QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+            QSignalSpy refreshes(w.content->listWidget->gridView->model(), &QAbstractItemModel::layoutChanged);
             w.content->slotOnSearch(value);
-            QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 1, 3000);
         } else if (how == "filter") {
             whenShown<CDataFilterDlgWin>([](CDataFilterDlgWin* frame) {
                 frame->getContent()->filterList->setCurrentRow(2);
@@ -604,13 +607,14 @@ private slots:
             }
             QCoreApplication::processEvents();
             CCategoryList* panel = content.catList;
-            if (panel->width() > 0) {
+            if (panel->treeCanBeSeen()) {
                 CCategoryList fresh(nullptr, nullptr);
                 fresh.expandState = panel->expandState;
                 fresh.updateMenu(w.db());
                 QVERIFY2(!panel->treeOutOfDate(), qPrintable(step));
                 QCOMPARE(treeLines(panel->tree), treeLines(fresh.tree));
-            } else {
+            } else if (verb == "search" || verb == "clear") {
+                // Unseen, a search leaves the tree to be built when shown.
                 QVERIFY2(panel->treeOutOfDate(), qPrintable(step));
             }
             CDataGridView* grid = content.listWidget->gridView;

@@ -111,7 +111,7 @@ void compareWithNewTree(CCategoryList& list, CDataFile* db, bool rebuild = true)
     if (rebuild) {
         list.updateMenu(db);
     }
-    if (list.width() == 0 || list.isHidden()) {
+    if (!list.treeCanBeSeen()) {
         QVERIFY(list.treeOutOfDate());
         return;
     }
@@ -439,6 +439,7 @@ private slots:
         // In a splitter beside the views, as the window holds it.
         QSplitter splitter;
         auto* panel = new CCategoryList(nullptr, &splitter);
+        panel->setMinimumWidth(100); // as the window's: collapsed, it keeps its width outside the splitter
         CCategoryList& list = *panel;
         splitter.addWidget(panel);
         splitter.addWidget(new QWidget(&splitter));
@@ -486,9 +487,10 @@ private slots:
                 delete r;
             } else if (verb == "narrow" || verb == "widen") {
                 splitter.setSizes({verb == "narrow" ? 0 : 150, 350});
-                QCOMPARE(list.width() == 0, verb == "narrow");
+                QCOMPARE(list.treeCanBeSeen(), verb == "widen");
             } else if (verb == "hide" || verb == "unhide") {
                 list.setVisible(verb == "unhide");
+                QCoreApplication::processEvents(); // the panel looks once its splitter placed it
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }

@@ -9,6 +9,9 @@
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <numeric>
 
 using DF = CDataFile;
 
@@ -353,6 +356,79 @@ private slots:
                 QVERIFY2(showKind(2, QStringLiteral("nut")), qPrintable(where + ", nut after the second change"));
                 QVERIFY2(showKind(-1, QString()), qPrintable(where + ", all after the second change"));
             }
+        }
+    }
+
+    // A filter change keeps the sorted order of all rows and only changes
+    // which rows show: no reset and no sort, and the rows shown are those of
+    // every row sorted by the sorts so far, filtered. A record changed in
+    // place (edit, announced by recordsChanged) is sorted into place at the
+    // next filter change. Steps: sort:C+ and sort:C- (column C ascending,
+    // descending), kind:V (the category filter; "kind:" for
+    // "Uncategorized"), all (no category filter), edit (names changed).
+    void refilterKeepsTheSortedOrder_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("searches between sorts")
+            << QStringList{"sort:1+", "kind:fruit", "all", "sort:0-", "kind:nut", "kind:", "all", "sort:2+", "all"};
+        QTest::addRow("ties keep the order before")
+            << QStringList{"sort:0+", "sort:1-", "kind:veg", "sort:2-", "all", "kind:fruit", "all"};
+        QTest::addRow("edits sorted at the next filter")
+            << QStringList{"sort:0+", "kind:fruit", "edit", "all", "edit", "kind:", "sort:1+", "edit", "kind:nut"};
+    }
+    void refilterKeepsTheSortedOrder() {
+        QFETCH(QStringList, steps);
+        GridFixture fx;
+        fillTies(fx);
+        FixedCategoryChoice choice;
+        DataGridModel model(new DataFileGridDataProvider(fx.df.get(), &choice), true);
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
+        QVector<int> all(model.rowCount());
+        std::iota(all.begin(), all.end(), 0);
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        const auto sortAll = [&] {
+            std::stable_sort(all.begin(), all.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? model.lessThan(model.index(a, column), model.index(b, column))
+                                                   : model.lessThan(model.index(b, column), model.index(a, column));
+            });
+        };
+        bool edited = false;
+        int round = 0;
+        for (const QString& step : qAsConst(steps)) {
+            const QString verb = step.section(':', 0, 0);
+            const QString arg = step.section(':', 1);
+            if (verb == "sort") {
+                column = arg.left(1).toInt();
+                order = arg.endsWith('-') ? Qt::DescendingOrder : Qt::AscendingOrder;
+                edited = false; // the sort takes the edits
+                sortAll();
+                proxy.sort(column, order);
+            } else if (verb == "kind" || verb == "all") {
+                choice.field = verb == "kind" ? 2 : -1;
+                choice.value = arg;
+                if (edited && column >= 0) {
+                    sortAll();
+                }
+                edited = false;
+                proxy.refilter();
+            } else if (verb == "edit") {
+                change(fx, Change::TextBySetter, round++);
+                proxy.recordsChanged();
+                edited = true;
+                continue; // shown as before until the next filter change
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+            QVector<int> expected;
+            for (int row : qAsConst(all)) {
+                if (!model.rowHidden(row)) {
+                    expected << row;
+                }
+            }
+            QVERIFY2(proxyOrder(proxy) == expected, qPrintable(step));
+            QCOMPARE(resets.count(), 0);
         }
     }
 };
