@@ -8,8 +8,10 @@
 #include "entry/WebSearchSites.h"
 #include "images/CImageManager.h"
 #include "images/CStorage.h"
+#include "platform/LocalAddress.h"
 #include "preview/CWView.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -191,6 +193,7 @@ void CEntryDlg::setWview(CWView* view) {
     } else {
         view->initPage();
     }
+    view->getMypage()->requestGuard()->setListedHosts(m_pSettings, WebSearch::siteEntries(m_pSettings));
     disconnect(view, &CWView::imageClicked, this, qOverload<QPixmap>(&CEntryDlg::OnWebClick));
     disconnect(view, &QWebEngineView::loadFinished, this, &CEntryDlg::wviewLoadFinished);
     connect(view, &CWView::imageClicked, this, qOverload<QPixmap>(&CEntryDlg::OnWebClick));
@@ -357,6 +360,7 @@ void CEntryDlg::wviewLoadFinished(bool) {
 CWebPage* CEntryDlg::webPage() {
     if (!m_pWebPage) {
         m_pWebPage = new CWebPage(nullptr);
+        m_pWebPage->requestGuard()->setListedHosts(m_pSettings, WebSearch::siteEntries(m_pSettings));
         QWebEngineSettings* settings = m_pWebPage->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
@@ -559,7 +563,14 @@ void CEntryDlg::OnGoogleSearch() {
         m_pWview->setUrl(WebSearch::startPage(m_pSettings));
         return;
     }
-    m_pWview->setUrl(QUrl(WebSearch::openUrlText(text), QUrl::TolerantMode));
+    const QUrl address(WebSearch::openUrlText(text), QUrl::TolerantMode);
+    // The host the user typed may be one of their own network; what its
+    // pages name elsewhere is checked as any page's requests are.
+    if (MyQWebEnginePage* page = m_pWview->getMypage()) {
+        page->requestGuard()->setListedHosts(m_pSettings,
+                                             WebSearch::siteEntries(m_pSettings) << hxplatform::hostEntry(address));
+    }
+    m_pWview->setUrl(address);
 }
 
 void CEntryDlg::OnWebBack() {

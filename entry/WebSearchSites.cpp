@@ -1,5 +1,6 @@
 #include "entry/WebSearchSites.h"
 
+#include "platform/LocalAddress.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 
@@ -87,6 +88,15 @@ QUrl siteHost(const CAppSettings* settings, Site site) {
 
 QUrl startPage(const CAppSettings* settings) {
     return fromSetting(settings, kStartPageKey, "https://duckduckgo.com/");
+}
+
+QStringList siteEntries(const CAppSettings* settings) {
+    QStringList entries;
+    for (const QUrl& host : {siteHost(settings, EBay), siteHost(settings, Amazon), siteHost(settings, Delcampe),
+                             startPage(settings)}) {
+        entries << hxplatform::hostEntry(host);
+    }
+    return entries;
 }
 
 QUrl searchAddress(Site site, const QUrl& host, const QStringList& words, int r1, int r2, int r3) {

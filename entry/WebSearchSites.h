@@ -41,6 +41,9 @@ QString encodedWords(const QStringList& words);
 QUrl siteHost(const CAppSettings* settings, Site site);
 // The start page of "Open URL" from the settings (same rule as the hosts).
 QUrl startPage(const CAppSettings* settings);
+// The sites' hosts and the start page's as "host:port" entries: the web
+// search page may reach them (a loopback one included).
+QStringList siteEntries(const CAppSettings* settings);
 
 // The result page address of a search. r1, r2 and r3 are eBay's tracking
 // numbers (0..9998, 0..998, 0..9998); the other sites ignore them.

@@ -23,6 +23,7 @@
 #include "preview/CItemPreview.h"
 #include "preview/CPreviewView.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "entry/CEntryDlgWin.h"
 #include "statistics/StatsFace.h"
 #include "sync/CDropBoxManager.h"
@@ -138,6 +139,7 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     }
 
     pReportPage = new CWebPage(this);
+    pReportPage->requestGuard()->setListedHosts(settings);
     pReportPage->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
     connect(pReportPage, &QWebEnginePage::loadFinished, this, &CDedorazor::OnGFPDFLoadFinished);
 

@@ -165,6 +165,7 @@ void CAddDlg::buildControls() {
     codeEdit->resize(inputWidth, 24);
     resultList->resize(narrow ? 665 : 850, 250);
     webPage = new CWebPage(this);
+    guardPage(webPage);
     QWebEngineSettings* s = webPage->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);

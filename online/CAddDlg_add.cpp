@@ -161,6 +161,7 @@ void CAddDlg::getFields(QString str) {
 void CAddDlg::reCreateWebPPage() {
     delete webPPage.data();
     webPPage = new CWebPage(nullptr);
+    guardPage(webPPage.data());
     QWebEngineSettings* s = webPPage->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);

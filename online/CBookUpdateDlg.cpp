@@ -138,6 +138,7 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile* file, CAppSettings* appSettings, CData
     connect(startBut, &QPushButton::clicked, this, &CBookUpdateDlg::OnOk);
     connect(closeBut, &QPushButton::clicked, this, &CBookUpdateDlg::OnExit);
     webPage = new CWebPage(nullptr);
+    guardPage(webPage);
     initStyle();
     startBut->move(width() / 2 + 10, height() - 30);
     closeBut->move(width() / 2 - 90, height() - 30);

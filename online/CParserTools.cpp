@@ -9,8 +9,11 @@
 #include "online/OnlineSettings.h"
 #include "online/ParserToolsScript.h"
 #include "online/ScriptSandbox.h"
+#include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -38,14 +41,24 @@ QByteArray CParserTools::userAgent() const {
     return OnlineSettings::from(dataFile ? dataFile->settings : nullptr).desktopUserAgent.toUtf8();
 }
 
-QString CParserTools::fetchRefusal(const QUrl& url) const {
+QString CParserTools::fetchRefusal(const QUrl& url, QHostAddress* checked) const {
     const QString stopped = ScriptSandbox::stopReason();
     if (!stopped.isEmpty()) {
         return stopped;
     }
+    return OnlineNet::scriptFetchRefusal(url, fetchSettings(), checked);
+}
+
+OnlineSettings CParserTools::fetchSettings() const {
     OnlineSettings settings = OnlineSettings::from(dataFile ? dataFile->settings : nullptr);
     settings.scriptLocalHosts << allowedLocalHosts;
-    return OnlineNet::scriptFetchRefusal(url, settings);
+    return settings;
+}
+
+void CParserTools::guardPage(CWebPage* page) {
+    const QPointer<const CParserTools> self(this);
+    page->requestGuard()->setListedHosts(
+        [self] { return self ? OnlineNet::listedHosts(self->fetchSettings()) : QStringList(); });
 }
 
 QString CParserTools::getRecName() {
@@ -83,9 +96,11 @@ void CParserTools::appendToAhrefpx() {
         return;
     }
     const QUrl url = QUrl(ahrefi.last(), QUrl::TolerantMode);
-    if (OnlineNet::isWebUrl(url) && fetchRefusal(url).isEmpty()) {
+    QHostAddress checked;
+    if (OnlineNet::isWebUrl(url) && fetchRefusal(url, &checked).isEmpty()) {
         QNetworkAccessManager nam;
         QNetworkRequest request(url);
+        OnlineNet::pinRequest(request, checked);
         request.setRawHeader("User-Agent", userAgent());
         request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
         QNetworkReply* reply = nam.get(request);
@@ -271,12 +286,14 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     }
     const QUrl address(QString::fromUtf8(QByteArray::fromPercentEncoding(url.toUtf8())), QUrl::StrictMode);
     ++pendingImages;
-    if (!OnlineNet::isWebUrl(address) || !fetchRefusal(address).isEmpty()) {
+    QHostAddress checked;
+    if (!OnlineNet::isWebUrl(address) || !fetchRefusal(address, &checked).isEmpty()) {
         qCDebug(lcOnline) << "image not fetched, not a web address or a local one";
         QTimer::singleShot(0, this, [this] { imageAnswered(nullptr); });
         return;
     }
     QNetworkRequest request(address);
+    OnlineNet::pinRequest(request, checked);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
     hxplatform::boundReply(manager->get(request), hxplatform::ReplyKind::Picture);

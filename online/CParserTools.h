@@ -25,7 +25,10 @@
 #include <memory>
 
 class CAppSettings;
+class CWebPage;
+struct OnlineSettings;
 class ParserToolsScript;
+class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWebEnginePage;
@@ -201,13 +204,19 @@ protected:
     // that offers its scripts more than the toolbox calls it before the
     // first jsEngine().
     void publishScriptTools(std::unique_ptr<ParserToolsScript> script);
+    // Lets the page's requests reach the local hosts these fetches reach
+    // (the settings' and allowedLocalHosts, as they are at each request),
+    // none once this object is gone.
+    void guardPage(CWebPage* page);
 
 private:
     QByteArray userAgent() const;
     // Why a picture a script named is not fetched: the scripts were
     // stopped, or its address is on this computer or its network; "" to
     // fetch it.
-    QString fetchRefusal(const QUrl& url) const;
+    // `checked` receives the address to connect to (OnlineNet::pinRequest).
+    QString fetchRefusal(const QUrl& url, QHostAddress* checked = nullptr) const;
+    OnlineSettings fetchSettings() const;
     void fetchImage(QNetworkAccessManager* manager, const QString& url);
     void imageAnswered(QNetworkReply* reply);
 

@@ -41,15 +41,13 @@ void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& setting
     }
 }
 
-namespace {
-
-// The listed hosts: the user's, the catalogue proxy's and the catalogue
-// site's.
-QStringList listedEntries(const OnlineSettings& settings) {
+QStringList listedHosts(const OnlineSettings& settings) {
     QStringList entries = settings.scriptLocalHosts;
     entries << settings.catalogueProxyEndpoint << settings.catalogueSiteHost;
     return entries;
 }
+
+namespace {
 
 // The addresses a host name stands for; empty when it cannot be resolved
 // in time.
@@ -85,9 +83,9 @@ QString localAddressRefusal(const QString& host) {
     return hxplatform::localAddressRefusal(host);
 }
 
-QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings) {
+QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings, QHostAddress* checked) {
     const QString host = url.host();
-    if (hxplatform::isListedHost(url, listedEntries(settings))) {
+    if (hxplatform::isListedHost(url, listedHosts(settings))) {
         return QString();
     }
     QHostAddress literal;
@@ -103,7 +101,36 @@ QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings) {
             return localAddressRefusal(host);
         }
     }
+    if (checked) {
+        // Every answer was checked; an IPv4 one is the likelier to be
+        // reachable.
+        *checked = addresses.first();
+        for (const QHostAddress& address : addresses) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                *checked = address;
+                break;
+            }
+        }
+    }
     return QString();
+}
+
+void pinRequest(QNetworkRequest& request, const QHostAddress& address) {
+    if (address.isNull()) {
+        return;
+    }
+    QUrl url = request.url();
+    const QString name = url.host(QUrl::FullyEncoded);
+    QByteArray hostHeader = name.toUtf8();
+    if (url.port() >= 0) {
+        hostHeader += ':' + QByteArray::number(url.port());
+    }
+    url.setHost(address.toString());
+    request.setUrl(url);
+    request.setRawHeader("Host", hostHeader);
+    if (url.scheme() == QLatin1String("https")) {
+        request.setPeerVerifyName(name);
+    }
 }
 
 bool waitForReply(QNetworkReply* reply, int timeoutMs, hxplatform::ReplyKind kind) {

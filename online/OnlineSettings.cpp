@@ -1,12 +1,11 @@
 #include "online/OnlineSettings.h"
 
-#include "platform/LocalAddress.h"
 #include "settings/CAppSettings.h"
 
 
 const QString OnlineSettings::scriptTimeLimitKey = QStringLiteral("scriptTimeLimit");
 const QString OnlineSettings::scriptWallLimitKey = QStringLiteral("scriptWallLimit");
-const QString OnlineSettings::scriptLocalHostsKey = QStringLiteral("scriptLocalHosts");
+const QString& OnlineSettings::scriptLocalHostsKey = CAppSettings::scriptLocalHostsKey;
 const QString OnlineSettings::desktopUserAgentKey = QStringLiteral("desktopUserAgent");
 const QString OnlineSettings::catalogueProxyEndpointKey = QStringLiteral("catalogueProxyEndpoint");
 const QString OnlineSettings::catalogueProxyUserAgentKey = QStringLiteral("catalogueProxyUserAgent");
@@ -31,7 +30,7 @@ OnlineSettings OnlineSettings::from(const CAppSettings* settings) {
     if (ok) {
         result.scriptWallLimitMs = wall;
     }
-    result.scriptLocalHosts = hxplatform::hostEntries(values.value(scriptLocalHostsKey));
+    result.scriptLocalHosts = settings->scriptLocalHosts();
     if (values.contains(desktopUserAgentKey)) {
         result.desktopUserAgent = values.value(desktopUserAgentKey);
     }

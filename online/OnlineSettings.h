@@ -12,7 +12,7 @@ struct OnlineSettings {
     // Keys in CAppSettings::valueMap.
     static const QString scriptTimeLimitKey;         // milliseconds of script running time per run
     static const QString scriptWallLimitKey;         // milliseconds per run from start to end, waits included
-    static const QString scriptLocalHostsKey;        // hosts on this computer or network scripts may reach
+    static const QString& scriptLocalHostsKey;       // hosts on this computer or network scripts may reach
     static const QString desktopUserAgentKey;        // User-Agent of every request but the proxy's
     static const QString catalogueProxyEndpointKey;  // the maker's catalogue proxy, host and path
     static const QString catalogueProxyUserAgentKey; // the User-Agent that proxy expects

@@ -4,10 +4,13 @@
 
 #include "database/CDataFile.h"
 #include "online/OnlineLog.h"
+#include "online/OnlineNet.h"
 #include "online/ParserFile.h"
 #include "online/ParserHtml.h"
 #include "online/ScriptSandbox.h"
 #include "online/XmlSaxHandler.h"
+#include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 
 #include <QDir>
 #include <QEvent>
@@ -50,6 +53,9 @@ void Script::setOnlineSettings(const OnlineSettings& value) {
     xmlHandler->setTimeLimit(settings.scriptTimeLimitMs);
     if (htmlParser) {
         htmlParser->setTimeLimit(settings.scriptTimeLimitMs);
+        // The parser's pages reach the hosts the script's fetches reach.
+        const QStringList listed = OnlineNet::listedHosts(settings);
+        htmlParser->webPage()->requestGuard()->setListedHosts([listed] { return listed; });
     }
 }
 

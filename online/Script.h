@@ -49,6 +49,7 @@
 
 class CDataFile;
 class ParserHtml;
+class QHostAddress;
 class QNetworkReply;
 class ScriptSandbox;
 class XmlSaxHandler;
@@ -309,7 +310,7 @@ private:
                                 hxplatform::ReplyKind kind = hxplatform::ReplyKind::Page);
     // Why a fetch a script asked for is not sent: its runs were stopped, or
     // the address is on this computer or its network; "" to send it.
-    QString fetchRefusal(const QUrl& url) const;
+    QString fetchRefusal(const QUrl& url, QHostAddress* checked = nullptr) const;
     // Ends a catalogue sync that could not fetch: "Connection ERROR" and why.
     void syncConnectionError(const QString& reason);
     // The body of a page reply within its bounds; empty when the bounds

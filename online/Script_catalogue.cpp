@@ -7,6 +7,7 @@
 #include "online/OnlineNet.h"
 #include "online/ScriptSandbox.h"
 
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QRegExp>
 
@@ -16,19 +17,22 @@ QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url,
         qCDebug(lcOnline) << "not fetched, not a web address";
         return nullptr;
     }
-    const QString refused = fetchRefusal(url);
+    QHostAddress checked;
+    const QString refused = fetchRefusal(url, &checked);
     if (!refused.isEmpty()) {
         qCDebug(lcOnline).noquote() << "not fetched:" << refused;
         return nullptr;
     }
-    QNetworkReply* reply = nam.get(makeRequest(url));
+    QNetworkRequest request = makeRequest(url);
+    OnlineNet::pinRequest(request, checked);
+    QNetworkReply* reply = nam.get(request);
     OnlineNet::waitForReply(reply, timeoutMs, kind);
     return reply;
 }
 
-QString Script::fetchRefusal(const QUrl& url) const {
+QString Script::fetchRefusal(const QUrl& url, QHostAddress* checked) const {
     const QString stopped = ScriptSandbox::stopReason();
-    return !stopped.isEmpty() ? stopped : OnlineNet::scriptFetchRefusal(url, settings);
+    return !stopped.isEmpty() ? stopped : OnlineNet::scriptFetchRefusal(url, settings, checked);
 }
 
 QByteArray Script::pageOf(QNetworkReply* reply) {
@@ -132,7 +136,8 @@ QString Script::makeGetRequest(const QString& url) {
         qCDebug(lcOnline) << "makeGetRequest:  not a web address";
         return QString();
     }
-    const QString refused = fetchRefusal(address);
+    QHostAddress checked;
+    const QString refused = fetchRefusal(address, &checked);
     if (!refused.isEmpty()) {
         qCDebug(lcOnline) << "makeGetRequest:  error; Text:   " << refused;
         return refused;
@@ -140,6 +145,7 @@ QString Script::makeGetRequest(const QString& url) {
     QNetworkAccessManager nam;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    OnlineNet::pinRequest(request, checked);
     QNetworkReply* reply = nam.get(request);
     if (!OnlineNet::waitForReply(reply, waits.getMs)) {
         reply->abort();

@@ -11,6 +11,7 @@
 #include "settings/StaticTranslate.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -43,7 +44,8 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
     };
     // An address on this computer or its network is refused as a broken
     // address is, and the status line says why.
-    const QString refused = OnlineNet::isWebUrl(url) ? fetchRefusal(url) : QString();
+    QHostAddress checked;
+    const QString refused = OnlineNet::isWebUrl(url) ? fetchRefusal(url, &checked) : QString();
     if (!OnlineNet::isWebUrl(url) || !refused.isEmpty()) {
         if (refused.isEmpty()) {
             qCDebug(lcOnline) << "not sent, not a web address";
@@ -79,7 +81,9 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
     // The host only: a script-built path or query may carry a token.
     qCDebug(lcOnline).noquote() << "GET host" << url.host();
     QNetworkAccessManager& nam = kind == ReplyKind::FieldList ? fieldsManager : manager;
-    QNetworkReply* reply = nam.get(makeRequest(url));
+    QNetworkRequest request = makeRequest(url);
+    OnlineNet::pinRequest(request, checked);
+    QNetworkReply* reply = nam.get(request);
     hxplatform::boundReply(reply, hxplatform::ReplyKind::Page);
     if (search) {
         searchReply = reply;

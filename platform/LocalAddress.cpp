@@ -92,6 +92,16 @@ bool isListedHost(const QUrl& url, const QStringList& entries) {
     return false;
 }
 
+QString hostEntry(const QUrl& url) {
+    const QString host = url.host();
+    if (host.isEmpty()) {
+        return QString();
+    }
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    const QString shown = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return shown + QLatin1Char(':') + QString::number(port);
+}
+
 QStringList hostEntries(const QString& text) {
     static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
     return text.split(separators, Qt::SkipEmptyParts);

@@ -23,6 +23,10 @@ bool isLocalAddress(const QHostAddress& address);
 // address without one is its scheme's (443 for https, else 80).
 bool isListedHost(const QUrl& url, const QStringList& entries);
 
+// The "host:port" entry ("[v6]:port") that lists the address's host and
+// port (its scheme's when it names none); "" without a host.
+QString hostEntry(const QUrl& url);
+
 // A settings text of such entries, separated by commas, semicolons or white
 // space.
 QStringList hostEntries(const QString& text);

@@ -1,6 +1,8 @@
 #include "preview/CPreviewView.h"
 
+#include "database/CDataFile.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -61,6 +63,8 @@ void CPreviewView::setPage(QWebEnginePage* newPage) {
     }
     clickPage->QWebEnginePage::setHtml(QString(), QUrl());
     clickPage->setParent(this);
+    // Links followed from the item page reach the hosts the user listed.
+    clickPage->requestGuard()->setListedHosts(database ? database->settings : nullptr);
     disconnect(m_clickConnection);
     m_clickConnection = connect(clickPage, &MyQWebEnginePage::imageClicked, this, &CPreviewView::emitImageClicked);
     jQueryInjected = false;

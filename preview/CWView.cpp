@@ -1,6 +1,8 @@
 #include "preview/CWView.h"
 
+#include "database/CDataFile.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "preview/PictureFetcher.h"
 
 #include <QDebug>
@@ -27,6 +29,7 @@ void CWView::adopt(MyQWebEnginePage* page) {
     m_page = page;
     setPage(page);
     page->RemoveLocalhostFromSrc = false;
+    page->requestGuard()->setListedHosts(database ? database->settings : nullptr);
     connect(page, &MyQWebEnginePage::imageClicked, this, &CWView::emitImageClicked, Qt::UniqueConnection);
 }
 

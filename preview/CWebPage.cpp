@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "preview/CPreviewView.h"
+#include "preview/WebRequestGuard.h"
 #include "settings/Folders.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,28 @@
 #include <cstdlib>
 #include <QWebEngineScript>
 
-CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {}
+CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent), m_guard(new WebRequestGuard(this)) {
+    setUrlRequestInterceptor(m_guard);
+}
+
+CWebPage::~CWebPage() {
+    setUrlRequestInterceptor(nullptr);
+}
+
+bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // Every navigation is checked for its host; the schemes a web page may
+    // not reach are checked for its frames (the engine keeps a web page from
+    // opening a file: or data: page in its place, and a text the program
+    // shows arrives as data:).
+    const QUrl from = isMainFrame ? QUrl() : this->url();
+    const QString refused = m_guard->refusal(url, from);
+    if (!refused.isEmpty()) {
+        qDebug().noquote() << "web navigation refused:" << refused;
+        emit m_guard->requestRefused(url, refused);
+        return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
 
 namespace {
 
@@ -179,10 +201,9 @@ void MyQWebEnginePage::openClickedLink(const QString& href) {
 LinkWebEnginePage::LinkWebEnginePage(QObject* parent) : CWebPage(parent) {}
 
 bool LinkWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    Q_UNUSED(isMainFrame)
     if (type == NavigationTypeLinkClicked) {
         emit linkClicked(url);
         return false;
     }
-    return true;
+    return CWebPage::acceptNavigationRequest(url, type, isMainFrame);
 }

@@ -8,12 +8,29 @@
 #include <QWebEnginePage>
 
 class CPreviewView;
+class WebRequestGuard;
 
-// The common base; it adds nothing to the web engine's page.
+// The common base: every request of the page goes through its guard, which
+// keeps it off this computer and its network (see WebRequestGuard). No host
+// is listed until the page's owner lists some.
 class CWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit CWebPage(QObject* parent = nullptr);
+    ~CWebPage() override;
+
+    // Owned by the page.
+    WebRequestGuard* requestGuard() const { return m_guard; }
+
+protected:
+    // Refuses a navigation of the page or a frame (a redirect included)
+    // that the guard refuses: the engine asks here before it follows one,
+    // which holds where a redirect's request might pass the guard's
+    // request check.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    WebRequestGuard* m_guard = nullptr;
 };
 
 // The page of the item preview and of the entry form's web search. After

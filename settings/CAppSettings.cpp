@@ -1,6 +1,7 @@
 #include "settings/CAppSettings.h"
 
 #include "platform/CredentialStore.h"
+#include "platform/LocalAddress.h"
 #include "platform/StandardFolders.h"
 #include "settings/CAppStyle.h"
 #include "settings/Folders.h"
@@ -61,6 +62,11 @@ CAppSettings::CAppSettings(QObject* parent, std::shared_ptr<CredentialStore> cre
 CAppSettings::~CAppSettings() = default;
 
 const QString CAppSettings::formulaTimeLimitKey = QStringLiteral("formulaTimeLimit");
+const QString CAppSettings::scriptLocalHostsKey = QStringLiteral("scriptLocalHosts");
+
+QStringList CAppSettings::scriptLocalHosts() const {
+    return hxplatform::hostEntries(valueMap.value(scriptLocalHostsKey));
+}
 
 int CAppSettings::formulaTimeLimit() const {
     bool ok = false;

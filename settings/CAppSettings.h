@@ -84,6 +84,13 @@ public:
     int formulaTimeLimit() const;
     void setFormulaTimeLimit(int ms);
 
+    // Hosts on this computer or its network that outside content (parser
+    // scripts, the web pages the program shows) may reach: "host" or
+    // "host:port" entries kept in valueMap under scriptLocalHostsKey,
+    // separated by commas, semicolons or white space.
+    static const QString scriptLocalHostsKey;
+    QStringList scriptLocalHosts() const;
+
     // Reads "hxset.cfg" from the local data folder. A missing file or a
     // wrong head leaves the defaults; a file cut short keeps the values of
     // every field it does not hold. Returns true when a settings file was

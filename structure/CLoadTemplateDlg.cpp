@@ -5,7 +5,9 @@
 #include "structure/CLoadTemplateDlgWin.h"
 
 #include "database/CDataFile.h"
+#include "platform/LocalAddress.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -68,6 +70,8 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
 
     view = new QWebEngineView(this);
     auto* page = new LinkWebEnginePage(view);
+    // The gallery's own host may be one the user runs on their network.
+    page->requestGuard()->setListedHosts(settings, {hxplatform::hostEntry(QUrl(base))});
     view->setPage(page);
     QWebEngineSettings* web = view->settings();
     web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);

@@ -13,8 +13,10 @@
 namespace hxtest {
 
 struct HttpsSite {
-    // The certificate and key go next to the folder, never into it.
-    explicit HttpsSite(const QString& root) : folder(root) {}
+    // The certificate and key go next to the folder, never into it. The
+    // certificate names 127.0.0.1, or the given host name in its place.
+    explicit HttpsSite(const QString& root, const QString& certifiedName = QString())
+        : folder(root), name(certifiedName) {}
     ~HttpsSite() {
         server.kill();
         server.waitForFinished();
@@ -24,10 +26,13 @@ struct HttpsSite {
     bool start() {
         const QString cert = folder + QStringLiteral("/../cert.pem");
         const QString key = folder + QStringLiteral("/../key.pem");
+        const QString subject = name.isEmpty() ? QStringLiteral("/CN=127.0.0.1") : QStringLiteral("/CN=") + name;
+        const QString altName = name.isEmpty() ? QStringLiteral("subjectAltName=IP:127.0.0.1")
+                                               : QStringLiteral("subjectAltName=DNS:") + name;
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
-                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                       "-subj", subject, "-addext", altName});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
             return false;
         }
@@ -52,6 +57,7 @@ struct HttpsSite {
     }
 
     QString folder;
+    QString name;
     QProcess server;
     int port = 0;
     QSslConfiguration saved = QSslConfiguration::defaultConfiguration();

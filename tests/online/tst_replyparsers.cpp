@@ -2,6 +2,7 @@
 #include "online/ParserHtml.h"
 #include "online/XmlSaxHandler.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "tests/online/OnlineFixture.h"
 
 #include <QSignalSpy>
@@ -46,6 +47,7 @@ private slots:
     void pageRows();
     void secondPageStepRuns();
     void refusedPageRunsStep();
+    void pageStaysOffLocalServices();
     void inertQueries();
 };
 
@@ -153,6 +155,9 @@ struct PageFixture {
         server.setReply("/a", {200, "text/html", "<html><body>a</body></html>"});
         server.setReply("/b", {200, "text/html", "<html><body>b</body></html>"});
         server.start();
+        // As the look-ups list the user's hosts.
+        const QStringList listed{localHost(server)};
+        parser.webPage()->requestGuard()->setListedHosts([listed] { return listed; });
     }
     hxtest::HttpServer server;
     ParserHtml parser;
@@ -204,6 +209,68 @@ void TestReplyParsers::refusedPageRunsStep() {
     QCOMPARE(detail.count(), 0);
     QTRY_COMPARE(detail.count(), 1);
     QCOMPARE(f.parser.webPage()->url(), QUrl());
+}
+
+// A parser page from a listed host reads its own elements, but nothing it
+// names on this computer's other services is requested: not its style
+// sheet, pictures, frame, fetch or XMLHttpRequest, not a name that stands
+// for this computer, and not a redirect of the page itself there.
+void TestReplyParsers::pageStaysOffLocalServices() {
+    hxtest::HttpServer service; // on this computer, not listed
+    QVERIFY(service.start());
+    const QString local = QStringLiteral("127.0.0.1:%1").arg(service.port());
+    const QString page =
+        QStringLiteral("<html><head><link rel='stylesheet' href='http://%1/style.css'></head><body>"
+                       "<div id='own'>own text</div><img id='pic' src='/own.png'>"
+                       "<img src='http://%1/img.png'><img src='http://localhost:%2/name.png'>"
+                       "<img src='http://[::ffff:127.0.0.1]:%2/mapped.png'>"
+                       "<iframe src='http://%1/frame'></iframe>"
+                       "<script>fetch('http://%1/fetch').catch(function() {});"
+                       "var x = new XMLHttpRequest(); x.open('GET', 'http://%1/xhr'); x.send();</script>"
+                       "</body></html>")
+            .arg(local)
+            .arg(service.port());
+    PageFixture f;
+    f.server.setReply("/page", {200, "text/html", page.toUtf8()});
+    f.server.setReply("/own.png", {200, "image/png", hxtest::pngBytes(3, 2)});
+    f.server.setReply("/go", {302, "text/plain", ""});
+    f.server.setReplyHeaders("/go", {{"Location", QStringLiteral("http://%1/page").arg(local).toUtf8()}});
+    QSignalSpy refused(f.parser.webPage()->requestGuard(), &WebRequestGuard::requestRefused);
+    QSignalSpy detail(&f.parser, &ParserHtml::finishParserDetail);
+    f.parser.setType(REQUEST_DETAIL);
+    const scriptStruct set = makeSet("p", {{"Site", {"PTools.setRequest({step: 'ran'})"}}});
+    f.parser.setPage(f.server.url("/page"), set, 0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(detail.count(), 1, 20000);
+    const auto run = [&f](const QString& js) {
+        QVariant answer;
+        bool answered = false;
+        f.parser.webPage()->runJavaScript(js, [&](const QVariant& v) {
+            answer = v;
+            answered = true;
+        });
+        [&answered] { QTRY_VERIFY_WITH_TIMEOUT(answered, 10000); }();
+        return answer;
+    };
+    QCOMPARE(run("document.getElementById('own').textContent").toString(), QString("own text"));
+    QTRY_COMPARE_WITH_TIMEOUT(run("document.getElementById('pic').naturalWidth").toInt(), 3, 10000);
+    // The page's own redirect to the service.
+    f.parser.setPage(f.server.url("/go"), set, 0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(detail.count(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.server.requestCount("/go") == 1, 10000);
+    QTest::qWait(1000); // late fetches and frames
+    QStringList seen;
+    for (const hxtest::HttpRequest& request : service.requests()) {
+        seen << QString::fromUtf8(request.path);
+    }
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(' ')));
+    QStringList refusedPaths;
+    for (const auto& call : refused) {
+        refusedPaths << call.at(0).toUrl().path();
+    }
+    for (const char* path : {"/style.css", "/img.png", "/name.png", "/mapped.png", "/frame", "/fetch", "/xhr",
+                             "/page"}) {
+        QVERIFY2(refusedPaths.contains(QLatin1String(path)), path);
+    }
 }
 
 void TestReplyParsers::inertQueries() {

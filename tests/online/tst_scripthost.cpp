@@ -1,12 +1,17 @@
 // The script host: steps, the script interface, signing and the sandbox.
 #include "online/ScriptSandbox.h"
+#include "tests/common/HxHttpsSite.h"
 #include "tests/common/OpenWatch.h"
 #include "tests/online/OnlineFixture.h"
 
 #include "online/OnlineNet.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
 #include <QJSEngine>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QPointer>
 #include <QSignalSpy>
@@ -86,6 +91,8 @@ private slots:
     void signingAgreesWithPython();
     void loopingStepStops();
     void waitsAreNotScriptTime();
+    void pinnedRequestsKeepTheName_data();
+    void pinnedRequestsKeepTheName();
     void localAddressesRefused_data();
     void localAddressesRefused();
     void wallLimitStopsFetchLoop();
@@ -380,6 +387,58 @@ void TestScriptHost::waitsAreNotScriptTime() {
                     .arg(server.url("/slow")));
     QCOMPARE(errors.count(), 0);
     QCOMPARE(host.getCurrentScriptVariable().toString(), QString("page!"));
+}
+
+// A fetch goes to the address its check resolved: the address stands in
+// the request for the name, the server sees the name in the Host header,
+// and a TLS certificate is checked against the name, not the address.
+void TestScriptHost::pinnedRequestsKeepTheName_data() {
+    QTest::addColumn<QString>("certified"); // the name the site's certificate carries; "": plain http
+    QTest::addColumn<bool>("reached");
+    QTest::addRow("http") << "" << true;
+    QTest::addRow("https, certificate of the name") << "hx-pinned.test" << true;
+    QTest::addRow("https, certificate of another name") << "other.test" << false;
+}
+
+void TestScriptHost::pinnedRequestsKeepTheName() {
+    QFETCH(QString, certified);
+    QFETCH(bool, reached);
+    QNetworkAccessManager nam;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    const auto fetch = [&](const QString& address) {
+        QNetworkRequest request{QUrl(address)};
+        OnlineNet::pinRequest(request, QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(request.url().host(), QString("127.0.0.1"));
+        QNetworkReply* reply = nam.get(request);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+        body = reply->readAll();
+        error = reply->error();
+        delete reply;
+    };
+    if (certified.isEmpty()) {
+        hxtest::HttpServer server;
+        QVERIFY(server.start());
+        server.setReply("/p", {200, "text/plain", "pinned"});
+        fetch(QStringLiteral("http://hx-pinned.test:%1/p?q=1").arg(server.port()));
+        QCOMPARE(body, QByteArray("pinned"));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().at(0).path, QByteArray("/p?q=1"));
+        QCOMPARE(server.requests().at(0).headers.value("host"),
+                 QStringLiteral("hx-pinned.test:%1").arg(server.port()).toUtf8());
+        return;
+    }
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("site"));
+    QFile file(dir.path() + "/site/f.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("secure");
+    file.close();
+    hxtest::HttpsSite site(dir.path() + "/site", certified);
+    QVERIFY(site.start());
+    fetch(QStringLiteral("https://hx-pinned.test:%1/f.txt").arg(site.port));
+    QCOMPARE(error == QNetworkReply::NoError, reached);
+    QCOMPARE(body, reached ? QByteArray("secure") : QByteArray());
 }
 
 // A script reaches the web, not this computer or its network: the refusal

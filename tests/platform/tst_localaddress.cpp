@@ -88,6 +88,28 @@ private slots:
         QFETCH(bool, listed);
         QCOMPARE(hxplatform::isListedHost(QUrl(url), hxplatform::hostEntries(entries)), listed);
     }
+
+    // The entry made for an address lists that address and no other port.
+    void entryOfAnAddress_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("entry");
+        QTest::addRow("port given") << "http://127.0.0.1:8080/x" << "127.0.0.1:8080";
+        QTest::addRow("http default") << "http://Box/x" << "box:80";
+        QTest::addRow("https default") << "https://box" << "box:443";
+        QTest::addRow("IPv6") << "http://[::1]:81/" << "[::1]:81";
+        QTest::addRow("no host") << "file:///tmp/x" << "";
+    }
+    void entryOfAnAddress() {
+        QFETCH(QString, url);
+        QFETCH(QString, entry);
+        QCOMPARE(hxplatform::hostEntry(QUrl(url)), entry);
+        if (!entry.isEmpty()) {
+            QVERIFY(hxplatform::isListedHost(QUrl(url), {entry}));
+            QUrl other(url);
+            other.setPort(9);
+            QVERIFY(!hxplatform::isListedHost(other, {entry}));
+        }
+    }
 };
 
 HX_TEST(TestLocalAddress)

@@ -1,6 +1,10 @@
 #pragma once
 // Waiting for web pages and driving them like a user in the web tests.
 
+#include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
+#include "tests/common/HxHttpServer.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -14,6 +18,15 @@
 #include <functional>
 
 namespace webtest {
+
+// Lets the page reach the test server, as a user lists a host of their own
+// network.
+inline void listServer(QWebEnginePage* page, const hxtest::HttpServer& server) {
+    const QStringList listed{QStringLiteral("127.0.0.1:%1").arg(server.port())};
+    if (auto* own = qobject_cast<CWebPage*>(page)) {
+        own->requestGuard()->setListedHosts([listed] { return listed; });
+    }
+}
 
 // Generous: the machine running the tests may be busy.
 constexpr int kTimeoutMs = 20000;

@@ -70,6 +70,7 @@ private slots:
         view.resize(400, 50);
         view.show();
 
+        webtest::listServer(view.page(), server);
         QSignalSpy loads(view.page(), &QWebEnginePage::loadFinished);
         view.page()->load(QUrl(server.url("/tall")));
         QVERIFY(webtest::waitForLoad(view.page(), loads));
@@ -244,6 +245,7 @@ private slots:
         view.setPage(&page);
         view.resize(400, 300);
         view.show();
+        webtest::listServer(&page, server);
         QSignalSpy links(&page, &LinkWebEnginePage::linkClicked);
         QSignalSpy loads(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(server.url("/start")));
@@ -318,6 +320,8 @@ private slots:
         server.setReply("/dir/pic.png", {200, "image/png", hxtest::pngBytes(8, 6)});
         server.setReply("/dir/page.html", {200, "text/html", "<html><body>page</body></html>"});
         CWView view(nullptr);
+        view.initPage();
+        webtest::listServer(view.getMypage(), server);
         QSignalSpy loads(&view, &QWebEngineView::loadFinished);
         view.setUrl(QUrl(server.url("/dir/page.html")));
         QVERIFY(webtest::waitForLoad(view.getMypage(), loads));
