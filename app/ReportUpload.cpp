@@ -1,5 +1,8 @@
 #include "app/ReportUpload.h"
 
+#include "platform/BoundedReply.h"
+#include "platform/NetworkAccess.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -88,7 +91,7 @@ QNetworkReply* StartHTTPUpload(const QString& filePath, const QString& url, bool
         finish(false, quitWhenDone, onFinished);
         return nullptr;
     }
-    auto* manager = new QNetworkAccessManager;
+    auto* manager = new hxplatform::NetworkAccess;
     manager->setTransferTimeout(30000);
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart typePart;
@@ -106,11 +109,16 @@ QNetworkReply* StartHTTPUpload(const QString& filePath, const QString& url, bool
 
     QNetworkReply* reply = manager->post(QNetworkRequest(QUrl(url)), multi);
     multi->setParent(reply);
+    hxplatform::boundReply(reply, hxplatform::ReplyKind::Upload);
     QObject::connect(reply, &QNetworkReply::finished, manager, [=] {
-        const QByteArray body = reply->readAll();
-        qDebug() << "Sending finished with reply: " << QString::fromLatin1(body.left(body.indexOf('\0')));
+        const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Upload);
+        if (body.ok()) {
+            qDebug() << "Sending finished with reply: " << QString::fromLatin1(body.bytes.left(body.bytes.indexOf('\0')));
+        } else {
+            qDebug() << "Sending failed:" << body.error;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        const bool ok = body.ok() && status >= 200 && status < 300;
         file->close();
         if (removeAfterUpload && ok) {
             qDebug() << "Removing file status: " << (QFile::remove(path) ? "true" : "false");

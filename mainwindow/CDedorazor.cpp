@@ -6,6 +6,7 @@
 #include "images/CStorage.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "platform/NetworkAccess.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/Folders.h"
@@ -225,11 +226,11 @@ void CDedorazor::buildStorageAndDatabase() {
 }
 
 void CDedorazor::buildNetwork() {
-    pUpdateManager = new QNetworkAccessManager(this);
+    pUpdateManager = new hxplatform::NetworkAccess(this);
     connect(pUpdateManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinished);
-    pBannerManager = new QNetworkAccessManager(this);
+    pBannerManager = new hxplatform::NetworkAccess(this);
     connect(pBannerManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinishedBan);
-    addOnManager = new QNetworkAccessManager(this);
+    addOnManager = new hxplatform::NetworkAccess(this);
 }
 
 void CDedorazor::buildViews() {

@@ -452,12 +452,10 @@ public:
     int addOnWatchdogMs = 30000;
     int addOnFileTimeoutMs = 20000; // each template and asset file
     QList<QAction*> templateMenuEntries; // the Details menu's own entries of the last build
-    // Settings key of the size bound of one downloaded file (bytes; 16 MB
-    // when unset or not a positive number).
-    static const QString addOnMaxBytesKey;
-    // The body of a GET of url, waited for at most addOnFileTimeoutMs; *ok
-    // says whether it passed the reply checks (refused address, error
-    // status, cut short, too large: false).
+    // The body of a GET of url, waited for at most addOnFileTimeoutMs and
+    // bounded in size by addOnReplyBounds; *ok says whether it passed the
+    // reply checks (refused address, error status, cut short, too large:
+    // false).
     QByteArray qerRequest(QString url, bool* ok = nullptr);
     // A name that may become one file name: one component of
     // [A-Za-z0-9 _.-], not "." or "..".
@@ -468,7 +466,6 @@ public:
     // Whether bytes are a parser file that reads and whose scripts all
     // compile (in a fresh sandbox, without running them).
     static bool parserFilePasses(const QByteArray& bytes);
-    qint64 addOnMaxBytes() const;
     // address when it lies on the add-on host (same scheme, host and port;
     // https, or http to a loopback address); else an empty URL.
     QUrl addOnUrl(const QString& address) const;
@@ -476,8 +473,10 @@ public:
     QString templateBaseUrl() const;
     QString addOnFolder() const; // local data + "/TavrinHX/"
     QString templateFolder() const;
-    // The body of a finished reply when it passes the reply checks.
+    // Reads a finished reply within the add-on bounds into *body (an error
+    // page too); true when it passes the reply checks.
     bool readCheckedReply(QNetworkReply* reply, QByteArray* body) const;
+    // A GET of url on addOnManager, bounded by addOnReplyBounds.
     QNetworkReply* sendAddOnRequest(const QUrl& url);
     // Moves the chain from `current` to the template list request.
     void requestTemplateList(void (CDedorazor::*current)(QNetworkReply*));

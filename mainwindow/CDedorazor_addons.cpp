@@ -19,7 +19,10 @@
 #include "online/ParserFile.h"
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
+#include "platform/BoundedReply.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CItemPreview.h"
+#include "settings/AddOnBounds.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -43,25 +46,11 @@
 #include "settings/ProgramText.h"
 #include "widgets/InertText.h"
 
-const QString CDedorazor::addOnMaxBytesKey = QStringLiteral("addOnMaxBytes");
-
 namespace {
 
-constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
-const char kOversized[] = "hxOversized";
 const QByteArray kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                               "Chrome/52.0.2743.116 Safari/537.36";
 const QByteArray kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-
-// A reply that grows past `max` is aborted and marked.
-void boundReply(QNetworkReply* reply, qint64 max) {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, max](qint64 received, qint64 total) {
-        if (received > max || total > max) {
-            reply->setProperty(kOversized, true);
-            reply->abort();
-        }
-    });
-}
 
 // Writes folder + name in one rename; refused when the path would not lie
 // inside the folder.
@@ -112,12 +101,6 @@ bool CDedorazor::parserFilePasses(const QByteArray& bytes) {
     return true;
 }
 
-qint64 CDedorazor::addOnMaxBytes() const {
-    bool ok = false;
-    const qint64 bytes = settings ? settings->valueMap.value(addOnMaxBytesKey).toLongLong(&ok) : 0;
-    return ok && bytes > 0 ? bytes : kDefaultMaxBytes;
-}
-
 QUrl CDedorazor::addOnUrl(const QString& address) const {
     if (!settings) {
         return QUrl();
@@ -146,23 +129,24 @@ QString CDedorazor::templateFolder() const {
 }
 
 bool CDedorazor::readCheckedReply(QNetworkReply* reply, QByteArray* body) const {
+    if (!reply->isFinished()) {
+        return false;
+    }
+    hxplatform::ReplyBody read = hxplatform::readReply(reply, addOnReplyBounds(settings));
+    body->swap(read.bytes);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError || status < 200 || status > 299 ||
-        reply->property(kOversized).toBool()) {
+    if (!read.ok() || status < 200 || status > 299) {
         return false;
     }
-    *body = reply->readAll();
-    if (body->size() > addOnMaxBytes()) {
-        return false;
-    }
-    // A reply that ends before its announced length was cut short.
+    // A reply that ends before its announced length was cut short (the
+    // length counts the bytes sent, before any inflating).
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return !length.isValid() || length.toLongLong() == body->size();
+    return !length.isValid() || reply->hasRawHeader("Content-Encoding") || length.toLongLong() == body->size();
 }
 
 QNetworkReply* CDedorazor::sendAddOnRequest(const QUrl& url) {
     QNetworkReply* reply = addOnManager->get(QNetworkRequest(url));
-    boundReply(reply, addOnMaxBytes());
+    hxplatform::boundReply(reply, addOnReplyBounds(settings));
     return reply;
 }
 
@@ -178,20 +162,18 @@ QByteArray CDedorazor::qerRequest(QString url, bool* ok) {
     request.setRawHeader("User-Agent", kUserAgent);
     request.setRawHeader("Accept", kAccept);
     // The manager, and with it a reply still running, goes on return.
-    QNetworkAccessManager manager;
+    hxplatform::NetworkAccess manager;
     QNetworkReply* reply = manager.get(request);
-    boundReply(reply, addOnMaxBytes());
+    hxplatform::ReplyBounds bounds = addOnReplyBounds(settings);
+    bounds.timeLimitMs = addOnFileTimeoutMs;
+    hxplatform::boundReply(reply, bounds);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(addOnFileTimeoutMs, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         loop.exec();
     }
     QByteArray body;
     const bool passed = readCheckedReply(reply, &body);
-    if (!passed && reply->isReadable()) {
-        body = reply->readAll();
-    }
     if (ok) {
         *ok = passed;
     }
@@ -237,8 +219,10 @@ void CDedorazor::slotRepFinPars(QNetworkReply* reply) {
     if (!readCheckedReply(reply, &body) || body == "<html></html>\r\n") {
         // An update the user asked for says why nothing came.
         if (forcedAddOnUpdate) {
-            const QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                            : t("Its answer could not be read.");
+            const QString stopped = hxplatform::boundError(reply);
+            const QString reason = !stopped.isEmpty()                          ? stopped
+                                   : reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                              : t("Its answer could not be read.");
             inform(InertText::asTyped(t("The script list could not be fetched.") + QStringLiteral("\r\n") + reason),
                    t("Update"));
         }

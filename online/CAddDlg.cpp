@@ -6,6 +6,7 @@
 #include "online/ParserToolsScript.h"
 #include "online/ScriptSandbox.h"
 #include "online/Script.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -57,8 +58,8 @@ CAddDlg::CAddDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
     connect(scriptEngine, &Script::statusMes, this, &CAddDlg::statusMes);
     connect(scriptEngine, &Script::blockInterface, this, &CAddDlg::finish);
     connect(this, &CParserTools::loadedImage, this, qOverload<>(&CAddDlg::getFields));
-    imgManager = new QNetworkAccessManager(this);
-    imgManager2 = new QNetworkAccessManager(this);
+    imgManager = new hxplatform::NetworkAccess(this);
+    imgManager2 = new hxplatform::NetworkAccess(this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished);
     connect(imgManager2, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished2);
     publishScriptTools(std::make_unique<AddDlgScript>(this)); // what its own scripts reach as "PTools"

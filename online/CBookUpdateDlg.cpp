@@ -10,6 +10,7 @@
 #include "online/ParserMapping.h"
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -142,7 +143,7 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile* file, CAppSettings* appSettings, CData
     initStyle();
     startBut->move(width() / 2 + 10, height() - 30);
     closeBut->move(width() / 2 - 90, height() - 30);
-    imgManager = new QNetworkAccessManager(this);
+    imgManager = new hxplatform::NetworkAccess(this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CBookUpdateDlg::imreplyFinished);
     jsEngine(); // the toolbox as "PTools" of its own scripts
     if (QWidget* f = parentWidget()) {

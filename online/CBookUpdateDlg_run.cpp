@@ -9,6 +9,7 @@
 #include "online/ParserMapping.h"
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "settings/StaticTranslate.h"
 #include "views/CDataGrid.h"
@@ -113,7 +114,7 @@ void CBookUpdateDlg::renewImageManager() {
         disconnect(imgManager, nullptr, this, nullptr);
         imgManager->deleteLater();
     }
-    imgManager = new QNetworkAccessManager(this);
+    imgManager = new hxplatform::NetworkAccess(this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CBookUpdateDlg::imreplyFinished);
 }
 

@@ -3,6 +3,7 @@
 #include "online/CParserSettings.h"
 #include "online/OnlineLog.h"
 #include "online/Script.h"
+#include "platform/NetworkAccess.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -53,8 +54,8 @@ CDazIdArozoduvazDlg::CDazIdArozoduvazDlg(CDataFile* file, int dialogMode, QWidge
     }
     resize(560, 180);
     buildControls();
-    imgManager = new QNetworkAccessManager(this);
-    imgManager2 = new QNetworkAccessManager(this);
+    imgManager = new hxplatform::NetworkAccess(this);
+    imgManager2 = new hxplatform::NetworkAccess(this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished);
     connect(imgManager2, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished2);
     connect(this, &CParserTools::loadedImage, this, &CDazIdArozoduvazDlg::getFields);

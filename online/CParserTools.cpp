@@ -9,6 +9,7 @@
 #include "online/OnlineSettings.h"
 #include "online/ParserToolsScript.h"
 #include "online/ScriptSandbox.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
 
@@ -98,7 +99,7 @@ void CParserTools::appendToAhrefpx() {
     const QUrl url = QUrl(ahrefi.last(), QUrl::TolerantMode);
     QHostAddress checked;
     if (OnlineNet::isWebUrl(url) && fetchRefusal(url, &checked).isEmpty()) {
-        QNetworkAccessManager nam;
+        hxplatform::NetworkAccess nam;
         QNetworkRequest request(url);
         OnlineNet::pinRequest(request, checked);
         request.setRawHeader("User-Agent", userAgent());

@@ -32,6 +32,7 @@
 #include "online/OnlineSettings.h"
 #include "online/ScriptTypes.h"
 #include "platform/BoundedReply.h"
+#include "platform/NetworkAccess.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -369,8 +370,8 @@ private:
     bool searchPending = false;
     QMap<QString, QString> langCodes;
     QMap<QString, QString> catNames;
-    QNetworkAccessManager manager;
-    QNetworkAccessManager fieldsManager;
+    hxplatform::NetworkAccess manager;
+    hxplatform::NetworkAccess fieldsManager;
     QPointer<QNetworkReply> searchReply;
     quint64 searchSerial = 0; // replies of older searches are dropped
     quint64 detailSerial = 0; // and of older details

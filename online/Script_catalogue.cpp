@@ -6,6 +6,7 @@
 #include "online/OnlineLog.h"
 #include "online/OnlineNet.h"
 #include "online/ScriptSandbox.h"
+#include "platform/NetworkAccess.h"
 
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -47,7 +48,7 @@ void Script::getCountry(const QString& url) {
     if (url.isEmpty()) {
         return;
     }
-    QNetworkAccessManager nam;
+    hxplatform::NetworkAccess nam;
     const QUrl first = OnlineNet::urlFromText(url);
     QUrl second;
     if (QNetworkReply* reply = fetchAndWait(nam, first, waits.pageMs)) {
@@ -69,7 +70,7 @@ QString Script::getRating(const QString& url) {
         return QStringLiteral("1");
     }
     runStep(QStringLiteral("Other"), 0);
-    QNetworkAccessManager nam;
+    hxplatform::NetworkAccess nam;
     QByteArray body;
     if (QNetworkReply* reply = fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs)) {
         body = pageOf(reply);
@@ -97,7 +98,7 @@ void Script::getImg2(const QString& url) {
 
 void Script::fetchImage(QString url, bool second) {
     url.replace(QLatin1String("\\/"), QLatin1String("-"));
-    QNetworkAccessManager nam;
+    hxplatform::NetworkAccess nam;
     QNetworkReply* reply =
         fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs, hxplatform::ReplyKind::Picture);
     if (!reply) {
@@ -142,7 +143,7 @@ QString Script::makeGetRequest(const QString& url) {
         qCDebug(lcOnline) << "makeGetRequest:  error; Text:   " << refused;
         return refused;
     }
-    QNetworkAccessManager nam;
+    hxplatform::NetworkAccess nam;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     OnlineNet::pinRequest(request, checked);

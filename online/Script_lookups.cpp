@@ -7,6 +7,7 @@
 #include "online/ParserHtml.h"
 #include "online/ScriptSandbox.h"
 #include "online/XmlSaxHandler.h"
+#include "platform/NetworkAccess.h"
 #include "preview/PictureFetcher.h"
 #include "settings/StaticTranslate.h"
 
@@ -374,7 +375,7 @@ QPixmap Script::getImagePixmap(QString url) {
     if (url.startsWith(QLatin1String("file://"))) {
         url.remove(QStringLiteral("file://"));
     }
-    QNetworkAccessManager nam;
+    hxplatform::NetworkAccess nam;
     ScriptSandbox::WaitScope notScriptTime;
     const QPixmap pixmap = hxpreview::getImagePixmap(&nam, OnlineNet::urlFromText(url));
     if (pixmap.isNull()) {

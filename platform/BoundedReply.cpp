@@ -16,6 +16,7 @@ constexpr qint64 kMB = 1024 * 1024;
 constexpr qint64 kReadBufferBytes = 512 * 1024;
 const char* const kBoundErrorProperty = "hxBoundError";
 const char* const kBoundedProperty = "hxBounded";
+const char* const kTooLargeProperty = "hxTooLarge";
 
 ReplyBounds& boundsOf(ReplyKind kind) {
     static ReplyBounds bounds[] = {
@@ -57,11 +58,12 @@ ArrivedBody* arrivedBody(const QNetworkReply* reply) {
     return dynamic_cast<ArrivedBody*>(reply->property(kArrivedProperty).value<QObject*>());
 }
 
-void stopReply(QNetworkReply* reply, const QString& why) {
+void stopReply(QNetworkReply* reply, const QString& why, bool tooLarge) {
     if (!reply || reply->property(kBoundErrorProperty).isValid() || reply->isFinished()) {
         return;
     }
     reply->setProperty(kBoundErrorProperty, why);
+    reply->setProperty(kTooLargeProperty, tooLarge);
     reply->abort();
 }
 
@@ -191,14 +193,14 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
             bool ok = false;
             const qint64 announced = guarded->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
             if (ok && announced > maxBytes) {
-                stopReply(guarded, tooLargeText(maxBytes));
+                stopReply(guarded, tooLargeText(maxBytes), true);
             }
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkAnnounced);
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [guarded, maxBytes](qint64 received, qint64 total) {
                              if (guarded && (received > maxBytes || total > maxBytes)) {
-                                 stopReply(guarded, tooLargeText(maxBytes));
+                                 stopReply(guarded, tooLargeText(maxBytes), true);
                              }
                          });
         // Progress signals come at most every so often; what is waiting to
@@ -208,7 +210,7 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
                 return;
             }
             if (arrived->bytes.size() + guarded->bytesAvailable() > maxBytes) {
-                stopReply(guarded, tooLargeText(maxBytes));
+                stopReply(guarded, tooLargeText(maxBytes), true);
                 return;
             }
             if (arrived->bytes.capacity() == 0) {
@@ -227,7 +229,7 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);
         const int limit = bounds.timeLimitMs;
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, limit] { stopReply(reply, tooSlowText(limit)); });
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, limit] { stopReply(reply, tooSlowText(limit), false); });
         QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
         timer->start(limit);
     }
@@ -239,6 +241,10 @@ void boundReply(QNetworkReply* reply, ReplyKind kind) {
 
 QString boundError(const QNetworkReply* reply) {
     return reply ? reply->property(kBoundErrorProperty).toString() : QString();
+}
+
+bool stoppedAsTooLarge(const QNetworkReply* reply) {
+    return reply && reply->property(kTooLargeProperty).toBool();
 }
 
 ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds) {
@@ -254,6 +260,7 @@ ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     ArrivedBody* arrived = arrivedBody(reply);
     const qint64 held = (arrived ? arrived->bytes.size() : 0) + reply->bytesAvailable();
     if (bounds.maxBytes > 0 && held > bounds.maxBytes) {
+        reply->setProperty(kTooLargeProperty, true);
         body.error = tooLargeText(bounds.maxBytes);
         return body;
     }
@@ -264,6 +271,7 @@ ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     if (bounds.maxBytes > 0 && !body.bytes.isEmpty() && leftCompressed(reply)) {
         QByteArray inflated;
         if (!inflateBody(body.bytes, bounds.maxBytes, &inflated, &body.error)) {
+            reply->setProperty(kTooLargeProperty, body.error == tooLargeText(bounds.maxBytes));
             body.bytes.clear();
             return body;
         }

@@ -55,6 +55,9 @@ void boundReply(QNetworkReply* reply, ReplyKind kind);
 // Why the bounds stopped the reply ("The answer is larger than 16 MB."), or
 // empty when they did not.
 QString boundError(const QNetworkReply* reply);
+// Whether it was the byte limit that stopped the reply, or that readReply
+// refused it for (not the time limit, not another error).
+bool stoppedAsTooLarge(const QNetworkReply* reply);
 
 // What a finished reply brought: its body, or the reason there is none.
 struct ReplyBody {

@@ -1,6 +1,7 @@
 #include "preview/CWView.h"
 
 #include "database/CDataFile.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
 #include "preview/PictureFetcher.h"
@@ -56,7 +57,7 @@ void CWView::emitImageClicked(QString host, QString path) {
     }
     const QUrl address = base.resolved(QUrl(path, QUrl::TolerantMode));
     if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
+        m_network = new hxplatform::NetworkAccess(this);
     }
     emit imageClicked(hxpreview::getImagePixmap(m_network, address, pictureTimeoutMs));
 }

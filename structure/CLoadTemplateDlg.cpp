@@ -5,23 +5,24 @@
 #include "structure/CLoadTemplateDlgWin.h"
 
 #include "database/CDataFile.h"
+#include "platform/BoundedReply.h"
 #include "platform/LocalAddress.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
+#include "settings/AddOnBounds.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
 
-#include <QEventLoop>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include "settings/ProgramText.h"
@@ -30,8 +31,6 @@ namespace {
 
 const QString kMarker = QStringLiteral(".hx?");
 constexpr int kImageTimeoutMs = 10000;
-constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
-const char kOverBound[] = "hxOverBound";
 
 // True when the reply finished without a network or HTTP error.
 bool replyOk(QNetworkReply* reply) {
@@ -87,20 +86,13 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     }
     connect(page, &LinkWebEnginePage::linkClicked, this, &CLoadTemplateDlg::loadPage);
 
-    network = new QNetworkAccessManager(this);
+    network = new hxplatform::NetworkAccess(this);
     connect(network, &QNetworkAccessManager::finished, this, &CLoadTemplateDlg::slotLoadFinished);
 }
 
 CLoadTemplateDlg::~CLoadTemplateDlg() = default;
 
 const QString CLoadTemplateDlg::hostKey = QStringLiteral("templatesHost");
-const QString CLoadTemplateDlg::maxBytesKey = QStringLiteral("addOnMaxBytes");
-
-qint64 CLoadTemplateDlg::maxBytes(const CAppSettings* settings) {
-    bool ok = false;
-    const qint64 bytes = settings ? settings->valueMap.value(maxBytesKey).toLongLong(&ok) : 0;
-    return ok && bytes > 0 ? bytes : kDefaultMaxBytes;
-}
 
 bool CLoadTemplateDlg::onGallery(const QUrl& url) const {
     if (base.isEmpty()) {
@@ -111,16 +103,6 @@ bool CLoadTemplateDlg::onGallery(const QUrl& url) const {
            url.scheme().compare(gallery.scheme(), Qt::CaseInsensitive) == 0 && !url.host().isEmpty() &&
            url.host().compare(gallery.host(), Qt::CaseInsensitive) == 0 && url.port(443) == gallery.port(443) &&
            url.userInfo().isEmpty();
-}
-
-void CLoadTemplateDlg::bound(QNetworkReply* reply) const {
-    const qint64 max = maxBytes(settings);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, max](qint64 received, qint64 total) {
-        if (received > max || total > max) {
-            reply->setProperty(kOverBound, true);
-            reply->abort();
-        }
-    });
 }
 
 void CLoadTemplateDlg::setTemplateTarget(TemplateBuffers* buffers, std::function<void()> createFromTemplate) {
@@ -198,40 +180,31 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
             progress->setValue(int(value));
             continue;
         }
-        QNetworkAccessManager access;
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
+        hxplatform::NetworkAccess access;
+        hxplatform::ReplyBounds bounds = addOnReplyBounds(settings);
+        bounds.timeLimitMs = kImageTimeoutMs;
         QNetworkReply* reply = access.get(QNetworkRequest(imageUrl));
-        bound(reply);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(kImageTimeoutMs);
-        if (!reply->isFinished()) {
-            loop.exec();
-        }
-        if (reply->property(kOverBound).toBool()) {
-            reply->deleteLater();
+        const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, bounds);
+        // A picture over the bound fails the template; one that fails
+        // otherwise, or takes too long, is left out.
+        if (hxplatform::stoppedAsTooLarge(reply)) {
+            delete reply;
             failDownload();
             return;
         }
-        const bool inTime = reply->isFinished();
-        const QByteArray content = inTime ? reply->readAll() : QByteArray();
-        const bool counts = inTime && replyOk(reply) && !content.isEmpty() && !QImage::fromData(content).isNull();
+        const bool counts =
+            body.ok() && replyOk(reply) && !body.bytes.isEmpty() && !QImage::fromData(body.bytes).isNull();
         const QString fileName = imageFileName(name);
         if (counts && !fileName.isEmpty() && m_buffers) {
-            m_buffers->images.append({fileName, content});
+            m_buffers->images.append({fileName, body.bytes});
         }
-        if (!inTime) {
-            reply->abort();
-        }
-        reply->deleteLater();
+        delete reply;
         progress->setValue(int(value));
     }
     if (images.last().contains(QStringLiteral("/img"), Qt::CaseInsensitive)) {
         progress->setValue(50);
     }
-    bound(network->get(QNetworkRequest(url)));
+    hxplatform::boundReply(network->get(QNetworkRequest(url)), addOnReplyBounds(settings));
 }
 
 void CLoadTemplateDlg::slotLoadFinished(QNetworkReply* reply) {
@@ -243,16 +216,13 @@ void CLoadTemplateDlg::slotLoadFinished(QNetworkReply* reply) {
     if (m_buffers) {
         m_buffers->bytes.clear();
     }
-    QByteArray content;
-    bool withinBound = true;
+    const hxplatform::ReplyBody body = hxplatform::readReply(reply, addOnReplyBounds(settings));
+    QByteArray content = body.bytes;
     if (reply) {
-        withinBound = !reply->property(kOverBound).toBool();
-        content = withinBound ? reply->readAll() : QByteArray();
-        withinBound = withinBound && content.size() <= maxBytes(settings);
         reply->deleteLater();
     }
     CDataFile::sDBFile header;
-    const bool valid = withinBound && replyOk(reply) && !content.isEmpty() &&
+    const bool valid = body.ok() && replyOk(reply) && !content.isEmpty() &&
                        CDataFile::loadDBPreview(QString(), header, QString(), &content);
     if (valid && m_buffers) {
         m_buffers->bytes = content;

@@ -42,11 +42,9 @@ public:
     // "https://" + host + "/hxtemplates/"; the gallery page itself. Empty
     // when no host is set.
     static QString baseAddress(const QString& host);
-    // Settings keys: the gallery's host, and the size bound of one download
-    // (bytes; the add-ons' key, 16 MB when unset or not a positive number).
+    // Settings key of the gallery's host. Each download is bounded as the
+    // add-ons' are (settings/AddOnBounds.h).
     static const QString hostKey;
-    static const QString maxBytesKey;
-    static qint64 maxBytes(const CAppSettings* settings);
     // Whether url is an HTTPS address on the gallery's host and port.
     bool onGallery(const QUrl& url) const;
     // True when the address holds ".hx?" (any case).
@@ -76,9 +74,6 @@ protected:
 
 private:
     void showLoadError();
-    // Aborts and marks a reply as soon as it announces or brings more than
-    // the bound.
-    void bound(QNetworkReply* reply) const;
     // The template failed: the error, empty buffers, the gallery closes.
     void failDownload();
 

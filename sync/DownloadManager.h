@@ -5,6 +5,7 @@
 // network manager; the receiver of queueFinished releases them.
 
 #include "platform/BoundedReply.h"
+#include "platform/NetworkAccess.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,7 +51,7 @@ public slots:
     void downloadProgressSlot(qint64 bytesReceived, qint64 bytesTotal);
 
 private:
-    QNetworkAccessManager manager;
+    hxplatform::NetworkAccess manager;
     QList<QNetworkReply*> currentDownloads;
     QByteArray receivedData = "_1_";
     hxplatform::ReplyBounds m_bounds = hxplatform::replyBounds(hxplatform::ReplyKind::CloudFile);

@@ -9,6 +9,7 @@
 // Tokens are held in memory only; the owner keeps them in the credential
 // store. No token, code, secret or signature is logged.
 
+#include "platform/NetworkAccess.h"
 #include "sync/DropboxEndpoints.h"
 #include "sync/QDropboxFileInfo.h"
 #include "sync/QDropboxJson.h"
@@ -235,7 +236,7 @@ private:
     QString mLastSharedLinkPath;
     bool mNeedLoginRequestIfAuthFailed = true;
     bool mRequestListFolderSuccess = false;
-    QNetworkAccessManager mNetworkManager;
+    hxplatform::NetworkAccess mNetworkManager;
     QNetworkReply* mCurrentReply = nullptr;
     bool mAborted = false;
     Error mErrorCode = ErrNone;

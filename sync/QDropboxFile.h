@@ -6,6 +6,8 @@
 // event loop until its reply has been handled or abortTransfer() was called;
 // the file sets no time-out of its own.
 
+#include "platform/NetworkAccess.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -118,7 +120,7 @@ private:
     void refreshMetadata();
     void downloadBytes(QByteArray bytes);
 
-    QNetworkAccessManager _manager;
+    hxplatform::NetworkAccess _manager;
     QNetworkReply* currentReply = nullptr;
     QByteArray buffer;
     QString _filename;

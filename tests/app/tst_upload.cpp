@@ -1,5 +1,7 @@
 // Uploads of dumps and logs against a server on 127.0.0.1.
 #include "app/ReportUpload.h"
+#include "platform/BoundedReply.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
 
@@ -19,6 +21,8 @@ QString writeUploadFile(const QTemporaryDir& dir, const QString& name, const QBy
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)
 
 class TestUpload : public QObject {
     Q_OBJECT
@@ -61,6 +65,33 @@ private slots:
         QVERIFY(!disposition.contains(QFile::encodeName(dir.path())));
         QCOMPARE(parts[1].body, QByteArray("dump bytes"));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A report service that answers faster than this thread reads, or with
+    // a body that would inflate to a gigabyte: the answer holds to its
+    // bound, the upload counts as failed and the file stays.
+    void hostileAnswerHeldToTheBound_data() {
+        QTest::addColumn<hxtest::HostileServer::Answer>("answer");
+        QTest::addRow("fast host") << hxtest::HostileServer::Answer::Flood;
+        QTest::addRow("gzip bomb") << hxtest::HostileServer::Answer::GzipBomb;
+    }
+    void hostileAnswerHeldToTheBound() {
+        QFETCH(hxtest::HostileServer::Answer, answer);
+        hxtest::HostileServer host(answer);
+        QVERIFY(host.start());
+        QTemporaryDir dir;
+        const QString path = writeUploadFile(dir, "c.dmp", "dump bytes");
+        bool ok = true;
+        bool done = false;
+        hxtest::resetPeak();
+        const qint64 peakBefore = hxtest::peakResidentBytes();
+        QVERIFY(StartHTTPUpload(path, host.url("/report"), true, false, [&](bool r) { ok = r; done = true; }, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QVERIFY(!ok);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
+        const qint64 limit = hxplatform::replyBounds(hxplatform::ReplyKind::Upload).maxBytes;
+        QVERIFY2(grown < limit + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
     // A refused upload keeps the file for a later try.

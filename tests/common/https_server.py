@@ -4,7 +4,8 @@
 Usage: https_server.py FOLDER CERT KEY
 Serves FOLDER (the query part of an address is ignored), prints the port it
 listens on as its first line, and serves until it is killed. Every request
-path is appended to FOLDER/requests.log.
+path is appended to FOLDER/requests.log. A path that holds "flood" gets a
+body without end, sent as fast as the peer takes it.
 """
 import functools
 import http.server
@@ -21,6 +22,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, fmt, *args):
         pass
+
+    def do_GET(self):
+        if "flood" not in self.path:
+            super().do_GET()
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.end_headers()
+        piece = b"f" * (64 * 1024)
+        try:
+            while True:
+                self.wfile.write(piece)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
 
 
 def main():

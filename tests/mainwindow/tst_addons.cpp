@@ -4,7 +4,10 @@
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
+#include "platform/BoundedReply.h"
+#include "settings/AddOnBounds.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
 #include "widgets/AweasomeAction.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <memory>
@@ -93,7 +97,7 @@ struct AddOns {
         s.loadSettings();
         s.valueMap.insert(CDedorazor::addOnHostKey, server.url());
         if (maxBytes > 0) {
-            s.valueMap.insert(CDedorazor::addOnMaxBytesKey, QString::number(maxBytes));
+            s.valueMap.insert(addOnMaxBytesKey(), QString::number(maxBytes));
         }
         s.updateCheck = 0;
         if (!s.saveSettings()) {
@@ -147,9 +151,55 @@ QList<QByteArray> requestPaths(const hxtest::HttpServer& server) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)
+
 class TestAddOns : public QObject {
     Q_OBJECT
 private slots:
+    // A host that sends faster than this thread reads, and bodies that would
+    // inflate to a gigabyte: the lists (read as replies of the chain) and
+    // the template files (read one by one) hold to the add-on bound.
+    void hostileHostHeldToTheBound_data() {
+        QTest::addColumn<hxtest::HostileServer::Answer>("answer");
+        QTest::addColumn<bool>("templateFile");
+        using Answer = hxtest::HostileServer::Answer;
+        QTest::addRow("list, fast host") << Answer::Flood << false;
+        QTest::addRow("list, gzip bomb") << Answer::GzipBomb << false;
+        QTest::addRow("template file, fast host") << Answer::Flood << true;
+        QTest::addRow("template file, deflate bomb") << Answer::DeflateBomb << true;
+    }
+    void hostileHostHeldToTheBound() {
+        QFETCH(hxtest::HostileServer::Answer, answer);
+        QFETCH(bool, templateFile);
+        const qint64 limit = 4 * 1024 * 1024;
+        AddOns a;
+        QVERIFY(a.start(limit));
+        hxtest::HostileServer host(answer);
+        QVERIFY(host.start());
+        const QString base = host.url(QString());
+        a.content->settings->valueMap.insert(CDedorazor::addOnHostKey, base);
+        hxtest::resetPeak();
+        const qint64 peakBefore = hxtest::peakResidentBytes();
+        QByteArray body;
+        bool passed = true;
+        if (templateFile) {
+            body = a.content->qerRequest(base + "/hx/layouts3/A.html", &passed);
+        } else {
+            QNetworkReply* reply = a.content->sendAddOnRequest(a.content->addOnUrl(base + "/hx/layouts3/index.php"));
+            QVERIFY(reply);
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            QVERIFY(finished.wait(30000));
+            passed = a.content->readCheckedReply(reply, &body);
+            QCOMPARE(hxplatform::boundError(reply).isEmpty(), answer != hxtest::HostileServer::Answer::Flood);
+            delete reply;
+        }
+        QVERIFY(!passed);
+        QVERIFY(body.isEmpty());
+        QCOMPARE(host.requests(), 1);
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
+        QVERIFY2(grown < limit + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
     void safeNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("safe");

@@ -2,9 +2,11 @@
 // downloads into the template buffers, the checks of the database file and
 // when closing the gallery brings the database manager back.
 #include "database/CDataFile.h"
+#include "settings/AddOnBounds.h"
 #include "settings/CAppSettings.h"
 #include "structure/CLoadTemplateDlg.h"
 #include "structure/CLoadTemplateDlgWin.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxHttpsSite.h"
 #include "tests/common/HxTest.h"
@@ -87,7 +89,7 @@ struct Gallery {
             settings.valueMap.insert(CLoadTemplateDlg::hostKey, galleryHost);
         }
         if (maxBytes > 0) {
-            settings.valueMap.insert(CLoadTemplateDlg::maxBytesKey, QString::number(maxBytes));
+            settings.valueMap.insert(addOnMaxBytesKey(), QString::number(maxBytes));
         }
         frame = new CLoadTemplateDlgWin(&data, &host);
         content = frame->getContent();
@@ -264,6 +266,40 @@ private slots:
         QCOMPARE(g.buffers.images.size(), accepted ? 1 : 0);
         QCOMPARE(answerer.texts, accepted ? QStringList() : QStringList{"Error: Template load ERROR!"});
         QCOMPARE(site.requests().contains("/hxtemplates/coins.hx?"), databaseAsked);
+    }
+
+    // A gallery host that sends faster than this thread reads, for a
+    // picture and for the database: each download holds to the bound
+    // (4 MB here) and fails the template.
+    void fastHostHeldToTheBound_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("databaseAsked");
+        QTest::addRow("picture") << "hxtemplates/coins.hx?flood/img1.png" << false;
+        QTest::addRow("database") << "hxtemplates/flood.hx?" << true;
+    }
+    void fastHostHeldToTheBound() {
+        QFETCH(QString, link);
+        QFETCH(bool, databaseAsked);
+        QTemporaryDir dir;
+        const QString www = dir.path() + "/www";
+        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", databaseBytes()));
+        hxtest::HttpsSite site(www);
+        if (!site.start()) {
+            QSKIP("no openssl or python3 HTTPS server here");
+        }
+        const qint64 limit = 4 * 1024 * 1024;
+        BoxAnswerer answerer;
+        Gallery g(site.host(), limit);
+        QTest::qWait(500); // the gallery page itself has been asked for
+        hxtest::resetPeak();
+        const qint64 peakBefore = hxtest::peakResidentBytes();
+        g.content->loadPage(QUrl(site.address(link)));
+        QTRY_VERIFY_WITH_TIMEOUT(!g.frame->isVisible(), 60000);
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
+        QVERIFY2(grown < limit + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(g.created, 0);
+        QCOMPARE(answerer.texts, QStringList{"Error: Template load ERROR!"});
+        QCOMPARE(site.requests().contains("/hxtemplates/flood.hx?"), databaseAsked);
     }
 
     // Closing before any template click brings the manager back.
