@@ -22,8 +22,6 @@ QString writeUploadFile(const QTemporaryDir& dir, const QString& name, const QBy
 
 } // namespace
 
-Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)
-
 class TestUpload : public QObject {
     Q_OBJECT
 private slots:

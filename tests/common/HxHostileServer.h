@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QThread>
 
@@ -52,3 +53,6 @@ private:
 };
 
 } // namespace hxtest
+
+// Answers go into test tables as a column.
+Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)

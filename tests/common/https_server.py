@@ -5,13 +5,15 @@ Usage: https_server.py FOLDER CERT KEY
 Serves FOLDER (the query part of an address is ignored), prints the port it
 listens on as its first line, and serves until it is killed. Every request
 path is appended to FOLDER/requests.log. A path that holds "flood" gets a
-body without end, sent as fast as the peer takes it.
+body without end, sent as fast as the peer takes it; one that holds
+"trickle" gets one byte a second.
 """
 import functools
 import http.server
 import os
 import ssl
 import sys
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -24,6 +26,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if "trickle" in self.path:
+            # One byte a second of an announced 100.
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            try:
+                for _ in range(100):
+                    self.wfile.write(b"t")
+                    self.wfile.flush()
+                    time.sleep(1)
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+                pass
+            return
         if "flood" not in self.path:
             super().do_GET()
             return

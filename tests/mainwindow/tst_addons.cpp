@@ -151,8 +151,6 @@ QList<QByteArray> requestPaths(const hxtest::HttpServer& server) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)
-
 class TestAddOns : public QObject {
     Q_OBJECT
 private slots:

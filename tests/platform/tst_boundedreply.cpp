@@ -40,8 +40,6 @@ QString tooLarge(qint64 maxBytes) {
 } // namespace
 
 Q_DECLARE_METATYPE(hxplatform::ReplyKind)
-Q_DECLARE_METATYPE(hxtest::HostileServer::Answer)
-
 class TestBoundedReply : public QObject {
     Q_OBJECT
 private slots:

@@ -2,6 +2,7 @@
 // downloads into the template buffers, the checks of the database file and
 // when closing the gallery brings the database manager back.
 #include "database/CDataFile.h"
+#include "platform/BoundedReply.h"
 #include "settings/AddOnBounds.h"
 #include "settings/CAppSettings.h"
 #include "structure/CLoadTemplateDlg.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -300,6 +302,32 @@ private slots:
         QCOMPARE(g.created, 0);
         QCOMPARE(answerer.texts, QStringList{"Error: Template load ERROR!"});
         QCOMPARE(site.requests().contains("/hxtemplates/flood.hx?"), databaseAsked);
+    }
+
+    // A database that comes a byte a second is given up at the add-on
+    // time limit (2 s here), with the error.
+    void databaseDownloadHasATimeLimit() {
+        QTemporaryDir dir;
+        const QString www = dir.path() + "/www";
+        QVERIFY(QDir().mkpath(www + "/hxtemplates"));
+        hxtest::HttpsSite site(www);
+        if (!site.start()) {
+            QSKIP("no openssl or python3 HTTPS server here");
+        }
+        struct ShortTimeLimit {
+            hxplatform::ReplyBounds saved = hxplatform::setReplyBounds(
+                hxplatform::ReplyKind::AddOn, {hxplatform::replyBounds(hxplatform::ReplyKind::AddOn).maxBytes, 2000});
+            ~ShortTimeLimit() { hxplatform::setReplyBounds(hxplatform::ReplyKind::AddOn, saved); }
+        } shortTimeLimit;
+        BoxAnswerer answerer;
+        Gallery g(site.host());
+        QElapsedTimer clock;
+        clock.start();
+        g.content->loadPage(QUrl(site.address("hxtemplates/trickle.hx?")));
+        QTRY_VERIFY_WITH_TIMEOUT(!g.frame->isVisible(), 20000);
+        QVERIFY2(clock.elapsed() < 15000, "hang guard");
+        QCOMPARE(g.created, 0);
+        QCOMPARE(answerer.texts, QStringList{"Error: Template load ERROR!"});
     }
 
     // Closing before any template click brings the manager back.
