@@ -565,6 +565,14 @@ public:
     int indexByFieldType(EntryTypes type) const;
     // The display text of field n of the record. Reads the record only.
     QString fieldToText(slinedata* record, int n, bool currency, bool search) const;
+    // A number as a person reads it: fixed notation (never an exponent) with
+    // the decimals the value has, up to 15 significant digits, trailing zeros
+    // dropped; "nan", "inf" and "-inf" as they are.
+    static QString numberToText(double value);
+    // The currency form of a number: the symbol before or after it as
+    // `cur` says, the number with two decimals when `cur.numFormat` is 1 and
+    // as numberToText otherwise.
+    static QString currencyToText(const sCurSettings& cur, double value);
     static QString dateToString(int year, int month, int day, const QString& format);
     static QString utf16ToString(QString text);
     static QString replaceBBcodesByTags(const QString& text);

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cmath>
+
 int CDataFile::indexByFieldID(const QString& id) const {
     return indexByFieldID(&doc.docHeader, id);
 }
@@ -36,7 +38,7 @@ int CDataFile::indexByFieldType(EntryTypes type) const {
 namespace {
 
 QString numberText(double value) {
-    return QString::number(value, 'g', 6);
+    return CDataFile::numberToText(value);
 }
 
 QString currencyText(const CDataFile::sCurSettings& cur, const QString& number) {
@@ -55,6 +57,10 @@ QString currencyNumber(const CDataFile::sCurSettings& cur, double value) {
     return currencyText(cur, cur.numFormat == 1 ? QString::number(value, 'f', 2) : numberText(value));
 }
 
+// Decimals kept for values below 1: enough for any price or measure a person
+// types, few enough that a value of 1e-300 does not become 300 zeros.
+constexpr int maxNumberDecimals = 15;
+
 // "Ludwig van Beethoven" becomes "Beethoven Ludwig van"; names of one word stay as stored.
 QString turnAuthorName(const QString& name) {
     const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -68,6 +74,38 @@ QString turnAuthorName(const QString& name) {
 }
 
 } // namespace
+
+QString CDataFile::numberToText(double value) {
+    if (!std::isfinite(value)) {
+        return QString::number(value, 'g', 6);
+    }
+    if (value == 0) {
+        return QStringLiteral("0");
+    }
+    // 15 significant digits: every decimal of up to 15 digits reads back as
+    // typed, and sums such as 0.1 + 0.2 lose the binary noise of the 17th.
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = qBound(0, 14 - magnitude, maxNumberDecimals);
+    QString text = QString::number(value, 'f', decimals);
+    if (decimals > 0) {
+        int end = text.size();
+        while (text.at(end - 1) == QLatin1Char('0')) {
+            --end;
+        }
+        if (text.at(end - 1) == QLatin1Char('.')) {
+            --end;
+        }
+        text.truncate(end);
+    }
+    if (text == QLatin1String("-0")) {
+        text = QStringLiteral("0");
+    }
+    return text;
+}
+
+QString CDataFile::currencyToText(const sCurSettings& cur, double value) {
+    return currencyNumber(cur, value);
+}
 
 QString CDataFile::fieldToText(slinedata* record, int n, bool currency, bool search) const {
     if (!record) {
@@ -158,7 +196,8 @@ QString CDataFile::fieldToText(slinedata* record, int n, bool currency, bool sea
     }
     case etLocation: {
         const SDTLocation location = record->getStdLocation(n, id);
-        return numberText(location.latitude) + QStringLiteral("; ") + numberText(location.longitude);
+        return QString::number(location.latitude, 'g', 6) + QStringLiteral("; ") +
+               QString::number(location.longitude, 'g', 6);
     }
     case etTime: {
         const int value = record->getIntValue(n, etTime, id);

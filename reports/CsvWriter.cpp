@@ -50,9 +50,10 @@ char* putSpecial(char* at, double value) {
 }
 
 // The shortest digits that read back exactly (the same digits Qt's
-// shortest form chooses), written in Qt's 'g' layout: the exponent form
-// "d.ddde+XX" below 0.0001 and when the plain digits would run more than
-// five zeros past the last significant one, the plain decimal otherwise.
+// shortest form chooses), as a plain decimal from 0.000001 up to below
+// 1e21, the range of any price, count or measure a person types; the
+// exponent form "d.ddde+XX" only outside it, where plain digits would run
+// to hundreds of zeros.
 char* putShortest(char* at, double value) {
     if (value == 0 || !std::isfinite(value)) {
         return putSpecial(at, value);
@@ -71,7 +72,7 @@ char* putShortest(char* at, double value) {
     int exponent = 0;
     std::from_chars(mark + (mark[1] == '+' ? 2 : 1), end, exponent);
     const int point = exponent + 1; // digits before the decimal point
-    if (point <= -4 || point > count + 5) {
+    if (point <= -6 || point > 21) {
         return putText(at, scientific, int(end - scientific));
     }
     if (negative) {
@@ -293,8 +294,10 @@ QString cellText(const CDataFile& db, CDataFile::slinedata* record, int n, const
         return style.ratingMark.repeated(qMax(0, record->getIntValue(n, type, id)));
     case CDataFile::etAuthors:
         return db.doc.docType == 100 ? db.fieldToText(record, n, false, false) : QString();
-    case CDataFile::etFormula:
-        return db.fieldToText(record, n, false, false);
+    case CDataFile::etFormula: {
+        const QString result = record->getFormulaStringValue(n, id);
+        return result.isEmpty() ? numberText(record->getSdtFormula(n, id).value) : result;
+    }
     case CDataFile::etLocation: {
         const CDataFile::SDTLocation loc = record->getStdLocation(n, id);
         return numberText(loc.latitude) + QLatin1String("; ") + numberText(loc.longitude);
@@ -646,7 +649,6 @@ public:
     void quoted(QStringView text) { appendQuoted(m_text, text); }
     void mark() { m_text += QLatin1Char('"'); }
     void number(double value) { putNumber(value, putShortest); }
-    void sixDigits(double value) { putNumber(value, putSixDigits); }
     void integer(int value) {
         char text[numberRoom];
         m_text += QLatin1String(text, int(putInteger(text, value) - text));
@@ -702,7 +704,6 @@ public:
         m_writer.wrote(at + 1);
     }
     void number(double value) { m_writer.wrote(putShortest(m_writer.room(numberRoom), value)); }
-    void sixDigits(double value) { m_writer.wrote(putSixDigits(m_writer.room(numberRoom), value)); }
     void integer(int value) { m_writer.wrote(putInteger(m_writer.room(numberRoom), value)); }
     void endLine() {
         char* at = m_writer.room(2);
@@ -924,15 +925,14 @@ void Exporter::RowMaker<Out>::appendCell(CDataFile::slinedata* record, const Col
         return;
     }
     case CDataFile::etFormula: {
-        // As the display text: the text result when there is one, else the
-        // number with six digits.
+        // The text result when there is one, else the number read back exactly.
         const auto* formula = static_cast<const CDataFile::SDTFormula*>(holder);
         if (!formula->stringValue.isEmpty()) {
             m_out.quoted(formula->stringValue);
             return;
         }
         m_out.mark();
-        m_out.sixDigits(formula->value);
+        m_out.number(formula->value);
         m_out.mark();
         return;
     }

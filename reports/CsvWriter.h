@@ -26,11 +26,13 @@ void appendQuoted(QString& out, QStringView text);
 // The cells quoted and joined by the delimiter, then CR LF.
 QString row(const QStringList& cells, const QString& delimiter);
 // The shortest decimal text that reads back as exactly the same double
-// ("1234567", "0.5", "1e+20"), as QString::number(value, 'g',
-// QLocale::FloatingPointShortest) writes it.
+// ("1234567", "0.5", "1000000"): plain from 0.000001 up to below 1e21, as
+// QString::number(value, 'f', QLocale::FloatingPointShortest) writes it, and
+// in the exponent form of QString::number(value, 'e', ...) outside that range
+// ("1e+21", "1e-07").
 QString numberText(double value);
 // A number with at most six significant digits ("1.23457e+06"), as
-// QString::number(value, 'g', 6) and the display texts write it.
+// QString::number(value, 'g', 6) writes it.
 QString sixDigitText(double value);
 // A packed time (hour * 65536 + minute * 256 + second) as "HH:mm:ss"; empty
 // for one that is no time of day (an unset time).

@@ -16,6 +16,13 @@ namespace {
 
 using DF = CDataFile;
 
+// Eleven significant digits, as the figures show them; a value of 1e11 or
+// more, which that form would write with an exponent, in full.
+QString elevenDigits(double number) {
+    const QString text = QString::number(number, 'g', 11);
+    return std::isfinite(number) && text.contains(QLatin1Char('e')) ? DF::numberToText(number) : text;
+}
+
 bool isDiagramKind(int kind) {
     return kind >= CStats::PieChart && kind <= CStats::BarChart;
 }
@@ -129,26 +136,17 @@ CStats::Figures CStats::computeFigures(const QList<int>& rows) const {
 }
 
 QString CStats::currencyText(double number) const {
-    const DF::sCurSettings& c = database->doc.curSettings;
-    QString text;
-    if (c.curPosition == 1) {
-        text += c.curSymbol;
-    }
-    text += c.numFormat == 1 ? QString::number(number, 'f', 2) : QString::number(number, 'g', 6);
-    if (c.curPosition == 2) {
-        text += c.curSymbol;
-    }
-    return text;
+    return DF::currencyToText(database->doc.curSettings, number);
 }
 
 QString CStats::formatValue(int kind, int outputFormat, double number) const {
     switch (outputFormat) {
     case 0: {
         if (kind == Summation) {
-            return QString::number(number, 'g', 11);
+            return elevenDigits(number);
         }
         const bool fraction = QString::number(number, 'g', 6).indexOf(QLatin1Char('.')) >= 1;
-        return fraction ? QString::number(number, 'f', 2) : QString::number(number, 'g', 11);
+        return fraction ? QString::number(number, 'f', 2) : elevenDigits(number);
     }
     case 1:
         return currencyText(number);
@@ -384,7 +382,7 @@ CStats::listValDiag CStats::singleValue(itemStats& item, const Figures& figures)
                                   : item.kind == SumValuation ? database->indexByFieldID(QStringLiteral("value"))
                                                               : -1;
         const bool currency = currencyField >= 0 && (database->doc.docHeader.at(currencyField).flags & 1);
-        text = currency ? currencyText(number) : QString::number(number, 'g', 6);
+        text = currency ? currencyText(number) : DF::numberToText(number);
     } else if (item.kind >= Summation && item.kind <= Script) {
         listValDiag computed;
         calcCache(&item, &computed, item.kind == Formula || item.kind == Script);

@@ -1,10 +1,12 @@
 // Field lookup and values as text: fieldToText, partial dates, plain record
 // texts, escapes and BB codes.
 #include "tests/common/HxTest.h"
+#include "tests/common/PersonNumbers.h"
 
 #include "database/CDataFile.h"
 #include "widgets/LocationUrl.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -56,8 +58,7 @@ private slots:
 
         const Setup bigNumber = [](CDataFile&, DF::slinedata& r) { r.setDoubleValue(0, 1234567, f); };
         // Numbers
-        QTest::addRow("Number in six digits") << 0 << 0 << QStringList() << false << false << bigNumber
-                                              << "1.23457e+06";
+        QTest::addRow("Number in full") << 0 << 0 << QStringList() << false << false << bigNumber << "1234567";
         QTest::addRow("Number, currency, two decimals")
             << 0 << 1 << QStringList() << true << false
             << Setup([](CDataFile& df, DF::slinedata& r) { dollarBefore(df, 1); r.setDoubleValue(0, 1234567, f); })
@@ -214,6 +215,49 @@ private slots:
         QCOMPARE(df->fieldToText(&record, 0, currency, search), text);
         // The record is only read.
         QCOMPARE(record.getStringValueNoModified(0, DF::EntryTypes(type), f), before);
+    }
+
+    // Large and small numbers a person types show in full: as a plain
+    // Number, in the currency form of either setting, and as a Formula result.
+    void numbersInFull_data() { hxtest::addPersonNumberRows(); }
+    void numbersInFull() {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        auto number = databaseWith(DF::etNumber, 1);
+        DF::slinedata record;
+        number->construcDataLine(&record);
+        record.setDoubleValue(0, value, f);
+        QCOMPARE(number->fieldToText(&record, 0, false, false), shown);
+        dollarBefore(*number, 0);
+        QCOMPARE(number->fieldToText(&record, 0, true, false), QStringLiteral("$") + shown);
+        dollarBefore(*number, 1);
+        QCOMPARE(number->fieldToText(&record, 0, true, false), QStringLiteral("$") + QString::number(value, 'f', 2));
+
+        auto formula = databaseWith(DF::etFormula);
+        DF::slinedata result;
+        formula->construcDataLine(&result);
+        result.setSdtFormula(0, DF::SDTFormula(value, "", "", "", 0, "", ""), f);
+        QCOMPARE(formula->fieldToText(&result, 0, false, false), shown);
+    }
+
+    void numberToText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("zero") << 0.0 << "0";
+        QTest::addRow("negative zero") << -0.0 << "0";
+        QTest::addRow("binary noise of a sum dropped") << 0.1 + 0.2 << "0.3";
+        QTest::addRow("fifteen digits kept") << 123456789.012345 << "123456789.012345";
+        QTest::addRow("a small measure") << 0.000125 << "0.000125";
+        QTest::addRow("below the last decimal") << 1e-16 << "0";
+        QTest::addRow("below the last decimal, negative") << -1e-16 << "0";
+        QTest::addRow("1e20 in full") << 1e20 << "100000000000000000000";
+        QTest::addRow("not a number") << std::nan("") << "nan";
+        QTest::addRow("infinity") << HUGE_VAL << "inf";
+        QTest::addRow("minus infinity") << -HUGE_VAL << "-inf";
+    }
+    void numberToText() {
+        QFETCH(double, value);
+        QTEST(DF::numberToText(value), "text");
     }
 
     void fieldToTextFailures() {

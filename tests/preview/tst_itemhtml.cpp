@@ -2,6 +2,7 @@
 #include "preview/ItemHtml.h"
 #include "preview/PreviewTemplate.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PersonNumbers.h"
 #include "tests/preview/PreviewFixture.h"
 
 #include <QTemporaryDir>
@@ -164,6 +165,27 @@ private slots:
         if (hidden) {
             QCOMPARE(page, QStringLiteral("<body><div id=\"a\"></div></body>"));
         }
+    }
+
+    // The page shows a price, with and without a currency, in full.
+    void numbersInFull_data() { hxtest::addPersonNumberRows(); }
+    void numbersInFull() {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        PreviewFixture f;
+        const int plain = f.addField(CDataFile::etNumber, QStringLiteral("weight"), QStringLiteral("Weight"));
+        const int price = f.addField(CDataFile::etNumber, QStringLiteral("price"), QStringLiteral("Price"));
+        f.df->doc.docHeader[price].flags = 1;
+        f.df->doc.curSettings.curPosition = 1;
+        f.df->doc.curSettings.curSymbol = QStringLiteral("$");
+        CDataFile::slinedata* record = f.addRecord();
+        record->setDoubleValue(plain, value, f.id(plain));
+        record->setDoubleValue(price, value, f.id(price));
+        const QString page =
+            fill(f, record, hxpreview::buildPageTemplate(f.df.get(), f.layoutOfAllFields(), QString(), 1.0).text);
+        QVERIFY2(!page.contains(QLatin1String("e+")), qPrintable(page));
+        QVERIFY2(page.contains(QLatin1Char('>') + shown + QLatin1Char('<')), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral(">$") + shown + QLatin1Char('<')), qPrintable(page));
     }
 
     void textLinks_data() {

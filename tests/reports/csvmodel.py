@@ -9,6 +9,10 @@ Python's csv module (standard library only).
   csvmodel.py write FILE CODEC DELIM LINEEND BOM < rows.json
       Writes the rows of the JSON list with minimal quoting. LINEEND is
       "crlf" or "lf"; BOM is "bom" or "nobom".
+  csvmodel.py numbers FILE CODEC DELIM ID [ID ...]
+      Reads FILE and prints, as JSON, an object that gives for each field
+      id (the ids are the first row) the list of its cells read by Python's
+      float(). Exits 3 when such a cell is written with an exponent.
   csvmodel.py seeds DIR
       Writes a few CSV files as seeds for the reader's fuzz target.
 """
@@ -57,6 +61,22 @@ def check(path, codec_name, delim):
     return 0
 
 
+def numbers(path, codec_name, delim, ids):
+    text = open(path, "rb").read().decode(codec(codec_name))
+    rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=delim, strict=True))
+    result = {}
+    for field in ids:
+        column = rows[0].index(field)
+        cells = [row[column] for row in rows[2:]]
+        for cell in cells:
+            if "e" in cell.lower():
+                print("exponent in " + field + ": " + cell, file=sys.stderr)
+                return 3
+        result[field] = [float(cell) for cell in cells]
+    json.dump(result, sys.stdout)
+    return 0
+
+
 def write(path, codec_name, delim, line_end, bom):
     rows = json.load(sys.stdin)
     out = io.StringIO(newline="")
@@ -96,6 +116,8 @@ def main(argv):
         return seeds(argv[2])
     if len(argv) == 5 and argv[1] == "check":
         return check(argv[2], argv[3], delimiter(argv[4]))
+    if len(argv) >= 6 and argv[1] == "numbers":
+        return numbers(argv[2], argv[3], delimiter(argv[4]), argv[5:])
     if len(argv) == 7 and argv[1] == "write":
         return write(argv[2], argv[3], delimiter(argv[4]), argv[5], argv[6])
     print(__doc__, file=sys.stderr)

@@ -5,10 +5,12 @@
 #include "reports/CsvWriter.h"
 
 #include "tests/common/HxTest.h"
+#include "tests/common/PersonNumbers.h"
 #include "tests/reports/CsvFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTextCodec>
 #include <cmath>
@@ -86,6 +88,14 @@ void addAwkwardRecord(CsvFixture& f, int i) {
     r->setRatingIntValue(F::Stars, 1000 + i % 2, f.id(F::Stars));
 }
 
+// Qt's shortest exact digits in the layout of the export: plain from 1e-6
+// up to below 1e21, the exponent form outside.
+QString qtShortest(double value) {
+    const double size = std::fabs(value);
+    const bool plain = size == 0 || !std::isfinite(value) || (size >= 1e-6 && size < 1e21);
+    return QString::number(value, plain ? 'f' : 'e', QLocale::FloatingPointShortest);
+}
+
 QString exportCell(CsvFixture& f, CDataFile::slinedata* r, int n) {
     return Csv::cellText(*f.df, r, n, Csv::CellStyle(), [](int id) { return QString::number(id); });
 }
@@ -128,7 +138,14 @@ private slots:
         QTest::addRow("a half") << 0.5 << "0.5";
         QTest::addRow("hundred") << 100.0 << "100";
         QTest::addRow("all digits kept") << 1234567.891 << "1234567.891";
-        QTest::addRow("large uses the exponent") << 1e20 << "1e+20";
+        QTest::addRow("a million plain") << 1e6 << "1000000";
+        QTest::addRow("ten millions and a tenth") << 12345678.9 << "12345678.9";
+        QTest::addRow("1e15 plain") << 1e15 << "1000000000000000";
+        QTest::addRow("negative millions") << -2500000.0 << "-2500000";
+        QTest::addRow("largest plain") << 1e20 << "100000000000000000000";
+        QTest::addRow("huge uses the exponent") << 1e21 << "1e+21";
+        QTest::addRow("smallest plain") << 1e-6 << "0.000001";
+        QTest::addRow("tiny uses the exponent") << 1e-7 << "1e-07";
         QTest::addRow("zero") << 0.0 << "0";
     }
     void numbers() {
@@ -139,8 +156,8 @@ private slots:
     }
 
     // The number texts are made without Qt's formatter, so they are held
-    // to what Qt writes: the shortest exact form for the cells, six digits
-    // for formula results.
+    // to what Qt writes: the shortest exact digits, plain from 0.000001 up to
+    // below 1e21 and in the exponent form outside; six digits for the other.
     void numbersAsQtWritesThem_data() {
         QTest::addColumn<double>("value");
         const struct {
@@ -159,7 +176,11 @@ private slots:
             {"seventeen digits, plain", 123456789012345680.0},
             {"seventeen digits, exponent", 1.2345678901234568e+22},
             {"1e21", 1e21},
+            {"below 1e21", 999999999999999868928.0},
             {"1e15", 1e15},
+            {"1e-6", 1e-6},
+            {"below 1e-6", 9.999999999999999e-7},
+            {"a million", 1e6},
             {"three-digit exponent", 1.5e300},
             {"smallest subnormal", 5e-324},
             {"largest", 1.7976931348623157e308},
@@ -178,7 +199,7 @@ private slots:
     }
     void numbersAsQtWritesThem() {
         QFETCH(double, value);
-        QCOMPARE(Csv::numberText(value), QString::number(value, 'g', QLocale::FloatingPointShortest));
+        QCOMPARE(Csv::numberText(value), qtShortest(value));
         QCOMPARE(Csv::sixDigitText(value), QString::number(value, 'g', 6));
     }
 
@@ -188,7 +209,7 @@ private slots:
         std::mt19937_64 rng(50);
         QString wrong;
         const auto check = [&wrong](double value) {
-            const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
+            const QString shortest = qtShortest(value);
             const QString six = QString::number(value, 'g', 6);
             if (Csv::numberText(value) != shortest || Csv::sixDigitText(value) != six) {
                 wrong = QStringLiteral("%1 %2: %3 %4").arg(shortest, six, Csv::numberText(value), Csv::sixDigitText(value));
@@ -276,6 +297,48 @@ private slots:
         QCOMPARE(rows.at(0).toArray().at(2).toString(), QStringLiteral("price"));
         QCOMPARE(rows.at(1).toArray().at(1).toString(), QStringLiteral("Notes \"quoted\""));
         QCOMPARE(rows.at(2).toArray().at(1).toString(), QStringLiteral("line 1\nline 2\r\nend"));
+    }
+
+    // Numbers a person types, large ones among them, are written without an
+    // exponent and Python reads each back as the stored double; the formula
+    // (twice the price) as well. The price shows a currency, which the file
+    // never carries.
+    void pythonReadsNumbersBack() {
+        CsvFixture f;
+        f.df->doc.docHeader[CsvFixture::Price].flags = 1;
+        f.df->doc.docHeader[CsvFixture::Total].values = QStringList{QStringLiteral("f_price * 2")};
+        f.df->doc.curSettings.curPosition = 1;
+        f.df->doc.curSettings.curSymbol = QStringLiteral("$");
+        QVector<double> values;
+        for (const hxtest::PersonNumber& n : hxtest::kPersonNumbers) {
+            values.append(n.value);
+        }
+        for (double value : qAsConst(values)) {
+            CDataFile::slinedata* r = f.addRecord();
+            r->setDoubleValue(CsvFixture::Price, value, f.id(CsvFixture::Price));
+            f.df->calcFormula(r, f.df->doc.records.size() - 1);
+        }
+        QDir().mkpath(f.csvFolder());
+        const QString path = f.csvFolder() + QStringLiteral("numbers.csv");
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        QVERIFY2(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")), qPrintable(exporter.errorString()));
+        QByteArray out;
+        QByteArray err;
+        const int code = hxtest::runPython(
+            QStringLiteral("csvmodel.py"),
+            {QStringLiteral("numbers"), path, QStringLiteral("UTF-8"), QStringLiteral(","), QStringLiteral("price"),
+             QStringLiteral("total")},
+            &out, &err);
+        QVERIFY2(code == 0, err.constData());
+        const QJsonObject read = QJsonDocument::fromJson(out).object();
+        const QJsonArray prices = read.value(QStringLiteral("price")).toArray();
+        const QJsonArray totals = read.value(QStringLiteral("total")).toArray();
+        QCOMPARE(prices.size(), values.size());
+        QCOMPARE(totals.size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(prices.at(i).toDouble(), values.at(i));
+            QCOMPARE(totals.at(i).toDouble(), values.at(i) * 2);
+        }
     }
 
     // The export writes its rows straight into large pieces; every file must

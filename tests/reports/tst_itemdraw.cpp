@@ -4,6 +4,7 @@
 #include "reports/CDrawMode.h"
 #include "reports/CStyle.h"
 #include "tests/common/OpenWatch.h"
+#include "tests/common/PersonNumbers.h"
 #include "tests/reports/ReportFixture.h"
 
 #include <QDate>
@@ -501,6 +502,45 @@ private slots:
         p.end();
         QVERIFY(!traps.pipeReleased());
         QCOMPARE(traps.opens(), 0);
+    }
+
+    // A price on a card prints in full into the PDF, in the currency form
+    // of the collection.
+    void priceFieldPrintsInFull_data() { hxtest::addPersonNumberRows(); }
+    void priceFieldPrintsInFull() {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        reportfixture::Coins coins;
+        QVERIFY(coins.open());
+        CDataFile* db = coins.db.get();
+        const int price = db->indexByFieldID(QStringLiteral("price"));
+        QVERIFY(price >= 0);
+        db->doc.docHeader[price].flags |= 1;
+        db->doc.curSettings.curPosition = 2;
+        db->doc.curSettings.curSymbol = QStringLiteral(" EUR");
+        db->doc.records.first()->setDoubleValue(price, value, QStringLiteral("price"));
+        CReportPE doc(db, coins.settings.get());
+        CREPage* card = doc.currentPage;
+        card->setPageSize(QSizeF(600, 200));
+        CREPageItem* field = place(card, CREPageItem::ItDataField, "price", QRectF(10, 10, 580, 60));
+        card->recordIndex = 0;
+        card->prefillData();
+        QCOMPARE(field->text, shown + QStringLiteral(" EUR"));
+
+        CDrawMode mode = outputMode(db);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("price.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            writer.setPageSize(QPageSize(QSizeF(150, 50), QPageSize::Millimeter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter p(&writer);
+            card->draw(&p, QRectF(0, 0, writer.width(), writer.height()), &mode, doc.style.get(), true, false);
+        }
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(shown + QStringLiteral(" EUR")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("e+")), qPrintable(text));
     }
 
     void coinsCardPrintsIntoAPdf() {

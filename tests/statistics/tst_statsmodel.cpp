@@ -3,6 +3,7 @@
 
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PersonNumbers.h"
 #include "tests/statistics/StatsFixture.h"
 
 #include <cmath>
@@ -295,6 +296,30 @@ private slots:
         QCOMPARE(pane.stats.results.at(0).text, expected);
         // The Total Price figure follows the field's currency flag.
         QCOMPARE(pane.stats.results.at(1).text, expected);
+    }
+
+    // The figures of one record's price show it in full: Total Price plain
+    // and in the currency form, the sum and the average of the field.
+    void figuresInFull_data() { hxtest::addPersonNumberRows(); }
+    void figuresInFull() {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        auto db = makeDatabase({{DF::etNumber, "price", "Price"}});
+        setValue(db.get(), addRecord(db.get()), "price", value);
+        itemStats sum = item(CStats::Summation, {}, "price");
+        itemStats average = item(CStats::Average, {}, "price");
+        Pane pane(db.get(), &m_settings, {item(CStats::TotalPrice), sum, average});
+        pane.stats.updateStat();
+        QCOMPARE(pane.stats.results.at(0).text, shown);
+        QCOMPARE(pane.stats.results.at(1).text, shown);
+        QVERIFY2(!pane.stats.results.at(2).text.contains(QLatin1Char('e')), qPrintable(pane.stats.results.at(2).text));
+        QCOMPARE(pane.stats.results.at(2).text.toDouble(), std::round(value * 100) / 100);
+
+        db->doc.docHeader[0].flags = 1;
+        db->doc.curSettings.curPosition = 2;
+        db->doc.curSettings.curSymbol = QStringLiteral(" EUR");
+        pane.stats.updateStat();
+        QCOMPARE(pane.stats.results.at(0).text, shown + QStringLiteral(" EUR"));
     }
 
     void barLength_data() {
