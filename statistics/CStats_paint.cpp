@@ -4,6 +4,7 @@
 // stays empty. Lengths are in pixels before the painter's text scaling.
 #include "statistics/CStats.h"
 
+#include "database/CDataFile.h"
 #include "settings/CAppSettings.h"
 
 #include <QLinearGradient>
@@ -48,10 +49,25 @@ double yOffsetFor(double s) {
     return -20;
 }
 
+// The narrowest slot of one group in a bar or line chart, and the room its
+// vertical axis takes at the left of the plot.
+constexpr int kSlot = 20;
+constexpr int kAxisRoom = 28;
+
+// The extra width on each side that a result is drawn with: its own, or for
+// a bar or line chart too narrow for one slot per group, the width they need.
+int drawnWidth(const CStats::listValDiag& r, double column) {
+    if (r.diagram == 0 || r.kind == CStats::PieChart || r.values.isEmpty()) {
+        return r.width;
+    }
+    const int needed = int(std::ceil((double(kSlot) * r.values.size() + kAxisRoom - column) / 2));
+    return std::max(r.width, needed);
+}
+
 } // namespace
 
 QString CStats::chartLabel(double value, double maximum) {
-    QString text = QString::number(value, 'g', 6);
+    QString text = CDataFile::numberToText(value);
     const int dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0) {
         return text;
@@ -62,9 +78,10 @@ QString CStats::chartLabel(double value, double maximum) {
 double CStats::chartStep(double maximum) {
     double step = maximum / 7.5;
     if (step > 1 && std::isfinite(step)) {
-        const int d = QString::number(step, 'g', 6).at(0).digitValue();
         const int digits = QString::number(qint64(step)).size();
         const double p = std::pow(10.0, digits - 1);
+        // The leading digit itself: a rounded text of 99999.95 would read 1.
+        const int d = int(step / p);
         if (p * d != step) {
             step = p * (d + 1);
         }
@@ -100,10 +117,10 @@ void CStats::paintEvent(QPaintEvent* event) {
     int before = 0;
     for (int i = 0; i < results.size(); ++i) {
         const listValDiag& r = results.at(i);
-        f.W = r.width;
+        f.W = drawnWidth(r, f.C);
         f.L = int(15 * (i + 1) + f.C * i + 2 * before);
         f.X = f.L + f.W;
-        before += r.width;
+        before += f.W;
         p.setFont(font);
         const QString title = i < items.size() ? items.at(i).name : QString();
         if (r.kind < ItemsInDb || r.kind > Script) {
@@ -120,8 +137,8 @@ void CStats::paintEvent(QPaintEvent* event) {
     p.end();
 
     double widths = 0;
-    for (const itemStats& item : items) {
-        widths += item.width;
+    for (int i = 0; i < items.size(); ++i) {
+        widths += i < results.size() ? drawnWidth(results.at(i), f.C) : items.at(i).width;
     }
     const int n = items.size();
     const double content = 15.0 * (n + 1) + f.C * n + 2 * widths;
@@ -175,7 +192,7 @@ void CStats::paintPie(QPainter& p, const Frame& f, const listValDiag& r, const Q
                 p.setPen(Qt::black);
                 p.drawRect(QRect(f.L, int(f.mid + f.yoff - legendY), 10, 10));
                 p.drawText(QPointF(f.L + 15, f.mid + f.yoff + 10 - legendY),
-                           r.values.at(j).name + QStringLiteral(" (") + QString::number(value, 'g', 6) +
+                           r.values.at(j).name + QStringLiteral(" (") + CDataFile::numberToText(value) +
                                QLatin1Char(')'));
                 legendY += 15;
             }
@@ -222,12 +239,12 @@ void CStats::paintPie(QPainter& p, const Frame& f, const listValDiag& r, const Q
 void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const QString& title) {
     const int n = r.values.size();
     const int m = std::max(n, 1);
-    const int plotW = int(f.C + 2 * f.W - 28);
-    const double dx = std::max(20, plotW / m);
+    const int plotW = int(f.C + 2 * f.W - kAxisRoom);
+    const double dx = std::max(kSlot, plotW / m);
     const double half = dx / 2;
     const int depth = r.styleIndex == 1 ? std::clamp(int(half / 6), 2, 10) : 0;
     const int d2 = depth / 2;
-    const int xB = int(f.L + 28);
+    const int xB = int(f.L + kAxisRoom);
     p.setPen(Qt::black);
     p.setClipRect(QRect(xB - 35, 0, int(f.C + 2 * f.W + 7), f.viewHeight));
     p.drawText(QRect(xB - 20, f.yTop - 35, int(f.C + 2 * f.W + 7), 30), Qt::AlignHCenter, title);
@@ -245,7 +262,12 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
     p.setPen(kAxis);
     p.drawLine(xB, f.yTop, xB, f.yBot);
 
-    const double step = chartStep(r.maximum);
+    // The top mark (7 steps) stands at or above the tallest group, so its
+    // bar, with the depth of a 3D column, stays inside the axis.
+    double step = chartStep(r.maximum);
+    if (r.maximum > 7 * step) {
+        step = chartStep(r.maximum * 7.5 / 7);
+    }
     QFont small = p.font();
     small.setPixelSize(10);
     p.setFont(small);
@@ -307,7 +329,7 @@ void CStats::paintLines(QPainter& p, const Frame& f, const listValDiag& r, doubl
     const ColorPair c = colors(r.colorIndex);
     f.G->setColorAt(1, QColor(c.dark));
     f.G->setColorAt(0, QColor(c.light));
-    const int xB = int(f.L + 28);
+    const int xB = int(f.L + kAxisRoom);
     const double half = dx / 2;
     int px = 0;
     int py = 0;
@@ -317,7 +339,7 @@ void CStats::paintLines(QPainter& p, const Frame& f, const listValDiag& r, doubl
         const double vy = f.yBot - v * sc;
         p.setPen(Qt::black);
         p.drawText(QRect(int(xc - 43 + d2), int(vy - 20 - d2), 90, 18), Qt::AlignHCenter,
-                   QString::number(v, 'g', 6));
+                   CDataFile::numberToText(v));
         QPen gradientPen(QBrush(*f.G), 1);
         p.setBrush(*f.G);
         if (px != 0 || py != 0) {
@@ -345,13 +367,13 @@ void CStats::paintLines(QPainter& p, const Frame& f, const listValDiag& r, doubl
 }
 
 void CStats::paintBars(QPainter& p, const Frame& f, const listValDiag& r, double dx, double sc, int plotW) {
-    const int xB = int(f.L + 28);
+    const int xB = int(f.L + kAxisRoom);
     const double half = dx / 2;
     for (int j = 0; (j + 1) * dx <= plotW && j < r.values.size(); ++j) {
         const double v = r.values.at(j).value;
         const double xc = j * dx + xB + half;
         const double vy = f.yBot - v * sc;
-        const QString label = QString::number(v, 'g', 6);
+        const QString label = CDataFile::numberToText(v);
         if (r.styleIndex == 1) {
             draw3DColumn(&p, int(xc - dx / 4), int(vy), r.colorIndex, int(v * sc), int(half));
             p.setPen(Qt::black);

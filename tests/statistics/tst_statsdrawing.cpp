@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 using namespace statstest;
 
 namespace {
@@ -144,20 +146,56 @@ private slots:
         QCOMPARE(shown, labels);
     }
 
-    void narrowChartDrawsOnlyTheGroupsThatFit() {
+    // A bar chart too narrow for its groups widens until each has a slot of
+    // its own: every group's bar is drawn once, and none rises above the top
+    // mark of the axis (the tallest group, 15, lies above 7 steps of 2).
+    void chartDrawsEveryGroupInsideItsAxis_data() {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("style");
+        QTest::addRow("8 groups at the default width") << 8 << 30 << 0;
+        QTest::addRow("20 groups at the default width") << 20 << 30 << 0;
+        QTest::addRow("60 groups at the default width") << 60 << 30 << 0;
+        QTest::addRow("10 groups at no width") << 10 << 0 << 0;
+        QTest::addRow("8 groups at width 90") << 8 << 90 << 0;
+        QTest::addRow("8 groups in 3D at width 90") << 8 << 90 << 1;
+        QTest::addRow("20 groups in 3D at the default width") << 20 << 30 << 1;
+    }
+    void chartDrawsEveryGroupInsideItsAxis() {
+        QFETCH(int, groups);
+        QFETCH(int, width);
+        QFETCH(int, style);
         CAppSettings settings;
-        QList<itemSet> groups;
-        for (int i = 0; i < 10; ++i) {
-            groups << itemSet{QString(), 10};
+        QList<itemSet> values;
+        for (int i = 0; i < groups; ++i) {
+            values << itemSet{QStringLiteral("g%1").arg(i), double(15 - i % 8)};
         }
-        Drawn d(&settings, {diagram(CStats::BarChart, 0, groups)});
+        Drawn d(&settings, {diagram(CStats::BarChart, style, values, width)});
+        d.image(); // the first paint sets the width the chart needs
         const QImage image = d.image();
-        // Plot 32 wide, slots 20 wide: the first bar stands at x 48..58, a
-        // second one would stand at 68..78 (inside the clip up to 75).
-        const int y = kHeight / 2 + 75 - 20 - 30;
-        QVERIFY(!isWhite(image.pixel(53, y)));
-        QVERIFY(image.pixel(53, y) != qRgb(0xF2, 0xF2, 0xF2));
-        QCOMPARE(image.pixel(71, y), qRgb(0xF2, 0xF2, 0xF2));
+        const auto isBar = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) -
+                                                   std::min({qRed(c), qGreen(c), qBlue(c)}) > 40; };
+        const int bottom = kHeight / 2 + 75 - 20; // the horizontal axis
+        // A bar is coloured, its outline and a 3D column's edges are dark;
+        // only the light plot between two bars ends one.
+        int bars = 0;
+        bool inBar = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, bottom - 3);
+            if (isBar(c)) {
+                bars += inBar ? 0 : 1;
+                inBar = true;
+            } else if (qGray(c) > 200) {
+                inBar = false;
+            }
+        }
+        QCOMPARE(bars, groups);
+        // The top mark stands 7 marks of 20 pixels above the axis.
+        for (int y = 0; y <= bottom - 140; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QVERIFY2(!isBar(image.pixel(x, y)), qPrintable(QStringLiteral("bar at %1, %2").arg(x).arg(y)));
+            }
+        }
     }
 
     void pieThicknessAndHole() {
