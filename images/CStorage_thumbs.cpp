@@ -417,6 +417,15 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
         std::sort(entries.begin(), entries.end());
     }
 
+    // The box moves forward from where it stands, over a tenth of the range
+    // that is left: its first tenth when the sync runs alone, a tenth of the
+    // rest when it follows the records of an open.
+    const double start = dialog ? std::max(0, dialog->value() - dialog->minimum()) : 0;
+    const auto advance = [dialog, start](double percent) {
+        const double room = dialog->maximum() - dialog->minimum() - start;
+        dialog->setValue(dialog->minimum() + start + std::max(0.0, room) * percent / 100.0);
+    };
+
     const QFileInfoList images = filesOf(settings.docFolder);
     for (int i = 0; i < images.size(); ++i) {
         const QFileInfo& image = images.at(i);
@@ -432,7 +441,7 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
             }
         }
         if (dialog) {
-            dialog->setValue(100.0 / images.size() * i * 0.05);
+            advance(100.0 / images.size() * i * 0.05);
         }
     }
 
@@ -445,7 +454,7 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
     for (int i = 0; i < doomed.size(); ++i) {
         QFile::remove(doomed.at(i).filePath());
         if (dialog) {
-            dialog->setValue(i * (100.0 / doomed.size()) * 0.05 + 5);
+            advance(i * (100.0 / doomed.size()) * 0.05 + 5);
         }
     }
     m_previewListingStale = true;

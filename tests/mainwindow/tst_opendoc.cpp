@@ -25,7 +25,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -94,6 +97,32 @@ protected:
 
 private:
     QWidget* m_window;
+};
+
+// Records every value the bar of any progress box shows from its first
+// showing on.
+class ProgressValues : public QObject {
+public:
+    explicit ProgressValues(QList<int>* values) : m_values(values) { qApp->installEventFilter(this); }
+    ~ProgressValues() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        auto* box = qobject_cast<CProgressDialog*>(receiver);
+        if (event->type() == QEvent::Show && box && !m_watched.contains(box)) {
+            m_watched.insert(box);
+            QProgressBar* bar = box->findChild<QProgressBar*>();
+            if (bar) {
+                m_values->append(bar->value());
+                connect(bar, &QProgressBar::valueChanged, this, [this](int value) { m_values->append(value); });
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<int>* m_values;
+    QSet<QObject*> m_watched;
 };
 
 // The text of the page the item preview shows now.
@@ -322,6 +351,32 @@ private slots:
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join('|')));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    // The progress box of a large open moves forward only, over one range
+    // from 0 to 100: the records, the picture cache's upkeep and the end.
+    void progressMovesForwardOnly() {
+        QTemporaryDir dir;
+        QProcess maker;
+        maker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/hx_samplemaker"),
+                    {QStringLiteral("bench"), dir.path(), QStringLiteral("100000")});
+        QVERIFY2(maker.waitForFinished(300000) && maker.exitCode() == 0, maker.readAllStandardError().constData());
+        const QString path = dir.filePath(QStringLiteral("Bench100000.hx"));
+        QVERIFY(QFileInfo::exists(path));
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false;
+        BoxAnswerer answerer;
+        QList<int> values;
+        ProgressValues recorder(&values);
+        name(content, path);
+        content.OnOpenDoc(true);
+        QCOMPARE(content.datafile->doc.records.size(), 100000);
+        QVERIFY(values.size() > 10);
+        QCOMPARE(values.last(), 100);
+        for (int i = 1; i < values.size(); ++i) {
+            QVERIFY2(values.at(i) >= values.at(i - 1),
+                     qPrintable(QStringLiteral("%1 after %2").arg(values.at(i)).arg(values.at(i - 1))));
+        }
     }
 
     // The window's repaints are held back only while the records are read:
