@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 #include "widgets/InertText.h"
 
 namespace {
@@ -265,6 +266,9 @@ bool CDedorazor::saveDocument(bool isTemplate) {
     if (!isTemplate) {
         datafile->localData.modified = false;
     }
+    // The manager's tile of this file shows its item count and size: it
+    // reads the headers again when it is next shown.
+    previewsStale = true;
     updateControlStatus(false, false);
     return true;
 }
@@ -351,7 +355,7 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
     }
     const QString filter = t("Hoardex Files") + QStringLiteral(" (*") + QStringLiteral(".hx") + QStringLiteral(")");
     const QString answer =
-        m_saveName ? m_saveName(caption, start, filter) : QFileDialog::getSaveFileName(this, caption, start, filter);
+        m_saveName ? m_saveName(caption, start, filter) : hxchooser::saveFile(this, caption, start, filter);
     qDebug() << "sfileName" << answer;
     if (answer.size() < 3) {
         return;

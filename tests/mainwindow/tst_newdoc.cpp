@@ -4,6 +4,8 @@
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/COpenFileDlg.h"
+#include "mainwindow/COpenFileDlgWin.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
@@ -15,6 +17,7 @@
 #include "tests/common/HxTest.h"
 #include "tests/database/BoxAnswerer.h"
 #include "widgets/AweasomeComboBox.h"
+#include "widgets/CEListWidget.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -71,6 +74,54 @@ private slots:
         QVERIFY(content.settings->databases.contains(path));
         QVERIFY(lastStatusIs(content, QStringLiteral("New document created")));
         QVERIFY(!content.datafile->localData.modified);
+    }
+
+    // A collection made in this session shows, in the database manager, the
+    // item count and size of its file once it is saved with items.
+    void newCollectionTileFollowsASave() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false;
+        content.setFolderChooser([&](const QString& caption, const QString&) {
+            return caption == QLatin1String("Add DataBase") ? dir.path() : QString();
+        });
+        content.setWizardRunner([](CNewFileDlgWin* win) {
+            CNewFileDlg* dlg = win->m_pNewFileDlg;
+            dlg->m_pKindCombo->setCurrentIndex(dlg->m_pKindCombo->findData(23));
+            dlg->m_pCollectionNameEdit->setText(QStringLiteral("My stamps"));
+            dlg->OnOk();
+        });
+        content.resize(1200, 800);
+        content.show();
+        // The manager has been shown before the collection is made, as at a
+        // first start.
+        content.settings->databases.clear();
+        content.OnOpenDoc(false);
+        content.pDbManagerWin->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!content.managerRunning, 5000);
+        content.OnNewDoc(false);
+        const QString path = dir.path() + QStringLiteral("/mycollection.hx/mycollection.hx");
+        QVERIFY(QFileInfo(path).isFile());
+        CDataFile* db = content.datafile;
+        for (int i = 0; i < 5; ++i) {
+            auto* record = new CDataFile::slinedata;
+            db->construcDataLine(record);
+            db->copyDataLine(db->doc.defaultLine, record, nullptr);
+            db->doc.records.append(record);
+        }
+        db->localData.modified = true;
+        content.OnSaveDoc();
+        QVERIFY(!db->localData.modified);
+        const QString size = CDataFile::calcDbSize(path);
+        QCOMPARE(content.settings->databases, QStringList{path});
+        content.OnOpenDoc(false);
+        COpenFileDlg* manager = content.pDbManagerWin->getContent();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->pList->count() == 1, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(manager->pList->item(0)->text().contains(QStringLiteral("Items: 5\n")),
+                                  qPrintable(manager->pList->item(0)->text()), 20000);
+        QVERIFY2(manager->pList->item(0)->text().endsWith(QStringLiteral("Size: ") + size),
+                 qPrintable(manager->pList->item(0)->text() + QStringLiteral(" / ") + size));
+        content.pDbManagerWin->reject();
     }
 
     // In another language the new database is offered in it: Yes translates
