@@ -10,6 +10,7 @@
 #include "settings/Folders.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/FileChoosers.h"
 
 #include <QDate>
 #include <QDebug>
@@ -294,7 +295,7 @@ int CDataFile::restoreBackup(QString backupFile) {
     QString base;
     const bool newTarget = matches == 0;
     if (newTarget) {
-        const QString chosen = duCheckDir(QFileDialog::getExistingDirectory(
+        const QString chosen = duCheckDir(hxchooser::existingFolder(
             nullptr, StaticTranslate::t(QStringLiteral("Select path to recovery")), QString(),
             QFileDialog::ShowDirsOnly));
         if (chosen.isEmpty()) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 #include "widgets/InertText.h"
 
 namespace {
@@ -246,7 +247,7 @@ void CSettingsDlg::OnBrowse() {
     if (folderChooser) {
         folder = folderChooser(this, caption, backupFolder->text());
     } else {
-        folder = QFileDialog::getExistingDirectory(this, caption, backupFolder->text(),
+        folder = hxchooser::existingFolder(this, caption, backupFolder->text(),
                                                    QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     }
     folder = duCheckDir(folder);

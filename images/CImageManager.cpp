@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <memory>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 #include "widgets/InertText.h"
 
 namespace {
@@ -126,10 +127,10 @@ CImageManager::CImageManager(bool* massEditFlag, QWidget* parent, int maxCount, 
     setAcceptDrops(true);
 
     m_openChooser = [](QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
-        return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+        return hxchooser::openFiles(parent, title, folder, filter);
     };
     m_saveChooser = [](QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+        return hxchooser::saveFile(parent, title, proposed, filter);
     };
 }
 

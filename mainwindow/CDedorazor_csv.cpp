@@ -28,6 +28,7 @@
 #include "widgets/InertText.h"
 
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 #include <QAbstractProxyModel>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -164,7 +165,7 @@ void CDedorazor::OnExportCSV() {
     const QString caption = t("Export to file");
     const QString start = CAppSettings::getDefaultDocFolder(QString());
     QString path = m_saveName ? m_saveName(caption, start, csvFilter())
-                              : QFileDialog::getSaveFileName(this, caption, start, csvFilter());
+                              : hxchooser::saveFile(this, caption, start, csvFilter());
     if (path.isEmpty()) {
         return;
     }
@@ -237,7 +238,7 @@ void CDedorazor::OnExportCSVSel(bool isVisible) {
     const QString start = CAppSettings::getDefaultDocFolder(QString());
     const QString filter = QStringLiteral("CSV ") + t("Files") + QStringLiteral(" (*.csv)");
     QString path = m_saveName ? m_saveName(caption, start, filter)
-                              : QFileDialog::getSaveFileName(this, caption, start, filter);
+                              : hxchooser::saveFile(this, caption, start, filter);
     if (path.isEmpty()) {
         return;
     }
@@ -312,7 +313,7 @@ void CDedorazor::OnImportCSV() {
     const QString caption = t("Import from file");
     const QString start = CAppSettings::getDefaultDocFolder(QString());
     const QString path = m_openName ? m_openName(caption, start, csvFilter())
-                                    : QFileDialog::getOpenFileName(this, caption, start, csvFilter());
+                                    : hxchooser::openFile(this, caption, start, csvFilter());
     if (path.isEmpty()) {
         return;
     }

@@ -17,6 +17,7 @@
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/FileChoosers.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ bool CDedorazor::newDedorazor(bool isTemplate) {
     }
     const QString start = CAppSettings::getDefaultDocFolder(QString());
     QString folder = m_folderChooser ? m_folderChooser(tn("Add DataBase"), start)
-                                     : QFileDialog::getExistingDirectory(this, tn("Add DataBase"), start,
+                                     : hxchooser::existingFolder(this, tn("Add DataBase"), start,
                                                                          QFileDialog::ShowDirsOnly);
     if (folder.size() < 2) {
         return false;

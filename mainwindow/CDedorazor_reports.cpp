@@ -39,6 +39,7 @@
 #include <QStandardPaths>
 #include <memory>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void CDedorazor::genPDFReport() {
     const QString caption = t("Save Report to") + QStringLiteral(" PDF");
     const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = m_saveName ? m_saveName(caption, start, pdfFilter())
-                                    : QFileDialog::getSaveFileName(this, caption, start, pdfFilter());
+                                    : hxchooser::saveFile(this, caption, start, pdfFilter());
     if (name.isEmpty()) {
         return;
     }
@@ -279,7 +280,7 @@ void CDedorazor::OnGFPDFLoadFinished(bool ok) {
         const QString start = CAppSettings::getDefaultDocFolder(QString());
         const QString filter = QStringLiteral("HTML (*.html)");
         name = m_saveName ? m_saveName(caption, start, filter)
-                          : QFileDialog::getSaveFileName(this, caption, start, filter);
+                          : hxchooser::saveFile(this, caption, start, filter);
         const QString suffix = QFileInfo(name).suffix().toLower();
         if (!name.isEmpty() && suffix != QLatin1String("html") && suffix != QLatin1String("htm")) {
             name += QStringLiteral(".html");
@@ -395,7 +396,7 @@ void CDedorazor::genHTMLReport(bool isSelected) {
     const QString start = CAppSettings::getDefaultDocFolder(QString());
     const QString folder =
         m_folder ? m_folder(caption, start)
-                 : QFileDialog::getExistingDirectory(this, caption, start,
+                 : hxchooser::existingFolder(this, caption, start,
                                                      QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty()) {
         return;

@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 #include "widgets/InertText.h"
 
 const QString COpenFileDlg::manualUrlKey = QStringLiteral("manualUrl");
@@ -306,7 +307,7 @@ void COpenFileDlg::OnDelete() {
 }
 
 void COpenFileDlg::OnBrowse() {
-    const QString folder = duCheckDir(QFileDialog::getExistingDirectory(
+    const QString folder = duCheckDir(hxchooser::existingFolder(
         this, t("Add DataBase"), CAppSettings::getDefaultDocFolder(), QFileDialog::ShowDirsOnly));
     if (folder.isEmpty()) {
         return;
@@ -356,11 +357,13 @@ void COpenFileDlg::manualBackupNow() {
         return;
     }
     const QString folder = duCheckDir(
-        QFileDialog::getExistingDirectory(this, t("Backup"), settings->backupFolder, QFileDialog::ShowDirsOnly));
+        hxchooser::existingFolder(this, t("Backup"), settings->backupStartFolder(), QFileDialog::ShowDirsOnly));
     if (folder.isEmpty()) {
         return;
     }
-    dataFile->manualBackup(dbFiles.at(i)->filePath, folder);
+    if (dataFile->manualBackup(dbFiles.at(i)->filePath, folder)) {
+        settings->rememberBackupFolder(folder);
+    }
 }
 
 void COpenFileDlg::onRestore() {

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 #include "widgets/InertText.h"
 
 namespace {
@@ -283,7 +284,7 @@ void CCustomReport::OnAdd() {
     const QString start = CAppSettings::getDefaultDocFolder(QString());
     const QString filter = t("Report files") + QStringLiteral("(*.hxr)");
     const QString path = m_openName ? m_openName(caption, start, filter)
-                                    : QFileDialog::getOpenFileName(this, caption, start, filter);
+                                    : hxchooser::openFile(this, caption, start, filter);
     if (path.size() <= 3) {
         return;
     }

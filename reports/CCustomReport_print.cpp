@@ -35,6 +35,7 @@
 #include <QStandardPaths>
 #include <memory>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 void CCustomReport::showError() {
     if (m_info) {
@@ -94,7 +95,7 @@ void CCustomReport::printReport(int mode) {
         const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString filter = QStringLiteral("PDF ") + t("Files") + QStringLiteral(" (*.pdf)");
         pdfName = m_saveName ? m_saveName(caption, start, filter)
-                             : QFileDialog::getSaveFileName(this, caption, start, filter);
+                             : hxchooser::saveFile(this, caption, start, filter);
         if (pdfName.isEmpty()) {
             return;
         }

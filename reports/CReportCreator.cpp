@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ void CReportCreator::OnAddField(QPoint pos) {
     } else if (id == kTextId) {
         label(QStringLiteral("Text"), QStringLiteral("#text"), false, true, CREPageItem::ItLabel);
     } else if (id == kImageId) {
-        const QString path = QFileDialog::getOpenFileName(
+        const QString path = hxchooser::openFile(
             this, t("Open Image"), QString(), t("Image Files") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
         QImage image;
         if (path.size() < 5 || !image.load(path) || image.isNull()) {

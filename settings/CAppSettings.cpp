@@ -91,6 +91,46 @@ QString CAppSettings::defaultBackupFolder() {
     return hxplatform::documentsFolder() + QStringLiteral("/Tavrin Hoardex Docs/Backup/");
 }
 
+const QString CAppSettings::lastBackupFolderKey = QStringLiteral("lastBackupFolder");
+
+namespace {
+
+QString withSlash(QString folder) {
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return folder;
+}
+
+} // namespace
+
+QString CAppSettings::backupStartFolder() const {
+    if (!backupFolder.isEmpty() && QFileInfo(backupFolder).isDir()) {
+        return backupFolder;
+    }
+    const QString documents = hxplatform::documentsFolder();
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QStringList CAppSettings::backupFolders() const {
+    QStringList folders;
+    if (!backupFolder.isEmpty()) {
+        folders << withSlash(backupFolder);
+    }
+    const QString last = withSlash(valueMap.value(lastBackupFolderKey));
+    if (!last.isEmpty() && QDir::cleanPath(last) != QDir::cleanPath(backupFolder)) {
+        folders << last;
+    }
+    return folders;
+}
+
+void CAppSettings::rememberBackupFolder(const QString& folder) {
+    if (!folder.isEmpty()) {
+        valueMap.insert(lastBackupFolderKey, withSlash(folder));
+    }
+}
+
 void CAppSettings::setDefaultMargins() {
     marginLeft = 0.3;
     marginRight = 0.3;

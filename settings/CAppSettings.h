@@ -91,6 +91,19 @@ public:
     static const QString scriptLocalHostsKey;
     QStringList scriptLocalHosts() const;
 
+    // The folder a backup or restore folder chooser opens in: the backup
+    // folder when it exists, else the user's documents folder, or the home
+    // folder where there is none (never the working folder, which may be
+    // the program's own).
+    QString backupStartFolder() const;
+    // The folders the Backup Manager lists backups from: the backup folder,
+    // then the folder of the last backup made elsewhere (kept in valueMap
+    // under lastBackupFolderKey). Each ends with "/".
+    QStringList backupFolders() const;
+    // Keeps `folder` as the folder of the last backup made by hand.
+    void rememberBackupFolder(const QString& folder);
+    static const QString lastBackupFolderKey;
+
     // Reads "hxset.cfg" from the local data folder. A missing file or a
     // wrong head leaves the defaults; a file cut short keeps the values of
     // every field it does not hold. Returns true when a settings file was

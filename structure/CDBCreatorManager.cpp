@@ -16,12 +16,13 @@
 #include <QPainter>
 #include <QToolButton>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 CDBCreatorManager::CDBCreatorManager(CDataFile* file, CAppSettings* settings, IDatabaseCreator* creator,
                                      QWidget* parent)
     : QWidget(parent), m_pSettings(settings), m_pDataFile(file), m_pCreator(creator) {
     m_openFunction = [](QWidget* owner, const QString& caption, const QString& folder, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+        return hxchooser::openFile(owner, caption, folder, filter);
     };
     m_messageFunction = [this](const QString& title, const QString& text) {
         CInfoDlgWin::showInfoMessageBox(title, text, m_pSettings, this);

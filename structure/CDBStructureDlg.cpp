@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ CDBStructureDlg::CDBStructureDlg(CDataFile* file, CAppSettings* settings, QWidge
         CInfoDlgWin::showInfoMessageBox(title, text, m_pSettings, this);
     };
     m_imageFileFunction = [](QWidget* owner, const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+        return hxchooser::openFile(owner, caption, QString(), filter);
     };
     m_rescaleFunction = [this](const QString& folder, QSize size) {
         CStorage::limitationImageSize(folder, size, m_pSettings, this);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ constexpr int kNoMoreNumbers = 1000000;
 CNewFileDlg::CNewFileDlg(CDataFile* file, CAppSettings* settings, QWidget* parent, int mode, QByteArray* templateBytes)
     : QWidget(parent), m_pTemplateBytes(templateBytes), m_pSettings(settings), m_pDataFile(file), m_nMode(mode) {
     m_folderFunction = [](QWidget* owner, const QString& caption) {
-        return QFileDialog::getExistingDirectory(owner, caption, QString(), QFileDialog::ShowDirsOnly);
+        return hxchooser::existingFolder(owner, caption, QString(), QFileDialog::ShowDirsOnly);
     };
     m_imageFileFunction = [](QWidget* owner, const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+        return hxchooser::openFile(owner, caption, QString(), filter);
     };
     m_messageFunction = [this](const QString& title, const QString& text) {
         CInfoDlgWin::showInfoMessageBox(title, text, m_pSettings, this);

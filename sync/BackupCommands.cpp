@@ -10,6 +10,7 @@
 
 #include <QFileDialog>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 bool backupAfterOpening(CDataFile* database, CAppSettings* settings, QWidget* parent) {
     if (!database || !settings || !database->checkForBackup()) {
@@ -28,7 +29,7 @@ bool backupNow(CDataFile* database, CAppSettings* settings, QWidget* parent, con
         return false;
     }
     const QString folder = duCheckDir(
-        QFileDialog::getExistingDirectory(parent, t("Backup"), settings->backupFolder, QFileDialog::ShowDirsOnly));
+        hxchooser::existingFolder(parent, t("Backup"), settings->backupStartFolder(), QFileDialog::ShowDirsOnly));
     if (folder.isEmpty()) {
         return false;
     }
@@ -36,6 +37,9 @@ bool backupNow(CDataFile* database, CAppSettings* settings, QWidget* parent, con
         status.add(t("Backing up database..."));
     }
     const bool written = database->manualBackup(folder);
+    if (written) {
+        settings->rememberBackupFolder(folder);
+    }
     if (status.updateLast) {
         status.updateLast(t("Backing up database...") + (written ? t("done") : t("Can't create Backup!")));
     }

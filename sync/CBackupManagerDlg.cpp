@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include "settings/ProgramText.h"
+#include "widgets/FileChoosers.h"
 
 CBackupManagerDlg::CBackupManagerDlg(CDataFile* database, CAppSettings* settings, QWidget* parent)
     : QWidget(parent), settings(settings), df(database) {
@@ -116,20 +117,24 @@ void CBackupManagerDlg::checkDir(QString folder) {
     }
     combo->addItem(QStringLiteral("All"), allEntry);
 
-    QString scanned = folder.isEmpty() && settings ? settings->backupFolder : folder;
-    if (!scanned.endsWith(QLatin1Char('/')) && !scanned.endsWith(QLatin1Char('\\'))) {
-        scanned += QLatin1Char('/');
-    }
-    const QStringList folders = QDir(scanned).entryList(
-        {QStringLiteral("*.hx?"), QStringLiteral("*.shx?"), QStringLiteral("*.bhx?")},
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    // Without a folder of its own choosing the manager lists the backup
+    // folder and the folder of the last backup made elsewhere.
+    QStringList scanned = folder.isEmpty() && settings ? settings->backupFolders() : QStringList{folder};
     backups.clear();
-    for (const QString& name : folders) {
-        const QString candidate =
-            scanned + name + QLatin1Char('/') + name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral(".hx");
-        sDBFile info;
-        if (loadDBInfo(candidate, info)) {
-            backups.append(info);
+    for (QString place : qAsConst(scanned)) {
+        if (!place.endsWith(QLatin1Char('/')) && !place.endsWith(QLatin1Char('\\'))) {
+            place += QLatin1Char('/');
+        }
+        const QStringList folders = QDir(place).entryList(
+            {QStringLiteral("*.hx?"), QStringLiteral("*.shx?"), QStringLiteral("*.bhx?")},
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+        for (const QString& name : folders) {
+            const QString candidate =
+                place + name + QLatin1Char('/') + name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral(".hx");
+            sDBFile info;
+            if (loadDBInfo(candidate, info)) {
+                backups.append(info);
+            }
         }
     }
     connectCombo();
@@ -241,8 +246,8 @@ QString CBackupManagerDlg::restoreTarget(const QString& backupFile, const QStrin
 }
 
 void CBackupManagerDlg::OnRestoreFromPath() {
-    const QString folder = duCheckDir(QFileDialog::getExistingDirectory(
-        this, t("Restore from custom path"), settings ? settings->backupFolder : QString(),
+    const QString folder = duCheckDir(hxchooser::existingFolder(
+        this, t("Restore from custom path"), settings ? settings->backupStartFolder() : QString(),
         QFileDialog::ShowDirsOnly));
     if (!folder.isEmpty()) {
         checkDir(folder);

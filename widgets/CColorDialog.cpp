@@ -8,6 +8,7 @@
 #include "widgets/BusyGuard.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CModLabel.h"
+#include "widgets/FileChoosers.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -371,7 +372,7 @@ void CColorDialog::slotAddImage(bool checked) { setImageControlsEnabled(checked)
 void CColorDialog::slotLoadImage() {
     BusyGuard busy(m_openImage);
     const QString path =
-        QFileDialog::getOpenFileName(this, tr_("Open File"), imageDir,
+        hxchooser::openFile(this, tr_("Open File"), imageDir,
                                      tr("Image Files (*.png *.jpg *.jpeg *.tiff *.tif *.bmp)"));
     if (path.isEmpty()) {
         raise();

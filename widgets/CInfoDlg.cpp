@@ -6,6 +6,7 @@
 #include "settings/StaticTranslate.h"
 #include "settings/StyleHooks.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/FileChoosers.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -142,7 +143,7 @@ void CInfoDlg::OnBrowseBackUp() {
     if (browseButton) {
         browseButton->setEnabled(false);
     }
-    const QString chosen = QFileDialog::getExistingDirectory(
+    const QString chosen = hxchooser::existingFolder(
         this, StaticTranslate::t(QStringLiteral("Backup folder")), pathEdit->text(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (browseButton) {

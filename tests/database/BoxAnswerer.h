@@ -8,6 +8,7 @@
 #include "widgets/CInfoDlgWin.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +40,7 @@ public:
     QStringList texts;   // title + ": " + text of each box, in order
     QStringList folders; // answers for the folder choosers, used in order
     int choosersSeen = 0;
+    QStringList startFolders; // the folder each chooser opened in
     // Runs on a box before it is answered (e.g. to edit the backup-folder
     // prompt); a box it closes is not answered again.
     std::function<void(CInfoDlgWin*)> onBox;
@@ -62,6 +64,7 @@ private:
         } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
             const QString folder = choosersSeen < folders.size() ? folders.at(choosersSeen) : QString();
             ++choosersSeen;
+            startFolders << QDir::cleanPath(chooser->directory().absolutePath());
             if (folder.isEmpty()) {
                 chooser->reject();
             } else {

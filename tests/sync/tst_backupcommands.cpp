@@ -5,6 +5,7 @@
 #include "tests/database/FolderFixtures.h"
 
 #include "database/CDataFile.h"
+#include "platform/StandardFolders.h"
 #include "settings/CAppSettings.h"
 #include "sync/BackupCommands.h"
 
@@ -108,6 +109,35 @@ private slots:
         QCOMPARE(backupNow(df.get(), settings.get(), nullptr, line), written);
         QTEST(status, "status");
         QCOMPARE(QDir(path("manual")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), written ? 1 : 0);
+    }
+
+    // "Backup now" opens its chooser in the backup folder, or in the
+    // documents folder when that is not set or does not exist yet; never in
+    // the working folder.
+    void chooserStartsInTheBackupFolder_data() {
+        QTest::addColumn<QString>("backupFolder"); // relative to the test folder; "" for none
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("inDocuments");
+        QTest::addRow("backup folder") << "backups/" << true << false;
+        QTest::addRow("backup folder not made yet") << "backups/" << false << true;
+        QTest::addRow("no backup folder") << "" << false << true;
+    }
+    void chooserStartsInTheBackupFolder() {
+        QFETCH(QString, backupFolder);
+        QFETCH(bool, exists);
+        QFETCH(bool, inDocuments);
+        settings->backupFolder = backupFolder.isEmpty() ? QString() : path(backupFolder);
+        if (exists) {
+            QDir().mkpath(settings->backupFolder);
+        }
+        QVERIFY(QDir().mkpath(hxplatform::documentsFolder()));
+        QVERIFY(QDir::current() != QDir(hxplatform::documentsFolder()));
+        BoxAnswerer answer;
+        answer.folders = QStringList{QString()};
+        QVERIFY(!backupNow(df.get(), settings.get(), nullptr, BackupStatusLine{}));
+        QCOMPARE(answer.startFolders.size(), 1);
+        QCOMPARE(answer.startFolders.first(),
+                 QDir::cleanPath(inDocuments ? hxplatform::documentsFolder() : settings->backupFolder));
     }
 };
 

@@ -5,7 +5,9 @@
 #include "tests/database/FolderFixtures.h"
 
 #include "database/CDataFile.h"
+#include "platform/StandardFolders.h"
 #include "settings/CAppSettings.h"
+#include "sync/BackupCommands.h"
 #include "sync/CBackupManagerDlg.h"
 #include "sync/CBackupManagerDlgWin.h"
 #include "widgets/AweasomeComboBox.h"
@@ -95,6 +97,53 @@ private slots:
         QVERIFY(listed(content).isEmpty());
         content->setCategories(7);
         QVERIFY(listed(content).isEmpty());
+    }
+
+    // The restore chooser opens in the backup folder, or the documents
+    // folder when that does not exist.
+    void restoreChooserStartsInTheBackupFolder_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addRow("backup folder") << true;
+        QTest::addRow("backup folder missing") << false;
+    }
+    void restoreChooserStartsInTheBackupFolder() {
+        QFETCH(bool, exists);
+        if (!exists) {
+            settings->backupFolder = path("nowhere/");
+        }
+        QVERIFY(QDir().mkpath(hxplatform::documentsFolder()));
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        BoxAnswerer answer;
+        answer.folders = QStringList{QString()};
+        frame.getContent()->OnRestoreFromPath();
+        QCOMPARE(answer.startFolders.size(), 1);
+        QCOMPARE(answer.startFolders.first(),
+                 QDir::cleanPath(exists ? path("backups") : hxplatform::documentsFolder()));
+    }
+
+    // A backup made by hand into another folder is listed when the manager
+    // is opened again, beside those of the backup folder.
+    void backupMadeElsewhereIsListed() {
+        df->doc.docHeader.append(CDataFile::sdtype());
+        df->doc.docHeader.last().type = CDataFile::etString;
+        df->doc.docHeader.last().fieldId = "title";
+        df->construcDataLine(df->doc.defaultLine);
+        df->setCFilePath(path("db"));
+        df->setCFileName("Coins.hx");
+        df->localData.docFolder = path("db/");
+        QDir().mkpath(path("elsewhere"));
+        {
+            BoxAnswerer answer;
+            answer.folders = QStringList{path("elsewhere")};
+            QVERIFY(backupNow(df.get(), settings.get(), nullptr, BackupStatusLine{}));
+        }
+        const QStringList made = QDir(path("elsewhere")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
+        CBackupManagerDlgWin frame(df.get(), settings.get(), nullptr);
+        CBackupManagerDlg* content = frame.getContent();
+        content->checkDir(QString());
+        QVERIFY2(listed(content).contains(made.first()), qPrintable(listed(content).join(',')));
+        QVERIFY(listed(content).contains("Coins.hx0"));
     }
 
     void headerOfOtherMagicRefused() {
