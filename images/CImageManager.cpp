@@ -4,6 +4,7 @@
 #include "images/CImgAdj.h"
 #include "images/CImgAdjWin.h"
 #include "images/CStorage.h"
+#include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -216,8 +217,12 @@ bool CImageManager::addImage(QString path) {
         return false;
     }
     if (path.size() >= 4) {
-        QImage image(path);
+        // A file from outside: refused before decoding when it is too large.
+        hxplatform::PictureBudget budget;
+        const bool scale = m_bScaleOnAdd && m_scaleOnAddSize.isValid();
+        QImage image = budget.decodeFile(path, scale ? m_scaleOnAddSize : QSize());
         if (image.isNull()) {
+            qWarning().noquote() << "CImageManager: picture not added:" << path << budget.refusal();
             QGuiApplication::restoreOverrideCursor();
             showCorrupted(path);
             return false;

@@ -4,6 +4,7 @@
 
 #include "database/CDataFile.h"
 #include "images/StorageProgress.h"
+#include "platform/PictureBudget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -159,6 +160,14 @@ QString CStorage::getUniqueNameID(const QString& pattern, int& id) {
     return QString();
 }
 
+QSize CStorage::storedSizeLimit() const {
+    const QSize& limit = settings.maxImageSize;
+    if (limit == QSize(-1, -1)) {
+        return DefaultMaxImageSize;
+    }
+    return limit.width() > 0 && limit.height() > 0 ? limit : QSize();
+}
+
 void CStorage::fitWorkImage() {
     QSize& limit = settings.maxImageSize;
     if (limit == QSize(-1, -1)) {
@@ -213,9 +222,12 @@ idNameImg CStorage::addImage(const QString& path) {
     QMutexLocker lock(&addImageMutex);
     StorageWaitCursor cursor;
     idNameImg result{-1, QFileInfo(path).fileName()};
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.read(&workImage) || workImage.isNull()) {
+    // A file from outside: its size is read first, and a picture larger than
+    // the stored size is decoded at that size where the decoder can.
+    hxplatform::PictureBudget budget;
+    workImage = budget.decodeFile(path, storedSizeLimit());
+    if (workImage.isNull()) {
+        qWarning().noquote() << "CStorage: picture not added:" << path << budget.refusal();
         return result;
     }
     fitWorkImage();

@@ -175,6 +175,8 @@ public:
 
 private:
     // Scaling rule of the imports, applied to workImage.
+    // The largest size a stored picture keeps; invalid when any size is kept.
+    QSize storedSizeLimit() const;
     void fitWorkImage();
     // Allocates an id, writes workImage there; false leaves no file behind.
     bool storeWorkImage(idNameImg& result);

@@ -21,7 +21,10 @@
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
 #include "widgets/InertText.h"
+#include "online/OnlineNet.h"
+#include "online/OnlineSettings.h"
 #include "preview/CItemPreview.h"
+#include "preview/PictureFetcher.h"
 #include "preview/CPreviewView.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
@@ -75,6 +78,11 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
 
     settings = new CAppSettings(this);
     const bool settingsRead = settings->loadSettings();
+    // Pictures fetched from addresses a page names follow the look-ups' rule
+    // for hosts of this computer and its network, with the settings of now.
+    hxpreview::setOutsideAddressCheck([settings = settings](const QUrl& url) {
+        return OnlineNet::scriptFetchRefusal(url, OnlineSettings::from(settings));
+    });
     clearTmpFolder();
     // A cloud install cut short is finished or undone before any database
     // is listed or opened.
@@ -152,6 +160,7 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
 }
 
 CDedorazor::~CDedorazor() {
+    hxpreview::setOutsideAddressCheck(nullptr);
     // Thumbnail tasks still running write into the store's tables.
     if (m_pStorage) {
         m_pStorage->waitForThumbTasks();

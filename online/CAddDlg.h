@@ -31,6 +31,8 @@ class CAddDlg : public CParserTools {
     Q_OBJECT
 public:
     CAddDlg(CDataFile* dataFile, CAppSettings* settings, QWidget* parent);
+    // The picture a result row shows when its own was not taken.
+    QImage noPictureImage() const;
     ~CAddDlg() override;
 
     // One tick of the input watch (the 200 ms timer calls it).

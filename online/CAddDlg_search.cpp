@@ -7,6 +7,7 @@
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
 #include "preview/CWebPage.h"
+#include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
@@ -171,6 +172,13 @@ void CAddDlg::pageSearch(const QString& title, const QString& code) {
     }
 }
 
+QImage CAddDlg::noPictureImage() const {
+    if (dataFile && !dataFile->noImage.isNull()) {
+        return dataFile->noImage;
+    }
+    return settings ? QImage(settings->imagesPath + QStringLiteral("noimage.png")) : QImage();
+}
+
 bool CAddDlg::isResultRow(int row) const {
     return row >= 0 && row < ahref.size();
 }
@@ -197,6 +205,11 @@ void CAddDlg::searchResult(QStringList images, QStringList names, QStringList id
     resultList->clear();
     listFilling = true;
     pendingAdd = false;
+    // The pictures of one result list share one budget and are decoded at
+    // the size the list shows them.
+    hxplatform::PictureBudget pictures;
+    const QSize shown = resultList->iconSize() * resultList->devicePixelRatioF();
+    const auto check = [this](const QUrl& url) { return fetchRefusal(url); };
     for (int i = 0; i < ahref.size(); ++i) {
         if (searchPending) {
             if (resultList->count() == 1 && resultList->item(0)->text() == searchingText()) {
@@ -219,13 +232,22 @@ void CAddDlg::searchResult(QStringList images, QStringList names, QStringList id
         auto* row = new QListWidgetItem(ahreftext.at(i));
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         qCDebug(lcOnline).noquote() << "result picture from" << QUrl(ahrefi.at(i)).host();
-        const QPixmap picture = Script::getImagePixmap(ahrefi.at(i));
+        QString why;
+        const QPixmap picture = Script::getImagePixmap(ahrefi.at(i), check, pictures, shown, &why);
         if (!isVisible() || generation != m_fillGeneration) {
             // Closed meanwhile, or a newer delivery has filled the list.
             delete row;
             return;
         }
-        row->setIcon(QIcon(picture));
+        if (picture.isNull() && !why.isEmpty()) {
+            // A picture that was named but not taken: the no-picture image
+            // and the reason under the name.
+            row->setIcon(QIcon(QPixmap::fromImage(noPictureImage())));
+            row->setText(ahreftext.at(i) + QLatin1Char('\n') + why);
+            row->setToolTip(why);
+        } else {
+            row->setIcon(QIcon(picture));
+        }
         row->setSizeHint(QSize(480, 68));
         resultList->addItem(row);
     }

@@ -294,10 +294,7 @@ void CBookUpdateDlg::imreplyFinished(QNetworkReply* reply) {
         return; // no answer to take: the row waits on, as for a reply not yet come
     }
     reply->deleteLater();
-    const QImage image = QImage::fromData(hxplatform::readReply(reply, hxplatform::ReplyKind::Picture).bytes);
-    if (!image.isNull()) {
-        foundImages.append(image);
-    }
+    takeFoundPicture(hxplatform::readReply(reply, hxplatform::ReplyKind::Picture).bytes);
     getFieldsUpdate();
 }
 

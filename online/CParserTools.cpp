@@ -110,9 +110,15 @@ void CParserTools::appendToAhrefpx() {
         if (reply->isFinished()) {
             const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Picture);
             if (body.ok()) {
-                QPixmap picture;
-                picture.loadFromData(body.bytes);
-                ahrefpx.append(picture);
+                if (ahrefpx.isEmpty()) {
+                    m_linkPictures.reset();
+                }
+                // The pixmap is a second copy of the picture's pixels.
+                const QImage image = m_linkPictures.decode(body.bytes, QSize(), 4);
+                if (image.isNull()) {
+                    qCDebug(lcOnline).noquote() << "link picture left out:" << m_linkPictures.refusal();
+                }
+                ahrefpx.append(QPixmap::fromImage(image));
             }
         }
         reply->abort();
@@ -277,10 +283,11 @@ void CParserTools::getImg2(const QString& url) {
     fetchImage(imgManager2, url);
 }
 
-// The request goes out at once and is answered later through the manager's
-// finished signal (connected by the dialog). A refused address sends
-// nothing and is answered like a failed request, on a later turn of the
-// event loop, so loadedImage() still comes once after the last answer.
+// The request goes out at once, or once fewer than maxOpenPictureFetches
+// are open, and is answered later through the manager's finished signal
+// (connected by the dialog). A refused address sends nothing and is
+// answered like a failed request, on a later turn of the event loop, so
+// loadedImage() still comes once after the last answer.
 void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url) {
     if (!manager) {
         return;
@@ -288,8 +295,14 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     const QUrl address(QString::fromUtf8(QByteArray::fromPercentEncoding(url.toUtf8())), QUrl::StrictMode);
     ++pendingImages;
     QHostAddress checked;
-    if (!OnlineNet::isWebUrl(address) || !fetchRefusal(address, &checked).isEmpty()) {
-        qCDebug(lcOnline) << "image not fetched, not a web address or a local one";
+    const bool full = m_openImages >= maxOpenPictureFetches && m_waitingImages.size() >= maxWaitingPictureFetches;
+    if (full || !OnlineNet::isWebUrl(address) || !fetchRefusal(address, &checked).isEmpty()) {
+        if (full) {
+            qCWarning(lcOnline) << "image not fetched:" << maxOpenPictureFetches + maxWaitingPictureFetches
+                                << "picture fetches already open or waiting";
+        } else {
+            qCDebug(lcOnline) << "image not fetched, not a web address or a local one";
+        }
         QTimer::singleShot(0, this, [this] { imageAnswered(nullptr); });
         return;
     }
@@ -297,6 +310,15 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     OnlineNet::pinRequest(request, checked);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
+    if (m_openImages >= maxOpenPictureFetches) {
+        m_waitingImages.append({manager, request});
+        return;
+    }
+    sendImageRequest(manager, request);
+}
+
+void CParserTools::sendImageRequest(QNetworkAccessManager* manager, const QNetworkRequest& request) {
+    ++m_openImages;
     hxplatform::boundReply(manager->get(request), hxplatform::ReplyKind::Picture);
 }
 
@@ -308,14 +330,35 @@ void CParserTools::imreplyFinished2(QNetworkReply* reply) {
     imageAnswered(reply);
 }
 
+void CParserTools::takeFoundPicture(const QByteArray& bytes) {
+    if (foundImages.isEmpty()) {
+        m_foundPictures.reset();
+    }
+    const QImage image = m_foundPictures.decode(bytes);
+    if (image.isNull()) {
+        qCDebug(lcOnline).noquote() << "found picture left out:" << m_foundPictures.refusal();
+        return;
+    }
+    foundImages.append(image);
+}
+
 void CParserTools::imageAnswered(QNetworkReply* reply) {
     if (reply) {
-        QImage image;
-        image.loadFromData(hxplatform::readReply(reply, hxplatform::ReplyKind::Picture).bytes);
+        m_openImages = qMax(0, m_openImages - 1);
+        const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Picture);
         reply->deleteLater();
-        if (!image.isNull()) {
-            foundImages.append(image);
+        if (!body.bytes.isEmpty()) {
+            takeFoundPicture(body.bytes);
         }
+    }
+    // The bytes of this answer are let go before the next fetch starts.
+    while (m_openImages < maxOpenPictureFetches && !m_waitingImages.isEmpty()) {
+        const WaitingFetch next = m_waitingImages.takeFirst();
+        if (!next.manager || !ScriptSandbox::stopReason().isEmpty()) {
+            QTimer::singleShot(0, this, [this] { imageAnswered(nullptr); });
+            continue;
+        }
+        sendImageRequest(next.manager, next.request);
     }
     if (pendingImages > 0 && --pendingImages == 0) {
         emit loadedImage();

@@ -12,10 +12,12 @@
 #include "online/ScriptTypes.h"
 
 #include "database/CDataFile.h"
+#include "platform/PictureBudget.h"
 
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QNetworkRequest>
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
@@ -86,7 +88,13 @@ public:
     QStringList ahreftext;
     QList<QPixmap> ahrefpx;
     QMap<int, QString> strSlots;
+    // Picture fetches asked for and not yet answered (open or waiting).
     int pendingImages = 0;
+    // A script's picture fetches: at most this many open at once; the next
+    // ones wait, up to maxWaitingPictureFetches, and further ones are
+    // answered as failed without a request.
+    static constexpr int maxOpenPictureFetches = 4;
+    static constexpr int maxWaitingPictureFetches = 60;
     QString recName;
     QString recCode;
     QString urlScr;
@@ -208,15 +216,20 @@ protected:
     // (the settings' and allowedLocalHosts, as they are at each request),
     // none once this object is gone.
     void guardPage(CWebPage* page);
+    // Why a picture a script or a result names is not fetched: the scripts
+    // were stopped, or its address is on this computer or its network; ""
+    // to fetch it.
+    // `checked` receives the address to connect to (OnlineNet::pinRequest).
+    QString fetchRefusal(const QUrl& url, QHostAddress* checked = nullptr) const;
+    // Adds the picture of a fetched answer to foundImages, within one
+    // budget for the pictures found together (a new one once foundImages
+    // was emptied); a picture refused or not readable is left out, logged.
+    void takeFoundPicture(const QByteArray& bytes);
 
 private:
     QByteArray userAgent() const;
-    // Why a picture a script named is not fetched: the scripts were
-    // stopped, or its address is on this computer or its network; "" to
-    // fetch it.
-    // `checked` receives the address to connect to (OnlineNet::pinRequest).
-    QString fetchRefusal(const QUrl& url, QHostAddress* checked = nullptr) const;
     OnlineSettings fetchSettings() const;
+    void sendImageRequest(QNetworkAccessManager* manager, const QNetworkRequest& request);
     void fetchImage(QNetworkAccessManager* manager, const QString& url);
     void imageAnswered(QNetworkReply* reply);
 
@@ -226,4 +239,12 @@ private:
     std::unique_ptr<ParserToolsScript> m_scriptTools; // outlives the sandbox
     std::unique_ptr<ScriptSandbox> m_jsEngine;
     std::unique_ptr<FieldMappingCache> m_fieldMapping;
+    hxplatform::PictureBudget m_foundPictures;
+    hxplatform::PictureBudget m_linkPictures; // those of ahrefpx
+    struct WaitingFetch {
+        QPointer<QNetworkAccessManager> manager;
+        QNetworkRequest request;
+    };
+    QList<WaitingFetch> m_waitingImages;
+    int m_openImages = 0;
 };

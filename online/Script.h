@@ -33,6 +33,7 @@
 #include "online/ScriptTypes.h"
 #include "platform/BoundedReply.h"
 #include "platform/NetworkAccess.h"
+#include "platform/PictureBudget.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -137,8 +138,13 @@ public:
     void emitProgressFunc(double val, const QString& mes);
 
     // The picture at an address ("file://" removed first), fetched once
-    // within 5,000 ms; null when it is refused or fails.
-    static QPixmap getImagePixmap(QString url);
+    // within 5,000 ms, its address and every redirect's passing `check`,
+    // decoded within `budget` and fitted inside `fitInside` when valid. Null
+    // when it is refused or fails; `why` (when given) then holds the reason,
+    // empty for an address that names no web picture at all.
+    static QPixmap getImagePixmap(QString url, const std::function<QString(const QUrl&)>& check,
+                                  hxplatform::PictureBudget& budget, const QSize& fitInside = QSize(),
+                                  QString* why = nullptr);
 
     // The catalogue item id in a stored link, or "".
     QString keyColnectLinks(const QString& link) { return keyColnectLinks(link, true); }
@@ -326,6 +332,8 @@ private:
 
     QMap<QString, int> parserIndexByName;
     QList<QImage> presImages;
+    // The pictures of presImages share one budget, new once it was emptied.
+    hxplatform::PictureBudget presPictures;
     QMap<QString, QString> fieldValues;
     scriptStruct parserSet;
     std::unique_ptr<ScriptSandbox> engine;

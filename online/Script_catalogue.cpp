@@ -120,15 +120,20 @@ void Script::imreplyFinished2(QNetworkReply* reply) {
 }
 
 void Script::appendImageOf(QNetworkReply* reply) {
-    QImage image;
     const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Picture);
-    if (body.ok()) {
-        image.loadFromData(body.bytes);
-    }
     reply->deleteLater();
-    if (!image.isNull()) {
-        presImages.append(image);
+    if (!body.ok()) {
+        return;
     }
+    if (presImages.isEmpty()) {
+        presPictures.reset();
+    }
+    const QImage image = presPictures.decode(body.bytes);
+    if (image.isNull()) {
+        qCDebug(lcOnline).noquote() << "item picture left out:" << presPictures.refusal();
+        return;
+    }
+    presImages.append(image);
 }
 
 QString Script::makeGetRequest(const QString& url) {

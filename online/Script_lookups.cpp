@@ -371,15 +371,26 @@ void Script::abort() {
     ScriptSandbox::stopRuns();
 }
 
-QPixmap Script::getImagePixmap(QString url) {
+QPixmap Script::getImagePixmap(QString url, const std::function<QString(const QUrl&)>& check,
+                               hxplatform::PictureBudget& budget, const QSize& fitInside, QString* why) {
     if (url.startsWith(QLatin1String("file://"))) {
         url.remove(QStringLiteral("file://"));
     }
+    const QUrl address = OnlineNet::urlFromText(url);
+    if (why) {
+        why->clear();
+    }
+    if (!hxpreview::isFetchablePictureUrl(address)) {
+        return QPixmap();
+    }
     hxplatform::NetworkAccess nam;
     ScriptSandbox::WaitScope notScriptTime;
-    const QPixmap pixmap = hxpreview::getImagePixmap(&nam, OnlineNet::urlFromText(url));
-    if (pixmap.isNull()) {
-        qCDebug(lcOnline) << "Script::getImagePixmap ERROR: no picture";
+    const hxpreview::FetchedPicture picture = hxpreview::fetchPicture(&nam, address, check, budget, fitInside);
+    if (picture.pixmap.isNull()) {
+        qCDebug(lcOnline).noquote() << "Script::getImagePixmap: no picture from" << address.host() << picture.error;
+        if (why) {
+            *why = picture.error;
+        }
     }
-    return pixmap;
+    return picture.pixmap;
 }

@@ -8,6 +8,7 @@
 #include "platform/BoundedReply.h"
 #include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
+#include "platform/PictureBudget.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
 #include "settings/AddOnBounds.h"
@@ -192,8 +193,13 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
             failDownload();
             return;
         }
+        // Each picture must decode, within the budget of one picture from outside.
+        hxplatform::PictureBudget budget;
         const bool counts =
-            body.ok() && replyOk(reply) && !body.bytes.isEmpty() && !QImage::fromData(body.bytes).isNull();
+            body.ok() && replyOk(reply) && !body.bytes.isEmpty() && !budget.decode(body.bytes).isNull();
+        if (body.ok() && !body.bytes.isEmpty() && !budget.refusal().isEmpty()) {
+            qWarning().noquote() << "gallery picture" << name << "left out:" << budget.refusal();
+        }
         const QString fileName = imageFileName(name);
         if (counts && !fileName.isEmpty() && m_buffers) {
             m_buffers->images.append({fileName, body.bytes});

@@ -5,6 +5,8 @@
 #include "settings/CAppSettings.h"
 #include "widgets/CProgressDialog.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/HxHostileServer.h"
+#include "tests/common/PictureBombs.h"
 #include "tests/images/ImageFixtures.h"
 
 #include <QTemporaryDir>
@@ -29,6 +31,8 @@ private slots:
     void scaling();
     void importNames();
     void failedImportsLeaveNothing();
+    void importsFromOutside_data();
+    void importsFromOutside();
     void getImageSharesWorkImage();
     void limitationImageSize();
     void limitationShowsProgress();
@@ -256,6 +260,50 @@ void TestStorage::failedImportsLeaveNothing() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no image folder"));
     QCOMPARE(m_store->addImage(photo).id, -1);
     QVERIFY(!QFileInfo::exists("img00000001.jpg"));
+}
+
+// Files imported from outside: their size is read first; an ordinary photo
+// is stored whole, a larger one at the stored size, and a picture past the
+// pixel limit is refused without decoding it (an invalid `stored` size).
+void TestStorage::importsFromOutside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("stored");
+    QTest::addRow("4000 x 3000 JPEG whole") << "JPG" << QSize(4000, 3000) << QSize(4000, 3000);
+    QTest::addRow("6000 x 4500 JPEG at the stored size") << "JPG" << QSize(6000, 4500) << QSize(4096, 3072);
+    QTest::addRow("16384 x 16384 PNG refused") << "bomb" << QSize(16384, 16384) << QSize();
+}
+
+void TestStorage::importsFromOutside() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QSize, stored);
+    const QString path = m_dir->path() + "/src/outside." + (kind == "JPG" ? "jpg" : "png");
+    if (kind == "bomb") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(hxtest::flatPng(size.width(), size.height()));
+    } else {
+        QImage photo(size, QImage::Format_RGB32);
+        photo.fill(QColor(120, 90, 60));
+        QVERIFY(photo.save(path, "JPG", 50));
+    }
+    m_store->settings.imageQuality = 10;
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    if (!stored.isValid()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("picture not added: .*16384 x 16384 pixels"));
+    }
+    const idNameImg result = m_store->addImage(path);
+    if (!stored.isValid()) {
+        QCOMPARE(result.id, -1);
+        QCOMPARE(filesIn(m_folder), QStringList());
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+        return;
+    }
+    QCOMPARE(result.id, 1);
+    QCOMPARE(imageSize(m_store->getNamebyID(1, false)), stored);
 }
 
 void TestStorage::getImageSharesWorkImage() {

@@ -5,6 +5,8 @@
 #include "online/ParserMapping.h"
 #include "online/ScriptSandbox.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HxHostileServer.h"
+#include "tests/common/PictureBombs.h"
 #include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -139,6 +142,8 @@ private slots:
     void mappingDialog();
     void scriptCalls();
     void closeEndsAScriptWait();
+    void hugeResultPictures();
+    void lateHugeAnswers();
 };
 
 void TestAddDlg::construction_data() {
@@ -429,6 +434,87 @@ void TestAddDlg::closeEndsAScriptWait() {
     QVERIFY(d.dlg->scriptEngine->getCurrentScriptVariable().toString() != QString("went on"));
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(d.dlg->retCode, -1);
+}
+
+// Six results whose pictures are small files of 16384 x 16384 pixels: the
+// rows come at once with the no-picture image and the reason, and the
+// pictures cost next to nothing; an ordinary picture beside them shows.
+void TestAddDlg::hugeResultPictures() {
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    const QByteArray bomb = hxtest::flatPng(16384, 16384);
+    QVERIFY(bomb.size() < 1200000);
+    server.setReply("/huge.png", {200, "image/png", bomb});
+    server.setReply("/small.png", {200, "image/png", hxtest::flatPng(300, 200)});
+    Dialog d(5);
+    d.dlg->allowedLocalHosts << localHost(server);
+    d.frame->show();
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+    for (int i = 0; i < 6; ++i) {
+        images << server.url(QStringLiteral("/huge.png?n=%1").arg(i));
+        names << QStringLiteral("Huge %1").arg(i);
+        ids << QString::number(i);
+    }
+    images << server.url("/small.png");
+    names << "Small";
+    ids << "7";
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    d.dlg->searchResult(images, names, ids);
+    QVERIFY2(clock.elapsed() < 60000, "hang guard");
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    QVERIFY2(grown < 256 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QCOMPARE(server.requestCount("/huge.png"), 6);
+    QCOMPARE(d.dlg->resultList->count(), 7);
+    const QImage noPicture = d.dlg->noPictureImage();
+    QVERIFY(!noPicture.isNull());
+    for (int i = 0; i < 6; ++i) {
+        const QListWidgetItem* row = d.dlg->resultList->item(i);
+        QVERIFY2(row->text().startsWith(names.at(i) + "\n"), qPrintable(row->text()));
+        QVERIFY2(row->text().contains("16384 x 16384 pixels"), qPrintable(row->text()));
+        QVERIFY(!row->icon().isNull());
+    }
+    const QListWidgetItem* small = d.dlg->resultList->item(6);
+    QCOMPARE(small->text(), QString("Small"));
+    QVERIFY(!small->icon().isNull());
+    QCOMPARE(small->icon().availableSizes().value(0), QSize(64, 42));
+    QCOMPARE(d.dlg->ahreftext, names);
+}
+
+// Forty pictures a script asked for arrive after it ended: at most a few
+// fetches are open at once, every answer is taken, and the huge ones are
+// left out within the budget.
+void TestAddDlg::lateHugeAnswers() {
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/huge.png", {200, "image/png", hxtest::flatPng(16384, 16384)});
+    server.setReplyDelay("/huge.png", 100);
+    Dialog d(5);
+    d.dlg->allowedLocalHosts << localHost(server);
+    QSignalSpy loaded(d.dlg, &CParserTools::loadedImage);
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    d.dlg->jsEngine().run(QStringLiteral("for (var i = 0; i < 40; ++i) PTools.getImg('%1?n=' + i)")
+                              .arg(server.url("/huge.png")),
+                          "test");
+    QCOMPARE(d.dlg->pendingImages, 40);
+    QTest::qWait(50);
+    QVERIFY(server.requestCount("/huge.png") <= CParserTools::maxOpenPictureFetches);
+    QVERIFY(loaded.wait(60000));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(server.requestCount("/huge.png"), 40);
+    QVERIFY(d.dlg->foundImages.isEmpty());
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    QVERIFY2(grown < 256 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(clock.elapsed() < 60000, "hang guard");
 }
 
 HX_TEST(TestAddDlg)

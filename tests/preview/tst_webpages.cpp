@@ -56,7 +56,14 @@ class WebPagesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(!MyQWebEnginePage::jQueryPrefix().startsWith(QLatin1Char('\n'))); }
+    void initTestCase() {
+        QVERIFY(!MyQWebEnginePage::jQueryPrefix().startsWith(QLatin1Char('\n')));
+        // The test servers are the one host the clicked pictures may come from.
+        hxpreview::setOutsideAddressCheck([](const QUrl& url) {
+            return url.host() == QLatin1String("127.0.0.1") ? QString() : QStringLiteral("Refused");
+        });
+    }
+    void cleanupTestCase() { hxpreview::setOutsideAddressCheck(nullptr); }
 
     void heightFollowsTheContent() {
         hxtest::HttpServer server;

@@ -10,6 +10,7 @@
 #include "images/CImageManager.h"
 #include "images/CStorage.h"
 #include "preview/CWView.h"
+#include "preview/PictureFetcher.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxHttpServer.h"
@@ -119,8 +120,13 @@ class TestWebSearchPage : public QObject {
     }
 
 private slots:
+    void cleanupTestCase() { hxpreview::setOutsideAddressCheck(nullptr); }
     void initTestCase() {
         QVERIFY(server.start());
+        // The test server is the one host the clicked pictures may come from.
+        hxpreview::setOutsideAddressCheck([this](const QUrl& url) {
+            return url.port() == server.port() ? QString() : QStringLiteral("Refused");
+        });
         for (int i = 0; i < 40; ++i) {
             server.setReply(QString("/thumbs/p%1.png").arg(i).toUtf8(),
                             {200, "image/png", hxtest::pngBytes(30 + i, 20)});
