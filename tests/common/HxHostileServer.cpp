@@ -71,11 +71,9 @@ qint64 peakResidentBytes() {
     return -1;
 }
 
-void resetPeak() {
+bool resetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 HostileServer::~HostileServer() {

@@ -16,8 +16,8 @@ namespace hxtest {
 // last resetPeak(), in bytes; -1 when unknown.
 qint64 peakResidentBytes();
 // Starts the peak anew at what the process holds now, so a test measures
-// its own growth, not an earlier one's.
-void resetPeak();
+// its own growth, not an earlier one's. False when the system refused.
+bool resetPeak();
 
 class HostileServer : public QThread {
 public:

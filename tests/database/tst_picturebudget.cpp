@@ -1,6 +1,7 @@
 // Pictures read from a file share one budget of decoded bytes: a file of a
 // few kilobytes holding huge flat pictures opens with them left out, the
 // rest of the file intact, and the header preview decodes its icon small.
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/FolderFixtures.h"
 
@@ -140,25 +141,6 @@ QByteArray flatPng(int side, int colorType, int depth, bool interlaced) {
     return png + chunk("IDAT", packed) + chunk("IEND", QByteArray());
 }
 
-// The most the process has held since the last reset (Linux keeps the
-// peak; writing 5 to clear_refs sets it back to what is held now).
-qint64 peakResidentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
-
-bool resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 QByteArray savedBytes(CDataFile& db) {
     QBuffer buffer;
@@ -403,10 +385,10 @@ private slots:
         const QByteArray bytes = folderfixtures::headerBytes(spec);
         folderfixtures::writeFile(path, bytes);
         CDataFile::sDBFile info;
-        QVERIFY(resetPeak());
-        const qint64 before = peakResidentBytes();
+        QVERIFY(hxtest::resetPeak());
+        const qint64 before = hxtest::peakResidentBytes();
         QVERIFY(CDataFile::loadDBPreview(path, info, QString(), nullptr));
-        const qint64 growth = peakResidentBytes() - before;
+        const qint64 growth = hxtest::peakResidentBytes() - before;
         QVERIFY2(growth < budgetOf(bytes.size()),
                  qPrintable(QStringLiteral("%1 bytes grown, budget %2").arg(growth).arg(budgetOf(bytes.size()))));
         QCOMPARE(info.docName, QStringLiteral("Coins"));
