@@ -301,9 +301,10 @@ bool CDropBoxManager::finishCutInstall(CAppSettings* settings, QString* kept) {
     }
     syncinstall::Plan plan;
     QString why;
-    if (!syncinstall::readJournal(journal, plan, why)) {
+    if (!syncinstall::readJournal(journal, settings->databases, plan, why)) {
         // Written whole by a rename, so it is never cut; what is not a
-        // journal cannot say what to undo.
+        // journal of a known database's install cannot say what to undo, and
+        // nothing it names is touched.
         qWarning() << "CDropBoxManager: ignored" << why;
         QFile::remove(journal);
         return true;

@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace syncinstall {
 
@@ -48,6 +51,102 @@ void rename(QStringList* databases, const QString& from, const QString& to) {
     if (index >= 0) {
         (*databases)[index] = to;
     }
+}
+
+// The path as the system finds it, links followed: the canonical path of its
+// nearest existing ancestor with the missing rest appended. Empty when the
+// path is not absolute and clean, or runs through a link that leads nowhere.
+QString resolved(const QString& path) {
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) {
+        return QString();
+    }
+    QString existing = path;
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.absolutePath();
+        if (info.isSymLink() || parent == existing) {
+            return QString();
+        }
+        rest.prepend(info.fileName());
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        return QString();
+    }
+    return QDir::cleanPath(canonical + QLatin1Char('/') + rest.join(QLatin1Char('/')));
+}
+
+QStringList components(const QString& path) {
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// True when path lies strictly inside folder, compared component by component,
+// so that "/a/coins.hx-trip" is not inside "/a/coins.hx".
+bool inside(const QString& path, const QString& folder) {
+    const QStringList parts = components(path);
+    const QStringList root = components(folder);
+    return parts.size() > root.size() && std::equal(root.begin(), root.end(), parts.begin());
+}
+
+bool matches(const QString& pattern, const QString& text) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
+
+// Why the plan cannot be one an install wrote for a database of the known
+// list, or empty when it is. A loose file's install acts in the file's folder
+// D: D/base.ext, its image folder D/base and the new package folder
+// D/base[n].pext, which holds the backup and the pictures moved aside. A
+// package folder's install acts inside that folder P = D/name.pext: the
+// database P/name.pext, its image folder P/name, the backup P/backUp and the
+// working folder P/name.pext<n>.
+QString misplacement(const Plan& plan, const QStringList& databases) {
+    const bool loose = plan.kind == Kind::LooseFile;
+    const QFileInfo database(plan.database);
+    const QString base = database.baseName();
+    if (base.isEmpty()) {
+        return QStringLiteral("the database %1 has no image folder of its own").arg(plan.database);
+    }
+    const QString folderName = plan.name + plan.ext;
+    const QFileInfo work(plan.work);
+    const bool named =
+        QFileInfo(plan.target).fileName() == folderName &&
+        (loose ? plan.work == plan.target && work.absolutePath() == database.absolutePath() &&
+                     matches(QRegularExpression::escape(base) + QStringLiteral("\\d*"), plan.name)
+               : plan.database == plan.installed() && base == plan.name && work.absolutePath() == plan.target &&
+                     matches(QRegularExpression::escape(folderName) + QStringLiteral("\\d+"), work.fileName()));
+    if (!named) {
+        return QStringLiteral("it names folders an install does not make");
+    }
+    const QString root = resolved(loose ? database.absolutePath() : plan.target);
+    if (root.isEmpty() || components(root).isEmpty() || !QFileInfo(root).isDir()) {
+        return QStringLiteral("the folder of %1 is missing").arg(plan.database);
+    }
+    const QString replaced = resolved(plan.database);
+    const QString installed = resolved(plan.installed());
+    const bool known = std::any_of(databases.begin(), databases.end(), [&](const QString& entry) {
+        const QString path = resolved(QDir::cleanPath(entry));
+        // After a loose file's install registered the new path, the list names that one.
+        return !path.isEmpty() && (path == replaced || (loose && path == installed));
+    });
+    if (!known) {
+        return QStringLiteral("%1 is no known database").arg(plan.database);
+    }
+    if (resolved(plan.images()) != root + QLatin1Char('/') + base) {
+        return QStringLiteral("%1 is not the image folder of %2").arg(plan.images(), plan.database);
+    }
+    const QStringList paths{plan.work,          plan.target,        plan.database,       plan.images(),
+                            plan.backup(),      plan.savedDatabase(), plan.savedImages(), plan.savedRestoreCopy(),
+                            plan.asideImages(), plan.newDatabase(), plan.newImages(),   plan.installed(),
+                            plan.database + QStringLiteral(".000")};
+    for (const QString& path : paths) {
+        const QString where = resolved(path);
+        if (where.isEmpty() || !(inside(where, root) || (!loose && where == root))) {
+            return QStringLiteral("%1 lies outside %2").arg(path, root);
+        }
+    }
+    return QString();
 }
 
 const char* phaseName(Phase phase) {
@@ -138,7 +237,7 @@ bool writeJournal(const QString& path, const Plan& plan) {
     return file.write(bytes) == bytes.size() && file.commit();
 }
 
-bool readJournal(const QString& path, Plan& plan, QString& error) {
+bool readJournal(const QString& path, const QStringList& databases, Plan& plan, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = path + QStringLiteral(": ") + file.errorString();
@@ -164,22 +263,19 @@ bool readJournal(const QString& path, Plan& plan, QString& error) {
     const bool known = (kind == QLatin1String("loose") || kind == QLatin1String("package")) &&
                        (phase == QLatin1String("backup") || phase == QLatin1String("replace") ||
                         phase == QLatin1String("done"));
-    // Every path the journal names must be absolute and lie where an install
-    // puts it, so that a foreign file never makes recovery remove elsewhere.
-    const bool placed = QDir::isAbsolutePath(read.target) && QDir::isAbsolutePath(read.database) &&
-                        !read.name.isEmpty() && !read.name.contains(QLatin1Char('/')) &&
-                        (read.ext == QLatin1String(".hx") || read.ext == QLatin1String(".shx") ||
-                         read.ext == QLatin1String(".bhx")) &&
-                        QFileInfo(read.target).fileName().startsWith(read.name + read.ext) &&
-                        (read.kind == Kind::LooseFile ? read.work == read.target &&
-                                                            QFileInfo(read.database).absolutePath() ==
-                                                                QFileInfo(read.target).absolutePath()
-                                                      : QFileInfo(read.work).absolutePath() == read.target &&
-                                                            QFileInfo(read.work).fileName().startsWith(read.name +
-                                                                                                       read.ext) &&
-                                                            read.database == read.installed());
-    if (!known || !placed) {
+    const bool named = !read.name.isEmpty() && !read.name.contains(QLatin1Char('/')) &&
+                       (read.ext == QLatin1String(".hx") || read.ext == QLatin1String(".shx") ||
+                        read.ext == QLatin1String(".bhx"));
+    if (!known || !named) {
         error = path + QStringLiteral(": not an install journal");
+        return false;
+    }
+    // Recovery removes and replaces what the journal names, so a foreign or
+    // forged file must never make it act anywhere but in the folder of a
+    // database the user keeps, where the install it describes worked.
+    const QString why = misplacement(read, databases);
+    if (!why.isEmpty()) {
+        error = path + QStringLiteral(": not an install of a known database: ") + why;
         return false;
     }
     plan = read;

@@ -50,8 +50,12 @@ QString journalPath(const QString& settingsFolder);
 // Writes the journal whole (temporary file, rename). An empty path writes
 // nothing and succeeds.
 bool writeJournal(const QString& path, const Plan& plan);
-// False when the file cannot be read or is no journal; error says why.
-bool readJournal(const QString& path, Plan& plan, QString& error);
+// False when the file cannot be read, is no journal, or names anything
+// outside the folder of a database the known list (databases) holds: every
+// path, links followed, must lie inside that folder, where the install it
+// describes puts it, and the image folder must be that database's own.
+// error says why.
+bool readJournal(const QString& path, const QStringList& databases, Plan& plan, QString& error);
 
 // Puts the database being replaced and its pictures back as they were and
 // removes what the install added; databases (the known list, may be null)

@@ -35,6 +35,7 @@ class TestDropboxManager : public QObject {
     Q_OBJECT
     DropboxFake fake;
     QTemporaryDir m_dir;
+    QTemporaryDir m_outside; // a folder outside the test's HOME
     std::shared_ptr<MemoryCredentialStore> store;
     std::unique_ptr<CAppSettings> settings;
     std::unique_ptr<CDataFile> df;
@@ -80,6 +81,8 @@ private slots:
                              {"allocated", 2147483648.0}, {"used", QJsonValue()}}));
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
+        QDir(m_outside.path()).removeRecursively();
+        QDir().mkpath(m_outside.path());
         messages.clear();
         store = std::make_shared<MemoryCredentialStore>();
         settings = std::make_unique<CAppSettings>(nullptr, store);
@@ -605,6 +608,72 @@ private slots:
         QStringList after = before;
         after.removeOne("appdata/sync-install.journal");
         QCOMPARE(treeOf(m_dir.path()), after);
+    }
+
+    // Journals forged to make the start-up's recovery act elsewhere: beside
+    // known databases (a package folder, a loose file, a file named ".x"), a
+    // folder outside HOME and a shop of planted files, each journal is set
+    // aside with a warning and nothing in HOME or outside it changes.
+    void forgedJournalTouchesNothing_data() {
+        QTest::addColumn<QJsonObject>("journal");
+        const QString out = m_outside.path();
+        const auto loose = [](const QString& phase, const QString& folder, const QString& name,
+                              const QString& database) {
+            return QJsonObject{{"kind", "loose"}, {"phase", phase}, {"work", folder}, {"target", folder},
+                               {"name", name}, {"ext", ".hx"}, {"database", database}, {"hadDatabase", true}};
+        };
+        const auto package = [](const QString& phase, const QString& target, const QString& work) {
+            return QJsonObject{{"kind", "package"}, {"phase", phase}, {"work", work}, {"target", target},
+                               {"name", "coins"}, {"ext", ".hx"}, {"database", target + "/coins.hx"},
+                               {"hadDatabase", true}, {"hadImages", true}};
+        };
+        QTest::addRow("a folder outside HOME")
+            << package("backup", out + "/coins.hx", out + "/coins.hx/coins.hx0");
+        QTest::addRow("a known .x, whose image folder is its parent")
+            << loose("replace", path("L/x.hx"), "x", path("L/.x"));
+        QTest::addRow("a folder named like a known database's, coins.hx-trip")
+            << loose("backup", path("L/coins.hx-trip"), "coins", path("L/coins.hx"));
+        QJsonObject planted = loose("replace", path("Docs/victim0.hx"), "victim0", path("Docs/victim.hx"));
+        planted.insert("hadImages", true);
+        QTest::addRow("a planted replacement of a folder no known database owns") << planted;
+        QTest::addRow("a known database whose folder is missing")
+            << package("replace", path("Gone/coins.hx"), path("Gone/coins.hx/coins.hx0"));
+        QTest::addRow("HOME/.x") << loose("replace", path("x.hx"), "x", path(".x"));
+        QTest::addRow("a working folder that links outside")
+            << package("replace", path("P/coins.hx"), path("P/coins.hx/coins.hx0"));
+    }
+    void forgedJournalTouchesNothing() {
+        QFETCH(QJsonObject, journal);
+        const QString out = m_outside.path();
+        writeFile(path("P/coins.hx/coins.hx"), header("id-7"));
+        writeFile(path("P/coins.hx/coins/a.jpg"), "a");
+        writeFile(path("L/coins.hx"), header("id-8"));
+        writeFile(path("L/coins/b.jpg"), "b");
+        writeFile(path("L/.x"), header("id-9"));
+        writeFile(path("L/coins.hx-trip/trip.jpg"), "trip");
+        writeFile(path("Docs/victim.hx"), "victim");
+        writeFile(path("Docs/victim/v.jpg"), "v");
+        writeFile(path("Docs/victim0.hx/replaced images/planted.jpg"), "planted");
+        writeFile(path("Docs/victim0.hx/backUp/victim.hx"), "planted");
+        writeFile(path("notes.txt"), "mine");
+        writeFile(out + "/coins.hx/coins.hx", header("id-7"));
+        writeFile(out + "/coins.hx/coins.hx0/w.jpg", "w");
+        writeFile(out + "/coins.hx/backUp/coins.hx/coins.hx", "old");
+        writeFile(out + "/linked/replaced images/z.jpg", "z");
+        QVERIFY(QFile::link(out + "/linked", path("P/coins.hx/coins.hx0")));
+        settings->databases = QStringList{path("P/coins.hx/coins.hx"), path("L/coins.hx"), path("L/.x"),
+                                          path("Gone/coins.hx/coins.hx")};
+        writeFile(path("appdata/sync-install.journal"), QJsonDocument(journal).toJson());
+        const QStringList home = treeOf(m_dir.path());
+        const QStringList outside = treeOf(out);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored .*sync-install.journal"));
+        QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
+        QStringList after = home;
+        after.removeOne("appdata/sync-install.journal");
+        QCOMPARE(treeOf(m_dir.path()), after);
+        QCOMPARE(treeOf(out), outside);
+        QCOMPARE(readAll(path("Docs/victim/v.jpg")), QByteArray("v"));
+        QCOMPARE(settings->databases.size(), 4);
     }
 };
 
