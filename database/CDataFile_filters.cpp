@@ -1,5 +1,6 @@
 // Filter conditions, their combination, and the test whether a record is shown.
 #include "database/CDataFile.h"
+#include "database/DateText.h"
 
 #include "settings/TextFolding.h"
 
@@ -144,9 +145,14 @@ bool conditionHolds(const CDataFile& df, const CDataFile::sFormulaElement& eleme
     case CDataFile::etInteger:
     case CDataFile::etRating:
         return ordered(fop, double(record->getIntValue(n, CDataFile::EntryTypes(def.type), id)), s.toDouble());
-    case CDataFile::etDate:
-        return ordered(fop, record->getIntValue(n, CDataFile::etDate, id),
-                       packDate(QDate::fromString(s, df.doc.curSettings.dateFormat)));
+    case CDataFile::etDate: {
+        // The database's format, else the ISO 8601 form.
+        int packed = packDate(QDate::fromString(s, df.doc.curSettings.dateFormat));
+        if (packed == 0) {
+            DateText::readIso(s, &packed);
+        }
+        return ordered(fop, record->getIntValue(n, CDataFile::etDate, id), packed);
+    }
     case CDataFile::etTime:
         return ordered(fop, record->getIntValue(n, CDataFile::etTime, id),
                        packTime(QTime::fromString(s, QStringLiteral("HH:mm"))));

@@ -1023,14 +1023,16 @@ private:
     void reportCsvPicturesNotCopied(const QStringList& pictures);
     // Shows a message box (or hands it to the test's info function).
     void informCsv(const QString& text, const QString& title);
-    // The questions and messages of an import about its pictures: asked
-    // once per import for pictures outside the CSV's folder, told for each
-    // picture that could not be stored.
+    // The question of an import about its pictures: asked once per import
+    // for pictures outside the CSV's folder. Pictures that could not be
+    // stored are told of in the closing message.
     void installCsvImportQuestions(Csv::RowConverter& converter);
     void finishCsvImport();
     // The import's closing message: the records made and, by column and by
     // field with counts, whatever the file held that they did not take.
     QString csvImportSummary(int made, int skipped, const QStringList& header, const Csv::Leftovers& leftovers) const;
+    // The lines of that message naming the pictures not found or refused.
+    static QStringList csvPicturesLeftOut(const Csv::Leftovers& leftovers);
     void renewAllThumbnails();
     CsvOptionsFunction m_csvOptions;
     OpenNameFunction m_openName;

@@ -273,9 +273,6 @@ void CDedorazor::installCsvImportQuestions(Csv::RowConverter& converter) {
                                  .arg(picture);
         return ask(InertText::asTyped(text), t("Import")) == 0;
     });
-    converter.setImageFailed([this](const QString& picture) {
-        informCsv(InertText::asTyped(t("The file %1 corrupted or is too large!").arg(picture)), appTitle);
-    });
 }
 
 CDataFile::slinedata* CDedorazor::importCSVLine(QStringList row, QList<int> columnMap, QString& folder,
@@ -298,6 +295,13 @@ CDataFile::slinedata* CDedorazor::importCSVLine(QStringList row, QList<int> colu
         }
     });
     CDataFile::slinedata* made = run->converter.convert(row, columnMap);
+    if (own) {
+        // The pictures the row left out, in one box as at the end of a file.
+        const Csv::Leftovers& left = own->converter.leftovers();
+        if (left.missingPictures + left.refusedPictures > 0) {
+            informCsv(InertText::asTyped(csvPicturesLeftOut(left).join(QLatin1Char('\n'))), t("Import"));
+        }
+    }
     return made ? made : record;
 }
 
@@ -320,6 +324,12 @@ void CDedorazor::OnImportCSV() {
     // The file is read block by block and each row becomes a record at once,
     // so the import holds the records it makes and one block and row more.
     Csv::FileReader reader(path, codecName, delimiter);
+    // Line 2 is data unless it holds the captions, as the program's own
+    // files do: other programs write one header line.
+    CDataFile* db = datafile;
+    reader.setCaptionsTest([db](const QStringList& header, const QStringList& cells) {
+        return Csv::isCaptionsRow(*db, Csv::columnMap(*db, header), cells);
+    });
     if (!reader.open()) {
         qWarning() << "CSV import:" << reader.errorString();
         // A file that opened but was refused for its first line is told of
@@ -455,12 +465,43 @@ QString CDedorazor::csvImportSummary(int made, int skipped, const QStringList& h
         }
         text += QLatin1Char('\n') + t("Values these fields could not take:") + QLatin1Char(' ') + list(fields);
     }
+    for (const QString& line : csvPicturesLeftOut(leftovers)) {
+        text += QLatin1Char('\n') + line;
+    }
     if (skipped > 0) {
         text += QLatin1Char('\n') + QString::number(skipped) + QLatin1Char(' ') +
                 t("rows skipped: their number of cells differs from the header's");
     }
     // Column and field names come from the file and the collection.
     return InertText::asTyped(text);
+}
+
+// One line for the missing pictures and one for those the store refused,
+// each with its count and the first names (and the store's reasons).
+QStringList CDedorazor::csvPicturesLeftOut(const Csv::Leftovers& leftovers) {
+    constexpr int shown = 8;
+    QStringList lines;
+    for (const bool missing : {true, false}) {
+        const int count = missing ? leftovers.missingPictures : leftovers.refusedPictures;
+        if (count == 0) {
+            continue;
+        }
+        QStringList names;
+        for (const Csv::PictureLeftOut& picture : leftovers.pictures) {
+            if (picture.missing == missing && names.size() < shown) {
+                names << (picture.reason.isEmpty() ? picture.path
+                                                   : QStringLiteral("%1 (%2)").arg(picture.path, picture.reason));
+            }
+        }
+        QString line = (missing ? t("Pictures not found (%1):") : t("Pictures that could not be read (%1):"))
+                           .arg(count) +
+                       QLatin1Char(' ') + names.join(QStringLiteral(", "));
+        if (count > names.size()) {
+            line += QLatin1Char(' ') + t("and %1 more").arg(count - names.size());
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 void CDedorazor::finishCsvImport() {

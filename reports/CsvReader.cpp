@@ -1,6 +1,7 @@
 #include "reports/CsvReader.h"
 
 #include "database/CDataFile.h"
+#include "reports/CsvRowConverter.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -52,7 +53,8 @@ public:
         Done       // the text is used up
     };
 
-    LineSplitter(QChar delimiter, qint64 maxLineChars) : m_delimiter(delimiter), m_maxLineChars(maxLineChars) {}
+    LineSplitter(QChar delimiter, qint64 maxLineChars, CaptionsTest captions = {})
+        : m_delimiter(delimiter), m_maxLineChars(maxLineChars), m_captions(std::move(captions)) {}
 
     void feed(QString text) {
         m_text = std::move(text);
@@ -111,7 +113,7 @@ public:
             if (m_lineChars > m_maxLineChars) {
                 return TooLong;
             }
-            if (m_lines >= 2) {
+            if (m_lines >= 2 || (m_lines == 1 && !isCaptions())) {
                 m_row = std::move(m_line);
                 m_hasRow = true;
                 return LineEnded;
@@ -148,10 +150,13 @@ private:
         m_line.append(std::move(cell));
     }
 
+    // Whether line 2 (the current line) is the captions row to skip.
+    bool isCaptions() const { return !m_captions || m_captions(m_header, m_line); }
+
     void endLine() {
         if (m_lines == 0) {
             m_header = std::move(m_line);
-        } else if (m_lines >= 2) {
+        } else if (m_lines >= 2 || !isCaptions()) {
             m_row = std::move(m_line);
             m_hasRow = true;
         }
@@ -166,6 +171,7 @@ private:
 
     QChar m_delimiter;
     qint64 m_maxLineChars;
+    CaptionsTest m_captions;
     QString m_text;
     int m_pos = 0;
     int m_cellStart = 0;
@@ -182,8 +188,8 @@ private:
     bool m_done = false;
 };
 
-Table split(const QString& text, QChar delimiter) {
-    LineSplitter splitter(delimiter, std::numeric_limits<qint64>::max());
+Table split(const QString& text, QChar delimiter, const CaptionsTest& captions) {
+    LineSplitter splitter(delimiter, std::numeric_limits<qint64>::max(), captions);
     splitter.feed(text);
     splitter.endOfText();
     Table table;
@@ -197,12 +203,60 @@ Table split(const QString& text, QChar delimiter) {
 }
 
 QList<int> columnMap(const CDataFile& db, const QStringList& header) {
+    const QVector<CDataFile::sdtype>& fields = db.doc.docHeader;
     QList<int> map;
     map.reserve(header.size());
+    QVector<bool> taken(fields.size(), false);
+    // Each field goes to one column: ids first (the program's own files),
+    // then captions (other programs' headers), so a caption never takes a
+    // field that another column names by its id.
+    const auto match = [&](const QString& name, bool byCaption) {
+        const QString key = name.trimmed();
+        for (int n = 0; n < fields.size(); ++n) {
+            const QString& value = byCaption ? fields.at(n).caption : fields.at(n).fieldId;
+            if (!taken.at(n) && !key.isEmpty() && key.compare(value.trimmed(), Qt::CaseInsensitive) == 0) {
+                taken[n] = true;
+                return n;
+            }
+        }
+        return -1;
+    };
+    // An exact id wins over one that differs in letter case.
     for (const QString& cell : header) {
-        map.append(db.indexByFieldID(cell));
+        const int n = db.indexByFieldID(cell);
+        const bool free = n >= 0 && !taken.at(n);
+        if (free) {
+            taken[n] = true;
+        }
+        map.append(free ? n : -1);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < header.size(); ++k) {
+            if (map.at(k) < 0) {
+                map[k] = match(header.at(k), pass == 1);
+            }
+        }
     }
     return map;
+}
+
+bool isCaptionsRow(const CDataFile& db, const QList<int>& columnMap, const QStringList& cells) {
+    if (cells.size() != columnMap.size()) {
+        return false;
+    }
+    int mapped = 0;
+    int captions = 0;
+    for (int k = 0; k < cells.size(); ++k) {
+        const int n = columnMap.at(k);
+        if (n < 0 || n >= db.doc.docHeader.size()) {
+            continue;
+        }
+        ++mapped;
+        const QString caption = db.doc.docHeader.at(n).caption.trimmed();
+        captions += unquote(cells.at(k)).trimmed().compare(caption, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    }
+    // The file may come from a collection where some captions were renamed.
+    return mapped > 0 && 2 * captions > mapped;
 }
 
 // ---- the file, block by block ----
@@ -249,7 +303,7 @@ bool FileReader::open() {
         chosen = QTextCodec::codecForName("UTF-8");
     }
     m_decoder.reset(QTextCodec::codecForUtfText(head, chosen)->makeDecoder());
-    m_splitter = std::make_unique<LineSplitter>(m_delimiter, m_maxRowChars);
+    m_splitter = std::make_unique<LineSplitter>(m_delimiter, m_maxRowChars, m_captions);
     while (m_splitter->lines() < 1) {
         const LineSplitter::Status status = m_splitter->scan();
         if (status == LineSplitter::TooLong) {

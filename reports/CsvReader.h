@@ -7,8 +7,8 @@
 // double quotes the delimiter ends a cell and CR or LF a line; empty lines
 // give nothing. Each double quote switches between outside and inside
 // quotes. Line 1 names the field of each column (its quotes are dropped),
-// line 2 (the captions) is skipped, and every later line is a data row
-// whose cells keep their quotes for the row conversion to resolve.
+// line 2 is skipped when it is the captions row, and every other line is a
+// data row whose cells keep their quotes for the row conversion to resolve.
 //
 // A file is read in blocks and handed out one data row at a time, so a
 // reader holds one block of text and one row whatever the size of the file.
@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class CDataFile;
@@ -42,15 +43,28 @@ QChar detectDelimiter(const QByteArray& bytes);
 // UTF-8.
 QString decode(const QByteArray& bytes, const QString& codecName);
 
+// Whether line 2 (its cells, quotes kept) is the captions row that follows
+// the header line of the program's own files, and so no data. Without a
+// test it always is.
+using CaptionsTest = std::function<bool(const QStringList& header, const QStringList& cells)>;
+
 struct Table {
     QStringList header;        // cells of line 1, quotes dropped
-    QVector<QStringList> rows; // lines 3 and later, quotes kept
+    QVector<QStringList> rows; // the data rows, quotes kept
 };
-Table split(const QString& text, QChar delimiter);
+Table split(const QString& text, QChar delimiter, const CaptionsTest& captions = {});
 
-// For each header cell the position of the field whose id it is exactly,
-// or -1.
+// For each header cell the position of its field, or -1. A cell names a
+// field by its id (exactly, else without regard to letter case) or else by
+// its caption (without regard to letter case); blanks around either do not
+// count, and each field has at most one column.
 QList<int> columnMap(const CDataFile& db, const QStringList& header);
+// Whether the cells are the captions of the fields their columns map to
+// (without regard to letter case or blanks around them) in more than half
+// of the columns that map to a field: the second header line of the
+// program's own files, whose collection may have renamed a caption or two.
+// A row of another length, or one where no column maps, is none.
+bool isCaptionsRow(const CDataFile& db, const QList<int>& columnMap, const QStringList& cells);
 
 class LineSplitter;
 
@@ -71,6 +85,8 @@ public:
     // Limits for a reader not yet opened (tests use small ones).
     void setBlockBytes(int bytes) { m_blockBytes = qMax(1, bytes); }
     void setMaxRowChars(qint64 chars) { m_maxRowChars = chars; }
+    // Decides whether line 2 is skipped (set before open()).
+    void setCaptionsTest(CaptionsTest captions) { m_captions = std::move(captions); }
 
     // Opens the file and reads up to the end of the header line. False when
     // the file cannot be opened or read (errorString() says why; isOpen()
@@ -115,6 +131,7 @@ private:
     qint64 m_position = 0;
     int m_blockBytes = 1 << 16;
     qint64 m_maxRowChars = defaultMaxRowChars;
+    CaptionsTest m_captions;
     bool m_atStart = true; // no text decoded yet
     bool m_atEnd = false;
 };

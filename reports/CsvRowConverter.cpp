@@ -1,5 +1,6 @@
 #include "reports/CsvRowConverter.h"
 
+#include "database/DateText.h"
 #include "database/IImageStore.h"
 
 #include <QDir>
@@ -81,6 +82,9 @@ bool readNumber(const QString& cell, double* value) {
 }
 
 bool readDate(const QString& cell, const QString& dateFormat, int* packed) {
+    if (DateText::readIso(cell, packed)) {
+        return true;
+    }
     QString cleaned;
     for (const QChar c : cell) {
         if (const char digit = asciiDigit(c)) {
@@ -224,11 +228,8 @@ bool RowConverter::clearValue(CDataFile::slinedata* record, int n) {
         record->setListIdNameImg(n, {}, id);
         return true;
     case CDataFile::etAuthors:
-        if (m_db->doc.docType == 100) {
-            record->setListStringValue(n, {}, id);
-            return true;
-        }
-        return false;
+        record->setListStringValue(n, {}, id);
+        return true;
     case CDataFile::etTime:
         // The export leaves an unset time empty; -1 in each part is unset.
         record->setTimeIntValue(n, -65793, id);
@@ -244,12 +245,7 @@ void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& 
     const QString& id = def.fieldId;
     // Fields that never take the cell's text.
     if (type == CDataFile::etIcon) {
-        CDataFile::SDTIcon icon = record->getSdtIcon(n, id);
-        icon.value = 0;
-        record->setSdtIcon(n, icon, id);
-        if (!text.isEmpty()) {
-            refuse(n);
-        }
+        readIcon(record, n, text);
         return;
     }
     if (type == CDataFile::etType12) {
@@ -315,20 +311,17 @@ void RowConverter::readCell(CDataFile::slinedata* record, int n, const QString& 
     case CDataFile::etRating:
         record->setRatingIntValue(n, readRating(text), id);
         break;
-    case CDataFile::etAuthors:
-        if (m_db->doc.docType == 100) {
-            QStringList names;
-            for (const QString& part : text.split(QLatin1Char(';'))) {
-                const QString name = part.simplified();
-                if (!name.isEmpty()) { // an empty part would enter a nameless person
-                    names.append(m_db->addPerson(name));
-                }
+    case CDataFile::etAuthors: {
+        QStringList names;
+        for (const QString& part : text.split(QLatin1Char(';'))) {
+            const QString name = part.simplified();
+            if (!name.isEmpty()) { // an empty part would enter a nameless person
+                names.append(m_db->addPerson(name));
             }
-            record->setListStringValue(n, names, id);
-        } else {
-            refuse(n);
         }
+        record->setListStringValue(n, names, id);
         break;
+    }
     case CDataFile::etLocation:
         readLocation(record, n, text);
         break;
@@ -428,10 +421,61 @@ QString RowConverter::imagePath(const QString& name) {
     return m_outsideAnswer == 1 ? path : QString();
 }
 
-void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString& text) {
-    const QString& id = m_db->doc.docHeader.at(n).fieldId;
+bool RowConverter::isPictureName(const QString& name) {
     static const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("png"),
                                          QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    return std::any_of(suffixes.cbegin(), suffixes.cend(),
+                       [&name](const QString& suffix) { return name.endsWith(suffix, Qt::CaseInsensitive); });
+}
+
+int RowConverter::storePicture(int n, const QString& name, QString* stored) {
+    const QString path = imagePath(name);
+    if (stored) {
+        *stored = path;
+    }
+    if (path.isEmpty() || !m_store) {
+        refuse(n);
+        return -1;
+    }
+    const idNameImg added = m_store->addImage(path);
+    if (added.id >= 0) {
+        return added.id;
+    }
+    // Told of once, in the import's closing message, however many rows
+    // name pictures that are not there.
+    PictureLeftOut left;
+    left.path = path;
+    left.missing = !QFileInfo(path).isFile();
+    if (!left.missing && m_imageRefusal) {
+        left.reason = m_imageRefusal(path);
+    }
+    ++(left.missing ? m_leftovers.missingPictures : m_leftovers.refusedPictures);
+    if (m_leftovers.pictures.size() < Leftovers::namedPictures) {
+        m_leftovers.pictures.append(left);
+    }
+    return -1;
+}
+
+// The icon is one stored picture: the export writes its file name.
+void RowConverter::readIcon(CDataFile::slinedata* record, int n, const QString& text) {
+    const QString& id = m_db->doc.docHeader.at(n).fieldId;
+    CDataFile::SDTIcon icon = record->getSdtIcon(n, id);
+    icon.value = 0;
+    QString name = text.trimmed();
+    name.remove(QLatin1Char('\r'));
+    name.remove(QLatin1Char('\n'));
+    if (!name.isEmpty()) {
+        if (!isPictureName(name)) {
+            refuse(n);
+        } else {
+            icon.value = qMax(0, storePicture(n, name, nullptr));
+        }
+    }
+    record->setSdtIcon(n, icon, id);
+}
+
+void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString& text) {
+    const QString& id = m_db->doc.docHeader.at(n).fieldId;
     const QStringList names = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < names.size(); ++i) {
         QString name = names.at(i);
@@ -440,10 +484,7 @@ void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString
         if (name.trimmed().isEmpty()) {
             continue;
         }
-        const bool picture = std::any_of(suffixes.cbegin(), suffixes.cend(), [&name](const QString& suffix) {
-            return name.endsWith(suffix, Qt::CaseInsensitive);
-        });
-        if (!picture) {
+        if (!isPictureName(name)) {
             refuse(n);
             continue;
         }
@@ -451,20 +492,11 @@ void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString
             refuse(n, names.size() - i);
             break;
         }
-        const QString path = imagePath(name);
-        if (path.isEmpty() || !m_store) {
-            refuse(n);
-            continue;
+        QString path;
+        const int stored = storePicture(n, name, &path);
+        if (stored >= 0) {
+            record->appendListIdNameImg(n, idNameImg{stored, QFileInfo(path).baseName()}, id);
         }
-        const idNameImg stored = m_store->addImage(path);
-        if (stored.id < 0) {
-            refuse(n);
-            if (m_imageFailed) {
-                m_imageFailed(path);
-            }
-            continue;
-        }
-        record->appendListIdNameImg(n, idNameImg{stored.id, QFileInfo(path).baseName()}, id);
     }
 }
 

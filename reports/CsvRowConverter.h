@@ -34,9 +34,10 @@ QString unquote(const QString& cell);
 // decimal point, negative when the text begins with "-". False for a text
 // without digits.
 bool readNumber(const QString& cell, double* value);
-// A date cell in the database's date format (for example "MM/dd/yyyy"),
-// packed as year * 65536 + month * 256 + day. False unless both the cell and
-// the format have three parts.
+// A date cell in the ISO 8601 form ("1990-01-15", DateText::readIso) or in
+// the database's date format (for example "MM/dd/yyyy"), packed as
+// year * 65536 + month * 256 + day. False when it is neither: in the
+// database's format both the cell and the format need three parts.
 bool readDate(const QString& cell, const QString& dateFormat, int* packed);
 // "HH:mm:ss", "HH:mm" or the packed value as an integer.
 bool readTime(const QString& cell, int* packed);
@@ -44,17 +45,32 @@ bool readTime(const QString& cell, int* packed);
 // ("*****" is 5).
 int readRating(const QString& cell);
 
+// A picture a row names that was not stored.
+struct PictureLeftOut {
+    QString path;
+    bool missing = false; // no file there; else the store refused it
+    QString reason;       // why the store refused it, when it says
+};
+
 // What the rows converted so far left out.
 struct Leftovers {
     // Per column that names no field: the cells with text in it.
     QMap<int, int> unmatchedColumns;
     // Per field position: the values that could not be read as the field's
-    // type, or that the field never takes (pictures the store refused or
-    // beyond the limit, names that are no picture, authors outside a books
-    // collection, text in an icon column). Formula columns are not counted:
+    // type, or that the field never takes (pictures beyond the limit or
+    // outside the CSV's folder when the user said no, names that are no
+    // picture, text in a code 12 column). Formula columns are not counted:
     // their values are computed again.
     QMap<int, int> refusedValues;
-    bool isEmpty() const { return unmatchedColumns.isEmpty() && refusedValues.isEmpty(); }
+    // The pictures named that were missing or refused: all counted, the
+    // first namedPictures kept with their names.
+    static constexpr int namedPictures = 50;
+    QVector<PictureLeftOut> pictures;
+    int missingPictures = 0;
+    int refusedPictures = 0;
+    bool isEmpty() const {
+        return unmatchedColumns.isEmpty() && refusedValues.isEmpty() && missingPictures == 0 && refusedPictures == 0;
+    }
 };
 
 class RowConverter {
@@ -62,8 +78,8 @@ public:
     // Asked once per import, before the first picture named outside the CSV
     // file's folder is read: true reads such pictures, false skips them.
     using AskOutside = std::function<bool(const QString& path)>;
-    // A picture could not be stored.
-    using ImageFailed = std::function<void(const QString& path)>;
+    // Why the store refused the picture at `path` (empty when it does not say).
+    using ImageRefusal = std::function<QString(const QString& path)>;
     // Called after each cell with the number of cells read in this row.
     using CellRead = std::function<void(int cells)>;
 
@@ -71,7 +87,7 @@ public:
     RowConverter(CDataFile* db, IImageStore* store, QString folder);
 
     void setAskOutside(AskOutside ask) { m_askOutside = std::move(ask); }
-    void setImageFailed(ImageFailed failed) { m_imageFailed = std::move(failed); }
+    void setImageRefusal(ImageRefusal refusal) { m_imageRefusal = std::move(refusal); }
     void setCellRead(CellRead read) { m_cellRead = std::move(read); }
 
     // A new record owned by the caller (its id 0, its Formula fields not yet
@@ -89,6 +105,13 @@ private:
     void readImages(CDataFile::slinedata* record, int n, const QString& text);
     void readLocation(CDataFile::slinedata* record, int n, const QString& text);
     void readTags(CDataFile::slinedata* record, int n, const QString& text);
+    void readIcon(CDataFile::slinedata* record, int n, const QString& text);
+    // Whether the name ends like a picture file.
+    static bool isPictureName(const QString& name);
+    // Stores the picture a cell names in field n; its id, or -1 when it was
+    // skipped or left out (and so counted). `path` (may be null) gets the
+    // full path read.
+    int storePicture(int n, const QString& name, QString* path);
     // The field's value for an empty cell; false when the default stays.
     bool clearValue(CDataFile::slinedata* record, int n);
     // A new record with the default values, without the default pictures of
@@ -103,7 +126,7 @@ private:
     QString m_folder;
     QString m_canonicalFolder;
     AskOutside m_askOutside;
-    ImageFailed m_imageFailed;
+    ImageRefusal m_imageRefusal;
     CellRead m_cellRead;
     int m_outsideAnswer = -1; // -1 not asked yet, 0 skip, 1 read
     Leftovers m_leftovers;

@@ -293,7 +293,12 @@ QString cellText(const CDataFile& db, CDataFile::slinedata* record, int n, const
     case CDataFile::etRating:
         return style.ratingMark.repeated(qMax(0, record->getIntValue(n, type, id)));
     case CDataFile::etAuthors:
-        return db.doc.docType == 100 ? db.fieldToText(record, n, false, false) : QString();
+        return db.fieldToText(record, n, false, false);
+    case CDataFile::etIcon: {
+        // The icon is a stored picture (0 for none), written as its file name.
+        const int picture = record->getIntValue(n, type, id);
+        return picture > 0 && imageName ? imageName(picture) : QString();
+    }
     case CDataFile::etFormula: {
         const QString result = record->getFormulaStringValue(n, id);
         return result.isEmpty() ? numberText(record->getSdtFormula(n, id).value) : result;
@@ -800,10 +805,8 @@ public:
         m_columns.reserve(header.size());
         for (int n = 0; n < header.size(); ++n) {
             const auto type = CDataFile::EntryTypes(header.at(n).type);
-            // Icons, code 12 and authors outside books have empty cells
-            // whatever the record holds.
-            const bool empty = type == CDataFile::etIcon || type == CDataFile::etType12 ||
-                               (type == CDataFile::etAuthors && db.doc.docType != 100);
+            // Code 12 has empty cells whatever the record holds.
+            const bool empty = type == CDataFile::etType12;
             Column column{n, type, &header.at(n).fieldId, empty, {}};
             if (type == CDataFile::etTags) {
                 for (const QString& value : header.at(n).values) {
@@ -936,13 +939,6 @@ void Exporter::RowMaker<Out>::appendCell(CDataFile::slinedata* record, const Col
         m_out.mark();
         return;
     }
-    case CDataFile::etAuthors:
-        if (m_db.doc.docType == 100) {
-            break;
-        }
-        m_out.mark();
-        m_out.mark();
-        return;
     default:
         break;
     }

@@ -116,7 +116,10 @@ private slots:
         // Dates and times
         QTest::addRow("Date equal in the database's format")
             << filter({cond(0, F_::foEqual, fDate, "03/04/2021")}) << 0 << true;
-        QTest::addRow("Date in another format") << filter({cond(0, F_::foEqual, fDate, "2021-03-04")}) << 0 << false;
+        QTest::addRow("Date in ISO 8601") << filter({cond(0, F_::foEqual, fDate, "2021-03-04")}) << 0 << true;
+        QTest::addRow("Date later than an ISO 8601 one")
+            << filter({cond(0, F_::foGreater, fDate, "2021-03-03")}) << 0 << true;
+        QTest::addRow("Date in another format") << filter({cond(0, F_::foEqual, fDate, "4.3.2021")}) << 0 << false;
         QTest::addRow("Date later than an unreadable value")
             << filter({cond(0, F_::foGreater, fDate, "soon")}) << 0 << true;
         QTest::addRow("Time >= 14:00") << filter({cond(0, F_::foGreaterEqual, fTime, "14:00")}) << 0 << true;

@@ -1,6 +1,7 @@
 // The window's CSV commands: export all records, import them again, and
 // what the window shows and refreshes afterwards.
 #include "database/CDataFile.h"
+#include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
@@ -19,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -503,16 +507,123 @@ private slots:
             QVERIFY(made);
             QCOMPARE(made->getListIdNameImgSize(3, "pictures"), 0);
         } else {
-            w.writeCsv(QStringLiteral("pictures.csv"), QStringLiteral("name;price;hour;pictures\r\nN;P;H;I\r\n") +
+            w.writeCsv(QStringLiteral("pictures.csv"), QStringLiteral("name;price;hour;pictures\r\nName;Price;Hour;Pictures\r\n") +
                                                           row.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
             w.content->OnImportCSV();
             QCOMPARE(w.db->doc.records.size(), 3);
         }
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked.at(0).contains(QStringLiteral("far.png")), qPrintable(asked.at(0)));
-        const QStringList told = w.messages.filter(QStringLiteral("corrupted"));
-        QCOMPARE(told, QStringList{QStringLiteral("The file %1 corrupted or is too large!")
-                                       .arg(w.dir.filePath(QStringLiteral("broken.jpg")))});
+        // The damaged picture is named in the one closing box.
+        QCOMPARE(w.messages.size(), 1);
+        const QString told = QStringLiteral("Pictures that could not be read (1): %1")
+                                 .arg(w.dir.filePath(QStringLiteral("broken.jpg")));
+        QVERIFY2(w.messages.at(0).split(QLatin1Char('\n')).contains(told), qPrintable(w.messages.at(0)));
+    }
+
+    // A file laid out as other programs write theirs (one header line of
+    // captions, ISO dates, pictures partly missing) arrives whole, into a
+    // new custom collection (matched by caption) and into one whose field
+    // ids are the header's (in other letter case): every row, the dates
+    // read, the pictures found stored, and one box in all that names the
+    // columns and the pictures left out.
+    void peerLayoutArrivesWhole_data() {
+        QTest::addColumn<bool>("custom");
+        QTest::addRow("new custom collection") << true;
+        QTest::addRow("field ids match") << false;
+    }
+    void peerLayoutArrivesWhole() {
+        QFETCH(bool, custom);
+        constexpr int rows = 30;
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("peer/covers"))));
+        const QString file = dir.filePath(QStringLiteral("peer/books.csv"));
+        // Captions as the collection shows them (custom) or its field ids.
+        const QStringList header = custom ? QStringList{"Title", "Author", "Date Acquired", "Price", "Images"}
+                                          : QStringList{"Name", "Author", "Published", "PRICE", "Pictures"};
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(hxtest::runPython(QStringLiteral("peercsv.py"),
+                                   QStringList{file, QString::number(rows)} + header + QStringList{"Publisher"}, &out,
+                                   &err),
+                 0);
+        const QJsonArray written = QJsonDocument::fromJson(out).array();
+        QCOMPARE(written.size(), rows);
+        // Every third cover is missing.
+        QImage cover(8, 8, QImage::Format_RGB32);
+        cover.fill(Qt::darkBlue);
+        for (int i = 0; i < rows; ++i) {
+            if (i % 3 != 0) {
+                QVERIFY(cover.save(dir.filePath(QStringLiteral("peer/covers/cover%1.png").arg(i + 1))));
+            }
+        }
+
+        std::unique_ptr<CsvWindow> w;
+        std::unique_ptr<CDedorazor> made;
+        CDedorazor* content = nullptr;
+        if (custom) {
+            made = std::make_unique<CDedorazor>(nullptr);
+            made->settings->backupCount = 0;
+            made->setFolderChooser([&dir](const QString&, const QString&) { return dir.filePath("new"); });
+            made->setWizardRunner([](CNewFileDlgWin* win) {
+                CNewFileDlg* dlg = win->m_pNewFileDlg;
+                dlg->m_pKindCombo->setCurrentIndex(dlg->m_pKindCombo->findData(0));
+                dlg->m_pCollectionNameEdit->setText(QStringLiteral("Mine"));
+                dlg->OnOk();
+            });
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("new"))));
+            made->OnNewDoc(false);
+            QCOMPARE(made->datafile->doc.docType, 0);
+            content = made.get();
+        } else {
+            w = std::make_unique<CsvWindow>(true);
+            w->add(C::etAuthors, "author"); // read outside a books collection too
+            w->add(C::etDate, "published");
+            w->db->construcDataLine(w->db->doc.defaultLine);
+            for (C::sdtype& def : w->db->doc.docHeader) {
+                def.caption = QStringLiteral("Field ") + def.fieldId.toUpper(); // no caption is a header cell
+            }
+            content = w->content.get();
+            QVERIFY(QDir().mkpath(w->dir.filePath(QStringLiteral("Test"))));
+            content->m_pStorage->settings.setDocFolder(w->dir.filePath(QStringLiteral("Test")) + "/");
+            content->m_pStorage->settings.setCacheFolder(w->dir.filePath(QStringLiteral("cache")) + "/");
+        }
+        C* db = content->datafile;
+        const int before = db->doc.records.size();
+        QStringList messages;
+        answerCsvCommands(*content, file, &messages);
+        content->OnImportCSV();
+
+        QCOMPARE(messages.size(), 1);
+        const QString& box = messages.first();
+        QVERIFY2(box.startsWith(QStringLiteral("%1 items imported. Left out:").arg(rows)), qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("\"Publisher\" (%1 values)").arg(rows)), qPrintable(box));
+        QCOMPARE(box.contains(QStringLiteral("\"Author\"")), custom); // the custom template has no author
+        if (!custom) {
+            const int author = db->indexByFieldID(QStringLiteral("author"));
+            QCOMPARE(db->doc.records.at(before + 7)->getStringList(author, QStringLiteral("author")),
+                     QStringList{"Writer 2"});
+        }
+        QVERIFY2(box.contains(QStringLiteral("Pictures not found (10): %1").arg(dir.filePath("peer/covers/cover1.png"))),
+                 qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("Values these fields could not take")), qPrintable(box));
+
+        QCOMPARE(db->doc.records.size(), before + rows);
+        const int title = db->indexByFieldID(custom ? QStringLiteral("title") : QStringLiteral("name"));
+        const int date = db->indexByFieldID(custom ? QStringLiteral("adate") : QStringLiteral("published"));
+        const int price = db->indexByFieldID(QStringLiteral("price"));
+        const int pictures = db->indexByFieldID(custom ? QStringLiteral("images") : QStringLiteral("pictures"));
+        QVERIFY(title >= 0 && date >= 0 && price >= 0 && pictures >= 0);
+        for (int i = 0; i < rows; ++i) {
+            const QJsonObject row = written.at(i).toObject();
+            C::slinedata* r = db->doc.records.at(before + i);
+            QCOMPARE(r->getStringValue(title, C::etString, db->doc.docHeader.at(title).fieldId),
+                     row.value("title").toString());
+            QCOMPARE(r->getIntValue(date, C::etDate, db->doc.docHeader.at(date).fieldId),
+                     row.value("year").toInt() * 65536 + row.value("month").toInt() * 256 + row.value("day").toInt());
+            QCOMPARE(r->getDoubleValue(price, C::etNumber, QStringLiteral("price")), row.value("price").toDouble());
+            QCOMPARE(r->getListIdNameImgSize(pictures, db->doc.docHeader.at(pictures).fieldId), i % 3 != 0 ? 1 : 0);
+        }
     }
 
     // Pictures the export could not put beside the file are listed in one
@@ -586,7 +697,7 @@ private slots:
 
         QStringList pictures;
         for (const CDataFile::sdtype& def : qAsConst(to.datafile->doc.docHeader)) {
-            if (def.type == CDataFile::etImageList) {
+            if (def.type == CDataFile::etImageList || def.type == CDataFile::etIcon) {
                 pictures << def.fieldId;
             }
         }

@@ -260,6 +260,52 @@ private slots:
         QCOMPARE(exportCell(f, r, CsvFixture::Writers), QStringLiteral("Ann Lee; Bo Yu"));
     }
 
+    // Outside a books collection too, the authors are written, and the icon
+    // as its picture's file name beside the CSV; Python reads them, and an
+    // import gives them back.
+    void authorsAndIconOutsideBooks() {
+        using F = CsvFixture;
+        CsvFixture f(22);
+        f.images->putImage(0x2a, Qt::red);
+        CDataFile::slinedata* r = f.addRecord();
+        r->setListStringValue(F::Writers, {QStringLiteral("Ann Lee"), QStringLiteral("Bo \"Yu\"")}, f.id(F::Writers));
+        r->setIntValue(F::Icon, 0x2a, CDataFile::etIcon, f.id(F::Icon));
+        f.addRecord(); // no authors, no icon
+        QDir().mkpath(f.csvFolder());
+        const QString path = f.csvFolder() + QStringLiteral("out.csv");
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        QVERIFY2(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")), qPrintable(exporter.errorString()));
+        QVERIFY(exporter.picturesNotCopied().isEmpty());
+        QByteArray out;
+        QByteArray err;
+        const int code = hxtest::runPython(QStringLiteral("csvmodel.py"),
+                                           {QStringLiteral("check"), path, QStringLiteral("UTF-8"), QStringLiteral(",")},
+                                           &out, &err);
+        QVERIFY2(code == 0, err.constData());
+        const QJsonArray rows = QJsonDocument::fromJson(out).array();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).toArray().at(F::Writers).toString(), QStringLiteral("writers"));
+        QCOMPARE(rows.at(2).toArray().at(F::Writers).toString(), QStringLiteral("Ann Lee; Bo \"Yu\""));
+        QCOMPARE(rows.at(2).toArray().at(F::Icon).toString(), QStringLiteral("img0000002a.jpg"));
+        QCOMPARE(rows.at(3).toArray().at(F::Writers).toString(), QString());
+        QCOMPARE(rows.at(3).toArray().at(F::Icon).toString(), QString());
+        QCOMPARE(readAll(f.csvFolder() + QStringLiteral("img0000002a.jpg")),
+                 readAll(f.images->getNamebyID(0x2a, false)));
+
+        CsvFixture to(22);
+        const Csv::FileContents contents = Csv::readFile(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+        QVERIFY(contents.ok);
+        Csv::RowConverter converter(to.df.get(), to.images.get(), f.csvFolder());
+        std::unique_ptr<CDataFile::slinedata> back(
+            converter.convert(contents.table.rows.at(0), Csv::columnMap(*to.df, contents.table.header)));
+        QVERIFY(back);
+        QCOMPARE(back->getStringList(F::Writers, to.id(F::Writers)), (QStringList{"Ann Lee", "Bo \"Yu\""}));
+        const int icon = back->getIntValue(F::Icon, CDataFile::etIcon, to.id(F::Icon));
+        QVERIFY(icon > 0);
+        QCOMPARE(readAll(to.images->getNamebyID(icon, false)), readAll(f.images->getNamebyID(0x2a, false)));
+        QVERIFY(converter.leftovers().refusedValues.isEmpty());
+    }
+
     // Python's csv module reads every file back and, writing its rows with
     // every cell quoted and CR LF, gives the same bytes.
     void pythonReadsExport_data() {
@@ -864,6 +910,81 @@ private slots:
                                    QStringLiteral("nothing"), QStringLiteral("title")});
         QCOMPARE(map, (QList<int>{CsvFixture::Price, -1, -1, -1, CsvFixture::Title}));
     }
+
+    // A header cell names a field by its id, else by its caption, without
+    // regard to letter case; each field has one column at most.
+    void columnsMatchByIdThenCaption_data() {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QList<int>>("map");
+        using F = CsvFixture;
+        QTest::addRow("ids in any case") << QStringList{"TITLE", "Price", "bought"}
+                                         << QList<int>{F::Title, F::Price, F::Bought};
+        QTest::addRow("captions in any case, with blanks") << QStringList{" notes \"QUOTED\"", "code 12", "tags"}
+                                                            << QList<int>{F::Notes, F::Code12, F::Tags};
+        QTest::addRow("an exact id wins over a case-blind one") << QStringList{"Price", "price"}
+                                                                 << QList<int>{-1, F::Price};
+        QTest::addRow("a caption never takes a field named by id") << QStringList{"Code 12", "code12"}
+                                                                    << QList<int>{-1, F::Code12};
+        QTest::addRow("one column per field") << QStringList{"Title", "title", "TITLE"}
+                                              << QList<int>{-1, F::Title, -1};
+        QTest::addRow("no field, empty cell") << QStringList{"Publisher", "", " "} << QList<int>{-1, -1, -1};
+    }
+    void columnsMatchByIdThenCaption() {
+        QFETCH(QStringList, header);
+        CsvFixture f;
+        QTEST(Csv::columnMap(*f.df, header), "map");
+    }
+
+    // Line 2 is skipped only when it holds the captions of the fields its
+    // columns name: the program's own files have two header lines, other
+    // programs' one.
+    void secondLineOnlyWhenCaptions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addRow("own file: ids, captions") << "title,price\r\nTitle,Price\r\nDune,5\r\n"
+                                                 << QStringList{"H:title|price", "Dune|5"};
+        QTest::addRow("captions in other case and blanks") << "title,price\n\" TITLE \",PRICE\nDune,5"
+                                                           << QStringList{"H:title|price", "Dune|5"};
+        QTest::addRow("columns of no field do not count") << "title,extra\nTitle,anything\nDune,x\n"
+                                                          << QStringList{"H:title|extra", "Dune|x"};
+        QTest::addRow("one header line of captions") << "Title,Price\r\nDune,5\r\nEmma,6\r\n"
+                                                     << QStringList{"H:Title|Price", "Dune|5", "Emma|6"};
+        QTest::addRow("one header line of ids") << "title,price\nDune,5\n"
+                                                << QStringList{"H:title|price", "Dune|5"};
+        QTest::addRow("the only data line, no line end") << "Title,Price\nDune,5"
+                                                         << QStringList{"H:Title|Price", "Dune|5"};
+        QTest::addRow("captions of most columns") << "title,price,count\nTitle,Price,Number\nDune,5,1\n"
+                                                  << QStringList{"H:title|price|count", "Dune|5|1"};
+        QTest::addRow("captions of half the columns") << "title,price\nTitle,5\n"
+                                                      << QStringList{"H:title|price", "Title|5"};
+        QTest::addRow("another length") << "title,price\nTitle\nDune,5\n"
+                                        << QStringList{"H:title|price", "Title", "Dune|5"};
+        QTest::addRow("no column names a field") << "a,b\nA,B\n1,2\n" << QStringList{"H:a|b", "A|B", "1|2"};
+        QTest::addRow("captions row and nothing else") << "title\nTitle" << QStringList{"H:title"};
+    }
+    void secondLineOnlyWhenCaptions() {
+        QFETCH(QString, text);
+        CsvFixture f;
+        const Csv::CaptionsTest captions = [&f](const QStringList& header, const QStringList& cells) {
+            return Csv::isCaptionsRow(*f.df, Csv::columnMap(*f.df, header), cells);
+        };
+        QTEST(printed(Csv::split(text, QLatin1Char(','), captions)), "rows");
+        // The file reader, block by block, gives the same rows.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("two.csv"));
+        writeAll(path, text.toUtf8());
+        Csv::FileReader reader(path, QStringLiteral("UTF-8"), QStringLiteral(","));
+        reader.setBlockBytes(3);
+        reader.setCaptionsTest(captions);
+        QVERIFY(reader.open());
+        Csv::Table table;
+        QStringList row;
+        while (reader.next(&row)) {
+            table.rows.append(row);
+        }
+        table.header = reader.header();
+        QTEST(printed(table), "rows");
+    }
 };
 
 class TestCsvRows : public QObject {
@@ -913,7 +1034,16 @@ private slots:
         QTest::addColumn<int>("packed");
         QTest::addRow("month first") << "01/15/2020" << "MM/dd/yyyy" << true << 132382991;
         QTest::addRow("dots and day first") << "15.01.2020" << "dd/MM/yyyy" << true << 132382991;
-        QTest::addRow("dashes give one part") << "2020-01-15" << "MM/dd/yyyy" << false << 0;
+        // ISO 8601, whatever the database's format.
+        QTest::addRow("ISO") << "2020-01-15" << "MM/dd/yyyy" << true << 132382991;
+        QTest::addRow("ISO, day first format") << " 2020-01-15 " << "dd/MM/yyyy" << true << 132382991;
+        QTest::addRow("ISO with a time") << "2020-01-15T10:30:00Z" << "MM/dd/yyyy" << true << 132382991;
+        QTest::addRow("ISO with a blank and a time") << "2020-01-15 10:30" << "MM/dd/yyyy" << true << 132382991;
+        QTest::addRow("ISO month without day") << "1990-07" << "MM/dd/yyyy" << true << 1990 * 65536 + 7 * 256;
+        QTest::addRow("ISO day the month lacks") << "2021-02-29" << "MM/dd/yyyy" << false << 0;
+        QTest::addRow("ISO month 13") << "2021-13-01" << "MM/dd/yyyy" << false << 0;
+        QTest::addRow("ISO with words after it") << "2020-01-15 or so" << "MM/dd/yyyy" << false << 0;
+        QTest::addRow("dashes in another order give one part") << "15-01-2020" << "dd/MM/yyyy" << false << 0;
         QTest::addRow("empty parts count 0") << "-/-/2021" << "MM/dd/yyyy" << true << 2021 * 65536;
         QTest::addRow("overflowing year refused") << "01/01/99999" << "MM/dd/yyyy" << false << 0;
     }
@@ -955,7 +1085,8 @@ private slots:
         QTest::addRow("integer negative truncated") << int(F::Count) << "-12.9" << "-12";
         QTest::addRow("integer clamped") << int(F::Count) << "1e30" << "2147483647";
         QTest::addRow("date") << int(F::Bought) << "01/15/2020" << "01/15/2020";
-        QTest::addRow("bad date keeps default") << int(F::Bought) << "2020-01-15" << "01/01/2000";
+        QTest::addRow("ISO date") << int(F::Bought) << "1990-01-01" << "01/01/1990";
+        QTest::addRow("bad date keeps default") << int(F::Bought) << "soon" << "01/01/2000";
         QTest::addRow("tags any case, unknown join the list") << int(F::Tags) << "RED; purple;Green; "
                                                               << "red; purple; green; ";
         QTest::addRow("tags matched across blanks") << int(F::Tags) << " Blue ;;"
@@ -971,7 +1102,7 @@ private slots:
                                               << "";
         QTest::addRow("empty time is unset") << int(F::Hour) << "\"\""
                                              << "";
-        QTest::addRow("authors outside books") << int(F::Writers) << "Ann" << "";
+        QTest::addRow("authors outside books") << int(F::Writers) << "Ann; Bo Yu" << "Ann; Bo Yu";
         QTest::addRow("formula not read") << int(F::Total) << "99" << "0";
     }
     void convert() {
@@ -1043,7 +1174,7 @@ private slots:
         const QList<int> map{F::Title, -1,          F::Price, F::Bought, F::Writers, F::Icon,
                              F::Total, F::Pictures, -1,       F::Place,  F::Hour,    F::Count};
         const QList<QStringList> rows{
-            {"a", "x", "n/a", "2020-01-15", "Ann", "icon text", "99", "notes.txt\r\n", "", "north", "late", "none"},
+            {"a", "x", "n/a", "soon", "Ann", "icon text", "99", "notes.txt\r\n", "", "north", "late", "none"},
             {"b", "y", "3", "01/02/2020", "", "", "5", "", "\"\"", "1; 2", "10:00", "7"},
             {"c", "", "4", "01/03/2020", "", "", "", "", "", "", "", ""},
         };
@@ -1052,8 +1183,8 @@ private slots:
             QVERIFY(record);
         }
         QCOMPARE(converter.leftovers().unmatchedColumns, (QMap<int, int>{{1, 2}}));
-        const QMap<int, int> refused{{F::Price, 1},    {F::Bought, 1}, {F::Writers, 1}, {F::Icon, 1},
-                                     {F::Pictures, 1}, {F::Place, 1},  {F::Hour, 1},    {F::Count, 1}};
+        const QMap<int, int> refused{{F::Price, 1}, {F::Bought, 1}, {F::Icon, 1}, {F::Pictures, 1},
+                                     {F::Place, 1}, {F::Hour, 1},   {F::Count, 1}};
         QCOMPARE(converter.leftovers().refusedValues, refused);
     }
 
@@ -1106,19 +1237,26 @@ private slots:
         writeAll(f.csvFolder() + QStringLiteral("notes.txt"), "text");
         Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
         int asked = 0;
-        QStringList failed;
         converter.setAskOutside([&asked](const QString&) { ++asked; return false; });
-        converter.setImageFailed([&failed](const QString& path) { failed << QFileInfo(path).fileName(); });
-        const QString cell = QStringLiteral("one.png\r\nnotes.txt\r\nbroken.jpg\\r\n../outside.jpg\r\n") +
-                             f.dir.filePath(QStringLiteral("outside.jpg")) + QStringLiteral("\r\n");
+        converter.setImageRefusal([](const QString& path) { return QFileInfo(path).fileName() + " is damaged"; });
+        const QString cell =
+            QStringLiteral("one.png\r\nnotes.txt\r\nbroken.jpg\\r\n../outside.jpg\r\ngone.jpg\r\n") +
+            f.dir.filePath(QStringLiteral("outside.jpg")) + QStringLiteral("\r\n");
         std::unique_ptr<CDataFile::slinedata> r(converter.convert({cell}, {int(CsvFixture::Pictures)}));
         const QList<idNameImg> list = r->getListIdNameImg(CsvFixture::Pictures, f.id(CsvFixture::Pictures));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.at(0).name, QStringLiteral("one"));
-        QCOMPARE(failed, QStringList{"broken.jpg"});
         QCOMPARE(asked, 1);
-        // The text file, the damaged picture and the two outside the folder.
-        QCOMPARE(converter.leftovers().refusedValues.value(CsvFixture::Pictures), 4);
+        // The text file and the two outside the folder; the damaged and the
+        // missing picture are named apart.
+        QCOMPARE(converter.leftovers().refusedValues.value(CsvFixture::Pictures), 3);
+        QCOMPARE(converter.leftovers().missingPictures, 1);
+        QCOMPARE(converter.leftovers().refusedPictures, 1);
+        QStringList named;
+        for (const Csv::PictureLeftOut& picture : converter.leftovers().pictures) {
+            named << QFileInfo(picture.path).fileName() + (picture.missing ? " missing" : " " + picture.reason);
+        }
+        QCOMPARE(named, (QStringList{"broken.jpg broken.jpg is damaged", "gone.jpg missing"}));
 
         converter.setAskOutside([](const QString&) { return true; });
         std::unique_ptr<CDataFile::slinedata> again(
