@@ -77,7 +77,7 @@ san-build: deps
 # report files, CSV and sync packages.
 SAN_RUN = $(ASAN_ENV) QT_QPA_PLATFORM=offscreen HX_RESOURCES_DIR=$(CURDIR)/$(SAN)/Resources/hxdata/
 SAN_REPORT_CLASSES = TestReportFile TestCsvReader TestCsvRoundTrip
-SAN_SYNC_CLASSES = TestSyncPackage
+SAN_SYNC_CLASSES = TestSyncPackage TestDropboxJson
 asan: san-build
 	@$(call timed,sanitized tests,$(SAN_RUN) $(SAN)/bin/test_database \
 		&& for c in $(SAN_REPORT_CLASSES); do $(SAN_RUN) $(SAN)/bin/test_reports $$c || exit 1; done \

@@ -211,6 +211,10 @@ void QDropbox::networkReplyFinished(QNetworkReply* rply) {
     emit networkReplyFinishedProcessed(true);
 }
 
+void QDropbox::parseReply(QDropboxJson& json, const QString& text) {
+    json.parseString(text);
+}
+
 void QDropbox::requestFinished(int nr, QNetworkReply* rply) {
     if (!rply->isOpen() || mAborted) {
         return;
@@ -230,7 +234,8 @@ void QDropbox::requestFinished(int nr, QNetworkReply* rply) {
         return;
     }
     // The reply is parsed once here; the parse steps take this parse.
-    QDropboxJson parsed(text);
+    QDropboxJson parsed;
+    parseReply(parsed, text);
     DispatchParse dispatchParse(mDispatchJson, &parsed);
     if (parsed.isValid() && runJsonStep(nr, mRequests[nr].kind, text)) {
         return;

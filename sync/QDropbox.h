@@ -192,6 +192,11 @@ signals:
     void revisionsReceived(QString revisionJson);
     void networkReplyFinishedProcessed(bool success);
 
+protected:
+    // Reads a reply's text into json; every reply text the client reads as
+    // JSON goes through here (tests count the reads).
+    virtual void parseReply(QDropboxJson& json, const QString& text);
+
 private:
     void construct(QString key, QString sharedSecret, OAuthMethod method, const QString& url);
     void setError(Error code, const QString& text, bool emitSignal = true);

@@ -2,26 +2,19 @@
 
 #include <QLocale>
 
-#include <algorithm>
-#include <climits>
+#include <cmath>
+#include <memory>
 #include <utility>
 
-// The scanner follows the shape of the service's replies rather than the full
-// JSON grammar: one object (or a bare array) per text, keys without escapes,
-// values kept as their JSON text. What it cannot read makes the object
-// invalid; nothing throws.
+// The reader follows RFC 8259 and nothing else: one object (or a bare
+// array) per text, blanks (space, tab, line feed, carriage return) around
+// it and between tokens, strings without raw control characters and with
+// only the escapes JSON has, numbers in JSON's form, the three literals.
+// Values are kept as their JSON texts; what it cannot read leaves the object
+// invalid; nothing throws. Recursion follows the nesting, which is bounded
+// by maxDepth.
 
 namespace {
-
-// True when the character at i is preceded by an odd number of backslashes,
-// that is, it is escaped inside a string literal.
-bool isEscaped(const QString& text, int i, int from = 0) {
-    int count = 0;
-    for (int j = i - 1; j >= from && text.at(j) == QLatin1Char('\\'); --j) {
-        ++count;
-    }
-    return count % 2 == 1;
-}
 
 const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -40,7 +33,217 @@ int hexValue(QChar c) {
     return -1;
 }
 
+bool isBlank(ushort c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(ushort c) {
+    return c >= '0' && c <= '9';
+}
+
+// The tag of a number's text: "N" when it is an integer that fits 32 bits
+// signed, "U" when it fits 32 bits unsigned, "F" otherwise.
+char numberTag(const QString& text) {
+    bool ok = false;
+    text.toInt(&ok, 10);
+    if (ok) {
+        return 'N';
+    }
+    text.toUInt(&ok, 10);
+    return ok ? 'U' : 'F';
+}
+
 } // namespace
+
+// Walks a text token by token. Each skip leaves the place after what it
+// read and says whether that was JSON; on false the place is undefined.
+class QDropboxJson::Scanner {
+public:
+    explicit Scanner(const QString& text) : m_text(text), m_chars(text.constData()), m_size(text.size()) {}
+
+    int position() const { return m_pos; }
+    bool atEnd() const { return m_pos >= m_size; }
+    // The character here; 0 at the end (no token starts with U+0000).
+    ushort peek() const { return m_pos < m_size ? m_chars[m_pos].unicode() : 0; }
+    void advance() { ++m_pos; }
+    bool escaped() const { return m_escaped; }
+    QString textFrom(int from) const { return textBetween(from, m_pos); }
+    QString textBetween(int from, int to) const { return m_text.mid(from, to - from); }
+
+    void skipBlanks() {
+        while (m_pos < m_size && isBlank(m_chars[m_pos].unicode())) {
+            ++m_pos;
+        }
+    }
+
+    // Any value; depth counts the objects and arrays around it, an object
+    // or array it opens included.
+    bool skipValue(int depth) {
+        switch (peek()) {
+        case '{':
+            return skipContainer(depth, '}');
+        case '[':
+            return skipContainer(depth, ']');
+        case '"':
+            return skipString();
+        case 't':
+            return skipWord(QLatin1String("true"));
+        case 'f':
+            return skipWord(QLatin1String("false"));
+        case 'n':
+            return skipWord(QLatin1String("null"));
+        default:
+            return skipNumber();
+        }
+    }
+
+    // A string literal; escaped() then tells whether it held an escape.
+    bool skipString() {
+        ++m_pos; // the opening quote
+        m_escaped = false;
+        while (m_pos < m_size) {
+            const ushort c = m_chars[m_pos].unicode();
+            if (c == '"') {
+                ++m_pos;
+                return true;
+            }
+            if (c < 0x20 || QChar::isLowSurrogate(c)) {
+                return false;
+            }
+            if (c == '\\') {
+                m_escaped = true;
+                if (!skipEscape()) {
+                    return false;
+                }
+                continue;
+            }
+            if (QChar::isHighSurrogate(c)) {
+                if (m_pos + 1 >= m_size || !QChar::isLowSurrogate(m_chars[m_pos + 1].unicode())) {
+                    return false;
+                }
+                ++m_pos;
+            }
+            ++m_pos;
+        }
+        return false; // cut short
+    }
+
+private:
+    bool skipContainer(int depth, ushort close) {
+        if (depth > QDropboxJson::maxDepth) {
+            return false;
+        }
+        ++m_pos;
+        skipBlanks();
+        if (peek() == close) {
+            ++m_pos;
+            return true;
+        }
+        for (;;) {
+            if (close == '}') {
+                if (peek() != '"' || !skipString()) {
+                    return false;
+                }
+                skipBlanks();
+                if (peek() != ':') {
+                    return false;
+                }
+                ++m_pos;
+                skipBlanks();
+            }
+            if (!skipValue(depth + 1)) {
+                return false;
+            }
+            skipBlanks();
+            const ushort c = peek();
+            ++m_pos;
+            if (c == close) {
+                return true;
+            }
+            if (c != ',') {
+                return false;
+            }
+            skipBlanks();
+        }
+    }
+
+    bool skipEscape() {
+        ++m_pos; // the backslash
+        switch (peek()) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            ++m_pos;
+            return true;
+        case 'u':
+            for (int k = 1; k <= 4; ++k) {
+                if (m_pos + k >= m_size || hexValue(m_chars[m_pos + k]) < 0) {
+                    return false;
+                }
+            }
+            m_pos += 5;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool skipWord(QLatin1String word) {
+        if (QStringView(m_chars + m_pos, m_size - m_pos).startsWith(word)) {
+            m_pos += word.size();
+            return true;
+        }
+        return false;
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool skipNumber() {
+        if (peek() == '-') {
+            ++m_pos;
+        }
+        if (peek() == '0') {
+            ++m_pos;
+        } else if (!skipDigits()) {
+            return false;
+        }
+        if (peek() == '.') {
+            ++m_pos;
+            if (!skipDigits()) {
+                return false;
+            }
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++m_pos;
+            if (peek() == '+' || peek() == '-') {
+                ++m_pos;
+            }
+            if (!skipDigits()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One digit or more.
+    bool skipDigits() {
+        const int from = m_pos;
+        while (isDigit(peek())) {
+            ++m_pos;
+        }
+        return m_pos > from;
+    }
+
+    const QString& m_text;
+    const QChar* m_chars;
+    int m_size;
+    int m_pos = 0;
+    bool m_escaped = false;
+};
 
 QDropboxJson::QDropboxJson(QObject* parent) : QObject(parent) {}
 
@@ -77,34 +280,6 @@ void QDropboxJson::_init() {
     anonymousArray = false;
 }
 
-char QDropboxJson::typeOf(const QString& text) {
-    if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) {
-        return 'S';
-    }
-    // No number begins with a bracket: an array is known without trying
-    // the conversions on its whole text.
-    if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
-        return 'A';
-    }
-    bool ok = false;
-    text.toInt(&ok, 10);
-    if (ok) {
-        return 'N';
-    }
-    text.toUInt(&ok, 10);
-    if (ok) {
-        return 'U';
-    }
-    if (text == QLatin1String("true") || text == QLatin1String("false")) {
-        return 'B';
-    }
-    if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
-        return 'A';
-    }
-    QLocale::c().toDouble(text, &ok);
-    return ok ? 'F' : '?';
-}
-
 void QDropboxJson::setEntry(const QString& key, char tag, const QString& text) {
     qdropboxjson_entry& entry = entries[key];
     delete entry.json;
@@ -113,327 +288,104 @@ void QDropboxJson::setEntry(const QString& key, char tag, const QString& text) {
     entry.text = text;
 }
 
-// The value is trimmed already.
-void QDropboxJson::store(const QString& key, const QString& value) {
-    setEntry(key, typeOf(value), value);
-}
-
-namespace {
-std::function<void(const QString&)>& parseHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-} // namespace
-
-void QDropboxJson::setParseHook(std::function<void(const QString& text)> hook) {
-    parseHook() = std::move(hook);
-}
-
 void QDropboxJson::parseString(QString text) {
-    if (parseHook()) {
-        parseHook()(text);
-    }
     clear();
     anonymousArray = false;
-    valid = true;
-    if (!(text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))) {
-        if (!(text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))) {
-            valid = false;
-            return;
-        }
+    valid = false;
+    Scanner in(text);
+    in.skipBlanks();
+    bool read = false;
+    if (in.peek() == '{') {
+        read = readObject(in, 1);
+    } else if (in.peek() == '[') {
+        // Read as the object {"_anonArray": text}.
         anonymousArray = true;
-        // Read as the object {"_anonArray":text}. When the array ends with
-        // the text, as every reply's does, that object holds the text as
-        // its one entry, and is made so without copying the text.
-        int nesting = 0;
-        if (arrayEnd(text, 0, text.size() - 1, nesting) == text.size() - 1) {
-            if (nesting > maxDepth) {
-                valid = false;
-            } else {
-                setEntry(QStringLiteral("_anonArray"), 'A', text);
-            }
-            return;
-        }
-        text = QStringLiteral("{\"_anonArray\":") + text + QLatin1Char('}');
+        read = readValue(in, QStringLiteral("_anonArray"), 0);
     }
-    Braces braces;
-    parseRange(text, 0, text.size() - 1, 1, braces);
-}
-
-// One walk over the text: finds, for every brace that opens outside a
-// string, the brace that closes it, and measures how deep objects and
-// arrays nest. The walk of nested objects then looks each extent up instead
-// of scanning for it at every level, so a text is read in linear time.
-bool QDropboxJson::scanBraces(const QString& text, Braces& braces) {
-    braces.scanned = true;
-    std::vector<int> open; // indexes into braces.opens
-    int depth = 0;
-    int backslashes = 0;
-    bool quoted = false;
-    const QChar* chars = text.constData();
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const ushort c = chars[i].unicode();
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        const bool escaped = backslashes % 2 == 1;
-        backslashes = 0;
-        if (c == '"') {
-            if (!escaped) {
-                quoted = !quoted;
-            }
-        } else if (quoted) {
-            continue;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) {
-                return false;
-            }
-            if (c == '{') {
-                open.push_back(int(braces.opens.size()));
-                braces.opens.push_back({i, -1});
-            }
-        } else if (c == '}' || c == ']') {
-            depth = std::max(0, depth - 1);
-            if (c == '}' && !open.empty()) {
-                braces.opens[size_t(open.back())].second = i;
-                open.pop_back();
-            }
-        }
-    }
-    return true;
-}
-
-// Walks text[begin..end] as the object that spans it (text[begin] is its
-// opening brace). The characters a key or value keeps are mostly one run of
-// the text; they are copied a run at a time, trimmed as they are taken.
-void QDropboxJson::parseRange(const QString& text, int begin, int end, int depth, Braces& braces) {
-    const QChar* chars = text.constData();
-    QString buffer;
-    // The last run of kept characters not in buffer yet: [runStart, runEnd),
-    // still open while runEnd is -1.
-    int runStart = -1;
-    int runEnd = -1;
-    const auto keep = [&](int i) {
-        if (runStart >= 0 && runEnd >= 0) {
-            buffer.append(chars + runStart, runEnd - runStart);
-            runStart = -1;
-        }
-        if (runStart < 0) {
-            runStart = i;
-            runEnd = -1;
-        }
-    };
-    const auto flush = [&](int i) {
-        if (runStart >= 0 && runEnd < 0) {
-            runEnd = i;
-        }
-    };
-    // The buffer so far, trimmed, and an empty buffer; `raw` tells whether
-    // it held anything before trimming.
-    const auto take = [&](int i, bool* raw = nullptr) {
-        QString taken;
-        const int to = runEnd >= 0 ? runEnd : i;
-        if (buffer.isEmpty() && runStart >= 0) {
-            int first = runStart;
-            int last = to;
-            while (first < last && chars[first].isSpace()) {
-                ++first;
-            }
-            while (last > first && chars[last - 1].isSpace()) {
-                --last;
-            }
-            taken = QString(chars + first, last - first);
-        } else {
-            if (runStart >= 0) {
-                buffer.append(chars + runStart, to - runStart);
-            }
-            taken = buffer.trimmed();
-        }
-        if (raw) {
-            *raw = runStart >= 0 || !buffer.isEmpty();
-        }
-        buffer = QString();
-        runStart = -1;
-        runEnd = -1;
-        return taken;
-    };
-    QString key;
-    bool inKey = true;
-    bool inQuotes = false;
-    for (int i = begin; i <= end; ++i) {
-        const ushort c = chars[i].unicode();
-        if (c > 0xFF) {
-            keep(i);
-            continue;
-        }
-        switch (c) {
-        case ' ':
-            if (inKey) {
-                flush(i);
-            } else {
-                keep(i);
-            }
-            break;
-        case '"':
-            if (inKey) {
-                flush(i);
-            } else {
-                keep(i);
-                if (!isEscaped(text, i)) {
-                    inQuotes = !inQuotes;
-                }
-            }
-            break;
-        case ':':
-            if (inKey) {
-                key = take(i);
-                inKey = false;
-            } else {
-                keep(i);
-            }
-            break;
-        case ',':
-            if (inQuotes) {
-                keep(i);
-            } else {
-                store(key, take(i));
-                key.clear();
-                inKey = true;
-            }
-            break;
-        case '}':
-            if (inQuotes) {
-                keep(i);
-            } else {
-                flush(i);
-            }
-            break;
-        case '{':
-            if (i == begin) {
-                break;
-            }
-            if (inQuotes) {
-                keep(i);
-            } else {
-                // The two characters after the object (normally ", ") are not looked at.
-                take(i);
-                i = parseNested(text, i, end, key, depth, braces) + 2;
-                if (!valid) {
-                    return;
-                }
-                key.clear();
-                inKey = true;
-            }
-            break;
-        case '[':
-            if (inQuotes) {
-                keep(i);
-            } else {
-                // The character after the array (normally ",") is not looked at.
-                take(i);
-                int nesting = 0;
-                const int last = std::min(arrayEnd(text, i, end, nesting), end);
-                if (depth + nesting > maxDepth) {
-                    valid = false;
-                    return;
-                }
-                store(key, text.mid(i, last - i + 1).trimmed());
-                i = last + 1;
-                key.clear();
-                inKey = true;
-            }
-            break;
-        default:
-            keep(i);
-            break;
-        }
-    }
-    bool held = false;
-    const QString rest = take(std::min(end + 1, int(text.size())), &held);
-    if (!key.isEmpty()) {
-        if (!held) {
-            valid = false;
-        } else {
-            store(key, rest);
-        }
+    in.skipBlanks();
+    valid = read && in.atEnd();
+    if (!valid) {
+        clear();
+        anonymousArray = false;
     }
 }
 
-// Parses the object that opens at start, within text[..rangeEnd]; returns
-// the index of its closing brace (or rangeEnd when the range ends first).
-int QDropboxJson::parseNested(const QString& text, int start, int rangeEnd, const QString& key, int depth,
-                              Braces& braces) {
-    if (!braces.scanned && !scanBraces(text, braces)) {
-        valid = false; // nested deeper than any reply of the service
-        return rangeEnd;
+bool QDropboxJson::readObject(Scanner& in, int depth) {
+    if (depth > maxDepth) {
+        return false;
     }
-    int end = -1;
-    const auto found = std::lower_bound(braces.opens.begin(), braces.opens.end(), std::make_pair(start, INT_MIN));
-    if (found != braces.opens.end() && found->first == start) {
-        end = found->second < 0 || found->second > rangeEnd ? rangeEnd : found->second;
-    } else {
-        // A brace the first walk took for text inside a string (a brace in
-        // a key, say): its extent is counted here.
-        end = rangeEnd;
-        int level = 1;
-        bool quoted = false;
-        for (int j = start + 1; j <= rangeEnd; ++j) {
-            const QChar c = text.at(j);
-            if (c == QLatin1Char('"') && !isEscaped(text, j)) {
-                quoted = !quoted;
-            } else if (!quoted && c == QLatin1Char('{')) {
-                ++level;
-            } else if (!quoted && c == QLatin1Char('}') && --level == 0) {
-                end = j;
-                break;
-            }
+    in.advance(); // the opening brace
+    in.skipBlanks();
+    if (in.peek() == '}') {
+        in.advance();
+        return true;
+    }
+    for (;;) {
+        const int keyFrom = in.position();
+        if (in.peek() != '"' || !in.skipString()) {
+            return false;
         }
+        // Keys are mostly plain: read straight from the text.
+        const QString key = in.escaped() ? unquote(in.textFrom(keyFrom))
+                                         : in.textBetween(keyFrom + 1, in.position() - 1);
+        in.skipBlanks();
+        if (in.peek() != ':') {
+            return false;
+        }
+        in.advance();
+        in.skipBlanks();
+        if (!readValue(in, key, depth)) {
+            return false;
+        }
+        in.skipBlanks();
+        const ushort c = in.peek();
+        in.advance();
+        if (c == '}') {
+            return true;
+        }
+        if (c != ',') {
+            return false;
+        }
+        in.skipBlanks();
     }
-    if (depth >= maxDepth || text.at(end) != QLatin1Char('}')) {
-        valid = false;
-        return end;
-    }
-    auto* child = new QDropboxJson(nullptr);
-    child->valid = true;
-    child->parseRange(text, start, end, depth + 1, braces);
-    if (child->isValid()) {
+}
+
+bool QDropboxJson::readValue(Scanner& in, const QString& key, int depth) {
+    const ushort c = in.peek();
+    if (c == '{') {
+        auto child = std::make_unique<QDropboxJson>(nullptr);
+        child->valid = true;
+        if (!child->readObject(in, depth + 1)) {
+            return false;
+        }
         setEntry(key, 'J', QString());
-        entries[key].json = child;
-    } else {
-        valid = false;
-        delete child;
+        entries[key].json = child.release();
+        return true;
     }
-    return end;
-}
-
-// The index of the bracket that closes the array opening at start, or
-// rangeEnd + 1 when none does within the range. Brackets are not counted: the first closing bracket outside a
-// string ends the array. `nesting` gets how deep objects and arrays nest in
-// what it spans, itself included.
-int QDropboxJson::arrayEnd(const QString& text, int start, int rangeEnd, int& nesting) {
-    const QChar* chars = text.constData();
-    bool quoted = false;
-    int level = 1;
-    nesting = 1;
-    for (int j = start + 1; j <= rangeEnd; ++j) {
-        const ushort c = chars[j].unicode();
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            if (c == '\\' && j + 1 <= rangeEnd) {
-                ++j; // the escaped character is taken as it stands
-            }
-        } else if (c == ']') {
-            return j;
-        } else if (c == '[' || c == '{') {
-            nesting = std::max(nesting, ++level);
-        } else if (c == '}') {
-            level = std::max(1, level - 1);
+    const int from = in.position();
+    char tag = '?';
+    if (c == '[') {
+        if (!in.skipValue(depth + 1)) {
+            return false;
         }
+        setEntry(key, 'A', in.textFrom(from)); // as it stood, layout included
+        return true;
     }
-    return rangeEnd + 1;
+    if (!in.skipValue(depth + 1)) {
+        return false;
+    }
+    const QString text = in.textFrom(from);
+    if (c == '"') {
+        tag = 'S';
+    } else if (c == 't' || c == 'f') {
+        tag = 'B';
+    } else if (c == 'n') {
+        tag = '?';
+    } else {
+        tag = numberTag(text);
+    }
+    setEntry(key, tag, text);
+    return true;
 }
 
 void QDropboxJson::takeContent(QDropboxJson& other) {
@@ -448,20 +400,25 @@ void QDropboxJson::takeContent(QDropboxJson& other) {
 
 QString QDropboxJson::strContent() const {
     if (entries.isEmpty()) {
-        return QString();
+        return valid ? QStringLiteral("{}") : QString();
     }
-    QStringList parts;
+    QString out;
+    out += QLatin1Char('{');
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        QString value = it->text;
-        if (it->tag == 'J') {
-            value = it->json->strContent();
-            if (value.isEmpty()) {
-                value = QStringLiteral("{}");
-            }
+        if (it != entries.constBegin()) {
+            out += QLatin1String(", ");
         }
-        parts << QStringLiteral("\"%1\": %2").arg(it.key(), value);
+        out += quote(it.key());
+        out += QLatin1String(": ");
+        if (it->tag == 'J') {
+            const QString value = it->json->strContent();
+            out += value.isEmpty() ? QStringLiteral("{}") : value;
+        } else {
+            out += it->text;
+        }
     }
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    out += QLatin1Char('}');
+    return out;
 }
 
 QDropboxJson::ValueType QDropboxJson::type(const QString& key) const {
@@ -564,63 +521,39 @@ QDropboxJson* QDropboxJson::getJson(const QString& key) const {
 
 QStringList QDropboxJson::getArray(const QString& key, bool force) const {
     const auto* entry = entryFor(key, 'A', force);
-    if (!entry || entry->text.size() < 2) {
+    if (!entry) {
         return QStringList();
     }
-    // The text between the brackets, walked in place; the characters an
-    // element keeps are copied a run at a time.
-    const QString& text = entry->text;
-    const QChar* chars = text.constData();
-    const int last = text.size() - 1; // the closing bracket, not looked at
+    // The stored text is JSON already; a forced text of another kind is
+    // not an array and gives the empty list.
+    Scanner in(entry->text);
+    in.skipBlanks();
+    if (in.peek() != '[') {
+        return QStringList();
+    }
+    in.advance();
+    in.skipBlanks();
     QStringList result;
-    QString element;
-    int runStart = -1;
-    const auto flush = [&](int i) {
-        if (runStart >= 0) {
-            element.append(chars + runStart, i - runStart);
-            runStart = -1;
-        }
-    };
-    int depth = 0;
-    bool quoted = false;
-    for (int i = 1; i < last; ++i) {
-        const QChar c = chars[i];
-        const bool quote = c == QLatin1Char('"');
-        // Backslashes are counted back to the first character after the
-        // opening one.
-        if (quote && isEscaped(text, i, 1)) {
-            runStart = runStart < 0 ? i : runStart;
-            continue;
-        }
-        if (quote) {
-            quoted = !quoted;
-            if (depth > 0) {
-                runStart = runStart < 0 ? i : runStart;
-            } else {
-                flush(i);
-            }
-            continue;
-        }
-        if (!quoted && depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(' '))) {
-            flush(i);
-            if (c == QLatin1Char(',')) {
-                result << element;
-                element = QString();
-            }
-            continue;
-        }
-        runStart = runStart < 0 ? i : runStart;
-        if (!quoted && c == QLatin1Char('{')) {
-            ++depth;
-        } else if (!quoted && c == QLatin1Char('}')) {
-            --depth;
-        }
+    if (in.peek() == ']') {
+        return result;
     }
-    flush(last);
-    if (!element.isEmpty()) {
-        result << element;
+    for (;;) {
+        const int from = in.position();
+        if (!in.skipValue(2)) {
+            return QStringList();
+        }
+        result << in.textFrom(from);
+        in.skipBlanks();
+        const ushort c = in.peek();
+        in.advance();
+        if (c == ']') {
+            return result;
+        }
+        if (c != ',') {
+            return QStringList();
+        }
+        in.skipBlanks();
     }
-    return result;
 }
 
 QStringList QDropboxJson::getArray() const {
@@ -636,6 +569,10 @@ void QDropboxJson::setUInt(const QString& key, quint64 value) {
 }
 
 void QDropboxJson::setDouble(const QString& key, double value) {
+    if (!std::isfinite(value)) {
+        setEntry(key, '?', QStringLiteral("null")); // JSON has no such number
+        return;
+    }
     setEntry(key, 'F', QString::number(value, 'g', 6));
 }
 
@@ -699,7 +636,10 @@ QString QDropboxJson::quote(const QString& text) {
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('"');
-    for (const QChar c : text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool paired = (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ||
+                            (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate());
         switch (c.unicode()) {
         case '"':
             out += QLatin1String("\\\"");
@@ -717,7 +657,7 @@ QString QDropboxJson::quote(const QString& text) {
             out += QLatin1String("\\t");
             break;
         default:
-            if (c.unicode() < 0x20) {
+            if (c.unicode() < 0x20 || (c.isSurrogate() && !paired)) {
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             } else {
                 out += c;

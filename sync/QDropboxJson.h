@@ -1,18 +1,15 @@
 #pragma once
-// The cloud client's JSON reader and writer. It scans a reply text once and
-// keeps every value as its JSON text, typed by a one-letter tag; getters
-// convert on demand. Nested objects become child objects, arrays stay text
-// and are split into element texts when asked.
+// The cloud client's JSON reader and writer. It reads a reply text once,
+// strictly as RFC 8259 JSON, and keeps every value as its JSON text, typed
+// by a one-letter tag; getters convert on demand. Nested objects become
+// child objects, arrays stay text and are split into element texts when
+// asked.
 
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-#include <utility>
-#include <vector>
 
 class QDropboxJson;
 
@@ -49,16 +46,19 @@ public:
     static constexpr int maxDepth = 64;
 
     // Replaces the content by the parse of text; isValid() tells whether it
-    // was a JSON object or a bare array (nested no deeper than maxDepth).
-    // Reads the text in time linear in its length.
+    // was a JSON object or a bare array (nested no deeper than maxDepth),
+    // with nothing but blanks around it. Any other text, one cut short
+    // included, leaves the object invalid and empty. Keys are held as
+    // their decoded strings; a key met twice keeps its last value. Reads
+    // the text in time linear in its length.
     void parseString(QString text);
-    // Tests count how often a text is parsed: the hook sees every text that
-    // parseString reads (an empty hook: none). Main thread only.
-    static void setParseHook(std::function<void(const QString& text)> hook);
     // Moves the other object's entries and flags into this one (the other
     // is left empty), without going through the text form.
     void takeContent(QDropboxJson& other);
-    // The object as one line of JSON; empty for an object without entries.
+    // The object as JSON, which parseString reads back to the same entries:
+    // one line but for the layout arrays were read with; "{}" for a read
+    // object without entries, the empty text for one that holds nothing and
+    // was never read (or failed to read).
     QString strContent() const;
     bool isValid() const { return valid; }
     bool isAnonymousArray() const { return anonymousArray; }
@@ -83,12 +83,15 @@ public:
     QDateTime getTimestamp(const QString& key, bool force = false) const;
     // The nested object, still owned by this one; null when there is none.
     QDropboxJson* getJson(const QString& key) const;
+    // The array's elements, each as its JSON text (a string keeps its
+    // quotes, an object its braces), in their order.
     QStringList getArray(const QString& key, bool force = false) const;
     // The elements of a parsed bare array.
     QStringList getArray() const;
 
     void setInt(const QString& key, qint64 value);
     void setUInt(const QString& key, quint64 value);
+    // A value that is not finite is stored as null.
     void setDouble(const QString& key, double value);
     void setBool(const QString& key, bool value);
     // Stores value as a JSON string, escaped.
@@ -101,27 +104,20 @@ public:
     static QString translateDay(const QString& name);
     static QString translateMonth(const QString& name);
 
-    // JSON string helpers: the literal for a text (with its quotes) and the
-    // text of a literal (quotes dropped, escapes decoded).
+    // JSON string helpers: the literal for a text (with its quotes; control
+    // characters and unpaired surrogates escaped) and the text of a literal
+    // (quotes dropped, escapes decoded).
     static QString quote(const QString& text);
     static QString unquote(const QString& literal);
 
 private:
-    static char typeOf(const QString& text);
-    void store(const QString& key, const QString& valueText);
+    class Scanner;
     void setEntry(const QString& key, char tag, const QString& text);
     const qdropboxjson_entry* entryFor(const QString& key, char tag, bool force) const;
-    // Every brace that opens outside a string: its index and the index of
-    // the brace that closes it (-1 when none does), in text order. Found
-    // once per text, when its first nested object is met.
-    struct Braces {
-        bool scanned = false;
-        std::vector<std::pair<int, int>> opens;
-    };
-    static bool scanBraces(const QString& text, Braces& braces);
-    void parseRange(const QString& text, int begin, int end, int depth, Braces& braces);
-    int parseNested(const QString& text, int start, int rangeEnd, const QString& key, int depth, Braces& braces);
-    static int arrayEnd(const QString& text, int start, int rangeEnd, int& nesting);
+    // Read the object or the value at the scanner's place into this object;
+    // depth counts the objects and arrays around, this one included.
+    bool readObject(Scanner& in, int depth);
+    bool readValue(Scanner& in, const QString& key, int depth);
 
     bool valid = false;
     QMap<QString, qdropboxjson_entry> entries;

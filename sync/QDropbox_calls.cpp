@@ -142,7 +142,8 @@ bool QDropbox::acceptInto(const QString& text) {
         mScratchJson.takeContent(*mDispatchJson);
         mDispatchJson = &mScratchJson; // a second step of this reply finds it here
     } else {
-        QDropboxJson json(text);
+        QDropboxJson json;
+        parseReply(json, text);
         if (!json.isValid()) {
             return false;
         }
@@ -289,26 +290,31 @@ QDropboxAccount QDropbox::requestAccountInfoAndWait() {
     if (!accepted(sendAccountInfo(true))) {
         return QDropboxAccount();
     }
-    QString account = mScratchJson.strContent();
+    const QString account = mScratchJson.strContent();
     // Without the space figures the account cannot say whether a file fits.
-    if (!accepted(sendSpaceUsage(true)) || account.isEmpty()) {
+    if (!accepted(sendSpaceUsage(true)) || account == QLatin1String("{}")) {
         return QDropboxAccount();
     }
-    QString space = mScratchJson.strContent();
-    account[account.size() - 1] = QLatin1Char(',');
+    const QString space = mScratchJson.strContent();
     bool ok = false;
     const QVariantMap map = QtJson::parse(space, ok).toMap();
     if (!ok) {
         qDebug() << "An error occurred during parsing";
     }
-    const QString allocated =
+    // One object of the account's entries, "allocated2" and the space
+    // usage's entries (a later key wins); an allocation that is no JSON
+    // number is written as null.
+    QString allocated =
         map.value(QStringLiteral("allocation")).toMap().value(QStringLiteral("allocated")).toString();
-    if (space.isEmpty()) {
-        space = QStringLiteral(" ");
-    } else {
-        space[0] = QLatin1Char(' ');
+    const QDropboxJson probe(QStringLiteral("{\"n\": ") + allocated + QLatin1Char('}'));
+    const QDropboxJson::ValueType kind = probe.type(QStringLiteral("n"));
+    if (kind != QDropboxJson::IntValue && kind != QDropboxJson::UIntValue && kind != QDropboxJson::FloatValue) {
+        allocated = QStringLiteral("null");
     }
-    const QString merged = account + QStringLiteral("\"allocated2\": ") + allocated + QLatin1Char(',') + space;
+    const auto inside = [](const QString& object) { return object.mid(1, object.size() - 2); };
+    QStringList parts{inside(account), QStringLiteral("\"allocated2\": ") + allocated, inside(space)};
+    parts.removeAll(QString());
+    const QString merged = QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
     mAccount = QDropboxAccount(merged, nullptr);
     return QDropboxAccount(merged, nullptr);
 }

@@ -18,6 +18,7 @@ JSON_SEEDS = [
     {"name": {"display_name": "A Collector"}, "email": "a@example.org", "used": 12.5, "allocated": None,
      "flags": [True, False, 1, -2, 3.25e3, "x\u00e9\n\"q\""]},
     [1, "two", {"three": [3]}, []],
+    {"": {"a b": [[1, [2.5e-3]], {}], "k\"ey\\": "\ud83d\ude00 \u0000"}, "n": -0, "big": 18446744073709551616},
 ]
 
 XML_SEEDS = [
@@ -42,7 +43,10 @@ def main():
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
     if kind == "json":
-        seeds = [json.dumps(s).encode() for s in JSON_SEEDS]
+        # compact, as the service writes its replies, and indented with
+        # blanks around, as a JSON library lays them out
+        seeds = [json.dumps(s, separators=(",", ":")).encode() for s in JSON_SEEDS]
+        seeds += [(" \r\n" + json.dumps(s, indent=2) + "\n").encode() for s in JSON_SEEDS]
     else:
         seeds = XML_SEEDS if kind == "xml" else ADDON_SEEDS
     for i, data in enumerate(seeds):

@@ -5,6 +5,7 @@
 
 #include "platform/BoundedReply.h"
 #include "sync/QDropbox.h"
+#include "sync/QDropboxFile.h"
 #include "tests/common/HxHttpServer.h"
 
 #include <QElapsedTimer>
@@ -21,10 +22,23 @@ QJsonObject replyRule(const QString& path, int status, const QString& body)
 
 } // namespace
 
+// The client with every reply text it reads as JSON counted.
+class CountingDropbox : public QDropbox {
+public:
+    using QDropbox::QDropbox;
+    QStringList readReplies;
+
+protected:
+    void parseReply(QDropboxJson& json, const QString& text) override {
+        readReplies << text;
+        QDropbox::parseReply(json, text);
+    }
+};
+
 class TestDropboxClient : public QObject {
     Q_OBJECT
     DropboxFake fake;
-    std::unique_ptr<QDropbox> client;
+    std::unique_ptr<CountingDropbox> client;
 
     // Ends a wait that would otherwise last; true when it had to.
     bool guardFired = false;
@@ -38,8 +52,8 @@ private slots:
         QVERIFY(fake.reset());
         QVERIFY(fake.clearStore());
         QVERIFY(fake.config({{"tokens", QJsonArray{"test-token"}}, {"allocated", 2147483648.0}}));
-        client = std::make_unique<QDropbox>(QStringLiteral("KEY"), QStringLiteral("SECRET"), QDropbox::SignPlainText,
-                                            fake.baseUrl());
+        client = std::make_unique<CountingDropbox>(QStringLiteral("KEY"), QStringLiteral("SECRET"),
+                                                   QDropbox::SignPlainText, fake.baseUrl());
         client->setContentUrl(fake.baseUrl());
         client->setAuthUrl(fake.baseUrl());
         client->setToken(QStringLiteral("test-token"));
@@ -145,9 +159,93 @@ private slots:
         QCOMPARE(client->requestAccountInfoAndWait().getAllocatedSpace(), quint64(0));
     }
 
+    // The service's answers read the same whatever their layout: compact,
+    // indented as JSON libraries write them, or with blanks around them.
+    void answersInAnyLayout_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("expected");
+        const QJsonObject file{{".tag", "file"},
+                               {"name", "a b.hxsync"},
+                               {"path_display", "/Hoardex/a b.hxsync"},
+                               {"rev", "r1"},
+                               {"size", 2199023255552.0},
+                               {"client_modified", "2015-05-12T15:50:38Z"}};
+        const QJsonObject listing{
+            {"entries", QJsonArray{file, QJsonObject{{".tag", "folder"}, {"name", "f"}, {"path_display", "/Hoardex/f"}}}},
+            {"cursor", "c1"},
+            {"has_more", false}};
+        const QJsonObject upload{{"upload_id", "U1"}, {"name", "a.hxsync"}, {"size", 3}};
+        const QJsonObject token{{"access_token", "T9"}, {"token_type", "bearer"}, {"uid", "77"}};
+        const QStringList fileRead{"file a b.hxsync /Hoardex/a b.hxsync r1 2199023255552 2015-05-12T15:50:38Z"};
+        const struct {
+            const char* name;
+            QJsonObject answer;
+            QStringList expected;
+        } calls[] = {
+            {"listing", listing, QStringList{"file a b.hxsync /Hoardex/a b.hxsync r1 2199023255552",
+                                             "folder f /Hoardex/f  0"}},
+            {"metadata", file, fileRead},
+            {"upload", upload, QStringList{"U1"}},
+            {"token", token, QStringList{"T9 77"}},
+        };
+        int call = 0;
+        for (const auto& c : calls) {
+            const QJsonDocument document(c.answer);
+            const QString compact = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+            QTest::addRow("%s, compact", c.name) << call << compact << c.expected;
+            QTest::addRow("%s, indented", c.name)
+                << call << QString::fromUtf8(document.toJson(QJsonDocument::Indented)) << c.expected;
+            QTest::addRow("%s, blanks around", c.name) << call << " \r\n\t" + compact + "\n  " << c.expected;
+            ++call;
+        }
+    }
+    void answersInAnyLayout() {
+        QFETCH(int, call);
+        QFETCH(QString, body);
+        QFETCH(QStringList, expected);
+        const auto describe = [](const QDropboxFileInfo& info) {
+            return QStringList{info.getTag(), info.getName(), info.getPathDisplay(), info.getRevision(),
+                               QString::number(info.getSize())}
+                .join(' ');
+        };
+        QStringList read;
+        switch (call) {
+        case 0: {
+            QVERIFY(fake.rule(replyRule("/2/files/list_folder", 200, body)));
+            for (const QDropboxFileInfo& entry : client->requestListFolderAndWait("/Hoardex").contents()) {
+                read << describe(entry);
+            }
+            break;
+        }
+        case 1: {
+            QVERIFY(fake.rule(replyRule("/2/files/get_metadata", 200, body)));
+            const QDropboxFileInfo info = client->requestMetadataAndWait("/Hoardex/a b.hxsync");
+            read << describe(info) + ' ' + info.getClientModified().toString(Qt::ISODate);
+            break;
+        }
+        case 2: {
+            QVERIFY(fake.rule(replyRule("/2/files/upload", 200, body)));
+            QDropboxFile file(client.get());
+            file.setFilename("/Hoardex/a.hxsync");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("abc");
+            QVERIFY(file.flush());
+            read << file.getUploadID();
+            break;
+        }
+        default:
+            QVERIFY(fake.rule(replyRule("/oauth2/token", 200, body)));
+            QVERIFY(client->requestAccessTokenAndWait("good-code", true));
+            read << client->token() + ' ' + client->getTokenUid();
+            break;
+        }
+        QVERIFY(!guardFired);
+        QCOMPARE(read, expected);
+    }
+
     // Each reply is parsed once, in the dispatch, whatever steps read it
-    // afterwards. The bodies are laid out over several lines, so a parse of
-    // a record's one-line text is not counted as one of the reply.
+    // afterwards (the records made from it are not replies).
     void eachReplyParsedOnce_data() {
         QTest::addColumn<int>("call");
         QTest::addColumn<QString>("path");
@@ -172,8 +270,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, body);
         QVERIFY(fake.rule(replyRule(path, 200, body)));
-        int parses = 0;
-        QDropboxJson::setParseHook([&](const QString& text) { parses += text == body ? 1 : 0; });
         const QString name = QStringLiteral("/Hoardex/a.hxsync");
         switch (call) {
         case 0: QVERIFY(client->requestListFolderAndWait(name).isValid()); break;
@@ -186,9 +282,8 @@ private slots:
         }
         QTRY_COMPARE(fake.requests(path).size(), 1);
         QTest::qWait(100); // a non-waiting call's reply is read on a later turn
-        QDropboxJson::setParseHook(nullptr);
         QVERIFY(!guardFired);
-        QCOMPARE(parses, 1);
+        QCOMPARE(client->readReplies, QStringList{body});
     }
 
     // One row per answer to a blocking listing: the error left, the signals

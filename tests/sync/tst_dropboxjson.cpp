@@ -20,16 +20,29 @@ private slots:
         QTest::addColumn<QString>("written"); // strContent after the parse
 
         // Shapes of a whole text
-        QTest::addRow("pair of braces") << "{}" << true << "" << QDropboxJson::OtherValue << "";
+        QTest::addRow("pair of braces") << "{}" << true << "" << QDropboxJson::OtherValue << "{}";
         QTest::addRow("pair of brackets") << "[]" << true << "_anonArray" << QDropboxJson::ArrayValue
                                           << "{\"_anonArray\": []}";
-        QTest::addRow("leading blank") << " {}" << false << "" << QDropboxJson::OtherValue << "";
-        QTest::addRow("trailing line feed") << "{}\n" << false << "" << QDropboxJson::OtherValue << "";
-        QTest::addRow("nothing after the colon") << "{\"a\":}" << false << "a" << QDropboxJson::OtherValue << "";
-        QTest::addRow("a blank after the colon") << "{\"a\": }" << true << "a" << QDropboxJson::OtherValue
-                                                 << "{\"a\": }";
-        QTest::addRow("key without colon dropped") << "{\"a\": 1, \"b\"}" << true << "a" << QDropboxJson::IntValue
-                                                   << "{\"a\": 1}";
+        QTest::addRow("blanks around") << " \t\r\n{\"a\": 1}\n" << true << "a" << QDropboxJson::IntValue
+                                       << "{\"a\": 1}";
+        QTest::addRow("indented") << "{\n  \"a\" : 1 ,\n  \"b\" : [\n    1 ,\n    \"x y\"\n  ]\n}\n" << true << "b"
+                                  << QDropboxJson::ArrayValue
+                                  << "{\"a\": 1, \"b\": [\n    1 ,\n    \"x y\"\n  ]}";
+        // Keys as written, wherever they stand
+        QTest::addRow("key with a blank") << "{\"a b\": 1}" << true << "a b" << QDropboxJson::IntValue
+                                          << "{\"a b\": 1}";
+        QTest::addRow("key with an escaped quote") << "{\"a\\\"b\": 1}" << true << "a\"b" << QDropboxJson::IntValue
+                                                   << "{\"a\\\"b\": 1}";
+        QTest::addRow("key with escapes") << "{\"\\u0041\\\\\\/\": 1}" << true << "A\\/" << QDropboxJson::IntValue
+                                          << "{\"A\\\\/\": 1}";
+        QTest::addRow("empty key last") << "{\"a\": 1, \"\": 2}" << true << "" << QDropboxJson::IntValue
+                                        << "{\"\": 2, \"a\": 1}";
+        QTest::addRow("empty key first") << "{\"\": {}, \"a\": 1}" << true << "" << QDropboxJson::JsonValue
+                                         << "{\"\": {}, \"a\": 1}";
+        QTest::addRow("a key met twice keeps its last value") << "{\"a\": 1, \"a\": \"x\"}" << true << "a"
+                                                              << QDropboxJson::StringValue << "{\"a\": \"x\"}";
+        QTest::addRow("brace and colon in a key") << "{\"a{\": 1, \"b:\": 2}" << true << "a{"
+                                                  << QDropboxJson::IntValue << "{\"a{\": 1, \"b:\": 2}";
         // Typing of numbers
         QTest::addRow("largest signed 32-bit") << "{\"n\": 2147483647}" << true << "n" << QDropboxJson::IntValue
                                                << "{\"n\": 2147483647}";
@@ -37,25 +50,101 @@ private slots:
                                                  << "{\"n\": 2147483648}";
         QTest::addRow("one above unsigned 32-bit") << "{\"n\": 4294967296}" << true << "n"
                                                    << QDropboxJson::FloatValue << "{\"n\": 4294967296}";
+        QTest::addRow("negative zero") << "{\"n\": -0}" << true << "n" << QDropboxJson::IntValue << "{\"n\": -0}";
+        QTest::addRow("fraction and exponent") << "{\"n\": -1.5E+3}" << true << "n" << QDropboxJson::FloatValue
+                                               << "{\"n\": -1.5E+3}";
         QTest::addRow("boolean") << "{\"b\": false}" << true << "b" << QDropboxJson::BoolValue << "{\"b\": false}";
         QTest::addRow("null") << "{\"x\": null}" << true << "x" << QDropboxJson::OtherValue << "{\"x\": null}";
-        // Strings keep what looks like structure
+        // Strings keep what looks like structure, and their escapes
         QTest::addRow("string with structure") << "{\"s\": \"a, b: {c} [d]\"}" << true << "s"
                                                << QDropboxJson::StringValue << "{\"s\": \"a, b: {c} [d]\"}";
         QTest::addRow("escaped quote and backslash") << "{\"s\": \"a\\\"b\\\\\", \"t\": 1}" << true << "t"
                                                      << QDropboxJson::IntValue
                                                      << "{\"s\": \"a\\\"b\\\\\", \"t\": 1}";
+        QTest::addRow("every escape") << "{\"s\": \"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\"}" << true << "s"
+                                      << QDropboxJson::StringValue
+                                      << "{\"s\": \"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\"}";
+        QTest::addRow("characters beyond the first plane") << QString::fromUtf8("{\"s\": \"\xf0\x9f\x98\x80\"}")
+                                                           << true << "s" << QDropboxJson::StringValue
+                                                           << QString::fromUtf8("{\"s\": \"\xf0\x9f\x98\x80\"}");
         // Nested objects and arrays, as the service writes them
         QTest::addRow("nested object") << "{\"name\": {\"given_name\": \"Franz\"}, \"email\": \"f@x\"}" << true
                                        << "name" << QDropboxJson::JsonValue
                                        << "{\"email\": \"f@x\", \"name\": {\"given_name\": \"Franz\"}}";
         QTest::addRow("compact nested object") << "{\"a\":{\"b\":1},\"c\":2}" << true << "c"
                                                << QDropboxJson::IntValue << "{\"a\": {\"b\": 1}, \"c\": 2}";
-        QTest::addRow("invalid nested object") << "{\"a\": {\"b\":}, \"c\": 2}" << false << "a"
-                                               << QDropboxJson::OtherValue << "";
+        QTest::addRow("empty nested object") << "{\"a\": {}}" << true << "a" << QDropboxJson::JsonValue
+                                             << "{\"a\": {}}";
         QTest::addRow("array of objects") << "{\"entries\": [{\"a\": 1}, {\"b\": \"]\"}], \"more\": false}" << true
                                           << "entries" << QDropboxJson::ArrayValue
                                           << "{\"entries\": [{\"a\": 1}, {\"b\": \"]\"}], \"more\": false}";
+        QTest::addRow("nested arrays") << "{\"a\": [[1, [2]], [], \"]\"]}" << true << "a" << QDropboxJson::ArrayValue
+                                       << "{\"a\": [[1, [2]], [], \"]\"]}";
+
+        // Not JSON: refused whole
+        const QStringList refused = {
+            "",
+            " \n ",
+            "{a: b}",
+            "{\"a\": 1,}",
+            "{\"a\"}",
+            "{'a': 'b'}",
+            "{\"a\": \"b}",
+            "{\"a\": [1, 2}",
+            "[1,2]]",
+            "{\"a\":1}{\"b\":2}",
+            "{\"a\": 01}",
+            "nan",
+            "tru",
+            "{\"a\": tru}",
+            "{\"a\": truex}",
+            "{\"a\": True}",
+            "[1 true]",
+            "[,1]",
+            "[1,]",
+            "[NaN]",
+            "{\"a\": \"\\q\"}",
+            "{\"a\": .5}",
+            "{\"a\": 1.}",
+            "{\"a\": 1e}",
+            "{\"a\": +1}",
+            "{\"a\": -}",
+            "{\"a\": 0x1F}",
+            "{\"a\": \"\t\"}",
+            "{\"a\": \"\\u12\"}",
+            "{\"a\":}",
+            "{\"a\": }",
+            "{\"a\": 1, \"b\"}",
+            "{\"a{\"b\":1}, \"c\": 2}",
+            "{\"a\": {\"b\":}, \"c\": 2}",
+            "{,}",
+            "{\"a\" 1}",
+            "{\"a\": 1 \"b\": 2}",
+            "{\"a\": 1}\f",
+            "\"a\"",
+            "1",
+            "null",
+            // cut short
+            "{",
+            "[",
+            "{\"a\": [1, 2",
+            "{\"a\": \"x",
+            "{\"a\": {\"b\": 1}",
+            "{\"a\": 1",
+            "{\"a\": tr",
+            "[\"a\\",
+        };
+        for (const QString& text : refused) {
+            QTest::addRow("refused: %s", qPrintable(text)) << text << false << "" << QDropboxJson::OtherValue << "";
+        }
+        QTest::addRow("refused: an unpaired surrogate") << "{\"a\": \"" + QString(QChar(0xD800)) + "\"}" << false
+                                                        << "" << QDropboxJson::OtherValue << "";
+        QTest::addRow("refused: a low surrogate alone") << "{\"a\": \"" + QString(QChar(0xDC00)) + "x\"}" << false
+                                                        << "" << QDropboxJson::OtherValue << "";
+        QTest::addRow("refused: a no-break space before") << QString(QChar(0xA0)) + "{}" << false << ""
+                                                          << QDropboxJson::OtherValue << "";
+        QTest::addRow("refused: a raw nul") << QString("{\"a\": \"") + QChar(0) + "\"}" << false << ""
+                                            << QDropboxJson::OtherValue << "";
     }
     void parse() {
         QFETCH(QString, text);
@@ -66,16 +155,17 @@ private slots:
         QDropboxJson json(text);
         QCOMPARE(json.isValid(), valid);
         if (!valid) {
+            QCOMPARE(json.strContent(), QString()); // nothing of a refused text is kept
             return;
         }
+        QCOMPARE(json.hasKey(key), type != QDropboxJson::OtherValue || text.contains("null"));
         QCOMPARE(json.type(key), type);
         QCOMPARE(json.strContent(), written);
-        // What the writer wrote reads back equal.
-        if (!written.isEmpty()) {
-            QDropboxJson again(written);
-            QVERIFY(again.isValid());
-            QCOMPARE(again.compare(json), 0);
-        }
+        // What the writer wrote reads back equal, and writes the same.
+        QDropboxJson again(written);
+        QVERIFY(again.isValid());
+        QCOMPARE(again.compare(json), 0);
+        QCOMPARE(again.strContent(), written);
     }
 
     // Texts nested far deeper than any reply are refused at once, whatever
@@ -118,15 +208,38 @@ private slots:
         }
     }
 
-    // The walk takes each nested object's extent from the first scan; a
-    // brace that scan saw inside a string (in a key) is still read as the
-    // scanner always read it.
-    void braceInKey() {
-        QDropboxJson json(QStringLiteral("{\"a{\"b\":1}, \"c\": 2}"));
-        QVERIFY(json.isValid());
-        QCOMPARE(json.type(QString()), QDropboxJson::JsonValue);
-        QCOMPARE(json.getJson(QString())->getInt("b"), 1);
-        QCOMPARE(json.getInt("c"), 2);
+    // Arrays split by their structure, each element as its JSON text as it
+    // stood; a bare array reads like one under a key.
+    void splitArrays_data() {
+        QTest::addColumn<QString>("array");
+        QTest::addColumn<QStringList>("elements");
+        QTest::addRow("empty") << "[]" << QStringList();
+        QTest::addRow("empty, with blanks") << "[ \n ]" << QStringList();
+        QTest::addRow("one empty string") << "[\"\"]" << QStringList{"\"\""};
+        QTest::addRow("kinds kept") << "[1, \"1\", true, null, -2.5e3, {}, []]"
+                                    << QStringList{"1", "\"1\"", "true", "null", "-2.5e3", "{}", "[]"};
+        QTest::addRow("nested arrays") << "[[1, [2, 3]], [4]]" << QStringList{"[1, [2, 3]]", "[4]"};
+        QTest::addRow("brackets, braces and commas in strings")
+            << "[\"]\", \"}\", \",\", \"\\\"]\"]" << QStringList{"\"]\"", "\"}\"", "\",\"", "\"\\\"]\""};
+        QTest::addRow("objects, indented")
+            << "[\n  {\n    \"a\": 1,\n    \"b\": \"x y\"\n  },\n  {\"c\": [1, 2]}\n]"
+            << QStringList{"{\n    \"a\": 1,\n    \"b\": \"x y\"\n  }", "{\"c\": [1, 2]}"};
+    }
+    void splitArrays() {
+        QFETCH(QString, array);
+        QFETCH(QStringList, elements);
+        const QDropboxJson keyed("{\"k\": " + array + "}");
+        QVERIFY(keyed.isValid());
+        QCOMPARE(keyed.getArray("k"), elements);
+        const QDropboxJson bare(array);
+        QVERIFY(bare.isValid());
+        QVERIFY(bare.isAnonymousArray());
+        QCOMPARE(bare.getArray(), elements);
+        // Each element reads as the JSON it is.
+        for (const QString& element : elements) {
+            QDropboxJson wrapped("[" + element + "]");
+            QCOMPARE(wrapped.getArray(), QStringList{element});
+        }
     }
 
     void getters() {
@@ -144,8 +257,8 @@ private slots:
         // Escapes are decoded on reading and written back as they stood.
         QCOMPARE(json.getString(QStringLiteral("s")), QStringLiteral("a\"b\u00e9\n"));
         QVERIFY(json.strContent().contains(QStringLiteral("\"s\": \"a\\\"b\\u00e9\\n\"")));
-        QCOMPARE(json.getArray(QStringLiteral("list")),
-                 (QStringList{"1", "two", "{\"three\": 3}"}));
+        // Elements keep their kind: a string its quotes, an object its braces.
+        QCOMPARE(json.getArray(QStringLiteral("list")), (QStringList{"1", "\"two\"", "{\"three\": 3}"}));
         QCOMPARE(json.getString(QStringLiteral("missing")), QString());
         QCOMPARE(json.getJson(QStringLiteral("s")), nullptr);
     }
@@ -169,6 +282,17 @@ private slots:
         QCOMPARE(again.compare(json), 0);
         QCOMPARE(again.getString(QStringLiteral("q")), QStringLiteral("a\"b\\c\nd"));
         QCOMPARE(again.getJson(QStringLiteral("j"))->getInt(QStringLiteral("x")), qint64(1));
+        // An object read from "{}" writes "{}", and so does its copy.
+        QDropboxJson empty(QStringLiteral("{}"));
+        QCOMPARE(empty.strContent(), QStringLiteral("{}"));
+        QVERIFY(QDropboxJson(empty).isValid());
+        // A value JSON cannot hold is written as null, never as text no reader takes.
+        QDropboxJson odd;
+        odd.setDouble(QStringLiteral("d"), qInf());
+        odd.setString(QStringLiteral("s"), QString(QChar(0xD800)) + QChar(0x1F));
+        const QDropboxJson oddAgain(odd.strContent());
+        QVERIFY2(oddAgain.isValid(), qPrintable(odd.strContent()));
+        QCOMPARE(oddAgain.getString(QStringLiteral("s")), QString(QChar(0xD800)) + QChar(0x1F));
         // A copy goes through the text: a bare array becomes its wrapped form.
         QDropboxJson array(QStringLiteral("[1, 2]"));
         QDropboxJson copy(array);
@@ -222,12 +346,12 @@ private slots:
     void listingRecords() {
         const QDropboxFileInfo listing(QStringLiteral(
             "{\"entries\": [{\".tag\": \"file\", \"name\": \"a.hxsync\", \"rev\": \"1\", \"size\": 5, "
-            "\"path_display\": \"/Hoardex/a.hxsync\"}, {\"broken\":}, {\".tag\": \"folder\", \"name\": \"f\"}], "
+            "\"path_display\": \"/Hoardex/a.hxsync\"}, \"not a record\", {\".tag\": \"folder\", \"name\": \"f\"}], "
             "\"cursor\": \"c\", \"has_more\": false}"));
         QVERIFY(listing.isDir());
         QCOMPARE(listing.getSize(), quint64(0));
         const QList<QDropboxFileInfo> children = listing.contents();
-        QCOMPARE(children.size(), 2); // the invalid element is skipped
+        QCOMPARE(children.size(), 2); // the element that is no object is skipped
         QCOMPARE(children.at(0).getName(), QStringLiteral("a.hxsync"));
         QCOMPARE(children.at(0).getPathDisplay(), QStringLiteral("/Hoardex/a.hxsync"));
         QCOMPARE(children.at(1).getTag(), QStringLiteral("folder"));
