@@ -18,6 +18,7 @@
 #include "reports/ReportDialogs.h"
 #include "reports/ReportGrid.h"
 #include "reports/ReportOutput.h"
+#include "preview/BuiltPage.h"
 #include "preview/CItemPreview.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
@@ -53,6 +54,14 @@ struct ListDocumentGuard {
         document = nullptr;
     }
 };
+
+// The report page is made of item pages, from the item template: a built
+// page, which loads the template's, the bundled and the database's files
+// only and opens no connection (preview/BuiltPage.h).
+void showReportPage(CWebPage* page, const QString& html, const CItemPreview* preview, const CDataFile* db) {
+    page->setBuiltPageFolders(hxpreview::itemPageFolders(preview->templateBaseUrl, db));
+    page->setHtml(html, QUrl());
+}
 
 } // namespace
 
@@ -264,7 +273,7 @@ void CDedorazor::OnGenFullPDFReport() {
         pageProgress->setValueWait(double(i + 1) / reportItems.size(), 1);
     }
     pageHtml = text;
-    pReportPage->setHtml(pageHtml, QUrl());
+    showReportPage(pReportPage, pageHtml, itemPreview, datafile);
 }
 
 void CDedorazor::OnGFPDFLoadFinished(bool ok) {
@@ -357,7 +366,7 @@ void CDedorazor::printPreview(QPrinter* printer) {
         pageProgress->setValueWait(double(i) / reportItems.size(), 1);
     }
     pageHtml = text;
-    pReportPage->setHtml(pageHtml, QUrl());
+    showReportPage(pReportPage, pageHtml, itemPreview, datafile);
     while (reportItemPos == 0) {
         pageFlowLoop.exec();
     }

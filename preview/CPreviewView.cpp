@@ -1,6 +1,7 @@
 #include "preview/CPreviewView.h"
 
 #include "database/CDataFile.h"
+#include "preview/BuiltPage.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
 
@@ -62,6 +63,7 @@ void CPreviewView::setPage(QWebEnginePage* newPage) {
         delete old.data();
     }
     clickPage->QWebEnginePage::setHtml(QString(), QUrl());
+    clickPage->setBuiltPageFolders(hxpreview::itemPageFolders(QUrl(), database));
     clickPage->setParent(this);
     // Links followed from the item page reach the hosts the user listed.
     clickPage->requestGuard()->setListedHosts(database ? database->settings : nullptr);
@@ -77,6 +79,9 @@ void CPreviewView::setHtml(const QString& html, const QUrl& baseUrl, int returnM
         clickPage = qobject_cast<MyQWebEnginePage*>(page());
     }
     clickPage->setReturn_mode(returnMode);
+    // Item pages come from templates: their files are the template's, the
+    // bundled scripts and the database's pictures.
+    clickPage->setBuiltPageFolders(hxpreview::itemPageFolders(baseUrl, database));
     clickPage->setTheHtml(html, baseUrl);
     jQueryInjected = false;
 }

@@ -1,6 +1,7 @@
 #include "preview/CWebPage.h"
 
 #include "platform/DesktopServices.h"
+#include "preview/BuiltPage.h"
 #include "preview/CPreviewView.h"
 #include "preview/WebRequestGuard.h"
 #include "settings/Folders.h"
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <cstdlib>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent), m_guard(new WebRequestGuard(this)) {
     setUrlRequestInterceptor(m_guard);
@@ -21,7 +23,32 @@ CWebPage::~CWebPage() {
     setUrlRequestInterceptor(nullptr);
 }
 
+void CWebPage::setBuiltPageFolders(const QStringList& folders) {
+    m_builtPages = true;
+    m_guard->setFileFolders(folders);
+    // LocalContentCanAccessFileUrls stays on: a text shown with a file: base
+    // address loads no file: address at all without it, not even its own
+    // pictures. Scripts read no file: address all the same: the policy
+    // allows them no connections and no frames.
+    QWebEngineSettings* own = settings();
+    own->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    own->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+}
+
+void CWebPage::setHtml(const QString& html, const QUrl& baseUrl) {
+    QWebEnginePage::setHtml(m_builtPages ? hxpreview::withBuiltPagePolicy(html) : html, baseUrl);
+}
+
 bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // A built page changes only through the program's loads (of a text or
+    // an address, given as typed): its scripts, links, refreshes and forms
+    // could carry what the page holds anywhere. Its links open through the
+    // click script (MyQWebEnginePage::OpenLinkInDefaultBrowser).
+    if (m_builtPages && !(isMainFrame && type == NavigationTypeTyped)) {
+        qDebug().noquote() << "built page navigation refused:" << url.toDisplayString();
+        emit m_guard->requestRefused(url, QStringLiteral("Refused: a page the program builds stays as it is"));
+        return false;
+    }
     // Every navigation is checked for its host; the schemes a web page may
     // not reach are checked for its frames (the engine keeps a web page from
     // opening a file: or data: page in its place, and a text the program
@@ -81,7 +108,7 @@ void MyQWebEnginePage::setParent(CPreviewView* view) {
 void MyQWebEnginePage::setTheHtml(const QString& html, const QUrl& baseUrl) {
     QUrl base = baseUrl;
     base.setScheme(QStringLiteral("file"));
-    QWebEnginePage::setHtml(html, base);
+    CWebPage::setHtml(html, base);
     connect(this, &QWebEnginePage::loadFinished, this, qOverload<bool>(&MyQWebEnginePage::htmlSetted),
             Qt::UniqueConnection);
 }

@@ -22,6 +22,17 @@ public:
     // Owned by the page.
     WebRequestGuard* requestGuard() const { return m_guard; }
 
+    // Makes this a page that shows only pages the program builds
+    // (BuiltPage.h): file: addresses load only from inside the folders, no
+    // script reads a file: address or opens a window, and the page follows
+    // no navigation but the program's own loads. It stays so; a later call
+    // replaces the folders.
+    void setBuiltPageFolders(const QStringList& folders);
+    bool showsBuiltPages() const { return m_builtPages; }
+    // Shows the HTML as QWebEnginePage::setHtml does, with the built pages'
+    // policy first in its head when the page shows built pages.
+    void setHtml(const QString& html, const QUrl& baseUrl = QUrl());
+
 protected:
     // Refuses a navigation of the page or a frame (a redirect included)
     // that the guard refuses: the engine asks here before it follows one,
@@ -31,6 +42,7 @@ protected:
 
 private:
     WebRequestGuard* m_guard = nullptr;
+    bool m_builtPages = false;
 };
 
 // The page of the item preview and of the entry form's web search. After

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QHostInfo>
 #include <QWebEngineUrlRequestInfo>
@@ -53,10 +55,34 @@ void WebRequestGuard::setListedHosts(const CAppSettings* settings, const QString
     setListedHosts([source, more] { return source ? source->scriptLocalHosts() + more : more; });
 }
 
+void WebRequestGuard::setFileFolders(const QStringList& folders) {
+    m_limitFiles = true;
+    m_fileFolders = folders;
+}
+
+QString WebRequestGuard::fileRefusal(const QUrl& url) const {
+    // Real paths on both sides: a link inside a folder may point anywhere,
+    // and a folder may be reached through a link. A missing file has none.
+    const QString path = url.host().isEmpty() ? QFileInfo(url.toLocalFile()).canonicalFilePath() : QString();
+    for (const QString& folder : m_fileFolders) {
+        QString real = QDir::isAbsolutePath(folder) ? QFileInfo(folder).canonicalFilePath() : QString();
+        if (!real.endsWith(QLatin1Char('/'))) {
+            real += QLatin1Char('/');
+        }
+        if (!path.isEmpty() && real.size() > 1 && path.startsWith(real)) {
+            return QString();
+        }
+    }
+    return QStringLiteral("Refused: %1 is outside the page's own folders").arg(url.toDisplayString());
+}
+
 QString WebRequestGuard::refusal(const QUrl& url, const QUrl& firstParty) {
     const QString scheme = url.scheme().toLower();
     if (isLocalScheme(scheme) && isNetworkScheme(firstParty.scheme().toLower())) {
         return QStringLiteral("Refused: a web page may not load %1: addresses").arg(scheme);
+    }
+    if (scheme == QLatin1String("file") && m_limitFiles) {
+        return fileRefusal(url);
     }
     const QString host = url.host();
     if (host.isEmpty() || (m_lister && hxplatform::isListedHost(url, m_lister()))) {

@@ -38,6 +38,11 @@ public:
     // (CAppSettings::scriptLocalHosts) while the settings object lives.
     void setListedHosts(const CAppSettings* settings, const QStringList& more = QStringList());
 
+    // Limits file: addresses to the files inside these folders, compared by
+    // their real paths (links resolved), for a page the program builds
+    // (BuiltPage.h). Without a call file: addresses are not limited.
+    void setFileFolders(const QStringList& folders);
+
     // Why a request for url, made by a page showing firstParty, is refused;
     // "" when it may go.
     QString refusal(const QUrl& url, const QUrl& firstParty);
@@ -53,8 +58,11 @@ signals:
 
 private:
     QString nameRefusal(const QString& host);
+    QString fileRefusal(const QUrl& url) const;
 
     HostLister m_lister;
     QHash<QString, QString> m_names; // name in lower case -> its refusal, "" when it may be reached
     int m_lookupLeftMs = lookupBudgetMs;
+    bool m_limitFiles = false;
+    QStringList m_fileFolders;
 };
