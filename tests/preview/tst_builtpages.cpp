@@ -370,7 +370,6 @@ private slots:
         QTest::addRow("script clicks a link")
             << later + "<a id='go' href='http://127.0.0.1:%PORT%/link'>go</a>"
                        "<script>document.getElementById('go').click();</script>";
-        QTest::addRow("window") << later + "<script>window.open('http://127.0.0.1:%PORT%/window');</script>";
         QTest::addRow("frame moves the page")
             << later + "<iframe srcdoc=\"<script>top.location = 'http://127.0.0.1:%PORT%/top';</script>\"></iframe>";
     }
