@@ -11,6 +11,7 @@
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
+#include "tests/common/ConnectionCounter.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/OpenWatch.h"
 #include "tests/preview/PreviewFixture.h"
@@ -20,46 +21,13 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
+using hxtest::ConnectionCounter;
 using previewtest::FolderImageStore;
 using previewtest::PreviewFixture;
 
 namespace {
-
-// Counts the TCP connections made to it on 127.0.0.1 and keeps their first
-// lines; answers each with a small page any origin may read.
-class ConnectionCounter : public QObject {
-public:
-    ConnectionCounter() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_connections;
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    const QByteArray line = socket->readLine().trimmed();
-                    if (!line.isEmpty()) {
-                        m_lines << QString::fromLatin1(line);
-                    }
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\n"
-                                  "Content-Length: 2\r\nConnection: close\r\n\r\nok");
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    quint16 port() const { return m_server.serverPort(); }
-    int connections() const { return m_connections; }
-    QString lines() const { return m_lines.join(QStringLiteral(" | ")); }
-
-private:
-    QTcpServer m_server;
-    int m_connections = 0;
-    QStringList m_lines;
-};
 
 bool writeText(const QString& path, const QString& text) {
     return QDir().mkpath(QFileInfo(path).path()) && previewtest::writeFile(path, text.toUtf8());
