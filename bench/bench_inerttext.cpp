@@ -19,12 +19,16 @@ QString nested(const QString& open, const QString& close, int depth) {
 }
 
 // Named cases: beyond the document's bounds first, then the worst shapes
-// still within them.
+// still within them, then spellings that the document nests deeply or reads
+// slowly, and the worst shapes within its bounds as they are now.
 const std::vector<std::pair<const char*, QString>>& cases() {
     static const std::vector<std::pair<const char*, QString>> all = [] {
         const int divs = kPage / 16;
         const QString deep64 = nested("<div>Sand ", "</div>", 64);
         const QString paragraph = "<p>Sand <b>dune</b> &amp; spice</p>";
+        const QString head = "<html><head><title>Shop</title><meta charset=\"utf-8\">";
+        const QString mono = "<tt>Sand</tt> ";
+        const QString pictures = QString("<img src=\"a.png\"> Sand ").repeated(100);
         return std::vector<std::pair<const char*, QString>>{
             {"16 MB of nested blocks", nested("<div>", "</div>", divs)},
             {"40 nested tables", nested("<table border=1 width=\"100%\"><tr><td>Sand", "</td></tr></table>", 40)},
@@ -36,6 +40,15 @@ const std::vector<std::pair<const char*, QString>>& cases() {
             {"1,000 cells in a row", "<table><tr>" + QString("<td>Sand</td>").repeated(1000) + "</tr></table>"},
             {"a cell spanning 1,000 rows", "<table><tr><td rowspan=1000>Sand</td></tr></table>"},
             {"128 KB of paragraphs", paragraph.repeated(128 * 1024 / paragraph.size())},
+            {"< div> x 21,000 (126 KB)", QString("< div>").repeated(21000)},
+            {"<ul><li></i> x 10,000 (120 KB)", QString("<ul><li></i>").repeated(10000)},
+            {"<div></i> x 14,000 (126 KB)", QString("<div></i>").repeated(14000)},
+            {"<img> x 20,000 (100 KB)", QString("<img>").repeated(20000)},
+            {"176 KB page without </head>", head + QString("<p>Sand 0000 dune</p>\n").repeated(8000)},
+            {"16 KB nested 64 deep", deep64.repeated(16 * 1024 / deep64.size())},
+            {"16 KB of monospaced text", mono.repeated(16 * 1024 / mono.size())},
+            {"100 pictures", pictures},
+            {"16 KB of paragraphs", paragraph.repeated(16 * 1024 / paragraph.size())},
         };
     }();
     return all;
@@ -54,4 +67,4 @@ void BM_PlainTextOfHtml(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainTextOfHtml)->DenseRange(0, 9)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextOfHtml)->DenseRange(0, 18)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 #include "widgets/InertText.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QSet>
 #include <QToolTip>
 #include <QVariant>
 
@@ -15,16 +17,19 @@
 
 namespace {
 
-// Qt's document reads HTML in time that grows with its size times its
-// nesting, and faster still with the grid of its tables (256 KB of flat
-// paragraphs take about 100 ms, nested 64 deep 350 ms, of 26,000 cells in
-// one row a second, of cells spanning 1,000 rows minutes). Within these
-// bounds it takes a small fraction of a second; longer, deeper or more
-// tabular HTML goes to the linear reader below, which gives the same text
-// for ordinary markup.
-constexpr int kDocumentMaxChars = 128 * 1024;
+// Qt's document reads HTML in time that grows with its size times the depth
+// of its tree, faster still with the grid of its tables (cells spanning
+// 1,000 rows take it minutes) and with the number of its pictures (4,000 in
+// a row take it seconds); its monospaced elements cost it a sixth of a
+// millisecond each. Within these bounds it takes a small fraction of a
+// second; anything else goes to the linear reader below, which gives the
+// same text for ordinary markup. The size bound alone keeps the worst case
+// of a text that got past the other measures under half a second.
+constexpr int kDocumentMaxChars = 16 * 1024;
 constexpr int kDocumentMaxDepth = 64;
 constexpr int kDocumentMaxGridCells = 1000; // each table cell counts its rows times its columns
+constexpr int kDocumentMaxPictures = 100;
+constexpr int kDocumentMaxMonospaced = 200;
 
 bool isNameStart(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
@@ -50,6 +55,7 @@ enum TagFlag {
     Preformatted = 32, // keeps its blanks and line breaks
     Cell = 64, // a table cell
     LineBreak = 128,
+    InHead = 256, // may stand in the head; any other element begins the body
 };
 
 int tagFlags(QStringView name) {
@@ -73,7 +79,10 @@ int tagFlags(QStringView name) {
              "header", "footer",   "nav",     "main",    "figure", "figcaption", "html",    "body",
              "xmp",    "listing",  "plaintext"},
             Block);
-        add({"script", "style", "title", "head"}, Hidden);
+        add({"script", "style", "title"}, Hidden);
+        add({"base", "basefont", "bgsound", "link", "meta", "title", "noscript", "noframes", "style", "script",
+             "template"},
+            InHead);
         add({"script", "style"}, RawText);
         add({"pre", "xmp", "listing", "plaintext"}, Preformatted);
         add({"td", "th"}, Cell);
@@ -196,30 +205,288 @@ int spanOf(QStringView attributes, QLatin1String name, int cap) {
     return int(std::clamp<qint64>(span, 1, cap));
 }
 
+// A tag as Qt's document reads it: the name lower-cased, whether it is an
+// end tag and whether a "/" before its ">" closes it. A name the walk
+// cannot spell for sure (quoted, or with an entity) is not certain.
+struct DocumentTag {
+    QString name;
+    QStringView attributes;
+    bool end = false;
+    bool closed = false;
+    bool certain = true;
+};
+
+// Walks HTML as Qt's document tokenises it, so no spelling hides a tag from
+// the measure: every "<" starts a tag, blanks may stand before its name or
+// its "/", a name runs to a blank, "=", "<", ">" or "/>", attribute values
+// may be quoted, a "/" anywhere before the tag's ">" closes it, "<!-" starts
+// a comment that runs to "-->" and any other "<!" a declaration that runs to
+// ">". Text runs go to onText(from, to), tags to onTag, which returns false
+// to stop the walk. Linear in the length of the text.
+template <typename OnText, typename OnTag>
+void walkAsDocument(const QString& html, OnText onText, OnTag onTag) {
+    const QChar* s = html.constData();
+    const int n = html.size();
+    const auto blanks = [&](int& i) {
+        while (i < n && s[i].isSpace()) {
+            ++i;
+        }
+    };
+    // A word as the document reads one: quoted, or up to a character that
+    // ends it. Sets `certain` false when entities or quotes make its
+    // spelling differ from the characters.
+    const auto word = [&](int& i, bool& certain) {
+        if (i < n && (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\''))) {
+            const QChar quote = s[i];
+            const int from = ++i;
+            while (i < n && s[i] != quote) {
+                ++i;
+            }
+            const QString quoted(s + from, i - from);
+            i = std::min(i + 1, n);
+            certain = false;
+            return quoted;
+        }
+        const int from = i;
+        while (i < n) {
+            const QChar c = s[i];
+            if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace() ||
+                (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('>'))) {
+                break;
+            }
+            certain = certain && c != QLatin1Char('&');
+            ++i;
+        }
+        return QString(s + from, i - from);
+    };
+    int i = 0;
+    int textFrom = 0;
+    while (i < n) {
+        if (s[i] != QLatin1Char('<')) {
+            ++i;
+            continue;
+        }
+        onText(textFrom, i);
+        ++i;
+        blanks(i);
+        if (i < n && s[i] == QLatin1Char('!')) {
+            if (i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+                const int close = html.indexOf(QLatin1String("-->"), std::min(i + 3, n));
+                i = close < 0 ? n : close + 3;
+            } else {
+                const int close = html.indexOf(QLatin1Char('>'), i);
+                i = close < 0 ? n : close + 1;
+            }
+            textFrom = i;
+            continue;
+        }
+        DocumentTag tag;
+        tag.end = i < n && s[i] == QLatin1Char('/');
+        if (tag.end) {
+            ++i;
+            tag.name = word(i, tag.certain).trimmed().toLower();
+        } else {
+            tag.name = word(i, tag.certain).toLower();
+            // The attributes: names, "=" and values, a quoted value
+            // running to its closing quote whatever it holds.
+            const int from = i;
+            for (;;) {
+                blanks(i);
+                if (i >= n || s[i] == QLatin1Char('>') || s[i] == QLatin1Char('/')) {
+                    break;
+                }
+                bool ignored = true;
+                if (word(i, ignored).isEmpty()) {
+                    break;
+                }
+                blanks(i);
+                if (i < n && s[i] == QLatin1Char('=')) {
+                    ++i;
+                    blanks(i);
+                    word(i, ignored);
+                }
+            }
+            tag.attributes = QStringView(s + from, i - from);
+        }
+        while (i < n && s[i] != QLatin1Char('>')) {
+            tag.closed = tag.closed || s[i] == QLatin1Char('/');
+            ++i;
+        }
+        i = std::min(i + 1, n);
+        textFrom = i;
+        if (!onTag(tag)) {
+            return;
+        }
+    }
+    onText(textFrom, n);
+}
+
+// The open elements of Qt's document tree as its parser builds them: an
+// element goes inside the one open before it, but for the parser's own
+// rules (a paragraph or list item does not nest in one of its kind, a
+// table cell goes into its row, a row into its table, a definition into
+// its list); an end tag closes the nearest open element of its name and all
+// inside it, one that names no open element is passed over. The rules are
+// followed where they shorten the tree; where the parser may do otherwise
+// the count stays the larger, so the depth is never below the tree's (but
+// for the table and row the parser adds around a cell that has none).
+class DocumentTree {
+public:
+    int depth() const { return int(m_open.size()); }
+
+    void start(const DocumentTag& tag) {
+        if (tag.certain) {
+            placeByRules(tag.name);
+        }
+        if (!tag.closed && !isEmptyElement(tag.name)) {
+            m_open.push_back(tag.certain ? tag.name : QString());
+            ++m_count[m_open.back()];
+        }
+    }
+
+    void end(const DocumentTag& tag) {
+        if (tag.certain && !tag.name.isEmpty() && m_count.value(tag.name) > 0) {
+            closeThrough(tag.name);
+        }
+    }
+
+    bool isOpen(const QString& name) const { return m_count.value(name) > 0; }
+
+private:
+    // Elements that never hold others in Qt's document.
+    static bool isEmptyElement(const QString& name) {
+        return name == QLatin1String("br") || name == QLatin1String("hr") || name == QLatin1String("img") ||
+               name == QLatin1String("meta");
+    }
+
+    // Elements that cannot end a paragraph's search for its parent.
+    static bool isInline(const QString& name) {
+        static const QSet<QString> names = {"a",   "b",   "i",    "u",    "s",    "em",  "strong", "span",
+                                            "font", "small", "big", "sub",  "sup",  "code", "tt",  "kbd",
+                                            "samp", "var", "cite", "dfn",  "nobr", "strike", "q", "abbr"};
+        return names.contains(name);
+    }
+
+    void placeByRules(const QString& name) {
+        if (name == QLatin1String("td") || name == QLatin1String("th")) {
+            closeInside({QStringLiteral("tr")});
+        } else if (name == QLatin1String("tr")) {
+            closeInside({QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
+                         QStringLiteral("tfoot")});
+        } else if (name == QLatin1String("thead") || name == QLatin1String("tbody") ||
+                   name == QLatin1String("tfoot") || name == QLatin1String("caption")) {
+            closeInside({QStringLiteral("table")});
+        } else if (name == QLatin1String("dd")) {
+            closeInside({QStringLiteral("dt"), QStringLiteral("dl")});
+        } else if (name == QLatin1String("dt")) {
+            closeInside({QStringLiteral("dl")});
+        } else if (name == QLatin1String("p")) {
+            // A paragraph ends the one it is in, past inline elements.
+            int k = depth() - 1;
+            while (k >= 0 && isInline(m_open[size_t(k)])) {
+                --k;
+            }
+            if (k >= 0 && m_open[size_t(k)] == QLatin1String("p")) {
+                closeTo(k);
+            }
+        } else if (name == QLatin1String("li") && !m_open.empty() && m_open.back() == name) {
+            closeTo(depth() - 1);
+        } else if (name == QLatin1String("body") && !m_open.empty() && m_open.back() == QLatin1String("head")) {
+            closeTo(depth() - 1); // the body never goes inside the head
+        }
+    }
+
+    // Closes what is open inside the nearest open element of these names.
+    void closeInside(std::initializer_list<QString> names) {
+        for (int k = depth() - 1; k >= 0; --k) {
+            for (const QString& name : names) {
+                if (m_open[size_t(k)] == name) {
+                    closeTo(k + 1);
+                    return;
+                }
+            }
+        }
+    }
+
+    void closeThrough(const QString& name) {
+        while (!m_open.empty()) {
+            const bool last = m_open.back() == name;
+            closeTo(depth() - 1);
+            if (last) {
+                return;
+            }
+        }
+    }
+
+    // Keeps the first k open elements.
+    void closeTo(int k) {
+        while (depth() > k) {
+            --m_count[m_open.back()];
+            m_open.pop_back();
+        }
+    }
+
+    std::vector<QString> m_open;
+    QHash<QString, int> m_count;
+};
+
+// The elements Qt's document sets in its fixed-pitch font.
+bool isMonospaced(const QString& name) {
+    return name == QLatin1String("tt") || name == QLatin1String("code") || name == QLatin1String("kbd") ||
+           name == QLatin1String("samp") || name == QLatin1String("pre");
+}
+
 // Whether Qt's document reads the text within its bounds: not too long,
-// nested no deeper and with no larger table grids than set above.
+// its tree no deeper, its table grids no larger, its pictures and
+// monospaced elements no more than set above, and no body left inside a
+// head that is never closed (which the document would hide). The walk stops
+// at the first bound passed, so each of its steps looks at no more than the
+// depth bound.
 bool withinDocumentBounds(const QString& html) {
     if (html.size() > kDocumentMaxChars) {
         return false;
     }
-    int depth = 0;
-    int deepest = 0;
+    DocumentTree tree;
     qint64 gridCells = 0;
-    walkMarkup(
-        html, [](int, int) {},
-        [&](const Tag& tag) {
-            if (!tag.end && (tag.flags & Cell)) {
+    int pictures = 0;
+    int monospaced = 0;
+    bool within = true;
+    const auto hiddenByHead = [&tree] {
+        return tree.isOpen(QStringLiteral("head")) && !tree.isOpen(QStringLiteral("title")) &&
+               !tree.isOpen(QStringLiteral("style")) && !tree.isOpen(QStringLiteral("script"));
+    };
+    walkAsDocument(
+        html,
+        [&](int from, int to) {
+            if (within && hiddenByHead() && !QStringView(html).mid(from, to - from).trimmed().isEmpty()) {
+                within = false;
+            }
+        },
+        [&](const DocumentTag& tag) {
+            if (tag.end) {
+                tree.end(tag);
+                return within;
+            }
+            if (tag.name == QLatin1String("td") || tag.name == QLatin1String("th") || !tag.certain) {
                 const int cap = kDocumentMaxGridCells + 1;
                 gridCells += qint64(spanOf(tag.attributes, QLatin1String("rowspan"), cap)) *
                              spanOf(tag.attributes, QLatin1String("colspan"), cap);
             }
-            if (tag.selfClosing || (tag.flags & (Void | EndsItself))) {
-                return;
+            if (tag.name == QLatin1String("img") || !tag.certain) {
+                ++pictures;
             }
-            depth = tag.end ? std::max(0, depth - 1) : depth + 1;
-            deepest = std::max(deepest, depth);
+            if (isMonospaced(tag.name) || !tag.certain) {
+                ++monospaced;
+            }
+            if (hiddenByHead() && !(tagFlags(tag.name) & InHead) && tag.name != QLatin1String("body")) {
+                within = false;
+            }
+            tree.start(tag);
+            within = within && tree.depth() <= kDocumentMaxDepth && gridCells <= kDocumentMaxGridCells &&
+                     pictures <= kDocumentMaxPictures && monospaced <= kDocumentMaxMonospaced;
+            return within;
         });
-    return deepest <= kDocumentMaxDepth && gridCells <= kDocumentMaxGridCells;
+    return within;
 }
 
 // The HTML 4 names of the Latin-1 characters from U+00A0 on, in order.
@@ -304,6 +571,15 @@ public:
 
 private:
     void tag(const Tag& tag) {
+        if (tag.name.compare(QLatin1String("head"), Qt::CaseInsensitive) == 0) {
+            m_head = !tag.end && !tag.selfClosing;
+            return;
+        }
+        // As HTML reads a page, the head ends at the first element that
+        // can only stand in the body, or at the body's or page's end tag.
+        if (m_head && (tag.end ? (tag.flags & (Block | LineBreak)) != 0 : (tag.flags & InHead) == 0)) {
+            m_head = false;
+        }
         if ((tag.flags & Hidden) && !tag.selfClosing) {
             m_hidden = tag.end ? std::max(0, m_hidden - 1) : m_hidden + 1;
             return;
@@ -367,6 +643,13 @@ private:
     void text(QStringView run) {
         if (m_hidden > 0) {
             return;
+        }
+        if (m_head) {
+            // Blanks stay in the head; any other character begins the body.
+            if (run.trimmed().isEmpty()) {
+                return;
+            }
+            m_head = false;
         }
         const bool pre = !m_pre.empty();
         for (int i = 0; i < run.size(); ++i) {
@@ -450,6 +733,7 @@ private:
     QString m_out;
     std::vector<BlankKeeper> m_pre;
     int m_hidden = 0;
+    bool m_head = false; // inside the head: its text is not shown
     bool m_break = false;
     bool m_space = false;
     bool m_lineStart = true;

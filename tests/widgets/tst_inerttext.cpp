@@ -171,6 +171,64 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("Sand")), words);
     }
 
+    // Markup that Qt's document nests deeply, or reads slowly, however the
+    // tags are spelled: a blank before the name, end tags that close
+    // nothing, elements HTML leaves empty but the document nests, many
+    // pictures. Each converts quickly with its words.
+    void documentMeasureNotFooled_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("words"); // how often "Sand" is in the text
+        const auto page = [](const QString& unit, int count) {
+            // A word after every hundred units, so the text has its words.
+            return (unit.repeated(100) + "Sand ").repeated(count / 100);
+        };
+        QTest::addRow("< div> x 21,000") << page("< div>", 21000) << 210;
+        QTest::addRow("<ul><li></i> x 10,000") << page("<ul><li></i>", 10000) << 100;
+        QTest::addRow("<div></i> x 14,000") << page("<div></i>", 14000) << 140;
+        QTest::addRow("<input> x 18,000") << page("<input>", 18000) << 180;
+        QTest::addRow("<img> x 20,000") << page("<img>", 20000) << 200;
+    }
+    void documentMeasureNotFooled() {
+        QFETCH(QString, html);
+        QFETCH(int, words);
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = InertText::plainTextOfHtml(html);
+        // A hang guard: the conversion takes milliseconds (figures in bench/).
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+        QCOMPARE(text.count(QStringLiteral("Sand")), words);
+    }
+
+    // A page that leaves out </head> keeps its body: the head ends where
+    // the body's first element or text begins, as HTML reads a page.
+    void headLeftOpen_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("words"); // how often "Sand" is in the text
+        const QString head = "<html><head><title>Sand shop</title><meta charset=\"utf-8\">\n"
+                             "<link rel=\"stylesheet\" href=\"shop.css\"><style>p { color: red }</style>\n";
+        const auto paragraphs = [](int count) {
+            QString text;
+            for (int i = 0; i < count; ++i) {
+                text += QStringLiteral("<p>Sand %1 dune</p>\n").arg(i, 4, 10, QLatin1Char('0'));
+            }
+            return text;
+        };
+        QTest::addRow("176,000 characters, 8,000 paragraphs") << head + paragraphs(8000) << 8000;
+        QTest::addRow("a short page") << head + paragraphs(10) << 10;
+        QTest::addRow("text straight after the head's elements") << head + "Sand <b>Sand</b>" << 2;
+        QTest::addRow("the body's start tag") << head + "<body>Sand<p>Sand" << 2;
+        QTest::addRow("with </head>, as before") << head + "</head><body>" + paragraphs(8000) << 8000;
+        QTest::addRow("title and script in the head stay hidden")
+            << "<head><title>Sand</title><script>Sand</script>\n<div>Sand</div>" << 1;
+    }
+    void headLeftOpen() {
+        QFETCH(QString, html);
+        QFETCH(int, words);
+        const QString text = InertText::plainTextOfHtml(html);
+        QCOMPARE(text.count(QStringLiteral("Sand")), words);
+        QVERIFY(!text.contains("color"));
+    }
+
     // A picture the program hands in is shown all the same.
     void handedInResourcesShow() {
         InertTextDocument document;
