@@ -4,11 +4,14 @@
 #include "views/CTableWidgetItem.h"
 #include "views/CellColors.h"
 #include "views/CellLabelCache.h"
+#include "views/PlainCellLayout.h"
+#include "database/HtmlMarkup.h"
 #include "views/GridRoles.h"
 #include "views/iconDelegate.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 namespace {
@@ -56,19 +59,23 @@ int CGridDelegate::cutPosition(const QString& text, const QFont& font, int lineW
     return cut;
 }
 
-QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize, const QFont& painterFont) const {
+CGridDelegate::CellText CGridDelegate::cellText(const QModelIndex& index, const QSize& cellSize,
+                                                const QFont& painterFont, bool* bound) const {
+    CellText cell;
+    *bound = false;
     if (!view || !dataFile) {
-        return {};
+        return cell;
     }
     const bool folding = foldingOn(dataFile);
     CTableWidgetItem item = view->itemValue(index.row(), index.column());
     if (!item.model() || item.row() < 0 || item.column() < 0) {
-        return {};
+        return cell;
     }
+    *bound = true;
     item.CTableItemBase::setDataFile(dataFile);
-    const int code = alignmentCode(item.data(Qt::TextAlignmentRole).toInt());
-    QFont font = item.data(Qt::FontRole).value<QFont>();
-    font.setPixelSize(int(24 * CellColors::textScale(dataFile->settings)));
+    cell.alignment = alignmentCode(item.data(Qt::TextAlignmentRole).toInt());
+    cell.font = item.data(Qt::FontRole).value<QFont>();
+    cell.font.setPixelSize(int(24 * CellColors::textScale(dataFile->settings)));
     const QFontMetrics painterMetrics(painterFont);
 
     QString text = item.data(Qt::DisplayRole).toString();
@@ -78,16 +85,14 @@ QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize
         search = item.getTextNoModified();
     }
     const int lineWidth = cellSize.width() - 5;
-    const int cut = cutPosition(text, font, lineWidth, painterMetrics.lineSpacing(), cellSize.height() - 6);
+    const int cut = cutPosition(text, cell.font, lineWidth, painterMetrics.lineSpacing(), cellSize.height() - 6);
     if (cut < text.size()) {
         const QString rest = painterMetrics.elidedText(text.mid(cut), Qt::ElideRight, lineWidth);
         text = text.left(cut) + rest;
         search = folding ? search.left(cut) + rest : text;
     }
-    // Escaped after the cut, so the cut counts characters of the value, and
-    // before the marks, which are placed on the escaped text.
-    text = CDataFile::recordTextToHtml(text);
-    search = CDataFile::recordTextToHtml(search);
+    cell.text = text;
+    cell.search = search;
 
     const QString fieldId = item.data(g_nDocHeaderIDDataRole).toString();
     bool highlighted = false;
@@ -95,10 +100,57 @@ QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize
         highlighted = (!fieldId.isEmpty() && condition->fieldIds.contains(fieldId)) ||
                       fieldId == dataFile->doc.docHeader.at(condition->fieldIndex).fieldId;
     }
-    if (highlighted) {
-        text = CDataFile::addFilterSelectBackground(search, dataFile, text, searchMark);
+    const CDataFile::sFilter& quickSearch = dataFile->localData.searchFilter;
+    if (highlighted && dataFile->localData.filterId == 1 && !quickSearch.elements.isEmpty()) {
+        const CDataFile::sFormulaElement& first = quickSearch.elements.first();
+        cell.mark = folding ? first.valueNoModified : first.value;
     }
-    return CDataFile::styleToHtml(text, font, Qt::black, code, false);
+    if (!folding) {
+        cell.search = cell.text;
+    }
+    return cell;
+}
+
+QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize, const QFont& painterFont) const {
+    bool bound = false;
+    const CellText cell = cellText(index, cellSize, painterFont, &bound);
+    return bound ? cellHtml(cell) : QString();
+}
+
+QString CGridDelegate::cellHtml(const CellText& cell) {
+    // Escaped after the cut, so the cut counts characters of the value, and
+    // before the marks, which are placed on the escaped text.
+    QString text = CDataFile::recordTextToHtml(cell.text);
+    if (!cell.mark.isEmpty()) {
+        const QString search = CDataFile::recordTextToHtml(cell.search);
+        text = CDataFile::replaceBBcodesByTags(HtmlMarkup::highlight(text, search, cell.mark, searchMark, true));
+    }
+    QFont font = cell.font;
+    return CDataFile::styleToHtml(text, font, Qt::black, cell.alignment, false);
+}
+
+bool CGridDelegate::drawsPlain(const CellText& cell) {
+    // Characters the escaping turns into entities, where the marks' matching
+    // differs, and formatting codes, which only rich text shows. Underlines
+    // are placed by the document's own rule.
+    static const QRegularExpression markup(QStringLiteral("[&<>\"]|\\[\\D\\]"));
+    return !cell.font.underline() && !cell.text.contains(markup) && !cell.search.contains(markup) &&
+           !cell.mark.contains(markup);
+}
+
+void CGridDelegate::drawPlain(QPainter* painter, const QRect& cell, const CellText& text) {
+    PlainCellLayout::draw(painter, cell, text.text, text.search, text.mark, text.font, text.alignment,
+                          QColor(searchMark));
+}
+
+void CGridDelegate::drawLabel(QPainter* painter, const QRect& cell, const QString& html, CellLabelCache& labels) {
+    // Drawn at twice the size and half the scale, so text stays sharp.
+    QLabel* label = labels.label(html, QSize(2 * (cell.width() - 5), 2 * (cell.height() - 6)));
+    painter->save();
+    painter->translate(cell.left(), cell.top() + 3);
+    painter->scale(0.5, 0.5);
+    label->render(painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter->restore();
 }
 
 void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -107,20 +159,19 @@ void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         return;
     }
     const QRect cell = option.rect;
-    const QString html = labelHtml(index, cell.size(), painter->font());
-    if (html.isEmpty()) {
+    bool bound = false;
+    const CellText text = cellText(index, cell.size(), painter->font(), &bound);
+    if (!bound) {
         return;
     }
     if (option.state & QStyle::State_Selected) {
         painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
     }
-    // Drawn at twice the size and half the scale, so text stays sharp.
-    QLabel* label = labels->label(html, QSize(2 * (cell.width() - 5), 2 * (cell.height() - 6)));
-    painter->save();
-    painter->translate(cell.left(), cell.top() + 3);
-    painter->scale(0.5, 0.5);
-    label->render(painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    painter->restore();
+    if (drawsPlain(text)) {
+        drawPlain(painter, cell, text);
+    } else {
+        drawLabel(painter, cell, cellHtml(text), *labels);
+    }
 }
 
 QSize CGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

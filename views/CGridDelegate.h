@@ -1,11 +1,14 @@
 #pragma once
-// Paints the text cells of the main grid: the value as word-wrapped rich
-// text cut to the cell with an ellipsis, the words of the quick search
-// marked. Record text is always shown as text: it is escaped after the cut
-// and before the marks and the font markup are added.
+// Paints the text cells of the main grid: the value as word-wrapped text
+// cut to the cell with an ellipsis, the words of the quick search marked.
+// Record text is always shown as text. A value with formatting codes
+// ("[b]…[/b]") becomes rich text drawn through a label: it is escaped after
+// the cut and before the marks and the font markup are added. Any other
+// value is laid out once and drawn with the painter, looking the same.
 
 #include "database/CDataFile.h"
 
+#include <QFont>
 #include <QItemDelegate>
 
 #include <memory>
@@ -29,6 +32,26 @@ public:
     // `painterFont` the font of the painting painter; empty when the cell
     // is not bound.
     QString labelHtml(const QModelIndex& index, const QSize& cellSize, const QFont& painterFont) const;
+    // A cell's text after the cut, with what its look depends on.
+    struct CellText {
+        QString text;   // the value cut to the cell, the rest elided
+        QString search; // the same cut of the search copy the marks are matched in
+        QFont font;     // the cell's font at twice the cell's scale
+        int alignment = 1; // 1 left, 2 right, 4 centred
+        QString mark;   // the quick search's word to mark, "" for none
+    };
+    // The text of the view cell `index`; `bound` is false when the cell is
+    // not bound to a record value.
+    CellText cellText(const QModelIndex& index, const QSize& cellSize, const QFont& painterFont, bool* bound) const;
+    // The rich text a label shows for the cell.
+    static QString cellHtml(const CellText& cell);
+    // Whether the cell can be drawn by drawPlain: no formatting codes, and
+    // nothing that the rich text would read as markup.
+    static bool drawsPlain(const CellText& cell);
+    // Draws the cell's text in `cell` as its label would show it.
+    static void drawPlain(QPainter* painter, const QRect& cell, const CellText& text);
+    static void drawLabel(QPainter* painter, const QRect& cell, const QString& html, CellLabelCache& labels);
+
     // The text cut to what the lines of the cell hold, the rest elided.
     // Returns the cut position (the text length when it fits).
     static int cutPosition(const QString& text, const QFont& font, int lineWidth, int lineSpacing,
