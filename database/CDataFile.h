@@ -601,8 +601,8 @@ public:
     // The Formula fields of the whole file share one time budget
     // (loadFormulaBudgetMs, plus loadFormulaPerRunUs per run): once it is
     // spent, the remaining formulas of this load are not run and show the
-    // time-limit error, through later recomputations too, until their
-    // script changes (see FormulaBudget).
+    // time-limit error; they run at the next recomputation (see
+    // FormulaBudget).
     int load(QDataStream& stream, QString folder, QString fileName, CProgressDialog* progress);
     static constexpr int loadCancelled = -3;
     static constexpr int loadFormulaBudgetMs = 2000;
@@ -644,6 +644,8 @@ public:
     // A run longer than this (the application's setting; 250 ms by default)
     // is interrupted and gives the error result.
     void setFormulaTimeLimit(int ms) { formulaRunner.setTimeLimit(ms); }
+    // Every function below that runs formulas runs them under a
+    // FormulaBudget: the caller's when one is running, else one of its own.
     // Recomputes the Formula field at position n of the record into its holder.
     void calcFormula(slinedata* record, int n, int itemId);
     // Recomputes every Formula field of the record, in definition order.
@@ -651,9 +653,12 @@ public:
     // One time budget shared by the formulas of a whole recomputation, of
     // the same form as a load's (loadFormulaBudgetMs plus
     // loadFormulaPerRunUs per run). Begins a budget unless one is running
-    // (then that one is shared) and ends it when the guard goes; formulas
-    // the budget cut short or kept from running then show the time-limit
-    // error until their script changes, and are not run again meanwhile.
+    // (then that one is shared) and ends it when the guard goes. A formula
+    // that reached the time limit of its own shows the time-limit error
+    // until its script changes and is not run again meanwhile; one the
+    // budget cut short or kept from running shows it for this
+    // recomputation only and runs at the next. A caller that runs formulas
+    // over many records holds one guard around them all.
     class FormulaBudget {
     public:
         explicit FormulaBudget(CDataFile& db);

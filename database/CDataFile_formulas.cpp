@@ -63,7 +63,7 @@ CDataFile::FormulaBudget::FormulaBudget(CDataFile& db) : m_runner(db.formulaRunn
 
 CDataFile::FormulaBudget::~FormulaBudget() {
     if (m_owns) {
-        m_runner.endBudget(true);
+        m_runner.endBudget();
     }
 }
 
@@ -78,6 +78,7 @@ void CDataFile::calcFormula(slinedata* record, int itemId) {
     if (!record) {
         return;
     }
+    const FormulaBudget budget(*this);
     for (int i = 0; i < doc.docHeader.size(); ++i) {
         if (doc.docHeader.at(i).type == etFormula) {
             calcFormula(record, i, itemId);
@@ -90,6 +91,7 @@ void CDataFile::calcFormula(slinedata* record, int n, int itemId) {
         record->isFieldNull(n)) {
         return;
     }
+    const FormulaBudget budget(*this);
     const sdtype& def = doc.docHeader.at(n);
     SDTFormula holder = record->getSdtFormula(n, def.fieldId);
     QString script = holder.formula;
@@ -249,6 +251,7 @@ double CDataFile::calcFormula(slinedata* ld, QString& script, int size, bool& is
     }
     formulaRunner.setGlobals(names, values);
 
+    const FormulaBudget budget(*this);
     const QJSValue result = formulaRunner.evaluate(script);
     if (!textMode) {
         const double number = result.toNumber();

@@ -152,12 +152,7 @@ void FormulaRunner::beginBudget(int ms, int perRunUs) {
     m_budget.perRunNs = qint64(qMax(0, perRunUs)) * 1000;
 }
 
-void FormulaRunner::endBudget(bool keepCut) {
-    if (keepCut) {
-        for (const QString& script : qAsConst(m_budget.cut)) {
-            m_timedOutScripts.insert(script, true);
-        }
-    }
+void FormulaRunner::endBudget() {
     m_budget = Budget();
 }
 
@@ -252,9 +247,6 @@ QJSValue FormulaRunner::evaluate(const QString& script) {
         }
     }
     if (m_timedOutScripts.contains(script) || budgetSpent()) {
-        if (budgetSpent()) {
-            m_budget.cut.insert(script);
-        }
         m_lastTimedOut = true;
         m_lastResult = timedOutError();
         return m_lastResult;
@@ -273,8 +265,6 @@ QJSValue FormulaRunner::evaluate(const QString& script) {
     if (m_lastTimedOut) {
         if (!cutByBudget) {
             m_timedOutScripts.insert(script, true);
-        } else {
-            m_budget.cut.insert(script);
         }
         result = timedOutError();
     }

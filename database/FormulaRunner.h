@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QJSValue>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -49,15 +48,12 @@ public:
     // most what is left of it, and once it is spent no script runs until
     // endBudget(); evaluate() then gives the time-limit error at once. Every
     // run adds `perRunUs` to the budget, so that ordinary formulas over a
-    // large collection never spend it. A run cut short by the budget alone
-    // does not mark its script as running out of time while the budget
-    // lasts.
+    // large collection never spend it. Only a run that reaches the time
+    // limit of its own marks its script as running out of time: a script the
+    // budget cut short or kept from running runs again once the budget has
+    // ended.
     void beginBudget(int ms, int perRunUs);
-    // Ends the budget. With `keepCut` the scripts it cut short or kept from
-    // running are from then on treated as scripts that ran out of time: they
-    // give the error at once, so what one recomputation found is not paid
-    // for again by the next.
-    void endBudget(bool keepCut = false);
+    void endBudget();
     bool budgetActive() const { return m_budget.active; }
     bool budgetSpent() const { return m_budget.active && m_budget.spent; }
 
@@ -124,6 +120,5 @@ private:
         qint64 allowedNs = 0;
         qint64 perRunNs = 0;
         qint64 usedNs = 0;
-        QSet<QString> cut; // scripts cut short or not run for the budget
     } m_budget;
 };

@@ -275,6 +275,8 @@ double CStats::formulaSum(const itemStats& item, QString* text) {
     const QList<int> rows = statisticsRows();
     double sum = 0;
     QString script = item.script;
+    // The rows share one time budget, as a recomputation of the records does.
+    const CDataFile::FormulaBudget budget(*database);
     for (int row : rows) {
         bool error = false;
         QString rowText;

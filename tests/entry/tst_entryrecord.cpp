@@ -6,6 +6,7 @@
 #include "tests/common/HxTest.h"
 #include "widgets/CComboBox.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -90,6 +91,42 @@ private slots:
         QCOMPARE(edit->property("invalidNumber").toBool(), !stored);
         QCOMPARE(o.f.win->isVisible(), !stored);
         QCOMPARE(o.f.form()->m_bStoreRefused, !stored);
+    }
+
+    // 200 Formula fields whose scripts loop once the quantity is set: the
+    // form's OK and a formula edit run them under one formula budget, so the
+    // form answers within it; a formula before them keeps its result.
+    void formulasRunWithinOneBudget_data() {
+        QTest::addColumn<bool>("viaOk");
+        QTest::addRow("OK") << true;
+        QTest::addRow("a formula edit") << false;
+    }
+    void formulasRunWithinOneBudget() {
+        QFETCH(bool, viaOk);
+        EntryFixture f;
+        f.addPages(1);
+        const int qty = f.addField(CDataFile::etInteger, "qty");
+        const int plain = f.addField(CDataFile::etFormula, "plain", 1, 0, 0x0310, {"f_qty + 1"});
+        for (int k = 0; k < 200; ++k) {
+            f.addField(CDataFile::etFormula, QStringLiteral("loop%1").arg(k), 1, 0, 0x0310,
+                       {QStringLiteral("if (f_qty > 0) { while (true) {} } f_qty // %1").arg(k)});
+        }
+        f.open();
+        CDataFile::slinedata* record = f.addRecord();
+        f.load(record);
+        QElapsedTimer timer;
+        timer.start();
+        if (viaOk) {
+            EntryFixture::typeInto(f.lineOf(qty), "1");
+            f.form()->OnOk(true);
+        } else {
+            record->setIntValue(qty, 1, CDataFile::etInteger, "qty");
+            f.form()->OnFormulaUpdated();
+        }
+        const qint64 bound = CDataFile::loadFormulaBudgetMs + 1000;
+        QVERIFY2(timer.elapsed() < bound, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(record->getIntValue(qty, CDataFile::etInteger, "qty"), 1);
+        QCOMPARE(record->getSdtFormula(plain, "plain").value, 2.0);
     }
 
     void integerTyped() {

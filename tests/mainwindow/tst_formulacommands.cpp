@@ -1,6 +1,7 @@
 // The window's commands that recompute formulas, over a database whose
-// formulas never end: each returns within one formula budget, and the
-// formulas the load could not finish show their error value.
+// formulas never end: each returns within one formula budget, the formulas
+// it could not finish show their error value, and ordinary formulas beside
+// them keep theirs.
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "tests/common/HxTest.h"
@@ -63,6 +64,50 @@ QByteArray endlessDatabase() {
     return buffer.data();
 }
 
+// A saved database of kRecords records with a quantity, an endless Formula
+// field (a script of its own in every record) and an ordinary one after it.
+QByteArray mixedDatabase() {
+    C db(nullptr, nullptr, false);
+    const auto add = [&db](C::EntryTypes type, const QString& id, const QStringList& values) {
+        C::sdtype def;
+        def.type = type;
+        def.fieldId = id;
+        def.caption = id;
+        def.values = values;
+        def.page = 1;
+        def.inList = 1;
+        db.doc.docHeader.append(def);
+    };
+    add(C::etInteger, QStringLiteral("qty"), {});
+    add(C::etFormula, QStringLiteral("loop"), {QStringLiteral("while (true) {}")});
+    add(C::etFormula, QStringLiteral("plus"), {QStringLiteral("f_qty + 1")});
+    db.doc.docName = QStringLiteral("Mixed");
+    db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
+    db.construcDataLine(db.doc.defaultLine);
+    for (int i = 0; i < kRecords; ++i) {
+        auto* r = new C::slinedata;
+        db.construcDataLine(r);
+        r->setIntValue(0, i, C::etInteger, QStringLiteral("qty"));
+        r->setFormulaValue(1, QStringLiteral("while (true) {} // %1").arg(i), QStringLiteral("loop"));
+        db.doc.records.append(r);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    db.save(out, QStringLiteral("/nonexistent/"), QStringLiteral("Mixed.hx"), false, true);
+    return buffer.data();
+}
+
+// The values of the ordinary field by record, -1 for the error value.
+QList<double> plusValues(C* db) {
+    QList<double> out;
+    for (C::slinedata* r : qAsConst(db->doc.records)) {
+        const double value = r->getSdtFormula(2, QStringLiteral("plus")).value;
+        out << (qIsNaN(value) ? -1 : value);
+    }
+    return out;
+}
+
 // A window with that database loaded, answering the CSV import's questions.
 struct LoopWindow {
     std::unique_ptr<CDedorazor> content = std::make_unique<CDedorazor>(nullptr);
@@ -70,9 +115,9 @@ struct LoopWindow {
     QTemporaryDir dir;
     QStringList messages;
 
-    LoopWindow() {
+    explicit LoopWindow(const QByteArray& bytes = endlessDatabase()) {
         QBuffer buffer;
-        buffer.setData(endlessDatabase());
+        buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QDataStream in(&buffer);
         QCOMPARE(db->load(in, dir.path() + QLatin1Char('/'), QStringLiteral("Loops.hx"), nullptr), 0);
@@ -135,6 +180,32 @@ private slots:
         for (C::slinedata* r : qAsConst(w.db->doc.records)) {
             QVERIFY(w.showsTheError(r));
         }
+    }
+
+    // An endless field beside an ordinary one: Refresh All stays within one
+    // budget, the ordinary field keeps every value the load gave it, and the
+    // records whose formulas the load's budget kept from running get theirs.
+    void ordinaryFormulasKeepTheirValues() {
+        LoopWindow w(mixedDatabase());
+        const QList<double> loaded = plusValues(w.db);
+        QVERIFY(loaded.first() == 1);
+        QElapsedTimer timer;
+        timer.start();
+        w.content->OnRefreshAll();
+        const qint64 took = timer.elapsed();
+        QVERIFY2(took < kBound, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        const QList<double> refreshed = plusValues(w.db);
+        int more = 0;
+        for (int i = 0; i < kRecords; ++i) {
+            if (loaded.at(i) >= 0) {
+                QCOMPARE(refreshed.at(i), double(i + 1));
+            } else if (refreshed.at(i) >= 0) {
+                QCOMPARE(refreshed.at(i), double(i + 1));
+                ++more;
+            }
+        }
+        QVERIFY2(loaded.contains(-1), "the load's budget ran every formula");
+        QVERIFY(more > 0);
     }
 };
 

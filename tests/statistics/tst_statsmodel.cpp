@@ -6,6 +6,8 @@
 #include "tests/common/PersonNumbers.h"
 #include "tests/statistics/StatsFixture.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
 
 using namespace statstest;
@@ -405,6 +407,24 @@ private slots:
         QCOMPARE(pane.stats.results.at(1).text, QStringLiteral("6"));
         QCOMPARE(pane.stats.results.at(2).text, QStringLiteral("hello"));
         QCOMPARE(pane.stats.results.at(2).value, 0.0);
+    }
+
+    // A formula sum whose script takes long for every row runs under one
+    // formula budget, so the pane answers within it.
+    void slowFormulaSumStaysWithinOneBudget() {
+        auto db = makeDatabase({{DF::etNumber, "price", "Price"}});
+        for (int i = 0; i < 100; ++i) {
+            setValue(db.get(), addRecord(db.get()), "price", i);
+        }
+        itemStats formula = item(CStats::Formula);
+        formula.script = QStringLiteral("var t = Date.now(); while (Date.now() - t < 200) {} f_price");
+        Pane pane(db.get(), &m_settings, {formula});
+        QElapsedTimer timer;
+        timer.start();
+        pane.stats.updateStat();
+        const qint64 bound = DF::loadFormulaBudgetMs + 1000;
+        QVERIFY2(timer.elapsed() < bound, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(pane.stats.results.size(), 1);
     }
 
     void selectedRowsRestrictOneUpdate() {
