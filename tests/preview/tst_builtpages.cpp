@@ -14,6 +14,7 @@
 #include "tests/common/ConnectionCounter.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/OpenWatch.h"
+#include "tests/common/UrlOpenRecorder.h"
 #include "tests/preview/PreviewFixture.h"
 #include "tests/preview/WebHelpers.h"
 
@@ -87,6 +88,10 @@ struct TemplateFixture {
         layout.templ = name;
         f.df->layTemplList = {layout};
         panel = std::make_unique<CItemPreview>(f.df.get(), &settings);
+        // As the main window sets the panel up.
+        panel->getPreview()->setRemoveLocalhostFromSrc(false);
+        panel->getPreview()->setReturnMode(2);
+        panel->getPreview()->setOpenLinkInDefaultBrowser(true);
         panel->resize(700, 500);
         panel->show();
         QWebEnginePage* page = panel->getPreview()->page();
@@ -267,16 +272,17 @@ private slots:
             QVERIFY(writeText(stem + QStringLiteral(".js"), QStringLiteral("window.hxLeak_%1 = 1;").arg(key)));
             QVERIFY(writeText(stem + QStringLiteral(".html"),
                               QStringLiteral("<script>parent.postMessage('LEAK %1', '*');</script>").arg(key)));
+            QVERIFY(writeText(stem + QStringLiteral(".css"), QStringLiteral("#probe-%1 { width: 77px; }").arg(key)));
             QVERIFY(writePicture(stem + QStringLiteral(".png"), Qt::red));
         }
         const QString own = t.templates + QStringLiteral("Spy/");
         QVERIFY(writeText(own + QStringLiteral("own.txt"), QStringLiteral("SECRET-own")));
         QVERIFY(writeText(own + QStringLiteral("own.js"), QStringLiteral("window.hxLeak_own = 1; window.hxOwnScript = 1;")));
         QVERIFY(writeText(own + QStringLiteral("own.html"), QStringLiteral("<script>parent.postMessage('LEAK own', '*');</script>")));
-        QVERIFY(writeText(own + QStringLiteral("own.css"), QStringLiteral("#ownPicture { border: 3px solid rgb(0, 128, 0); }")));
+        QVERIFY(writeText(own + QStringLiteral("own.css"), QStringLiteral("#ownPicture { border: 3px solid rgb(0, 128, 0); } #probe-own { width: 77px; }")));
         QVERIFY(writeText(own + QStringLiteral("worker.js"), QStringLiteral("fetch('http://127.0.0.1:%1/own-worker');").arg(t.port)));
         QVERIFY(writePicture(own + QStringLiteral("own.png"), Qt::green));
-        for (const char* ext : {".txt", ".js", ".html", ".png"}) {
+        for (const char* ext : {".txt", ".js", ".html", ".png", ".css"}) {
             QVERIFY(QFile::link(t.local + QStringLiteral("/secret") + QLatin1String(ext),
                                 own + QStringLiteral("link") + QLatin1String(ext)));
         }
@@ -297,9 +303,11 @@ private slots:
             got << it.key() + QLatin1Char('=') + it.value().toString();
         }
         got.sort();
-        // Own pictures and scripts load; nothing is read by XHR, fetch or a
-        // frame, and nothing outside the allowed folders at all.
+        // Own pictures, style sheets and scripts load; nothing is read by
+        // XHR, fetch or a frame, and nothing outside the allowed folders at
+        // all.
         const QStringList expected{
+            "css beside=blocked",   "css link=blocked",   "css own=read",      "css passwd=blocked",   "css up=blocked",
             "fetch beside=blocked", "fetch link=blocked", "fetch own=blocked", "fetch passwd=blocked", "fetch up=blocked",
             "frame beside=blocked", "frame link=blocked", "frame own=blocked", "frame passwd=blocked", "frame up=blocked",
             "img beside=blocked",   "img link=blocked",   "img own=read",      "img passwd=blocked",   "img up=blocked",
@@ -356,6 +364,39 @@ private slots:
         QTest::qWait(500);
         QVERIFY2(t.listener.connections() == 0,
                  qPrintable(QStringLiteral("%1 connections: %2").arg(t.listener.connections()).arg(t.listener.lines())));
+        QCOMPARE(page->url(), QUrl::fromLocalFile(t.templates));
+    }
+
+    void linksTheUserClicksOpenOnTheDesktop_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addRow("web link") << "https://example.org/a?b=1";
+        QTest::addRow("existing local file") << "FILE";
+    }
+
+    // The item page's links, to the web and to the record's files anywhere
+    // on this computer, open on the desktop when the user clicks them.
+    void linksTheUserClicksOpenOnTheDesktop() {
+        QFETCH(QString, href);
+        TemplateFixture t;
+        QVERIFY(t.setUp());
+        const QString file = t.root.filePath(QStringLiteral("bills/bill #1.pdf"));
+        QVERIFY(writeText(file, QStringLiteral("%PDF")));
+        if (href == QLatin1String("FILE")) {
+            href = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+        }
+        hxtest::UrlOpenRecorder recorder;
+        QWebEnginePage* page = t.show(QStringLiteral("Links.html"),
+                                      QStringLiteral("<html><body><p><a id='a' href='%1'>a link to click</a></p>"
+                                                     "%%POS0%%</body></html>")
+                                          .arg(href));
+        QVERIFY(page);
+        QVERIFY(webtest::waitForHandlers(page, MyQWebEnginePage::scriptWorld(), QStringLiteral("#a"),
+                                         QStringLiteral("click")));
+        const QPoint at = webtest::elementCenter(page, QStringLiteral("#a"));
+        CPreviewView* view = t.panel->getPreview();
+        QVERIFY(webtest::inputUntil(view, [&] { webtest::click(view, at); }, [&] { return !recorder.urls().isEmpty(); }));
+        QCOMPARE(recorder.urls().first().toString(QUrl::FullyEncoded), href);
+        QVERIFY(webtest::waitForElement(page, QStringLiteral("#a")));
         QCOMPARE(page->url(), QUrl::fromLocalFile(t.templates));
     }
 
