@@ -21,6 +21,13 @@ JSON_SEEDS = [
     {"": {"a b": [[1, [2.5e-3]], {}], "k\"ey\\": "\ud83d\ude00 \u0000"}, "n": -0, "big": 18446744073709551616},
 ]
 
+# Texts that are nearly JSON: the reader must refuse each of them.
+NEAR_JSON_SEEDS = [
+    b'{a: b}', b'{"a": 1,}', b'{"a"}', b"{'a': 'b'}", b'{"a": "b}', b'{"a": [1, 2}', b'[1,2]]',
+    b'{"a":1}{"b":2}', b'{"a": 01}', b'[1 true]', b'[,1]', b'[NaN]', b'{"a": "\\q"}', b'{"a": .5}',
+    b'{"a": "\t"}', b'{"a b": 1, "": [""], "\\"": {"x": [[1], {}]}}',
+]
+
 XML_SEEDS = [
     b'<?xml version="1.0"?><ItemSearchResponse><Items><Item><ASIN>B0001</ASIN>'
     b'<ItemAttributes><Title>Stamps of the World</Title><Author>A. Writer</Author></ItemAttributes></Item>'
@@ -47,6 +54,7 @@ def main():
         # blanks around, as a JSON library lays them out
         seeds = [json.dumps(s, separators=(",", ":")).encode() for s in JSON_SEEDS]
         seeds += [(" \r\n" + json.dumps(s, indent=2) + "\n").encode() for s in JSON_SEEDS]
+        seeds += NEAR_JSON_SEEDS
     else:
         seeds = XML_SEEDS if kind == "xml" else ADDON_SEEDS
     for i, data in enumerate(seeds):
