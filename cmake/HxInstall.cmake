@@ -1,7 +1,8 @@
 # Installing on a Linux desktop (`cmake --install`, `make install`) and the
 # Debian package (`make package`, CPack's DEB generator).
 #
-# Layout under the prefix: the program in bin/, its data in
+# Layout under the prefix: the program in bin/, its picture decoder in
+# libexec/hoardex/, its data in
 # share/hoardex/hxdata/ (found from the program's own place, so the tree can
 # be moved), the desktop entry, file types, icons, AppStream metadata, manual
 # page and package documents where the desktop looks for them. The icon font
@@ -42,6 +43,8 @@ add_custom_command(OUTPUT ${compressed_stamp}
 add_custom_target(hx_desktop_files ALL DEPENDS ${icons_stamp} ${compressed_stamp})
 
 install(TARGETS hoardex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The picture decoder, found from the program's own place.
+install(TARGETS hoardex-picture-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/hoardex)
 install(DIRECTORY ${HX_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/hoardex/hxdata
     PATTERN fonts EXCLUDE
     PATTERN jquery EXCLUDE
@@ -59,6 +62,7 @@ install(FILES ${desktop}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE
 target_compile_definitions(hoardex PRIVATE HX_APP_ID="${HX_APP_ID}")
 # The program's link refuses writes to its relocation tables once loaded.
 target_link_options(hoardex PRIVATE -Wl,-z,relro -Wl,-z,now)
+target_link_options(hoardex-picture-decoder PRIVATE -Wl,-z,relro -Wl,-z,now)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hoardex)

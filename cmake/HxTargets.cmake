@@ -103,5 +103,6 @@ function(hx_add_test name)
         add_test(NAME ${name} COMMAND test_${name})
         set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
     endif()
-    add_dependencies(test_${name} hx_resources)
+    # Pictures from outside are decoded by the program's decoder process.
+    add_dependencies(test_${name} hx_resources hoardex-picture-decoder)
 endfunction()

@@ -1,6 +1,6 @@
 #include "database/HxStreamReader.h"
 
-#include "database/ScaledPng.h"
+#include "platform/PictureRule.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -22,9 +22,9 @@ const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 // Julian day of 1970-01-01, the epoch of QDateTime's milliseconds.
 constexpr qint64 kJulianDayOfEpoch = 2440588;
 constexpr qint64 kMsecsPerDay = 86400000;
-// Pictures in a database header are icons; this bounds what a forged
-// picture header can make the decoder allocate.
-constexpr qint64 kMaxImagePixels = qint64(8192) * 8192;
+// Pictures in a database header are icons; the pixel limit of the picture
+// rule bounds what a forged picture header can make the decoder allocate.
+constexpr qint64 kMaxImagePixels = hxplatform::maxPicturePixels;
 
 bool hasGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -215,41 +215,24 @@ QByteArray HxStreamReader::pngBytes() {
 
 QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fitInside,
                                           qint64 extraBytesPerPixel) {
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    const QSize full = reader.size();
-    if (!full.isValid() || full.isEmpty()) {
-        return QImage();
-    }
-    QSize decoded = full;
-    const bool scaled =
-        fitInside.isValid() && (full.width() > fitInside.width() || full.height() > fitInside.height());
-    if (scaled) {
-        decoded = full.scaled(fitInside, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)).boundedTo(full);
-    }
-    const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-    const qint64 bytesPerPixel = qMax(4, (bits + 7) / 8) + extraBytesPerPixel;
-    // Qt's reader decodes most kinds of PNG whole before it scales them, so
-    // a smaller picture is decoded row by row instead, holding a few rows
-    // besides the result.
-    const qint64 cost = scaled ? ScaledPng::costOf(full, decoded) +
-                                     qint64(decoded.width()) * decoded.height() * extraBytesPerPixel
-                               : qint64(decoded.width()) * decoded.height() * bytesPerPixel;
-    if (cost > m_pictureBudget) {
+    // The rule the pictures from outside are decoded by, within what is left
+    // of this file's budget. A file's pictures are all PNG (their chunks were
+    // walked), whose decoders allocate what the header says.
+    const hxplatform::RuledPicture picture =
+        hxplatform::decodeByRule(png, "PNG", fitInside, extraBytesPerPixel, m_pictureBudget);
+    if (picture.refused) {
         ++m_picturesLeftOut;
         qCWarning(lcReaderPictures).noquote()
-            << QStringLiteral("picture of %1 x %2 pixels left out: its %3 decoded bytes exceed the %4 bytes "
-                              "left to the file's pictures")
-                   .arg(full.width())
-                   .arg(full.height())
-                   .arg(cost)
-                   .arg(m_pictureBudget);
+            << QStringLiteral("picture of %1 x %2 pixels left out: %3")
+                   .arg(picture.cost.full.width())
+                   .arg(picture.cost.full.height())
+                   .arg(picture.why);
         return QImage();
     }
-    m_pictureBudget -= cost;
-    return scaled ? ScaledPng::decode(png, decoded) : reader.read();
+    if (picture.cost.bytes > 0 && picture.cost.bytes <= m_pictureBudget) {
+        m_pictureBudget -= picture.cost.bytes;
+    }
+    return picture.image;
 }
 
 QImage HxStreamReader::image(const QSize& fitInside) {

@@ -50,6 +50,10 @@ public:
     // Stores a copy of the image file at `path` under a new id; id -1 when the
     // file could not be read as an image.
     virtual idNameImg addImage(const QString& path) = 0;
+    // Why the last addImage(path) gave id -1, for the user: the picture's
+    // refusal (too large, damaged, not a picture) or the failed write; empty
+    // after a stored one.
+    virtual QString addImageRefusal() const { return QString(); }
     // Path of the cache file of image `id`; with `folderOnly` the cache folder alone.
     virtual QString getNamePreviewbyID(int id, bool folderOnly) = 0;
     // Path of the image file that a cache file path belongs to.

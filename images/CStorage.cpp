@@ -224,14 +224,18 @@ idNameImg CStorage::addImage(const QString& path) {
     idNameImg result{-1, QFileInfo(path).fileName()};
     // A file from outside: its size is read first, and a picture larger than
     // the stored size is decoded at that size where the decoder can.
+    m_addImageRefusal.clear();
     hxplatform::PictureBudget budget;
     workImage = budget.decodeFile(path, storedSizeLimit());
     if (workImage.isNull()) {
+        m_addImageRefusal = budget.refusal();
         qWarning().noquote() << "CStorage: picture not added:" << path << budget.refusal();
         return result;
     }
     fitWorkImage();
-    storeWorkImage(result);
+    if (!storeWorkImage(result)) {
+        m_addImageRefusal = QStringLiteral("the picture could not be stored in the image folder");
+    }
     return result;
 }
 

@@ -62,6 +62,7 @@ public:
     // when the file is no image, the folder is not set or the write failed
     // (no file is left then).
     idNameImg addImage(const QString& path) override;
+    QString addImageRefusal() const override { return m_addImageRefusal; }
     // Stores an image object likewise; the name is `name`, or the id in
     // decimal when `name` is empty. Id -1 (empty name) for a null image.
     idNameImg addImage(QImage* image, const QString& name);
@@ -163,6 +164,8 @@ public:
     CStorageSettings settings;
     int lastID = 1;
     QImage workImage;
+    // Why the last addImage(path) stored nothing.
+    QString m_addImageRefusal;
     // Guards thumbFileName and the recording of cache files. A standard mutex
     // (not recursive), so that the thread checkers see every hand-over.
     std::mutex thumbMutex;

@@ -1,22 +1,20 @@
 #pragma once
 // Pictures from outside (network replies, imported files) decoded within a
-// budget of decoded bytes. A few hundred kilobytes of PNG or JPEG can stand
-// for gigabytes of pixels, so each picture's size is read from its header
-// first and the decode is charged what it will allocate; a picture that
-// passes the pixel limit or what is left of the budget is refused (a null
-// picture and a reason, also written to the `hx.pictures` log) before any
-// pixel is decoded.
-//
-// The rule is the one the database reader uses for the pictures of a file:
-// a pixel counts four bytes at least (a picture of fewer bits becomes a
-// 32-bit one as soon as it is shown), eight in 16-bit pictures. A picture
-// asked for at a smaller size is charged the smaller size only where the
-// decoder scales while it reads (JPEG, 8-bit colour PNG); the other decoders
-// make the whole picture first and then a second copy at 32 bits to scale.
+// budget of decoded bytes per action, in the picture decoder process
+// (PictureDecoder.h). A few hundred kilobytes of PNG or JPEG can stand for
+// gigabytes of pixels, and a header can lie about them, so a picture is
+// never decoded in the program: the decoder reads its size from the header
+// and refuses it by the picture rule (PictureRule.h) when it costs more than
+// is left, and decodes it under a memory limit of what is left and a time
+// limit. The program then holds only the picture at the size asked for,
+// which is what the budget is charged. A refused picture gives a null
+// picture and a reason, also written to the `hx.pictures` log.
 //
 // One budget serves one action (a result list, the answers of one look-up,
 // one imported file); the caller makes a new one, or reset()s it, for the
 // next action.
+
+#include "platform/PictureRule.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -24,31 +22,21 @@
 #include <QString>
 
 class QIODevice;
-class QImageReader;
 
 namespace hxplatform {
-
-// What decoding one picture costs, as read from its header.
-struct PictureCost {
-    QSize full;     // the size the header gives
-    QSize decoded;  // the size the picture is decoded at
-    qint64 bytes = 0;
-    QString refusal; // why it cannot be decoded at all; empty when it can
-};
-
-// The cost of reading `reader`'s picture, fitted inside `fitInside` when
-// that is valid and the picture is larger (aspect ratio kept);
-// `extraBytesPerPixel` are copies the caller makes per decoded pixel (a
-// pixmap). Sets the reader's scaled size accordingly.
-PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 extraBytesPerPixel);
 
 class PictureBudget {
 public:
     // Decoded bytes one action's pictures may take: a 4,000 x 3,000 photo
-    // is 48 MB, a picture of the pixel limit below 256 MB.
+    // is 48 MB, a picture of the pixel limit below 256 MB. It is also the
+    // most one picture may take while the decoder makes it.
     static constexpr qint64 actionBytes = qint64(256) << 20;
     // No picture larger than this is decoded, whatever the budget.
-    static constexpr qint64 maxPixels = qint64(8192) * 8192;
+    static constexpr qint64 maxPixels = maxPicturePixels;
+    // The time one picture may take to decode, in the decoder.
+    static constexpr int timeLimitMs = 1500;
+    // No picture file larger than this is read.
+    static constexpr qint64 maxFileBytes = qint64(256) << 20;
 
     explicit PictureBudget(qint64 bytes = actionBytes) : m_left(bytes) {}
 
@@ -58,7 +46,8 @@ public:
     // by default the content decides.
     QImage decode(QIODevice* device, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0,
                   const QByteArray& format = QByteArray());
-    QImage decode(const QByteArray& bytes, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0);
+    QImage decode(const QByteArray& bytes, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0,
+                  const QByteArray& format = QByteArray());
     QImage decodeFile(const QString& path, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0);
 
     qint64 left() const { return m_left; }

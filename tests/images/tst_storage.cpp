@@ -2,6 +2,7 @@
 // rewrite of oversized images.
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
+#include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "widgets/CProgressDialog.h"
 #include "tests/common/HxTest.h"
@@ -9,6 +10,8 @@
 #include "tests/common/PictureBombs.h"
 #include "tests/images/ImageFixtures.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -33,6 +36,8 @@ private slots:
     void failedImportsLeaveNothing();
     void importsFromOutside_data();
     void importsFromOutside();
+    void importsHostilePictures_data();
+    void importsHostilePictures();
     void getImageSharesWorkImage();
     void limitationImageSize();
     void limitationShowsProgress();
@@ -304,6 +309,47 @@ void TestStorage::importsFromOutside() {
     }
     QCOMPARE(result.id, 1);
     QCOMPARE(imageSize(m_store->getNamebyID(1, false)), stored);
+}
+
+// Small files that decoders would make gigabytes or minutes of, imported
+// from outside: each ends within the import's budget and a few seconds,
+// stored at the stored size or refused with the reason the store gives its
+// callers (a CSV import shows it); nothing is left in the image folder.
+void TestStorage::importsHostilePictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    for (const hxtest::Bomb& bomb : hxtest::pictureBombs()) {
+        QTest::addRow("%s", qPrintable(bomb.name)) << bomb.bytes << bomb.suffix;
+    }
+}
+
+void TestStorage::importsHostilePictures() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    const QString path = m_dir->path() + "/src/hostile." + suffix;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    const idNameImg result = m_store->addImage(path);
+    QVERIFY2(clock.elapsed() < 30000, "hang guard");
+    QLoggingCategory::setFilterRules(QString());
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+    if (result.id < 0) {
+        QVERIFY(!m_store->addImageRefusal().isEmpty());
+        QCOMPARE(filesIn(m_folder), QStringList());
+    } else {
+        QVERIFY(m_store->addImageRefusal().isEmpty());
+        const QSize size = imageSize(m_store->getNamebyID(result.id, false));
+        QVERIFY(size.width() <= 4096 && size.height() <= 4096); // the default stored size
+    }
 }
 
 void TestStorage::getImageSharesWorkImage() {

@@ -67,14 +67,16 @@ private slots:
         QTest::addRow("16-bit PNG at eight bytes a pixel, fitting")
             << deepPng(1024) << QSize() << 8 * MiB << QSize(1024, 1024) << "";
         // refused
+        QTest::addRow("1-bit PNG whole, at four bytes a pixel")
+            << monoPng(4096) << QSize() << 64 * MiB - 1 << QSize() << "needs 64 MB";
         QTest::addRow("over the pixel limit") << hxtest::flatPng(16384, 16384) << QSize(64, 64) << whole << QSize()
                                               << "16384 x 16384 pixels";
         QTest::addRow("over what is left") << hxtest::flatPng(4096, 4096) << QSize() << 64 * MiB - 1 << QSize()
                                            << "4096 x 4096 pixels needs 64 MB";
         QTest::addRow("16-bit PNG at eight bytes a pixel, too many")
             << deepPng(1024) << QSize() << 8 * MiB - 1 << QSize() << "needs 8 MB";
-        QTest::addRow("1-bit PNG scaled: whole, then a 32-bit copy")
-            << monoPng(4096) << QSize(64, 64) << 64 * MiB << QSize() << "needs 129 MB";
+        QTest::addRow("1-bit PNG scaled row by row")
+            << monoPng(4096) << QSize(64, 64) << 2 * MiB << QSize(64, 64) << "";
         QTest::addRow("not a picture") << QByteArray("<html>no</html>") << QSize() << whole << QSize()
                                        << "not a picture";
         QTest::addRow("cut short") << hxtest::flatPng(64, 64).left(40) << QSize() << whole << QSize()

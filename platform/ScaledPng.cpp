@@ -1,10 +1,11 @@
-#include "database/ScaledPng.h"
+#include "platform/ScaledPng.h"
 
 #include <png.h>
 
 #include <cstring>
 #include <vector>
 
+namespace hxplatform {
 namespace ScaledPng {
 
 namespace {
@@ -190,3 +191,4 @@ QImage decode(const QByteArray& bytes, const QSize& size) {
 }
 
 } // namespace ScaledPng
+} // namespace hxplatform

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QSize>
 
+namespace hxplatform {
 namespace ScaledPng {
 
 // The PNG file's pixels averaged down to `size` (each side at least 1 and at
@@ -23,3 +24,4 @@ QImage decode(const QByteArray& png, const QSize& size);
 qint64 costOf(const QSize& full, const QSize& size);
 
 } // namespace ScaledPng
+} // namespace hxplatform

@@ -1,0 +1,293 @@
+// hoardex-picture-decoder: decodes the pictures the program takes from
+// outside (look-up results, script answers, imported files) in a process of
+// its own, under a limit of its address space, so that a picture whose
+// header lies about what decoding it costs fails here instead of taking the
+// program's memory. The program starts it, keeps it running between
+// pictures and starts it again when it dies or takes too long
+// (platform/PictureDecoder.cpp); the exchange is in PictureDecoderWire.h.
+//
+//   hoardex-picture-decoder --most-bytes N
+//
+// N is the most one picture may take while it is decoded; the limit of each
+// picture is what the program allows it, at most N, above what the process
+// holds when the picture arrives.
+
+#include "platform/PictureDecoderWire.h"
+#include "platform/PictureRule.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <malloc.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace wire = hxplatform::decoderwire;
+
+namespace {
+
+// Room beyond a picture's allowance for what the decoders keep besides their
+// pixels (tables, a few rows, error texts).
+constexpr qint64 kSlackBytes = qint64(16) << 20;
+
+// Set when a decoder reported that it ran out of memory.
+bool g_outOfMemory = false;
+
+// Qt's decoders report problems as messages; none is shown, but a failed
+// allocation makes the refusal say so.
+void noteMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.contains(QLatin1String("out of memory"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("insufficient memory"), Qt::CaseInsensitive)) {
+        g_outOfMemory = true;
+    }
+}
+
+qint64 addressSpace() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) {
+        return -1;
+    }
+    long long pages = -1;
+    if (std::fscanf(statm, "%lld", &pages) != 1) {
+        pages = -1;
+    }
+    std::fclose(statm);
+    return pages < 0 ? -1 : qint64(pages) * sysconf(_SC_PAGESIZE);
+}
+
+bool setLimit(qint64 soft, qint64 hard) {
+    rlimit limit{};
+    limit.rlim_cur = rlim_t(soft);
+    limit.rlim_max = rlim_t(hard);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+bool readExactly(void* out, qint64 n) {
+    auto* p = static_cast<char*>(out);
+    while (n > 0) {
+        const ssize_t got = ::read(STDIN_FILENO, p, size_t(qMin<qint64>(n, 1 << 20)));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        p += got;
+        n -= got;
+    }
+    return true;
+}
+
+bool writeExactly(const void* data, qint64 n) {
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t put = ::write(STDOUT_FILENO, p, size_t(qMin<qint64>(n, 1 << 20)));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        p += put;
+        n -= put;
+    }
+    return true;
+}
+
+// Loads what decoding needs once, before the limits apply: every picture
+// plugin, the fonts a drawing's text takes, and the worker threads Qt
+// converts large pictures on (kept, so they are not made again under a
+// limit).
+void warmUp() {
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray& format : formats) {
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QImageReader(&empty, format).canRead();
+    }
+    QImage page(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.drawText(QRectF(0, 0, 1024, 64), QStringLiteral("Hoardex"));
+    }
+    const QImage converted = page.convertToFormat(QImage::Format_RGB888).convertToFormat(QImage::Format_ARGB32);
+    const QImage small = converted.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Q_UNUSED(small)
+}
+
+QImage as32Bits(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+bool answerRefusal(wire::Refusal kind, const QString& why, qint32 flags) {
+    const QByteArray text = why.toUtf8().left(int(wire::maxReasonBytes));
+    wire::Answer answer;
+    answer.flags = flags;
+    answer.refusal = qint32(kind);
+    answer.payloadBytes = text.size();
+    return writeExactly(&answer, sizeof answer) && writeExactly(text.constData(), text.size());
+}
+
+bool answerPicture(const QImage& image, qint32 flags) {
+    wire::Answer answer;
+    answer.flags = flags;
+    answer.imageFormat = qint32(image.format());
+    answer.width = image.width();
+    answer.height = image.height();
+    answer.payloadBytes = qint64(image.width()) * image.height() * 4;
+    if (!writeExactly(&answer, sizeof answer)) {
+        return false;
+    }
+    const qint64 row = qint64(image.width()) * 4;
+    if (image.bytesPerLine() == row) {
+        return writeExactly(image.constBits(), answer.payloadBytes);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        if (!writeExactly(image.constScanLine(y), row)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One request: false when the exchange cannot go on, or the decoder ends
+// after it.
+bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
+    wire::Request request;
+    if (!readExactly(&request, sizeof request)) {
+        return false; // the program closed the pipe
+    }
+    if (request.magic != wire::requestMagic || request.formatBytes < 0 || request.formatBytes > 64 ||
+        request.bytes < 0 || request.bytes > wire::maxRequestBytes) {
+        return false;
+    }
+    QByteArray format(request.formatBytes, Qt::Uninitialized);
+    QByteArray bytes(int(request.bytes), Qt::Uninitialized);
+    if (!readExactly(format.data(), format.size()) || !readExactly(bytes.data(), bytes.size())) {
+        return false;
+    }
+    const qint64 allowance = qBound<qint64>(0, request.allowance, most);
+    const QSize fitInside(request.fitWidth, request.fitHeight);
+
+    g_outOfMemory = false;
+    bool thrown = false;
+    hxplatform::RuledPicture picture;
+    const qint64 held = addressSpace();
+    setLimit(held < 0 ? hardLimit : qMin(hardLimit, held + allowance + kSlackBytes), hardLimit);
+    errno = 0;
+    try {
+        picture = hxplatform::decodeByRule(bytes, format, fitInside, request.extraBytesPerPixel, allowance);
+        if (!picture.image.isNull()) {
+            picture.image = as32Bits(picture.image);
+        }
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+        picture.image = QImage();
+    }
+    const bool memory = thrown || g_outOfMemory || errno == ENOMEM;
+    setLimit(hardLimit, hardLimit);
+    bytes = QByteArray();
+    malloc_trim(0);
+    const qint64 kept = addressSpace() - picture.image.sizeInBytes();
+    const qint32 flags = held < 0 || kept > baseline + kSlackBytes ? wire::endsAfterThis : 0;
+
+    bool answered = false;
+    if (picture.refused) {
+        answered = answerRefusal(wire::Refusal::ByRule, picture.why, flags);
+    } else if (picture.image.isNull() && memory) {
+        answered = answerRefusal(wire::Refusal::Memory,
+                                 QStringLiteral("the picture (said to be %1 x %2 pixels) could not be decoded "
+                                                "within the %3 MB it may take")
+                                     .arg(picture.cost.full.width())
+                                     .arg(picture.cost.full.height())
+                                     .arg(allowance >> 20),
+                                 flags);
+    } else if (picture.image.isNull()) {
+        answered = answerRefusal(wire::Refusal::Unreadable, picture.why, flags);
+    } else if (qint64(picture.image.width()) * picture.image.height() * (4 + qMax<qint64>(0, request.extraBytesPerPixel)) >
+               allowance) {
+        // The header said less than the decoder made (an icon directory can).
+        const qint64 needs =
+            qint64(picture.image.width()) * picture.image.height() * (4 + qMax<qint64>(0, request.extraBytesPerPixel));
+        answered = answerRefusal(wire::Refusal::ByRule,
+                                 QStringLiteral("a picture of %1 x %2 pixels needs %3 MB, more than the %4 MB left "
+                                                "to the pictures of this action")
+                                     .arg(picture.image.width())
+                                     .arg(picture.image.height())
+                                     .arg(hxplatform::megabytesOf(needs))
+                                     .arg(allowance >> 20),
+                                 flags);
+    } else {
+        answered = answerPicture(picture.image, flags);
+    }
+    picture = hxplatform::RuledPicture();
+    malloc_trim(0);
+    return answered && flags == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The decoder ends with the thread of the program that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // One heap: every thread's own arena would reserve address space.
+    mallopt(M_ARENA_MAX, 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(noteMessage);
+    // Drawings with text need the fonts a GUI application sets up.
+    QGuiApplication application(argc, argv);
+
+    qint64 most = qint64(256) << 20;
+    const QStringList arguments = QCoreApplication::arguments();
+    const int at = arguments.indexOf(QStringLiteral("--most-bytes"));
+    if (at >= 0 && at + 1 < arguments.size()) {
+        bool ok = false;
+        const qint64 asked = arguments.at(at + 1).toLongLong(&ok);
+        if (!ok || asked <= 0) {
+            std::fprintf(stderr, "hoardex-picture-decoder: --most-bytes needs a positive number\n");
+            return 2;
+        }
+        most = asked;
+    }
+
+    warmUp();
+    malloc_trim(0);
+    const qint64 baseline = addressSpace();
+    if (baseline < 0) {
+        std::fprintf(stderr, "hoardex-picture-decoder: cannot read its own memory use\n");
+        return 3;
+    }
+    const qint64 hardLimit = baseline + most + 2 * kSlackBytes;
+    if (!setLimit(hardLimit, hardLimit)) {
+        std::fprintf(stderr, "hoardex-picture-decoder: cannot limit its memory: %s\n", std::strerror(errno));
+        return 3;
+    }
+    if (!writeExactly(&wire::readyByte, 1)) {
+        return 0;
+    }
+    while (serve(most, baseline, hardLimit)) {
+    }
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include "platform/PictureDecoder.h"
+
+#include "platform/PictureDecoderWire.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPictures)
+
+namespace hxplatform {
+namespace {
+
+namespace wire = decoderwire;
+
+const QString kDecoderName = QStringLiteral("hoardex-picture-decoder");
+// Starting takes a Qt application and its picture plugins.
+constexpr int kStartLimitMs = 20000;
+// The most one picture may take in the decoder, whatever a caller allows.
+constexpr qint64 kMostBytes = qint64(256) << 20;
+
+QString seconds(int ms) {
+    return QString::number(ms / 1000.0, 'g', 3);
+}
+
+class Decoder {
+public:
+    ~Decoder() { stop(true); }
+
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
+
+    DecoderAnswer decode(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
+                         qint64 extraBytesPerPixel, qint64 allowance, int timeLimitMs) {
+        DecoderAnswer answer;
+        if (!m_process || m_process->state() != QProcess::Running) {
+            const QString why = start();
+            if (!why.isEmpty()) {
+                answer.why = why;
+                return answer;
+            }
+        }
+        wire::Request request;
+        request.fitWidth = fitInside.isValid() ? fitInside.width() : -1;
+        request.fitHeight = fitInside.isValid() ? fitInside.height() : -1;
+        request.formatBytes = format.size();
+        request.extraBytesPerPixel = extraBytesPerPixel;
+        request.allowance = qBound<qint64>(0, allowance, kMostBytes);
+        request.bytes = bytes.size();
+        QDeadlineTimer deadline(timeLimitMs);
+        const auto fail = [&](const QString& why) {
+            answer = DecoderAnswer();
+            answer.refused = true;
+            answer.why = why;
+            stop(false);
+            return answer;
+        };
+        const QString late = QStringLiteral("the picture took longer than the %1 s it may take to decode")
+                                 .arg(seconds(timeLimitMs));
+        if (m_process->write(reinterpret_cast<const char*>(&request), sizeof request) != qint64(sizeof request) ||
+            m_process->write(format) != format.size() || m_process->write(bytes) != bytes.size()) {
+            return fail(stopped());
+        }
+        while (m_process->bytesToWrite() > 0) {
+            if (!m_process->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                return fail(deadline.hasExpired() ? late : stopped());
+            }
+        }
+        wire::Answer head;
+        QString why;
+        if (!readExactly(reinterpret_cast<char*>(&head), sizeof head, deadline, late, &why)) {
+            return fail(why);
+        }
+        if (head.magic != wire::answerMagic || head.payloadBytes < 0) {
+            return fail(QStringLiteral("the picture decoder answered nonsense"));
+        }
+        if (head.imageFormat == 0) {
+            if (head.payloadBytes > wire::maxReasonBytes) {
+                return fail(QStringLiteral("the picture decoder answered nonsense"));
+            }
+            QByteArray text(int(head.payloadBytes), Qt::Uninitialized);
+            if (!readExactly(text.data(), text.size(), deadline, late, &why)) {
+                return fail(why);
+            }
+            answer.why = QString::fromUtf8(text);
+            answer.refused = head.refusal != qint32(wire::Refusal::Unreadable);
+        } else {
+            const auto kind = QImage::Format(head.imageFormat);
+            const bool known = kind == QImage::Format_RGB32 || kind == QImage::Format_ARGB32 ||
+                               kind == QImage::Format_ARGB32_Premultiplied;
+            if (!known || head.width <= 0 || head.height <= 0 ||
+                head.payloadBytes != qint64(head.width) * head.height * 4 ||
+                head.payloadBytes + qint64(head.width) * head.height * request.extraBytesPerPixel > request.allowance) {
+                return fail(QStringLiteral("the picture decoder answered nonsense"));
+            }
+            QImage image(head.width, head.height, kind);
+            if (image.isNull()) {
+                return fail(QStringLiteral("no memory for a picture of %1 x %2 pixels")
+                                .arg(head.width)
+                                .arg(head.height));
+            }
+            // Straight into the picture's rows: 32-bit rows have no padding.
+            if (!readExactly(reinterpret_cast<char*>(image.bits()), head.payloadBytes, deadline, late, &why)) {
+                return fail(why);
+            }
+            answer.image = image;
+        }
+        if (head.flags & wire::endsAfterThis) {
+            stop(true);
+        }
+        return answer;
+    }
+
+private:
+    QString start() {
+        stop(false);
+        const QString path = pictureDecoderPath();
+        if (path.isEmpty()) {
+            return QStringLiteral("the picture decoder %1 is missing beside the program").arg(kDecoderName);
+        }
+        m_process = std::make_unique<QProcess>();
+        // The decoder says nothing on its output channel but its answers; what
+        // the decoders it runs write about damaged pictures is not shown.
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        m_process->start(path, {QStringLiteral("--most-bytes"), QString::number(kMostBytes)});
+        QDeadlineTimer deadline(kStartLimitMs);
+        char ready = 0;
+        QString why;
+        if (!m_process->waitForStarted(kStartLimitMs) ||
+            !readExactly(&ready, 1, deadline, QStringLiteral("the picture decoder did not start in time"), &why) ||
+            ready != wire::readyByte) {
+            why = QStringLiteral("the picture decoder could not be started: %1")
+                      .arg(why.isEmpty() ? m_process->errorString() : why);
+            qCWarning(lcPictures).noquote() << why;
+            stop(false);
+            return why;
+        }
+        return QString();
+    }
+
+    // Ends the decoder: by closing its input when it is idle (`gently`), by
+    // killing it otherwise.
+    void stop(bool gently) {
+        if (!m_process) {
+            return;
+        }
+        if (m_process->state() != QProcess::NotRunning) {
+            if (gently) {
+                m_process->closeWriteChannel();
+                if (!m_process->waitForFinished(2000)) {
+                    m_process->kill();
+                    m_process->waitForFinished(2000);
+                }
+            } else {
+                m_process->kill();
+                m_process->waitForFinished(2000);
+            }
+        }
+        m_process.reset();
+    }
+
+    QString stopped() const {
+        if (m_process && m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::CrashExit) {
+            return QStringLiteral("the picture decoder stopped while it decoded the picture (it may have run out of "
+                                  "the memory it may take)");
+        }
+        return QStringLiteral("the picture decoder stopped while it decoded the picture");
+    }
+
+    bool readExactly(char* out, qint64 n, const QDeadlineTimer& deadline, const QString& late, QString* why) {
+        qint64 got = 0;
+        while (got < n) {
+            if (m_process->bytesAvailable() == 0) {
+                if (deadline.hasExpired()) {
+                    *why = late;
+                    return false;
+                }
+                if (!m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                    *why = deadline.hasExpired() ? late : stopped();
+                    return false;
+                }
+                continue;
+            }
+            const qint64 read = m_process->read(out + got, n - got);
+            if (read < 0) {
+                *why = stopped();
+                return false;
+            }
+            got += read;
+        }
+        return true;
+    }
+
+    std::unique_ptr<QProcess> m_process;
+};
+
+Decoder& threadDecoder() {
+    thread_local Decoder decoder;
+    return decoder;
+}
+
+} // namespace
+
+QString pictureDecoderPath() {
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    for (const QString& candidate :
+         {folder + QLatin1Char('/') + kDecoderName, folder + QStringLiteral("/../libexec/hoardex/") + kDecoderName}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) {
+            return info.absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
+qint64 pictureDecoderProcessId() {
+    return threadDecoder().processId();
+}
+
+DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
+                              qint64 extraBytesPerPixel, qint64 allowance, int timeLimitMs) {
+    return threadDecoder().decode(bytes, format, fitInside, extraBytesPerPixel, allowance, timeLimitMs);
+}
+
+} // namespace hxplatform

@@ -1,0 +1,204 @@
+// Pictures from outside are decoded in the program's decoder process, under
+// its memory and time limits: pictures whose headers lie, or whose decoders
+// keep far more than the picture, end there with a reason while the
+// program's own memory stays where it was; a decoder that dies or stops
+// answering is replaced; ordinary pictures come back whole and unchanged.
+#include "tests/common/HxTest.h"
+
+#include "platform/PictureBudget.h"
+#include "platform/PictureDecoder.h"
+#include "tests/common/HxHostileServer.h"
+#include "tests/common/PictureBombs.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+constexpr qint64 kMiB = qint64(1) << 20;
+
+// The peak memory (VmHWM) of another process, in bytes; -1 when unknown.
+qint64 peakOfProcess(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+// A photo-like picture: smooth colours with noise, so it packs like a photo.
+QImage photoLike(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int n = int(noise.bounded(16));
+            row[x] = qRgb((x * 255 / width + n) & 0xff, (y * 255 / height + n) & 0xff, (x + y + n) & 0xff);
+        }
+    }
+    return picture;
+}
+
+QByteArray encodedPicture(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+} // namespace
+
+class TestPictureDecoder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+        QVERIFY2(!hxplatform::pictureDecoderPath().isEmpty(), "the decoder is built beside the tests");
+    }
+
+    // `refused`: the picture cannot be decoded within the limits, whatever
+    // the machine's speed; the others may also be decoded, at the size asked.
+    void bombsEndWithinBounds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("fitInside");
+        QTest::addColumn<qint64>("extra");
+        QTest::addColumn<bool>("refused");
+        const QStringList alwaysRefusedInList = {"icon holding a 16384 x 16384 PNG", "progressive 8192 x 8192 JPEG",
+                                                 "progressive CMYK 6144 x 6144 JPEG", "RLE8 8192 x 8192 BMP"};
+        for (const hxtest::Bomb& bomb : hxtest::pictureBombs()) {
+            // A look-up result's row: small, and a pixmap copy.
+            QTest::addRow("%s in a result list", qPrintable(bomb.name))
+                << bomb.bytes << QSize(64, 64) << qint64(4) << alwaysRefusedInList.contains(bomb.name);
+            // A file imported into the image store: whole.
+            QTest::addRow("%s imported whole", qPrintable(bomb.name))
+                << bomb.bytes << QSize() << qint64(0)
+                << !(bomb.name.contains("rectangles") || bomb.name.contains("icon holding an 8192"));
+        }
+    }
+    void bombsEndWithinBounds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, fitInside);
+        QFETCH(qint64, extra);
+        QFETCH(bool, refused);
+        hxtest::resetPeak();
+        const qint64 before = hxtest::peakResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        hxplatform::PictureBudget pictures;
+        const QImage image = pictures.decode(bytes, fitInside, extra);
+        QVERIFY2(clock.elapsed() < 30000, "hang guard");
+        // A small picture is all a list row may hold; a whole one, the budget.
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        const qint64 bound = (fitInside.isValid() ? 0 : hxplatform::PictureBudget::actionBytes) + 16 * kMiB;
+        QVERIFY2(grown < bound, qPrintable(QStringLiteral("%1 MB").arg(grown / kMiB)));
+        if (refused) {
+            QVERIFY(image.isNull());
+        }
+        if (image.isNull()) {
+            QVERIFY(!pictures.refusal().isEmpty());
+            QCOMPARE(pictures.refused(), 1);
+        } else if (fitInside.isValid()) {
+            QVERIFY(image.width() <= fitInside.width() && image.height() <= fitInside.height());
+        }
+    }
+
+    // One action's pictures share one budget: six hostile rows of one list
+    // leave the program within it.
+    void sixRowsOneBudget() {
+        const QList<hxtest::Bomb> bombs = hxtest::pictureBombs();
+        hxtest::resetPeak();
+        const qint64 before = hxtest::peakResidentBytes();
+        hxplatform::PictureBudget pictures;
+        for (int i = 0; i < 6; ++i) {
+            const QImage image = pictures.decode(bombs.at(i % bombs.size()).bytes, QSize(64, 64), 4);
+            QVERIFY(image.isNull() != pictures.refusal().isEmpty());
+        }
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        QVERIFY2(grown < 16 * kMiB, qPrintable(QStringLiteral("%1 MB").arg(grown / kMiB)));
+        QVERIFY(pictures.left() > hxplatform::PictureBudget::actionBytes - kMiB);
+    }
+
+    // The icon's directory says 16 x 16: only the decoder's memory limit can
+    // stop it, and it does, below the limit.
+    void memoryLimitIsReal() {
+        hxplatform::PictureBudget pictures;
+        QVERIFY(pictures.decode(hxtest::flatPng(8, 8)).size() == QSize(8, 8));
+        const qint64 decoder = hxplatform::pictureDecoderProcessId();
+        QVERIFY(decoder > 0);
+        QVERIFY(pictures.decode(hxtest::lyingIco(hxtest::flatPng(16384, 16384)), QSize(64, 64)).isNull());
+        QVERIFY2(pictures.refusal().contains("could not be decoded within"), qPrintable(pictures.refusal()));
+        if (hxplatform::pictureDecoderProcessId() == decoder) {
+            const qint64 peak = peakOfProcess(decoder);
+            QVERIFY2(peak > 0 && peak < hxplatform::PictureBudget::actionBytes + 128 * kMiB,
+                     qPrintable(QStringLiteral("%1 MB").arg(peak / kMiB)));
+        }
+    }
+
+    // A decoder that is killed, or stops answering, is replaced for the
+    // next picture; the picture it held is refused with the reason.
+    void decoderReplaced_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("killed between pictures") << int(SIGKILL) << "";
+        QTest::addRow("stopped: no answer in time") << int(SIGSTOP) << "longer than the 1.5 s";
+    }
+    void decoderReplaced() {
+        QFETCH(int, signal);
+        QFETCH(QString, reason);
+        hxplatform::PictureBudget pictures;
+        QCOMPARE(pictures.decode(hxtest::flatPng(8, 8)).size(), QSize(8, 8));
+        const qint64 first = hxplatform::pictureDecoderProcessId();
+        QVERIFY(first > 0);
+        QCOMPARE(::kill(pid_t(first), signal), 0);
+        QTest::qWait(100);
+        QElapsedTimer clock;
+        clock.start();
+        const QImage held = pictures.decode(hxtest::flatPng(9, 9));
+        QVERIFY2(clock.elapsed() < 20000, "hang guard");
+        if (reason.isEmpty()) {
+            // Found dead before the picture was sent, or while it was: either
+            // way a new one serves the picture after.
+            QVERIFY(held.isNull() || held.size() == QSize(9, 9));
+        } else {
+            QVERIFY(held.isNull());
+            QVERIFY2(pictures.refusal().contains(reason), qPrintable(pictures.refusal()));
+        }
+        QCOMPARE(pictures.decode(hxtest::flatPng(10, 10)).size(), QSize(10, 10));
+        QVERIFY(hxplatform::pictureDecoderProcessId() != first);
+    }
+
+    // Ordinary photos come back whole, pixel for pixel what Qt decodes.
+    void ordinaryPicturesWhole_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage picture = photoLike(4000, 3000);
+        QTest::addRow("4000 x 3000 JPEG") << encodedPicture(picture, "JPG");
+        QTest::addRow("4000 x 3000 PNG") << encodedPicture(picture, "PNG");
+    }
+    void ordinaryPicturesWhole() {
+        QFETCH(QByteArray, bytes);
+        hxplatform::PictureBudget pictures;
+        const QImage image = pictures.decode(bytes);
+        QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
+        QCOMPARE(image.size(), QSize(4000, 3000));
+        QCOMPARE(image, QImage::fromData(bytes).convertToFormat(image.format()));
+        QCOMPARE(pictures.left(), hxplatform::PictureBudget::actionBytes - image.sizeInBytes());
+    }
+};
+
+HX_TEST(TestPictureDecoder)
+#include "tst_picturedecoder.moc"
