@@ -101,6 +101,7 @@ class Installed(unittest.TestCase):
     def test_files_are_where_the_desktop_looks(self):
         for relative in [
             "bin/hoardex",
+            "libexec/hoardex/hoardex-picture-decoder",
             "share/hoardex/hxdata/languages/lang.cfg",
             "share/hoardex/hxdata/images/noimage.png",
             f"share/applications/{APP_ID}.desktop",
@@ -229,7 +230,8 @@ class Installed(unittest.TestCase):
         self.assertEqual(len(debs), 1, os.listdir(out))
         deb = os.path.join(out, debs[0])
         contents = run(["dpkg-deb", "--contents", deb]).stdout
-        for path in ["./usr/bin/hoardex", "./usr/share/hoardex/hxdata/languages/lang.cfg",
+        for path in ["./usr/bin/hoardex", "./usr/libexec/hoardex/hoardex-picture-decoder",
+                     "./usr/share/hoardex/hxdata/languages/lang.cfg",
                      f"./usr/share/applications/{APP_ID}.desktop", f"./usr/share/mime/packages/{APP_ID}.xml",
                      f"./usr/share/icons/hicolor/48x48/apps/{APP_ID}.png",
                      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
