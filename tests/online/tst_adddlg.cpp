@@ -4,6 +4,7 @@
 #include "online/CParserSettings.h"
 #include "online/ParserMapping.h"
 #include "online/ScriptSandbox.h"
+#include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxHostileServer.h"
 #include "tests/common/PictureBombs.h"
@@ -144,6 +145,11 @@ private slots:
     void closeEndsAScriptWait();
     void hugeResultPictures();
     void lateHugeAnswers();
+    void hostileResultPictures_data();
+    void hostileResultPictures();
+    void sixHostileRowsOneBudget();
+    void hostileFoundPictures_data();
+    void hostileFoundPictures();
 };
 
 void TestAddDlg::construction_data() {
@@ -515,6 +521,122 @@ void TestAddDlg::lateHugeAnswers() {
     const qint64 grown = hxtest::peakResidentBytes() - before;
     QVERIFY2(grown < 256 * 1024 * 1024, qPrintable(QString::number(grown)));
     QVERIFY2(clock.elapsed() < 60000, "hang guard");
+}
+
+// Pictures that are small files and that decoders would make gigabytes or
+// minutes of (headers that lie, progressive and interlaced pictures, deep
+// colour, packed bitmaps, drawings of millions of shapes), as the pictures
+// of look-up results: each row comes within the list's budget and a few
+// seconds, with the no-picture image and the reason under the name, or with
+// the picture at the list's size.
+void TestAddDlg::hostileResultPictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    // Pictures refused whatever the machine's speed.
+    const QStringList refused = {"icon holding a 16384 x 16384 PNG", "progressive 8192 x 8192 JPEG",
+                                 "progressive CMYK 6144 x 6144 JPEG", "RLE8 8192 x 8192 BMP"};
+    for (const hxtest::Bomb& bomb : hxtest::pictureBombs()) {
+        QTest::addRow("%s", qPrintable(bomb.name)) << bomb.bytes << refused.contains(bomb.name);
+    }
+}
+
+void TestAddDlg::hostileResultPictures() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/hostile", {200, "application/octet-stream", bytes});
+    Dialog d(5);
+    d.dlg->allowedLocalHosts << localHost(server);
+    d.frame->show();
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    d.dlg->searchResult({server.url("/hostile")}, {"Hostile"}, {"1"});
+    QVERIFY2(clock.elapsed() < 30000, "hang guard");
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QCOMPARE(d.dlg->resultList->count(), 1);
+    const QListWidgetItem* row = d.dlg->resultList->item(0);
+    QVERIFY(!row->icon().isNull());
+    if (refused) {
+        QVERIFY2(row->text().startsWith("Hostile\n"), qPrintable(row->text()));
+    }
+    if (row->text() == "Hostile") {
+        const QSize shown = row->icon().availableSizes().value(0);
+        QVERIFY2(shown.width() <= 64 && shown.height() <= 64, qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+    } else {
+        QVERIFY2(row->text().startsWith("Hostile\n"), qPrintable(row->text()));
+        QCOMPARE(row->toolTip(), row->text().mid(QStringLiteral("Hostile\n").size()));
+    }
+}
+
+// Six hostile rows of one list: the list stays within one budget.
+void TestAddDlg::sixHostileRowsOneBudget() {
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    const QList<hxtest::Bomb> bombs = hxtest::pictureBombs();
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+    for (int i = 0; i < 6; ++i) {
+        server.setReply(QStringLiteral("/hostile%1").arg(i).toUtf8(), {200, "application/octet-stream", bombs.at(i).bytes});
+        images << server.url(QStringLiteral("/hostile%1").arg(i));
+        names << QStringLiteral("Row %1").arg(i);
+        ids << QString::number(i);
+    }
+    Dialog d(5);
+    d.dlg->allowedLocalHosts << localHost(server);
+    d.frame->show();
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    d.dlg->searchResult(images, names, ids);
+    QVERIFY2(clock.elapsed() < 60000, "hang guard");
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QCOMPARE(d.dlg->resultList->count(), 6);
+    // The icon whose picture is 16384 x 16384 pixels is refused for its memory.
+    QVERIFY2(d.dlg->resultList->item(0)->text().contains("could not be decoded within"),
+             qPrintable(d.dlg->resultList->item(0)->text()));
+}
+
+// The same pictures as a script's PTools.getImg answers: each is taken
+// whole or left out, within the answers' budget.
+void TestAddDlg::hostileFoundPictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    for (const hxtest::Bomb& bomb : hxtest::pictureBombs()) {
+        QTest::addRow("%s", qPrintable(bomb.name)) << bomb.bytes;
+    }
+}
+
+void TestAddDlg::hostileFoundPictures() {
+    QFETCH(QByteArray, bytes);
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/hostile", {200, "application/octet-stream", bytes});
+    Dialog d(5);
+    d.dlg->allowedLocalHosts << localHost(server);
+    QSignalSpy loaded(d.dlg, &CParserTools::loadedImage);
+    hxtest::resetPeak();
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    d.dlg->jsEngine().run(QStringLiteral("PTools.getImg('%1')").arg(server.url("/hostile")), "test");
+    QVERIFY(loaded.wait(30000));
+    QVERIFY2(clock.elapsed() < 30000, "hang guard");
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    QCOMPARE(server.requestCount("/hostile"), 1);
+    QVERIFY(d.dlg->foundImages.size() <= 1);
 }
 
 HX_TEST(TestAddDlg)
