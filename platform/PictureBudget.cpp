@@ -17,8 +17,18 @@ QImage PictureBudget::decode(QIODevice* device, const QSize& fitInside, qint64 e
         m_refusal = QStringLiteral("no picture");
         return QImage();
     }
-    const QByteArray bytes = device->read(maxFileBytes + 1);
-    if (bytes.size() > maxFileBytes) {
+    // Read in pieces: one read of the whole bound would take the bound at once.
+    QByteArray bytes;
+    bool tooLarge = !device->isSequential() && device->size() - device->pos() > maxFileBytes;
+    while (!tooLarge) {
+        const QByteArray piece = device->read(qint64(1) << 20);
+        if (piece.isEmpty()) {
+            break;
+        }
+        bytes += piece;
+        tooLarge = bytes.size() > maxFileBytes;
+    }
+    if (tooLarge) {
         m_refusal = QStringLiteral("the picture's file is larger than the %1 MB a picture may have")
                         .arg(maxFileBytes >> 20);
         ++m_refused;

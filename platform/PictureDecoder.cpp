@@ -91,7 +91,9 @@ public:
             const auto kind = QImage::Format(head.imageFormat);
             const bool known = kind == QImage::Format_RGB32 || kind == QImage::Format_ARGB32 ||
                                kind == QImage::Format_ARGB32_Premultiplied;
-            if (!known || head.width <= 0 || head.height <= 0 ||
+            const bool fits = !fitInside.isValid() || fitInside.isEmpty() ||
+                              (head.width <= fitInside.width() && head.height <= fitInside.height());
+            if (!known || !fits || head.width <= 0 || head.height <= 0 ||
                 head.payloadBytes != qint64(head.width) * head.height * 4 ||
                 head.payloadBytes + qint64(head.width) * head.height * request.extraBytesPerPixel > request.allowance) {
                 return fail(QStringLiteral("the picture decoder answered nonsense"));

@@ -104,6 +104,11 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
     }
     if (result.image.isNull()) {
         result.why = QStringLiteral("not a picture that can be read (%1)").arg(reader.errorString());
+    } else if (fitInside.isValid() && !fitInside.isEmpty() &&
+               (result.image.width() > fitInside.width() || result.image.height() > fitInside.height())) {
+        // Larger than its header said (an icon directory can say anything):
+        // still handed back at the size asked.
+        result.image = result.image.scaled(fitInside, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return result;
 }

@@ -52,7 +52,8 @@ struct RuledPicture {
 };
 
 // Decodes `bytes` in this process when the rule's cost fits in `left`
-// bytes. `format` forces a format ("PNG"); by default the content decides.
+// bytes, never larger than `fitInside` when that is valid. `format` forces
+// a format ("PNG"); by default the content decides.
 RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                           qint64 extraBytesPerPixel, qint64 left);
 
