@@ -195,11 +195,14 @@ void CImageManager::addImage(idNameImg entry, bool) {
     update();
 }
 
-void CImageManager::showCorrupted(const QString& path) {
+void CImageManager::showCorrupted(const QString& path, const QString& reason) {
     // Translated first, filled afterwards: the table holds the text with %1.
-    CInfoDlgWin::showInfoMessageBox(QCoreApplication::applicationName(),
-                                    InertText::asTyped(t("The file %1 corrupted or is too large!").arg(path)),
-                                    m_pSettings, m_pMessageParent);
+    QString text = t("The file %1 corrupted or is too large!").arg(path);
+    if (!reason.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(reason);
+    }
+    CInfoDlgWin::showInfoMessageBox(QCoreApplication::applicationName(), InertText::asTyped(text), m_pSettings,
+                                    m_pMessageParent);
 }
 
 bool CImageManager::addImage(QString path) {
@@ -224,7 +227,7 @@ bool CImageManager::addImage(QString path) {
         if (image.isNull()) {
             qWarning().noquote() << "CImageManager: picture not added:" << path << budget.refusal();
             QGuiApplication::restoreOverrideCursor();
-            showCorrupted(path);
+            showCorrupted(path, budget.refusal());
             return false;
         }
         if (m_bScaleOnAdd && m_scaleOnAddSize.isValid()) {

@@ -103,7 +103,8 @@ private:
     // The stored image of the selected reference and its row; null when no
     // reference is selected or its image cannot be read.
     QImage* selectedStoredImage(int* row);
-    void showCorrupted(const QString& path);
+    // The box that `path` could not be added, with the reason when one is known.
+    void showCorrupted(const QString& path, const QString& reason = QString());
 
     double m_dScale = 1.0;
     QWidget* m_pMessageParent = nullptr;

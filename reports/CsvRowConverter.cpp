@@ -446,8 +446,8 @@ int RowConverter::storePicture(int n, const QString& name, QString* stored) {
     PictureLeftOut left;
     left.path = path;
     left.missing = !QFileInfo(path).isFile();
-    if (!left.missing && m_imageRefusal) {
-        left.reason = m_imageRefusal(path);
+    if (!left.missing) {
+        left.reason = m_imageRefusal ? m_imageRefusal(path) : m_store->addImageRefusal();
     }
     ++(left.missing ? m_leftovers.missingPictures : m_leftovers.refusedPictures);
     if (m_leftovers.pictures.size() < Leftovers::namedPictures) {

@@ -6,8 +6,11 @@
 #include "images/CImgAdj.h"
 #include "images/CImgAdjWin.h"
 #include "images/CStorage.h"
+#include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PictureBombs.h"
 #include "tests/database/BoxAnswerer.h"
 #include "tests/images/ImageFixtures.h"
 #include "tests/widgets/ModalDriver.h"
@@ -17,6 +20,7 @@
 #include "widgets/CInfoDlgWin.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -175,6 +179,30 @@ private slots:
         dropFiles(&editor, {f.picture("a.png"), bad.fileName(), f.picture("c.png")});
         QCOMPARE(editor.m_images.size(), 1);
         QVERIFY2(message.contains("corrupted or is too large!") && message.contains("bad.jpg"), qPrintable(message));
+    }
+
+    // "Open Image" on a picture whose icon directory says 16 x 16 and holds
+    // 16384 x 16384 pixels: refused within the import's budget, the box
+    // saying why.
+    void hostilePictureNamesTheReason() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QFile bomb(f.dir.path() + "/src/bomb.png");
+        QVERIFY(bomb.open(QIODevice::WriteOnly));
+        bomb.write(hxtest::lyingIco(hxtest::flatPng(16384, 16384)));
+        bomb.close();
+        QString message;
+        captureNextBox(&message);
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
+        hxtest::resetPeak();
+        const qint64 before = hxtest::peakResidentBytes();
+        QVERIFY(!editor.addImage(bomb.fileName()));
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY(editor.m_images.isEmpty());
+        QVERIFY2(message.contains("corrupted or is too large!") && message.contains("could not be decoded within"),
+                 qPrintable(message));
     }
 
     // The file's name in the box reads as typed, with markup or without.

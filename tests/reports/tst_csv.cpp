@@ -4,11 +4,16 @@
 #include "reports/CsvRowConverter.h"
 #include "reports/CsvWriter.h"
 
+#include "images/CStorage.h"
+#include "platform/PictureBudget.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PictureBombs.h"
 #include "tests/common/PersonNumbers.h"
 #include "tests/reports/CsvFixture.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -1262,6 +1267,33 @@ private slots:
         std::unique_ptr<CDataFile::slinedata> again(
             converter.convert({QStringLiteral("../outside.jpg")}, {int(CsvFixture::Pictures)}));
         QCOMPARE(again->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 0);
+    }
+
+    // A picture the image store refuses is named with the store's reason:
+    // an icon file (named like a PNG) whose directory says 16 x 16 and holds
+    // a 16384 x 16384 picture ends within the import's budget.
+    void refusedPictureNamesTheReason() {
+        CsvFixture f;
+        QDir().mkpath(f.csvFolder());
+        writeAll(f.csvFolder() + QStringLiteral("bomb.png"), hxtest::lyingIco(hxtest::flatPng(16384, 16384)));
+        CStorageSettings settings;
+        settings.setDocFolder(f.dir.filePath(QStringLiteral("store/")));
+        QDir().mkpath(settings.docFolder);
+        CStorage store(nullptr, settings);
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
+        hxtest::resetPeak();
+        const qint64 before = hxtest::peakResidentBytes();
+        Csv::RowConverter converter(f.df.get(), &store, f.csvFolder());
+        std::unique_ptr<CDataFile::slinedata> r(
+            converter.convert({QStringLiteral("bomb.png")}, {int(CsvFixture::Pictures)}));
+        QLoggingCategory::setFilterRules(QString());
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(r->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 0);
+        QCOMPARE(converter.leftovers().refusedPictures, 1);
+        QCOMPARE(converter.leftovers().pictures.size(), 1);
+        const QString reason = converter.leftovers().pictures.at(0).reason;
+        QVERIFY2(reason.contains("could not be decoded within"), qPrintable(reason));
     }
 
     void atMostFiftyImages() {
