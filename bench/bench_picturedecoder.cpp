@@ -1,0 +1,97 @@
+// Pictures from outside decoded in the program's picture decoder process
+// against the same decode in the program itself (what every picture from
+// outside cost before it moved there), for ordinary photos of 4000 x 3000
+// pixels:
+//   BM_OrdinaryPicture/<kind>/<where>
+//     kind 0: JPEG whole (an image store import), 1: PNG whole,
+//          2: JPEG at 64 x 64 (a look-up result's row);
+//     where 0: in the program (the picture rule, in process),
+//           1: in the decoder process (PictureBudget).
+// Counters: ms_per_picture, and ratio_to_in_process on the decoder's runs
+// (the in-process run of the same kind measured just before).
+#include "platform/PictureBudget.h"
+#include "platform/PictureDecoder.h"
+#include "platform/PictureRule.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace picturedecoder {
+
+// Smooth colours with noise, so the file packs like a photo.
+QByteArray photoFile(const char* format) {
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator noise(11);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int n = int(noise.bounded(12));
+            row[x] = qRgb((x / 16 + n) & 0xff, (y / 12 + n) & 0xff, ((x + y) / 28 + n) & 0xff);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+const QByteArray& fileOf(int kind) {
+    static const QByteArray jpeg = photoFile("JPG");
+    static const QByteArray png = photoFile("PNG");
+    return kind == 1 ? png : jpeg;
+}
+
+std::map<int, double>& inProcessMs() {
+    static std::map<int, double> ms;
+    return ms;
+}
+
+void BM_OrdinaryPicture(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const bool inDecoder = state.range(1) == 1;
+    const QByteArray& bytes = fileOf(kind);
+    const QSize fit = kind == 2 ? QSize(64, 64) : QSize();
+    if (inDecoder) {
+        hxplatform::PictureBudget warm; // the decoder is started once, not per picture
+        warm.decode(fileOf(2), QSize(8, 8));
+    }
+    QElapsedTimer clock;
+    qint64 ns = 0;
+    int pictures = 0;
+    for (auto _ : state) {
+        clock.start();
+        QImage image;
+        if (inDecoder) {
+            hxplatform::PictureBudget budget;
+            image = budget.decode(bytes, fit);
+        } else {
+            image = hxplatform::decodeByRule(bytes, QByteArray(), fit, 0, hxplatform::PictureBudget::actionBytes).image;
+        }
+        ns += clock.nsecsElapsed();
+        ++pictures;
+        if (image.isNull()) {
+            state.SkipWithError("the picture was not decoded");
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    const double ms = pictures > 0 ? double(ns) / 1e6 / pictures : 0;
+    state.counters["ms_per_picture"] = ms;
+    if (!inDecoder) {
+        inProcessMs()[kind] = ms;
+    } else if (inProcessMs().count(kind) && inProcessMs()[kind] > 0) {
+        state.counters["ratio_to_in_process"] = ms / inProcessMs()[kind];
+    }
+}
+BENCHMARK(BM_OrdinaryPicture)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+} // namespace picturedecoder
