@@ -173,6 +173,16 @@ class Installed(unittest.TestCase):
                 self.assertIsNotNone(found, result.stdout)
                 self.assertEqual(found.group(1), mime)
 
+    def test_picture_decoder_starts(self):
+        # The decoder the installed program runs for pictures from outside:
+        # it is ready once started and ends when its input closes.
+        decoder = self.installed("libexec/hoardex/hoardex-picture-decoder")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "HX_"))}
+        result = subprocess.run([decoder, "--most-bytes", str(64 << 20)], input=b"", env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"R")
+
     def test_program_starts_opens_and_hands_over(self):
         screen = VirtualScreen()
         home = os.path.join(self.temp, "home")
