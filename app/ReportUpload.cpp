@@ -91,7 +91,7 @@ QNetworkReply* StartHTTPUpload(const QString& filePath, const QString& url, bool
         finish(false, quitWhenDone, onFinished);
         return nullptr;
     }
-    auto* manager = new hxplatform::NetworkAccess;
+    auto* manager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Upload, hxplatform::ConnectionGate::Reach::Endpoint);
     manager->setTransferTimeout(30000);
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart typePart;

@@ -79,9 +79,13 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     settings = new CAppSettings(this);
     const bool settingsRead = settings->loadSettings();
     // Pictures fetched from addresses a page names follow the look-ups' rule
-    // for hosts of this computer and its network, with the settings of now.
+    // for hosts of this computer and its network, with the settings of now;
+    // the connection gate learns the listed hosts at each check.
     hxpreview::setOutsideAddressCheck([settings = settings](const QUrl& url) {
-        return OnlineNet::scriptFetchRefusal(url, OnlineSettings::from(settings));
+        static hxplatform::ListedHostsRegistration listing;
+        const OnlineSettings online = OnlineSettings::from(settings);
+        listing.set(OnlineNet::listedHosts(online));
+        return OnlineNet::scriptFetchRefusal(url, online);
     });
     clearTmpFolder();
     // A cloud install cut short is finished or undone before any database
@@ -235,11 +239,11 @@ void CDedorazor::buildStorageAndDatabase() {
 }
 
 void CDedorazor::buildNetwork() {
-    pUpdateManager = new hxplatform::NetworkAccess(this);
+    pUpdateManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Notice, hxplatform::ConnectionGate::Reach::Endpoint, this);
     connect(pUpdateManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinished);
-    pBannerManager = new hxplatform::NetworkAccess(this);
+    pBannerManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Notice, hxplatform::ConnectionGate::Reach::Endpoint, this);
     connect(pBannerManager, &QNetworkAccessManager::finished, this, &CDedorazor::replyFinishedBan);
-    addOnManager = new hxplatform::NetworkAccess(this);
+    addOnManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::AddOn, hxplatform::ConnectionGate::Reach::Endpoint, this);
 }
 
 void CDedorazor::buildViews() {

@@ -162,9 +162,10 @@ QByteArray CDedorazor::qerRequest(QString url, bool* ok) {
     request.setRawHeader("User-Agent", kUserAgent);
     request.setRawHeader("Accept", kAccept);
     // The manager, and with it a reply still running, goes on return.
-    hxplatform::NetworkAccess manager;
-    QNetworkReply* reply = manager.get(request);
+    hxplatform::NetworkAccess manager(hxplatform::ReplyKind::AddOn, hxplatform::ConnectionGate::Reach::Endpoint);
     hxplatform::ReplyBounds bounds = addOnReplyBounds(settings);
+    manager.setMaxBytes(bounds.maxBytes);
+    QNetworkReply* reply = manager.get(request);
     bounds.timeLimitMs = addOnFileTimeoutMs;
     hxplatform::boundReply(reply, bounds);
     QEventLoop loop;

@@ -58,8 +58,8 @@ CAddDlg::CAddDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
     connect(scriptEngine, &Script::statusMes, this, &CAddDlg::statusMes);
     connect(scriptEngine, &Script::blockInterface, this, &CAddDlg::finish);
     connect(this, &CParserTools::loadedImage, this, qOverload<>(&CAddDlg::getFields));
-    imgManager = new hxplatform::NetworkAccess(this);
-    imgManager2 = new hxplatform::NetworkAccess(this);
+    imgManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
+    imgManager2 = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished);
     connect(imgManager2, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished2);
     publishScriptTools(std::make_unique<AddDlgScript>(this)); // what its own scripts reach as "PTools"

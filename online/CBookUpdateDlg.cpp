@@ -143,7 +143,7 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile* file, CAppSettings* appSettings, CData
     initStyle();
     startBut->move(width() / 2 + 10, height() - 30);
     closeBut->move(width() / 2 - 90, height() - 30);
-    imgManager = new hxplatform::NetworkAccess(this);
+    imgManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CBookUpdateDlg::imreplyFinished);
     jsEngine(); // the toolbox as "PTools" of its own scripts
     if (QWidget* f = parentWidget()) {

@@ -114,7 +114,7 @@ void CBookUpdateDlg::renewImageManager() {
         disconnect(imgManager, nullptr, this, nullptr);
         imgManager->deleteLater();
     }
-    imgManager = new hxplatform::NetworkAccess(this);
+    imgManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CBookUpdateDlg::imreplyFinished);
 }
 

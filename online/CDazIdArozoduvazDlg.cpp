@@ -54,8 +54,8 @@ CDazIdArozoduvazDlg::CDazIdArozoduvazDlg(CDataFile* file, int dialogMode, QWidge
     }
     resize(560, 180);
     buildControls();
-    imgManager = new hxplatform::NetworkAccess(this);
-    imgManager2 = new hxplatform::NetworkAccess(this);
+    imgManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
+    imgManager2 = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
     connect(imgManager, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished);
     connect(imgManager2, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished2);
     connect(this, &CParserTools::loadedImage, this, &CDazIdArozoduvazDlg::getFields);

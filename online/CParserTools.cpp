@@ -42,12 +42,14 @@ QByteArray CParserTools::userAgent() const {
     return OnlineSettings::from(dataFile ? dataFile->settings : nullptr).desktopUserAgent.toUtf8();
 }
 
-QString CParserTools::fetchRefusal(const QUrl& url, QHostAddress* checked) const {
+QString CParserTools::fetchRefusal(const QUrl& url) const {
     const QString stopped = ScriptSandbox::stopReason();
     if (!stopped.isEmpty()) {
         return stopped;
     }
-    return OnlineNet::scriptFetchRefusal(url, fetchSettings(), checked);
+    const OnlineSettings settings = fetchSettings();
+    gateListing.set(OnlineNet::listedHosts(settings));
+    return OnlineNet::scriptFetchRefusal(url, settings);
 }
 
 OnlineSettings CParserTools::fetchSettings() const {
@@ -97,11 +99,9 @@ void CParserTools::appendToAhrefpx() {
         return;
     }
     const QUrl url = QUrl(ahrefi.last(), QUrl::TolerantMode);
-    QHostAddress checked;
-    if (OnlineNet::isWebUrl(url) && fetchRefusal(url, &checked).isEmpty()) {
-        hxplatform::NetworkAccess nam;
+    if (OnlineNet::isWebUrl(url) && fetchRefusal(url).isEmpty()) {
+        hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Picture);
         QNetworkRequest request(url);
-        OnlineNet::pinRequest(request, checked);
         request.setRawHeader("User-Agent", userAgent());
         request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
         QNetworkReply* reply = nam.get(request);
@@ -294,9 +294,8 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     }
     const QUrl address(QString::fromUtf8(QByteArray::fromPercentEncoding(url.toUtf8())), QUrl::StrictMode);
     ++pendingImages;
-    QHostAddress checked;
     const bool full = m_openImages >= maxOpenPictureFetches && m_waitingImages.size() >= maxWaitingPictureFetches;
-    if (full || !OnlineNet::isWebUrl(address) || !fetchRefusal(address, &checked).isEmpty()) {
+    if (full || !OnlineNet::isWebUrl(address) || !fetchRefusal(address).isEmpty()) {
         if (full) {
             qCWarning(lcOnline) << "image not fetched:" << maxOpenPictureFetches + maxWaitingPictureFetches
                                 << "picture fetches already open or waiting";
@@ -307,7 +306,6 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
         return;
     }
     QNetworkRequest request(address);
-    OnlineNet::pinRequest(request, checked);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
     if (m_openImages >= maxOpenPictureFetches) {

@@ -12,6 +12,7 @@
 #include "online/ScriptTypes.h"
 
 #include "database/CDataFile.h"
+#include "platform/ConnectionGate.h"
 #include "platform/PictureBudget.h"
 
 #include <QImage>
@@ -218,15 +219,18 @@ protected:
     void guardPage(CWebPage* page);
     // Why a picture a script or a result names is not fetched: the scripts
     // were stopped, or its address is on this computer or its network; ""
-    // to fetch it.
-    // `checked` receives the address to connect to (OnlineNet::pinRequest).
-    QString fetchRefusal(const QUrl& url, QHostAddress* checked = nullptr) const;
+    // to fetch it. Names are checked by the connection gate when the
+    // fetch connects.
+    QString fetchRefusal(const QUrl& url) const;
     // Adds the picture of a fetched answer to foundImages, within one
     // budget for the pictures found together (a new one once foundImages
     // was emptied); a picture refused or not readable is left out, logged.
     void takeFoundPicture(const QByteArray& bytes);
 
 private:
+    // The hosts the fetches may reach, known to the connection gate (set
+    // anew at each fetch, as the settings are read then).
+    mutable hxplatform::ListedHostsRegistration gateListing;
     QByteArray userAgent() const;
     OnlineSettings fetchSettings() const;
     void sendImageRequest(QNetworkAccessManager* manager, const QNetworkRequest& request);

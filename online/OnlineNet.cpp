@@ -6,7 +6,6 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -47,43 +46,11 @@ QStringList listedHosts(const OnlineSettings& settings) {
     return entries;
 }
 
-namespace {
-
-// The addresses a host name stands for; empty when it cannot be resolved
-// in time.
-QList<QHostAddress> resolveForScript(const QString& host) {
-    QEventLoop loop;
-    ScriptSandbox::WaitScope notScriptTime(&loop);
-    const int limit = notScriptTime.limit(10000);
-    if (limit <= 0) {
-        return {};
-    }
-    QList<QHostAddress> addresses;
-    bool answered = false;
-    const int id = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& info) {
-        answered = true;
-        if (info.error() == QHostInfo::NoError) {
-            addresses = info.addresses();
-        }
-        loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    if (!answered) {
-        loop.exec();
-    }
-    if (!answered) {
-        QHostInfo::abortHostLookup(id);
-    }
-    return addresses;
-}
-
-} // namespace
-
 QString localAddressRefusal(const QString& host) {
     return hxplatform::localAddressRefusal(host);
 }
 
-QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings, QHostAddress* checked) {
+QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings) {
     const QString host = url.host();
     if (hxplatform::isListedHost(url, listedHosts(settings))) {
         return QString();
@@ -92,45 +59,7 @@ QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings, QHos
     if (literal.setAddress(host)) {
         return hxplatform::isLocalAddress(literal) ? localAddressRefusal(host) : QString();
     }
-    const QList<QHostAddress> addresses = resolveForScript(host);
-    if (addresses.isEmpty()) {
-        return QStringLiteral("Refused: %1 was not found").arg(host);
-    }
-    for (const QHostAddress& address : addresses) {
-        if (hxplatform::isLocalAddress(address)) {
-            return localAddressRefusal(host);
-        }
-    }
-    if (checked) {
-        // Every answer was checked; an IPv4 one is the likelier to be
-        // reachable.
-        *checked = addresses.first();
-        for (const QHostAddress& address : addresses) {
-            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                *checked = address;
-                break;
-            }
-        }
-    }
     return QString();
-}
-
-void pinRequest(QNetworkRequest& request, const QHostAddress& address) {
-    if (address.isNull()) {
-        return;
-    }
-    QUrl url = request.url();
-    const QString name = url.host(QUrl::FullyEncoded);
-    QByteArray hostHeader = name.toUtf8();
-    if (url.port() >= 0) {
-        hostHeader += ':' + QByteArray::number(url.port());
-    }
-    url.setHost(address.toString());
-    request.setUrl(url);
-    request.setRawHeader("Host", hostHeader);
-    if (url.scheme() == QLatin1String("https")) {
-        request.setPeerVerifyName(name);
-    }
 }
 
 bool waitForReply(QNetworkReply* reply, int timeoutMs, hxplatform::ReplyKind kind) {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QUrl>
 
-class QHostAddress;
 class QNetworkReply;
 class QNetworkRequest;
 struct OnlineSettings;
@@ -34,22 +33,14 @@ QString textUpToZero(const QByteArray& bytes);
 void setRequestUserAgent(QNetworkRequest& request, const OnlineSettings& settings);
 
 // Parser scripts reach the web, not this computer or its network: an
-// address a script has fetched (or loaded) is refused when its host is, or
-// its name resolves to, a local address (hxplatform::isLocalAddress),
-// unless the user listed that host (and port) for the look-ups
-// (OnlineSettings::scriptLocalHosts, the catalogue proxy and site hosts). Returns the refusal text, or "" when the address may be fetched.
-// Resolving waits in a local event loop, as a script's fetch does. When a
-// name was resolved for the check, `checked` (if given) receives the
-// address to connect to (see pinRequest); it stays null for a listed host,
-// an address given as a number and a refusal.
-QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings, QHostAddress* checked = nullptr);
-// Points the request at the address the check resolved, so the connection
-// goes where the check looked, not to a second answer for the name: the
-// address replaces the name in the request's URL, the name stays in the
-// Host header and is the name the server's TLS certificate must carry (and
-// the one sent in the TLS hello). A null address leaves the request as it
-// is.
-void pinRequest(QNetworkRequest& request, const QHostAddress& address);
+// address a script has fetched (or loaded) is refused when its host is a
+// local address (hxplatform::isLocalAddress), unless the user listed that
+// host (and port) for the look-ups (OnlineSettings::scriptLocalHosts, the
+// catalogue proxy and site hosts). A name is not resolved here: the
+// connection gate resolves it once when the fetch connects, refuses it when
+// it stands for a local address, and connects to the address it checked.
+// Returns the refusal text, or "" when the address may be fetched.
+QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings);
 // The listed entries: the user's, the catalogue proxy's and the catalogue
 // site's host.
 QStringList listedHosts(const OnlineSettings& settings);

@@ -51,6 +51,7 @@ void Script::setOnlineSettings(const OnlineSettings& value) {
     engine->setTimeLimit(settings.scriptTimeLimitMs);
     engine->setWallLimit(settings.scriptWallLimitMs);
     xmlHandler->setTimeLimit(settings.scriptTimeLimitMs);
+    gateListing.set(OnlineNet::listedHosts(settings));
     if (htmlParser) {
         htmlParser->setTimeLimit(settings.scriptTimeLimitMs);
         // The parser's pages reach the hosts the script's fetches reach.

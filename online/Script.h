@@ -317,7 +317,7 @@ private:
                                 hxplatform::ReplyKind kind = hxplatform::ReplyKind::Page);
     // Why a fetch a script asked for is not sent: its runs were stopped, or
     // the address is on this computer or its network; "" to send it.
-    QString fetchRefusal(const QUrl& url, QHostAddress* checked = nullptr) const;
+    QString fetchRefusal(const QUrl& url) const;
     // Ends a catalogue sync that could not fetch: "Connection ERROR" and why.
     void syncConnectionError(const QString& reason);
     // The body of a page reply within its bounds; empty when the bounds
@@ -378,8 +378,8 @@ private:
     bool searchPending = false;
     QMap<QString, QString> langCodes;
     QMap<QString, QString> catNames;
-    hxplatform::NetworkAccess manager;
-    hxplatform::NetworkAccess fieldsManager;
+    hxplatform::NetworkAccess manager{hxplatform::ReplyKind::Page};
+    hxplatform::NetworkAccess fieldsManager{hxplatform::ReplyKind::Page};
     QPointer<QNetworkReply> searchReply;
     quint64 searchSerial = 0; // replies of older searches are dropped
     quint64 detailSerial = 0; // and of older details
@@ -398,6 +398,8 @@ private:
     int syncListsDelivered = 0;  // lists a sync's script handed over so far
 
     OnlineSettings settings;
+    // The hosts the settings list, known to the connection gate.
+    hxplatform::ListedHostsRegistration gateListing;
     Waits waits;
     std::function<QDateTime()> clock;
 };

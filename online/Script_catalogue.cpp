@@ -18,22 +18,20 @@ QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url,
         qCDebug(lcOnline) << "not fetched, not a web address";
         return nullptr;
     }
-    QHostAddress checked;
-    const QString refused = fetchRefusal(url, &checked);
+    const QString refused = fetchRefusal(url);
     if (!refused.isEmpty()) {
         qCDebug(lcOnline).noquote() << "not fetched:" << refused;
         return nullptr;
     }
     QNetworkRequest request = makeRequest(url);
-    OnlineNet::pinRequest(request, checked);
     QNetworkReply* reply = nam.get(request);
     OnlineNet::waitForReply(reply, timeoutMs, kind);
     return reply;
 }
 
-QString Script::fetchRefusal(const QUrl& url, QHostAddress* checked) const {
+QString Script::fetchRefusal(const QUrl& url) const {
     const QString stopped = ScriptSandbox::stopReason();
-    return !stopped.isEmpty() ? stopped : OnlineNet::scriptFetchRefusal(url, settings, checked);
+    return !stopped.isEmpty() ? stopped : OnlineNet::scriptFetchRefusal(url, settings);
 }
 
 QByteArray Script::pageOf(QNetworkReply* reply) {
@@ -48,7 +46,7 @@ void Script::getCountry(const QString& url) {
     if (url.isEmpty()) {
         return;
     }
-    hxplatform::NetworkAccess nam;
+    hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Page);
     const QUrl first = OnlineNet::urlFromText(url);
     QUrl second;
     if (QNetworkReply* reply = fetchAndWait(nam, first, waits.pageMs)) {
@@ -70,7 +68,7 @@ QString Script::getRating(const QString& url) {
         return QStringLiteral("1");
     }
     runStep(QStringLiteral("Other"), 0);
-    hxplatform::NetworkAccess nam;
+    hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Page);
     QByteArray body;
     if (QNetworkReply* reply = fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs)) {
         body = pageOf(reply);
@@ -98,7 +96,7 @@ void Script::getImg2(const QString& url) {
 
 void Script::fetchImage(QString url, bool second) {
     url.replace(QLatin1String("\\/"), QLatin1String("-"));
-    hxplatform::NetworkAccess nam;
+    hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Picture);
     QNetworkReply* reply =
         fetchAndWait(nam, OnlineNet::urlFromText(url), waits.pageMs, hxplatform::ReplyKind::Picture);
     if (!reply) {
@@ -142,16 +140,14 @@ QString Script::makeGetRequest(const QString& url) {
         qCDebug(lcOnline) << "makeGetRequest:  not a web address";
         return QString();
     }
-    QHostAddress checked;
-    const QString refused = fetchRefusal(address, &checked);
+    const QString refused = fetchRefusal(address);
     if (!refused.isEmpty()) {
         qCDebug(lcOnline) << "makeGetRequest:  error; Text:   " << refused;
         return refused;
     }
-    hxplatform::NetworkAccess nam;
+    hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Page);
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    OnlineNet::pinRequest(request, checked);
     QNetworkReply* reply = nam.get(request);
     if (!OnlineNet::waitForReply(reply, waits.getMs)) {
         reply->abort();

@@ -45,8 +45,7 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
     };
     // An address on this computer or its network is refused as a broken
     // address is, and the status line says why.
-    QHostAddress checked;
-    const QString refused = OnlineNet::isWebUrl(url) ? fetchRefusal(url, &checked) : QString();
+    const QString refused = OnlineNet::isWebUrl(url) ? fetchRefusal(url) : QString();
     if (!OnlineNet::isWebUrl(url) || !refused.isEmpty()) {
         if (refused.isEmpty()) {
             qCDebug(lcOnline) << "not sent, not a web address";
@@ -83,7 +82,6 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
     qCDebug(lcOnline).noquote() << "GET host" << url.host();
     QNetworkAccessManager& nam = kind == ReplyKind::FieldList ? fieldsManager : manager;
     QNetworkRequest request = makeRequest(url);
-    OnlineNet::pinRequest(request, checked);
     QNetworkReply* reply = nam.get(request);
     hxplatform::boundReply(reply, hxplatform::ReplyKind::Page);
     if (search) {
@@ -383,7 +381,7 @@ QPixmap Script::getImagePixmap(QString url, const std::function<QString(const QU
     if (!hxpreview::isFetchablePictureUrl(address)) {
         return QPixmap();
     }
-    hxplatform::NetworkAccess nam;
+    hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Picture);
     ScriptSandbox::WaitScope notScriptTime;
     const hxpreview::FetchedPicture picture = hxpreview::fetchPicture(&nam, address, check, budget, fitInside);
     if (picture.pixmap.isNull()) {

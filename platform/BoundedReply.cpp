@@ -1,5 +1,8 @@
 #include "platform/BoundedReply.h"
 
+#include "platform/ConnectionGate.h"
+#include "platform/NetworkAccess.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -157,13 +160,19 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     }
     reply->setProperty(kBoundedProperty, true);
     const qint64 maxBytes = bounds.maxBytes;
+    // Through the gate, what Qt's network thread can hold is bounded by the
+    // gate, which passes on no more than about the kind's limit. Qt's read
+    // buffer limit is then left off: over a proxy tunnel it can leave a
+    // reply waiting for ever for bytes that have already come.
+    const auto* access = qobject_cast<const NetworkAccess*>(reply->manager());
+    const bool gated = access && access->throughGate();
     if (maxBytes > 0) {
         // The network thread takes no more from the peer than this before
         // this thread has read it, however fast the peer sends; the bytes
         // are then moved into the reply's ArrivedBody at every arrival. A
         // larger read buffer would let the network thread hold about as
         // much again as the reply, besides the reply itself.
-        if (reply->readBufferSize() == 0 || reply->readBufferSize() > kReadBufferBytes) {
+        if (!gated && (reply->readBufferSize() == 0 || reply->readBufferSize() > kReadBufferBytes)) {
             reply->setReadBufferSize(kReadBufferBytes);
         }
         auto* arrived = new ArrivedBody(reply);
@@ -177,8 +186,8 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
         // more keeps coming. So the size is given again once the request has
         // started (the next pass of the event loop for a body held in
         // memory, the answer's headers at the latest for one read first).
-        const auto limitNetworkThread = [guarded] {
-            if (guarded && !guarded->isFinished()) {
+        const auto limitNetworkThread = [guarded, gated] {
+            if (guarded && !gated && !guarded->isFinished()) {
                 guarded->setReadBufferSize(guarded->readBufferSize());
             }
         };
@@ -279,6 +288,14 @@ ReplyBody readReply(QNetworkReply* reply, const ReplyBounds& bounds) {
     }
     if (reply->error() != QNetworkReply::NoError) {
         body.error = reply->errorString();
+        // A tunnel the gate refused reads as a proxy error; the gate's
+        // reason says what happened.
+        if (reply->error() < QNetworkReply::ContentAccessDenied) { // below the HTTP answers' errors
+            const QString refusal = ConnectionGate::instance().refusalFor(reply->url());
+            if (!refusal.isEmpty()) {
+                body.error = refusal;
+            }
+        }
     }
     return body;
 }

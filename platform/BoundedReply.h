@@ -46,9 +46,10 @@ ReplyBounds setReplyBounds(ReplyKind kind, const ReplyBounds& bounds);
 // bytes received pass the byte limit, or once the time limit has passed. The
 // aborted reply finishes as any aborted reply does, and boundError() then
 // names the bound. A reply that is bound again keeps the first bounds.
-// A reply with a byte limit is read as its bytes arrive, so that Qt's
-// network thread holds little of it: its body is then had from readReply,
-// not from the reply itself.
+// A reply with a byte limit is read as its bytes arrive: its body is then
+// had from readReply, not from the reply itself. What Qt's network thread
+// holds of it is bounded by the connection gate for a reply of a
+// hxplatform::NetworkAccess, and by a small read buffer for any other.
 void boundReply(QNetworkReply* reply, const ReplyBounds& bounds);
 void boundReply(QNetworkReply* reply, ReplyKind kind);
 

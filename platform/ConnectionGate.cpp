@@ -54,8 +54,8 @@ struct Client {
     qint64 maxBytes = 0;   // 0: no limit on what the connection passes on
 };
 
-// User names: "web" for the engine; "<kind>[+endpoint][;<bytes>]" for the
-// program's own managers.
+// User names: "web" for the engine; "<kind>[+endpoint][;<bytes>|;unbounded]"
+// for the program's own managers.
 Client clientFor(const QString& user) {
     Client client;
     if (user == kEngineUser) {
@@ -74,7 +74,9 @@ Client clientFor(const QString& user) {
             client.maxBytes = replyBounds(entry.kind).maxBytes;
         }
     }
-    if (client.valid && !bytesText.isEmpty()) {
+    if (client.valid && bytesText == QLatin1String("unbounded")) {
+        client.maxBytes = 0;
+    } else if (client.valid && !bytesText.isEmpty()) {
         bool ok = false;
         const qint64 bytes = bytesText.toLongLong(&ok);
         client.valid = ok && bytes > 0;
@@ -135,6 +137,8 @@ struct ConnectionGate::Shared {
     Resolver resolver;
     QHash<QString, qint64> failedUntil; // lower-case name -> time it is asked again
     QHash<QString, QString> failedWhy;
+    // "host:port" -> when and why the last connection to it was refused.
+    QHash<QString, QPair<qint64, QString>> refusals;
     ConnectionGate* gate = nullptr;
     QThread* thread = nullptr;
     GateServer* server = nullptr;
@@ -154,7 +158,18 @@ struct ConnectionGate::Shared {
         return false;
     }
 
-    void notifyRefused(const QString& host, const QString& reason) {
+    static QString refusalKey(const QString& host, quint16 port) {
+        return host.toLower() + QLatin1Char(':') + QString::number(port);
+    }
+
+    void notifyRefused(const QString& host, quint16 port, const QString& reason) {
+        {
+            QMutexLocker lock(&mutex);
+            if (refusals.size() > 1000) {
+                refusals.clear();
+            }
+            refusals.insert(refusalKey(host, port), qMakePair(nowMs(), reason));
+        }
         ConnectionGate* target = gate;
         QMetaObject::invokeMethod(
             target, [target, host, reason] { emit target->refused(host, reason); }, Qt::QueuedConnection);
@@ -214,7 +229,7 @@ public:
         m_timer.stop();
         if (addresses.isEmpty()) {
             rememberFailure(notFoundText(m_host));
-            refuse(502, "Bad Gateway", notFoundText(m_host));
+            refuse(404, "Not Found", notFoundText(m_host)); // Qt reads 404 from a proxy as "host not found"
             return;
         }
         checkAndConnect(addresses);
@@ -402,7 +417,7 @@ private:
                 if (*until > nowMs()) {
                     const QString why = m_shared->failedWhy.value(key);
                     lock.unlock();
-                    refuse(502, "Bad Gateway", why);
+                    refuse(404, "Not Found", why);
                     return;
                 }
                 m_shared->failedUntil.remove(key);
@@ -450,7 +465,9 @@ private:
         connect(m_upstream, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_state == State::Connecting) {
                 m_timer.stop();
-                answerAndClose(httpAnswer(502, "Bad Gateway",
+                // Qt reads 503 from a proxy as "connection refused".
+                const bool refusedByHost = m_upstream->error() == QAbstractSocket::ConnectionRefusedError;
+                answerAndClose(httpAnswer(refusedByHost ? 503 : 502, refusedByHost ? "Service Unavailable" : "Bad Gateway",
                                           QStringLiteral("%1: %2").arg(m_host, m_upstream->errorString())));
             } else {
                 sideClosed();
@@ -580,7 +597,7 @@ private:
     }
 
     void refuse(int status, const QByteArray& statusText, const QString& reason) {
-        m_shared->notifyRefused(m_host, reason);
+        m_shared->notifyRefused(m_host, m_port, reason);
         answerAndClose(httpAnswer(status, statusText, reason));
     }
 
@@ -883,9 +900,27 @@ QNetworkProxy ConnectionGate::proxyFor(ReplyKind kind, Reach reach, qint64 maxBy
     }
     if (maxBytes > 0) {
         user += QLatin1Char(';') + QString::number(maxBytes);
+    } else if (maxBytes < 0) {
+        user += QLatin1String(";unbounded");
     }
-    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_shared->port, user,
-                         m_shared->secret);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_shared->port, user,
+                        m_shared->secret);
+    proxy.setCapabilities(QNetworkProxy::TunnelingCapability | QNetworkProxy::HostNameLookupCapability);
+    // Qt sends the proxy's raw headers with every CONNECT: the credentials go
+    // with the first request, so no connection is opened only to be told
+    // to give them.
+    proxy.setRawHeader("Proxy-Authorization", "Basic " + (user + QLatin1Char(':') + m_shared->secret).toUtf8().toBase64());
+    return proxy;
+}
+
+QString ConnectionGate::refusalFor(const QUrl& url) const {
+    const quint16 port = quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    QMutexLocker lock(&m_shared->mutex);
+    const auto found = m_shared->refusals.constFind(Shared::refusalKey(url.host(), port));
+    if (found == m_shared->refusals.constEnd() || nowMs() - found->first > 60000) {
+        return QString();
+    }
+    return found->second;
 }
 
 qint64 ConnectionGate::relayAllowance(qint64 maxBytes) {

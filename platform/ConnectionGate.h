@@ -39,6 +39,7 @@
 #include <memory>
 
 class QAuthenticator;
+class QUrl;
 
 namespace hxplatform {
 
@@ -91,9 +92,17 @@ public:
 
     // The proxy for a network manager of the program whose replies are of
     // `kind`: the gate's address and credentials that carry the kind (and
-    // the byte limit when given, else the kind's at connection time) and
-    // the reach. A proxy of type NoProxy when the gate does not run.
+    // the byte limit when given, else the kind's at connection time; a
+    // negative one: none) and
+    // the reach. Every request is tunnelled (CONNECT), plain http too, so
+    // that an answer of the gate is never taken for the server's. A proxy
+    // of type NoProxy when the gate does not run.
     QNetworkProxy proxyFor(ReplyKind kind, Reach reach = Reach::Outside, qint64 maxBytes = 0) const;
+
+    // Why the gate refused the last connection to the address's host and
+    // port within the last minute (the text refused() gave), or "" when it
+    // did not: how a reply of ours whose tunnel was refused learns why.
+    QString refusalFor(const QUrl& url) const;
 
     // The bytes the gate lets through a connection whose replies may bring
     // maxBytes: room for the answer's head, chunk lines and TLS framing.
@@ -112,6 +121,22 @@ private:
     ConnectionGate();
     ~ConnectionGate() override;
     std::shared_ptr<Shared> m_shared;
+};
+
+// A registration of listed hosts with the gate for as long as it lives:
+// the owner of a setting that lists hosts keeps one and sets it anew when
+// the setting changes.
+class ListedHostsRegistration {
+public:
+    explicit ListedHostsRegistration(const QStringList& entries = QStringList())
+        : m_id(ConnectionGate::instance().addListedHosts(entries)) {}
+    ~ListedHostsRegistration() { ConnectionGate::instance().removeListedHosts(m_id); }
+    ListedHostsRegistration(const ListedHostsRegistration&) = delete;
+    ListedHostsRegistration& operator=(const ListedHostsRegistration&) = delete;
+    void set(const QStringList& entries) { ConnectionGate::instance().setListedHosts(m_id, entries); }
+
+private:
+    int m_id;
 };
 
 } // namespace hxplatform

@@ -57,7 +57,7 @@ void CWView::emitImageClicked(QString host, QString path) {
     }
     const QUrl address = base.resolved(QUrl(path, QUrl::TolerantMode));
     if (!m_network) {
-        m_network = new hxplatform::NetworkAccess(this);
+        m_network = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
     }
     emit imageClicked(hxpreview::getImagePixmap(m_network, address, pictureTimeoutMs));
 }

@@ -87,7 +87,9 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     }
     connect(page, &LinkWebEnginePage::linkClicked, this, &CLoadTemplateDlg::loadPage);
 
-    network = new hxplatform::NetworkAccess(this);
+    auto* access = new hxplatform::NetworkAccess(hxplatform::ReplyKind::AddOn, hxplatform::ConnectionGate::Reach::Endpoint, this);
+    access->setMaxBytes(addOnReplyBounds(settings).maxBytes);
+    network = access;
     connect(network, &QNetworkAccessManager::finished, this, &CLoadTemplateDlg::slotLoadFinished);
 }
 
@@ -181,8 +183,9 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
             progress->setValue(int(value));
             continue;
         }
-        hxplatform::NetworkAccess access;
+        hxplatform::NetworkAccess access(hxplatform::ReplyKind::AddOn, hxplatform::ConnectionGate::Reach::Endpoint);
         hxplatform::ReplyBounds bounds = addOnReplyBounds(settings);
+        access.setMaxBytes(bounds.maxBytes);
         bounds.timeLimitMs = kImageTimeoutMs;
         QNetworkReply* reply = access.get(QNetworkRequest(imageUrl));
         const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, bounds);

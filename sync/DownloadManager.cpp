@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <cstdio>
 
-DownloadManager::DownloadManager(QObject* parent) : QObject(parent), manager(this) {
+DownloadManager::DownloadManager(QObject* parent) : QObject(parent), manager(hxplatform::ReplyKind::CloudFile, hxplatform::ConnectionGate::Reach::Endpoint, this) {
     qRegisterMetaType<QNetworkReply*>("QNetworkReply*");
     connect(&manager, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
     connect(&manager, &QNetworkAccessManager::finished, this, &DownloadManager::finished);

@@ -25,7 +25,10 @@ public:
     // Starts a GET of url carrying the header headerName: headerValue,
     // bounded by bounds() (a cloud file read whole, unless set otherwise).
     QNetworkReply* doDownload(const QUrl& url, QString headerName, QString headerValue);
-    void setBounds(const hxplatform::ReplyBounds& bounds) { m_bounds = bounds; }
+    void setBounds(const hxplatform::ReplyBounds& bounds) {
+        m_bounds = bounds;
+        manager.setMaxBytes(bounds.maxBytes > 0 ? bounds.maxBytes : -1);
+    }
     hxplatform::ReplyBounds bounds() const { return m_bounds; }
     // The content of the last download that finished without error ("_1_"
     // before the first one).

@@ -44,11 +44,11 @@ private:
 } // namespace
 
 QDropbox::QDropbox(QString key, QString sharedSecret, OAuthMethod method, QString url, QObject* parent)
-    : QObject(parent), mNetworkManager(this) {
+    : QObject(parent), mNetworkManager(hxplatform::ReplyKind::CloudApi, hxplatform::ConnectionGate::Reach::Endpoint, this) {
     construct(std::move(key), std::move(sharedSecret), method, url);
 }
 
-QDropbox::QDropbox(QObject* parent) : QObject(parent), mNetworkManager(this) {
+QDropbox::QDropbox(QObject* parent) : QObject(parent), mNetworkManager(hxplatform::ReplyKind::CloudApi, hxplatform::ConnectionGate::Reach::Endpoint, this) {
     construct(QString(), QString(), SignPlainText, sDropboxEndpoints().apiHost);
 }
 

@@ -46,16 +46,16 @@ QString jsonInside(const QString& text) {
 
 } // namespace
 
-QDropboxFile::QDropboxFile(QObject* parent) : QIODevice(parent), _manager(this) {
+QDropboxFile::QDropboxFile(QObject* parent) : QIODevice(parent), _manager(hxplatform::ReplyKind::CloudApi, hxplatform::ConnectionGate::Reach::Endpoint, this) {
     init();
 }
 
-QDropboxFile::QDropboxFile(QDropbox* api, QObject* parent) : QIODevice(parent), _manager(this), _api(api) {
+QDropboxFile::QDropboxFile(QDropbox* api, QObject* parent) : QIODevice(parent), _manager(hxplatform::ReplyKind::CloudApi, hxplatform::ConnectionGate::Reach::Endpoint, this), _api(api) {
     init();
 }
 
 QDropboxFile::QDropboxFile(QString filename, QDropbox* api, QObject* parent)
-    : QIODevice(parent), _manager(this), _filename(std::move(filename)), _api(api) {
+    : QIODevice(parent), _manager(hxplatform::ReplyKind::CloudApi, hxplatform::ConnectionGate::Reach::Endpoint, this), _filename(std::move(filename)), _api(api) {
     init();
 }
 

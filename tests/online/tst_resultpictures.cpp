@@ -3,6 +3,7 @@
 // picture click check the address and every redirect before any request.
 #include "online/OnlineNet.h"
 #include "online/Script.h"
+#include "platform/ConnectionGate.h"
 #include "preview/PictureFetcher.h"
 #include "tests/online/OnlineFixture.h"
 
@@ -45,6 +46,7 @@ private slots:
         listed.setReplyHeaders("/again", {{"Location", "/ok.png"}});
         OnlineSettings settings;
         settings.scriptLocalHosts << localHost(listed);
+        const hxplatform::ListedHostsRegistration gateListing(OnlineNet::listedHosts(settings));
         const hxpreview::AddressCheck check = [&settings](const QUrl& url) {
             return OnlineNet::scriptFetchRefusal(url, settings);
         };
@@ -90,6 +92,7 @@ private slots:
         listed.setReplyHeaders("/loop", {{"Location", "/loop"}});
         OnlineSettings settings;
         settings.scriptLocalHosts << localHost(listed);
+        const hxplatform::ListedHostsRegistration gateListing(OnlineNet::listedHosts(settings));
         hxplatform::PictureBudget budget;
         QString why;
         const QPixmap picture = Script::getImagePixmap(

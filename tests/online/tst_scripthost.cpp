@@ -5,6 +5,7 @@
 #include "tests/online/OnlineFixture.h"
 
 #include "online/OnlineNet.h"
+#include "platform/NetworkAccess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -389,9 +390,9 @@ void TestScriptHost::waitsAreNotScriptTime() {
     QCOMPARE(host.getCurrentScriptVariable().toString(), QString("page!"));
 }
 
-// A fetch goes to the address its check resolved: the address stands in
-// the request for the name, the server sees the name in the Host header,
-// and a TLS certificate is checked against the name, not the address.
+// A fetch goes to the address the connection gate resolved and checked for
+// its name: the server sees the name in the Host header, and a TLS
+// certificate is checked against the name, not the address.
 void TestScriptHost::pinnedRequestsKeepTheName_data() {
     QTest::addColumn<QString>("certified"); // the name the site's certificate carries; "": plain http
     QTest::addColumn<bool>("reached");
@@ -403,18 +404,26 @@ void TestScriptHost::pinnedRequestsKeepTheName_data() {
 void TestScriptHost::pinnedRequestsKeepTheName() {
     QFETCH(QString, certified);
     QFETCH(bool, reached);
-    QNetworkAccessManager nam;
+    hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Page);
+    QStringList asked;
+    hxplatform::ConnectionGate::instance().setResolver([&asked](const QString& name) {
+        asked << name; // the lookup waits for this thread, so nothing else touches the list meanwhile
+        return QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+    });
+    const hxplatform::ListedHostsRegistration listed({QStringLiteral("hx-pinned.test")});
+    struct Restore {
+        ~Restore() { hxplatform::ConnectionGate::instance().setResolver(nullptr); }
+    } restore;
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     const auto fetch = [&](const QString& address) {
         QNetworkRequest request{QUrl(address)};
-        OnlineNet::pinRequest(request, QHostAddress(QStringLiteral("127.0.0.1")));
-        QCOMPARE(request.url().host(), QString("127.0.0.1"));
         QNetworkReply* reply = nam.get(request);
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
         body = reply->readAll();
         error = reply->error();
         delete reply;
+        QCOMPARE(asked, QStringList{QStringLiteral("hx-pinned.test")});
     };
     if (certified.isEmpty()) {
         hxtest::HttpServer server;

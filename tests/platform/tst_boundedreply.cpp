@@ -144,7 +144,7 @@ private slots:
         hxtest::HostileServer host(answer);
         QVERIFY(host.start());
         const hxplatform::ReplyBounds bounds = hxplatform::replyBounds(kind);
-        hxplatform::NetworkAccess manager;
+        hxplatform::NetworkAccess manager(kind, hxplatform::ConnectionGate::Reach::Endpoint);
         hxtest::resetPeak();
         const qint64 peakBefore = hxtest::peakResidentBytes();
         QElapsedTimer clock;
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QByteArray, expected);
         server->setReply("/packed", {200, "text/plain", raw});
         server->setReplyHeaders("/packed", {{"Content-Encoding", encoding}});
-        hxplatform::NetworkAccess manager;
+        hxplatform::NetworkAccess manager(hxplatform::ReplyKind::Page, hxplatform::ConnectionGate::Reach::Endpoint);
         const hxplatform::ReplyBody body =
             hxplatform::waitForReply(manager.get(QNetworkRequest(QUrl(server->url("/packed")))), {1000, 5000});
         QCOMPARE(server->requests().last().headers.value("accept-encoding"), QByteArray("identity"));

@@ -298,7 +298,7 @@ private slots:
         // Asked again soon, the gate refuses without asking the name server.
         const QByteArray again =
             exchange(absoluteRequest(QStringLiteral("silent.test:%1").arg(m_service.port()), engineCredentials()));
-        QVERIFY2(again.startsWith("HTTP/1.1 5"), again.constData());
+        QVERIFY2(again.contains("silent.test did not resolve in time"), again.constData());
         QCOMPARE(calls.loadAcquire(), 1);
         never.release(16);
         QTRY_COMPARE(returned.loadAcquire(), 1);
@@ -379,9 +379,14 @@ private slots:
         const int before = m_service.connections();
         QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_service.port()))));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
-        const QByteArray body = reply->readAll();
-        QCOMPARE(reply->error() == QNetworkReply::NoError, reaches);
-        QVERIFY2(reaches ? body == "hello" : body.contains("is on this computer or its local network"), body.constData());
+        const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Page);
+        QCOMPARE(body.ok(), reaches);
+        if (reaches) {
+            QCOMPARE(body.bytes, QByteArray("hello"));
+        } else {
+            // The reply says why, in the gate's words.
+            QCOMPARE(body.error, hxplatform::localAddressRefusal(QStringLiteral("127.0.0.1")));
+        }
         QCOMPARE(m_service.connections(), before + (reaches ? 1 : 0));
         delete reply;
     }

@@ -2,6 +2,7 @@
 #include "preview/CPreviewView.h"
 #include "preview/CWView.h"
 #include "preview/CWebPage.h"
+#include "platform/ConnectionGate.h"
 #include "preview/PictureFetcher.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
@@ -62,8 +63,12 @@ private slots:
         hxpreview::setOutsideAddressCheck([](const QUrl& url) {
             return url.host() == QLatin1String("127.0.0.1") ? QString() : QStringLiteral("Refused");
         });
+        gateListing = std::make_unique<hxplatform::ListedHostsRegistration>(QStringList{"127.0.0.1"});
     }
-    void cleanupTestCase() { hxpreview::setOutsideAddressCheck(nullptr); }
+    void cleanupTestCase() {
+        hxpreview::setOutsideAddressCheck(nullptr);
+        gateListing.reset();
+    }
 
     void heightFollowsTheContent() {
         hxtest::HttpServer server;
@@ -345,6 +350,9 @@ private slots:
             QCOMPARE(server.requestCount(expected), 1);
         }
     }
+
+private:
+    std::unique_ptr<hxplatform::ListedHostsRegistration> gateListing;
 };
 
 HX_TEST(WebPagesTest)

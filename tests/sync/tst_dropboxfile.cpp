@@ -91,7 +91,7 @@ private slots:
         QTest::addRow("409") << QJsonObject{{"path", path}, {"status", 409}, {"body", "{\"error_summary\": \"x/\"}"}};
         QTest::addRow("429") << QJsonObject{{"path", path}, {"status", 429}, {"body", "{}"}};
         QTest::addRow("500") << QJsonObject{{"path", path}, {"status", 500}, {"body", "oops"}};
-        QTest::addRow("dropped connection") << QJsonObject{{"path", path}, {"drop", true}, {"count", 3}};
+        QTest::addRow("dropped connection") << QJsonObject{{"path", path}, {"drop", true}, {"count", -1}};
     }
     void refusedPiece() {
         QFETCH(QJsonObject, rule);
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(!QFile::exists(fake.store() + "/Hoardex/old"));
         QVERIFY(fake.rule({{"path", "/2/files/delete"}, {"status", 403}, {"body", "{}"}}));
         QVERIFY(!file->removeFile(QStringLiteral("/Hoardex/x")));
-        QVERIFY(fake.rule({{"path", "/2/files/create_folder"}, {"drop", true}, {"count", 3}}));
+        QVERIFY(fake.rule({{"path", "/2/files/create_folder"}, {"drop", true}, {"count", -1}}));
         QVERIFY(!file->createFolder(QStringLiteral("/Other")));
     }
 

@@ -278,7 +278,7 @@ private slots:
         QTest::addRow("500 on a piece") << QJsonObject{{"path", "/2/files/upload_session/append_v2"}, {"status", 500},
                                                       {"body", "oops"}};
         QTest::addRow("dropped piece") << QJsonObject{{"path", "/2/files/upload_session/append_v2"}, {"drop", true},
-                                                     {"count", 3}};
+                                                     {"count", -1}};
         QTest::addRow("refused finish") << QJsonObject{{"path", "/2/files/upload_session/finish"}, {"status", 500},
                                                       {"body", "oops"}};
     }
