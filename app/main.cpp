@@ -8,6 +8,7 @@
 #include "mainwindow/CEulaDlg.h"
 #include "mainwindow/CURIEventFilter.h"
 #include "mainwindow/HX.h"
+#include "platform/WebEngineGate.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
 #include "settings/ProgramText.h"
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
     setScaleScreenWidth(screen ? screen->geometry().width() : 0);
     QApplication::setFont(QFont(QStringLiteral("Arial"), 12));
     qDebug().noquote() << QStringLiteral("Start HX ") + QString::number(getHXVER(), 16);
+
+    // Every connection of the web engine goes through the gate; its switches
+    // must be in place before the first web page.
+    hxplatform::startWebEngineGate();
 
     auto* window = new HX();
     CDedorazor* content = window->dedorazor();

@@ -71,6 +71,7 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     ICardDesigner::setFactory(&CCardDesigner::make);
     // A hidden page of the tool commands.
     pTempPage = new QWebEnginePage(this);
+    joinConnectionGate(pTempPage);
     connect(pTempPage, &QWebEnginePage::loadFinished, this, &CDedorazor::testOnTempPageLoadFinished);
     connect(&addOnWatchdog, &QTimer::timeout, this, &CDedorazor::slotDownloadDataClose);
     addOnWatchdog.setSingleShot(true);

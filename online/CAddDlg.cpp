@@ -6,8 +6,10 @@
 #include "online/ParserToolsScript.h"
 #include "online/ScriptSandbox.h"
 #include "online/Script.h"
+#include "platform/ConnectionGate.h"
 #include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/StaticTranslate.h"
@@ -57,6 +59,12 @@ CAddDlg::CAddDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
     connect(scriptEngine, &Script::searchResult, this, &CAddDlg::searchResult);
     connect(scriptEngine, &Script::statusMes, this, &CAddDlg::statusMes);
     connect(scriptEngine, &Script::blockInterface, this, &CAddDlg::finish);
+    // What the look-up's pages were refused, from the page's guard or the
+    // gate that every connection of the web engine passes.
+    connect(scriptEngine, &Script::pageRefused, this,
+            [this](const QUrl& url, const QString& reason) { noteRefusal(url.host(), reason); });
+    connect(&hxplatform::ConnectionGate::instance(), &hxplatform::ConnectionGate::refused, this,
+            &CAddDlg::noteRefusal);
     connect(this, &CParserTools::loadedImage, this, qOverload<>(&CAddDlg::getFields));
     imgManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
     imgManager2 = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
@@ -167,6 +175,8 @@ void CAddDlg::buildControls() {
     resultList->resize(narrow ? 665 : 850, 250);
     webPage = new CWebPage(this);
     guardPage(webPage);
+    connect(webPage->requestGuard(), &WebRequestGuard::requestRefused, this,
+            [this](const QUrl& url, const QString& reason) { noteRefusal(url.host(), reason); });
     QWebEngineSettings* s = webPage->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);

@@ -137,7 +137,13 @@ private:
     void restoreChoice();
     void connectChoiceSaving();
     void pageSearch(const QString& title, const QString& code);
+    // The status row alone (the refusals of this look-up below it).
     void setStatusRow(const QString& text);
+    // A request of the look-up's pages refused by the local-address rule:
+    // told once per look-up, as a row below the results or the status.
+    void noteRefusal(const QString& host, const QString& reason);
+    static QListWidgetItem* refusalRow(const QString& text);
+    void addRefusalRows();
     void failurePath();
     void startInputTimer();
     void stopInputTimer();
@@ -145,6 +151,7 @@ private:
     QDialog* frame() const;
 
     int m_fillGeneration = 0;
+    QStringList m_refusals; // told for the current look-up
 };
 
 // The frame of the item look-up; the caller runs exec() and then reads

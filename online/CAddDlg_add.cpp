@@ -9,6 +9,7 @@
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
 #include "preview/CWebPage.h"
+#include "preview/WebRequestGuard.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
@@ -162,6 +163,8 @@ void CAddDlg::reCreateWebPPage() {
     delete webPPage.data();
     webPPage = new CWebPage(nullptr);
     guardPage(webPPage.data());
+    connect(webPPage->requestGuard(), &WebRequestGuard::requestRefused, this,
+            [this](const QUrl& url, const QString& reason) { noteRefusal(url.host(), reason); });
     QWebEngineSettings* s = webPPage->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);

@@ -6,6 +6,7 @@
 #include "online/OnlineNet.h"
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
@@ -95,6 +96,7 @@ void CAddDlg::tick() {
     searchedTitle = title;
     searchedCode = code;
     searchPending = true;
+    m_refusals.clear(); // a new look-up tells its own
     if (title.size() >= 2 || code.size() >= 2) {
         if (!listFilling) {
             setStatusRow(searchingText());
@@ -186,6 +188,35 @@ bool CAddDlg::isResultRow(int row) const {
 void CAddDlg::setStatusRow(const QString& text) {
     resultList->clear();
     resultList->addItem(text);
+    addRefusalRows();
+}
+
+void CAddDlg::noteRefusal(const QString& host, const QString& reason) {
+    // Only what this computer's rule refused is the user's to know; names
+    // that were not found fail as on any web page.
+    if (host.isEmpty() || reason != hxplatform::localAddressRefusal(host)) {
+        return;
+    }
+    const QString text = StaticTranslate::t(reason);
+    if (m_refusals.contains(text)) {
+        return;
+    }
+    m_refusals << text;
+    if (!listFilling) {
+        resultList->addItem(refusalRow(text));
+    }
+}
+
+QListWidgetItem* CAddDlg::refusalRow(const QString& text) {
+    auto* row = new QListWidgetItem(text);
+    row->setFlags(Qt::ItemIsEnabled); // not a result: never chosen
+    return row;
+}
+
+void CAddDlg::addRefusalRows() {
+    for (const QString& text : qAsConst(m_refusals)) {
+        resultList->addItem(refusalRow(text));
+    }
 }
 
 void CAddDlg::searchResult(QStringList images, QStringList names, QStringList ids) {
@@ -252,6 +283,7 @@ void CAddDlg::searchResult(QStringList images, QStringList names, QStringList id
         resultList->addItem(row);
     }
     listFilling = false;
+    addRefusalRows();
     if (pendingManual) {
         OnManual();
     } else if (pendingAdd && isResultRow(resultList->currentRow())) {

@@ -21,6 +21,7 @@ Script::Script(CDataFile* file, QObject* parent) : QObject(parent), dataFile(fil
     construct();
     connect(htmlParser.get(), &ParserHtml::finishParserCommon, this, &Script::finishParserCommon);
     connect(htmlParser.get(), &ParserHtml::finishParserDetail, this, &Script::finishParserDetail);
+    connect(htmlParser->webPage()->requestGuard(), &WebRequestGuard::requestRefused, this, &Script::pageRefused);
     setOnlineSettings(OnlineSettings::from(file ? file->settings : nullptr));
 }
 

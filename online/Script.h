@@ -259,6 +259,8 @@ signals:
     void searchResult(QStringList images, QStringList names, QStringList ids);
     void blockInterface(bool val);
     void statusMes(QString message);
+    // The guard of the host's parser page refused a request.
+    void pageRefused(const QUrl& url, const QString& reason);
     void progress(double val, QString mes);
     void decimalSpacesChanged(int val);
     void fieldsClose();

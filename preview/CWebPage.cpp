@@ -1,22 +1,59 @@
 #include "preview/CWebPage.h"
 
+#include "platform/ConnectionGate.h"
 #include "platform/DesktopServices.h"
 #include "preview/BuiltPage.h"
 #include "preview/CPreviewView.h"
 #include "preview/WebRequestGuard.h"
 #include "settings/Folders.h"
 
+#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRandomGenerator>
 #include <cstdlib>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+namespace {
+
+// The web engine's settings that would send or look up anything around
+// the gate: WebRTC's own UDP on the computer's interfaces, and names
+// resolved ahead of a connection.
+void closeSideRoutes(QWebEngineSettings* settings) {
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+}
+
+} // namespace
+
+void joinConnectionGate(QWebEnginePage* page) {
+    // The profile's settings too, for what the engine makes without a page
+    // of ours.
+    static const bool profileDone = [] {
+        closeSideRoutes(QWebEngineProfile::defaultProfile()->settings());
+        return true;
+    }();
+    Q_UNUSED(profileDone)
+    closeSideRoutes(page->settings());
+    QObject::connect(page, &QWebEnginePage::proxyAuthenticationRequired, page,
+                     [](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
+                         // Only the gate is given its secret; any other
+                         // proxy's question stays unanswered.
+                         const hxplatform::ConnectionGate& gate = hxplatform::ConnectionGate::instance();
+                         if (gate.isRunning() && QHostAddress(proxyHost).isLoopback()) {
+                             gate.answerProxyAuthentication(authenticator);
+                         }
+                     });
+}
+
 CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent), m_guard(new WebRequestGuard(this)) {
     setUrlRequestInterceptor(m_guard);
+    joinConnectionGate(this);
 }
 
 CWebPage::~CWebPage() {
@@ -56,8 +93,7 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     const QUrl from = isMainFrame ? QUrl() : this->url();
     const QString refused = m_guard->refusal(url, from);
     if (!refused.isEmpty()) {
-        qDebug().noquote() << "web navigation refused:" << refused;
-        emit m_guard->requestRefused(url, refused);
+        m_guard->reportRefusal(url, refused);
         return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

@@ -10,9 +10,18 @@
 class CPreviewView;
 class WebRequestGuard;
 
+// Readies a page of the program for the connection gate
+// (hxplatform::ConnectionGate), through which the web engine opens every
+// connection: the page answers the gate's request for credentials, and
+// sends WebRTC over no interface of its own and resolves no names ahead.
+// Every QWebEnginePage the program makes is readied so (CWebPage does it
+// itself).
+void joinConnectionGate(QWebEnginePage* page);
+
 // The common base: every request of the page goes through its guard, which
-// keeps it off this computer and its network (see WebRequestGuard). No host
-// is listed until the page's owner lists some.
+// keeps it off this computer and its network (see WebRequestGuard), and every
+// connection through the gate. No host is listed until the page's owner lists
+// some.
 class CWebPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -1,20 +1,22 @@
 #pragma once
 // Keeps the web pages that show outside content (parser pages, the template
 // gallery, the look-up dialogs' pages, the web search, the item page and the
-// links followed from it) on the web. Every request such a page makes (the
-// page itself, its redirects, style sheets, pictures, frames, fetch and
-// XMLHttpRequest) is refused when its host is, or its name resolves to, an
-// address of this computer or its network (hxplatform::isLocalAddress),
-// unless the host is listed; and a page that came from the network may not
-// load file:, ftp: or data: addresses. Pages the program builds itself
-// (file: and qrc: pages) load their own files as before.
+// links followed from it) on the web, together with the connection gate
+// (hxplatform::ConnectionGate), which every connection of the web engine
+// passes and which decides on the addresses a name resolves to.
 //
-// A name is resolved once per guard, waiting at most lookupWaitMs for it
-// and at most lookupBudgetMs for all the names of one page; a name not
-// resolved in time is refused. The engine resolves the name again for its
-// connection.
+// The guard checks what only it can see, without resolving any name, so it
+// never waits on the page's (the window's) thread: a page that came from the
+// network may not load file:, ftp: or data: addresses; a host written as an
+// address of this computer or its network (hxplatform::isLocalAddress) or
+// named localhost is refused unless listed. Every other name is left to the
+// gate. Pages the program builds itself (file: and qrc: pages) load their
+// own files as before.
+//
+// The listed hosts are also registered with the gate while the guard lives:
+// the gate lets through a local address whose host and port any current
+// registration lists.
 
-#include <QHash>
 #include <QStringList>
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
@@ -30,10 +32,11 @@ public:
     ~WebRequestGuard() override;
 
     // Gives the "host" or "host:port" entries (hxplatform::isListedHost)
-    // that may be reached though they are local; asked at each request, so
-    // it follows the settings. None are listed without one.
+    // that may be reached though they are local; asked at each request, and
+    // given to the gate again at each page, so it follows the settings. None
+    // are listed without one.
     using HostLister = std::function<QStringList()>;
-    void setListedHosts(HostLister lister) { m_lister = std::move(lister); }
+    void setListedHosts(HostLister lister);
     // The same for a fixed list, plus the user's entries of the settings
     // (CAppSettings::scriptLocalHosts) while the settings object lives.
     void setListedHosts(const CAppSettings* settings, const QStringList& more = QStringList());
@@ -44,25 +47,27 @@ public:
     void setFileFolders(const QStringList& folders);
 
     // Why a request for url, made by a page showing firstParty, is refused;
-    // "" when it may go.
-    QString refusal(const QUrl& url, const QUrl& firstParty);
+    // "" when it may go (as far as the guard can tell: the gate still checks
+    // the addresses of names).
+    QString refusal(const QUrl& url, const QUrl& firstParty) const;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
-    static constexpr int lookupWaitMs = 2000;
-    static constexpr int lookupBudgetMs = 6000;
+    // Reports a refusal: logs the host and the reason and emits
+    // requestRefused.
+    void reportRefusal(const QUrl& url, const QString& reason);
 
 signals:
     // A request was refused (emitted on the thread of the page).
     void requestRefused(const QUrl& url, const QString& reason);
 
 private:
-    QString nameRefusal(const QString& host);
+    // Gives the gate the entries of now.
+    void registerListed();
     QString fileRefusal(const QUrl& url) const;
 
     HostLister m_lister;
-    QHash<QString, QString> m_names; // name in lower case -> its refusal, "" when it may be reached
-    int m_lookupLeftMs = lookupBudgetMs;
+    int m_gateId = 0; // the gate's registration of the listed hosts; 0 before the first
     bool m_limitFiles = false;
     QStringList m_fileFolders;
 };

@@ -1,5 +1,7 @@
 #include "tests/common/HxTest.h"
 
+#include "platform/WebEngineGate.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMutex>
@@ -206,5 +208,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HoardexTests"));
+    // Every connection of the web engine goes through the gate, as in the
+    // program; its switches must be in place before the first web page.
+    hxplatform::startWebEngineGate();
     return hxtest::runAll(argc, argv) == 0 ? 0 : 1;
 }

@@ -6,7 +6,10 @@
 #include "online/ScriptSandbox.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
+#include "preview/CWebPage.h"
+#include "tests/common/HxEscapeSite.h"
 #include "tests/common/HxHostileServer.h"
+#include "tests/common/HxLocalService.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeComboBox.h"
@@ -150,6 +153,8 @@ private slots:
     void sixHostileRowsOneBudget();
     void hostileFoundPictures_data();
     void hostileFoundPictures();
+    void lookUpPageReachesNoService();
+    void refusalsTold();
 };
 
 void TestAddDlg::construction_data() {
@@ -637,6 +642,97 @@ void TestAddDlg::hostileFoundPictures() {
              qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
     QCOMPARE(server.requestCount("/hostile"), 1);
     QVERIFY(d.dlg->foundImages.size() <= 1);
+}
+
+namespace {
+
+// The messages logged while it lives, of every kind.
+struct LogRecorder {
+    LogRecorder() {
+        lines().clear();
+        previous() = qInstallMessageHandler(&LogRecorder::handler);
+    }
+    ~LogRecorder() { qInstallMessageHandler(previous()); }
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        lines() << message;
+        if (previous()) {
+            previous()(type, context, message);
+        }
+    }
+};
+
+} // namespace
+
+// The dialog's own page (scripts and pictures off, as the dialog keeps it)
+// opens no connection to a service of this computer, from a listed site.
+void TestAddDlg::lookUpPageReachesNoService() {
+    hxtest::LocalService service;
+    QVERIFY(service.start());
+    hxtest::HttpServer site;
+    QVERIFY(site.start());
+    hxtest::EscapeSite::serve(site, service.port());
+    Dialog d(5, false);
+    d.settings.valueMap.insert(CAppSettings::scriptLocalHostsKey, localHost(site));
+    for (int run = 0; run < 3; ++run) {
+        hxtest::TestNames names;
+        const hxtest::EscapeResult result = hxtest::runEscapePage(
+            [&] { d.dlg->webPage->setUrl(QUrl(site.url("/escape"))); }, site, service,
+            hxtest::EscapeSite::settledPaths(false, false));
+        QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+        QVERIFY2(result.connections == 0, qPrintable(result.serviceLog.join(QStringLiteral(" | "))));
+    }
+}
+
+// A page of the look-up that names this computer's services tells the user
+// so once, below the results, and the log names the host and the reason; a
+// new look-up starts without it.
+void TestAddDlg::refusalsTold() {
+    hxtest::LocalService service;
+    QVERIFY(service.start());
+    hxtest::HttpServer site;
+    QVERIFY(site.start());
+    const QByteArray local = "127.0.0.1:" + QByteArray::number(service.port());
+    site.setReply("/page", {200, "text/html",
+                            "<html><head><link rel='stylesheet' href='http://" + local + "/a.css'>"
+                            "<link rel='stylesheet' href='http://" + local + "/b.css'>"
+                            "<link rel='stylesheet' href='/go'></head><body>page</body></html>"});
+    site.setReply("/go", {302, "text/plain", ""});
+    site.setReplyHeaders("/go", {{"Location", "http://" + local + "/c.css"}});
+    Dialog d(5);
+    d.frame->show();
+    d.settings.valueMap.insert(CAppSettings::scriptLocalHostsKey, localHost(site));
+    d.dlg->titleEdit->setText("ab");
+    d.ticks(5);
+    LogRecorder log;
+    d.dlg->webPage->setUrl(QUrl(site.url("/page")));
+    const QString told = "Refused: 127.0.0.1 is on this computer or its local network";
+    QTRY_VERIFY_WITH_TIMEOUT(d.rows().contains(told), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount("/go") == 1, 20000);
+    QTest::qWait(1000);
+    QCOMPARE(d.rows().count(told), 1);
+    QCOMPARE(service.connections(), 0);
+    // Not a result the user could choose.
+    QVERIFY(!(d.dlg->resultList->item(d.rows().indexOf(told))->flags() & Qt::ItemIsSelectable));
+    // The results come after it: it stays below them.
+    d.dlg->searchResult({"", ""}, {"A", "B"}, {"1", "2"});
+    QCOMPARE(d.rows(), (QStringList{"A", "B", told}));
+    bool logged = false;
+    for (const QString& line : LogRecorder::lines()) {
+        logged = logged || (line.contains("127.0.0.1") && line.contains("refused") && line.contains(told));
+    }
+    QVERIFY2(logged, qPrintable(LogRecorder::lines().join('\n')));
+    // A new look-up.
+    d.dlg->titleEdit->setText("abc");
+    d.ticks(5);
+    QVERIFY2(!d.rows().contains(told), qPrintable(d.rows().join('|')));
 }
 
 HX_TEST(TestAddDlg)

@@ -25,6 +25,10 @@ private slots:
         QTest::addRow("web socket") << "ws://10.0.0.1/s" << "https://93.184.216.34/" << true;
         QTest::addRow("localhost") << "http://localhost:9/" << "https://93.184.216.34/" << true;
         QTest::addRow("a.localhost") << "http://a.LOCALHOST/" << "https://93.184.216.34/" << true;
+        // Names are left to the connection gate, which resolves them off the
+        // page's thread: the guard resolves none, so it never waits.
+        QTest::addRow("a name that does not resolve") << "http://n1.slow.test/" << "https://93.184.216.34/" << false;
+        QTest::addRow("a name, web socket") << "ws://service.test:9/" << "https://93.184.216.34/" << false;
         QTest::addRow("listed host and port") << "http://127.0.0.1:8080/" << "https://93.184.216.34/" << false;
         QTest::addRow("listed host, other port") << "http://127.0.0.1:8081/" << "https://93.184.216.34/" << true;
         // Local schemes: refused to pages from the network only.

@@ -7,7 +7,9 @@
 #include "settings/CAppSettings.h"
 #include "structure/CLoadTemplateDlg.h"
 #include "structure/CLoadTemplateDlgWin.h"
+#include "tests/common/HxEscapeSite.h"
 #include "tests/common/HxHostileServer.h"
+#include "tests/common/HxLocalService.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxHttpsSite.h"
 #include "tests/common/HxTest.h"
@@ -418,6 +420,27 @@ private slots:
         QCOMPARE(g.created, accepted ? 1 : 0);
         QCOMPARE(g.buffers.bytes, accepted ? body : QByteArray());
         QCOMPARE(answerer.texts, accepted ? QStringList() : QStringList{"Error: Template load ERROR!"});
+    }
+
+    // The gallery's page (scripts off) from its own host on this computer:
+    // pictures, style sheets and a style attribute's url() redirected to
+    // another service there open no connection to it, while the page's
+    // own picture loads.
+    void galleryPageReachesNoService() {
+        hxtest::LocalService service;
+        QVERIFY(service.start());
+        hxtest::HttpServer site;
+        QVERIFY(site.start());
+        hxtest::EscapeSite::serve(site, service.port());
+        Gallery g(QStringLiteral("127.0.0.1:%1").arg(site.port()));
+        for (int run = 0; run < 3; ++run) {
+            hxtest::TestNames names;
+            const hxtest::EscapeResult result =
+                hxtest::runEscapePage([&] { g.content->view->load(QUrl(site.url("/escape"))); }, site, service,
+                                      hxtest::EscapeSite::settledPaths(false));
+            QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+            QVERIFY2(result.connections == 0, qPrintable(result.serviceLog.join(QStringLiteral(" | "))));
+        }
     }
 };
 
