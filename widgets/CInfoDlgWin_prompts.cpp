@@ -76,6 +76,9 @@ int CInfoDlgWin::showReqPasswordDlg(CAppSettings* settings, QString& password, Q
     placeLabel(c, 40);
     QLineEdit* edit = addLineEdit(c, QString());
     edit->setEchoMode(QLineEdit::Password);
+    // The buttons come first in the focus chain: without this the typed
+    // password would go to a button.
+    edit->setFocus(Qt::OtherFocusReason);
     bool alive = false;
     const int result = ::exec(frame, alive);
     if (alive && result == 0) {
@@ -116,6 +119,7 @@ int CInfoDlgWin::showReqNewPasswordDlg(CAppSettings* settings, QString& oldPassw
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(c->fontRule());
     }
+    fields[0]->setFocus(Qt::OtherFocusReason);
     bool alive = false;
     const int result = ::exec(frame, alive);
     if (alive && result == 0) {

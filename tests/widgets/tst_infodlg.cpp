@@ -361,6 +361,43 @@ private slots:
         QCOMPARE(password, QStringLiteral("secret"));
     }
 
+    // Both password boxes open with the cursor in their first field, so what
+    // is typed goes there; Enter still leaves the box open.
+    void passwordPromptsTakeWhatIsTyped_data() {
+        QTest::addColumn<bool>("change");
+        QTest::addRow("password request") << false;
+        QTest::addRow("change of password") << true;
+    }
+    void passwordPromptsTakeWhatIsTyped() {
+        QFETCH(bool, change);
+        bool active = false;
+        bool focused = false;
+        bool openAfterEnter = false;
+        // The box is always closed from here, so a failure cannot leave it open.
+        whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
+            QLineEdit* first = change ? frame->getContent()->findChildren<CPasswordLineEdit*>().value(0)
+                                      : frame->getContent()->findChild<QLineEdit*>();
+            active = QTest::qWaitForWindowActive(frame);
+            focused = first && QApplication::focusWidget() == first;
+            if (focused) {
+                QTest::keyClicks(first, "typed");
+                QTest::keyClick(first, Qt::Key_Return);
+                openAfterEnter = frame->isVisible();
+            }
+            finish(frame, "Ok");
+        });
+        QString password;
+        QString newPassword;
+        QString repeated;
+        const int result = change ? CInfoDlgWin::showReqNewPasswordDlg(settings.get(), password, newPassword, repeated)
+                                  : CInfoDlgWin::showReqPasswordDlg(settings.get(), password);
+        QVERIFY(active);
+        QVERIFY(focused);
+        QVERIFY(openAfterEnter);
+        QCOMPARE(result, 0);
+        QCOMPARE(password, QStringLiteral("typed"));
+    }
+
     void newPasswordPromptCopiesFields() {
         whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
             const QList<CPasswordLineEdit*> fields = frame->getContent()->findChildren<CPasswordLineEdit*>();
