@@ -108,6 +108,7 @@ private:
     void renewImageManager();
     int m_waitMs = 30000;
     bool m_waiting = false;
+    int m_fieldUpdates = 0; // getFieldsUpdate runs so far
 
 public:
     // Tests shorten the waits.

@@ -112,6 +112,8 @@ void CBookUpdateDlg::OnOk() {
 void CBookUpdateDlg::renewImageManager() {
     if (imgManager) {
         disconnect(imgManager, nullptr, this, nullptr);
+        // Its fetches belong to the row that ended and go with it.
+        dropPictureFetches(imgManager);
         imgManager->deleteLater();
     }
     imgManager = new hxplatform::NetworkAccess(hxplatform::ReplyKind::Picture, this);
@@ -227,8 +229,13 @@ void CBookUpdateDlg::pageFinished() {
     if (rowStatus != 0) {
         return;
     }
+    // A picture answered while the page was walked has updated the record
+    // already; only then is there nothing to wait for.
+    const int updates = m_fieldUpdates;
     examineChildElements(webPage, 2);
-    waitFor(this, &CBookUpdateDlg::signalFieldUpdated);
+    if (m_fieldUpdates == updates) {
+        waitFor(this, &CBookUpdateDlg::signalFieldUpdated);
+    }
     webPage->load(QUrl(QStringLiteral("about:blank")));
     if (!running) {
         stopParse();
@@ -286,6 +293,7 @@ void CBookUpdateDlg::getFieldsUpdate() {
         storage->loadThumbIcon(curRecord, icon.listImages, icon.uid,
                                record->getListIdNameImg(imagesAt, fields.at(imagesAt).fieldId), true, false, -1);
     }
+    ++m_fieldUpdates;
     emit signalFieldUpdated();
 }
 
@@ -293,8 +301,7 @@ void CBookUpdateDlg::imreplyFinished(QNetworkReply* reply) {
     if (!reply) {
         return; // no answer to take: the row waits on, as for a reply not yet come
     }
-    reply->deleteLater();
-    takeFoundPicture(hxplatform::readReply(reply, hxplatform::ReplyKind::Picture).bytes);
+    imageAnswered(reply); // the picture, and the next waiting fetch sent
     getFieldsUpdate();
 }
 

@@ -294,7 +294,8 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     }
     const QUrl address(QString::fromUtf8(QByteArray::fromPercentEncoding(url.toUtf8())), QUrl::StrictMode);
     ++pendingImages;
-    const bool full = m_openImages >= maxOpenPictureFetches && m_waitingImages.size() >= maxWaitingPictureFetches;
+    const int open = openImageFetches();
+    const bool full = open >= maxOpenPictureFetches && m_waitingImages.size() >= maxWaitingPictureFetches;
     if (full || !OnlineNet::isWebUrl(address) || !fetchRefusal(address).isEmpty()) {
         if (full) {
             qCWarning(lcOnline) << "image not fetched:" << maxOpenPictureFetches + maxWaitingPictureFetches
@@ -308,7 +309,7 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     QNetworkRequest request(address);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", OnlineNet::kAcceptHeader);
-    if (m_openImages >= maxOpenPictureFetches) {
+    if (open >= maxOpenPictureFetches) {
         m_waitingImages.append({manager, request});
         return;
     }
@@ -316,8 +317,35 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
 }
 
 void CParserTools::sendImageRequest(QNetworkAccessManager* manager, const QNetworkRequest& request) {
-    ++m_openImages;
-    hxplatform::boundReply(manager->get(request), hxplatform::ReplyKind::Picture);
+    QNetworkReply* reply = manager->get(request);
+    m_openImages.append(reply);
+    hxplatform::boundReply(reply, hxplatform::ReplyKind::Picture);
+}
+
+int CParserTools::openImageFetches() {
+    m_openImages.removeAll(QPointer<QNetworkReply>());
+    return m_openImages.size();
+}
+
+void CParserTools::dropPictureFetches(const QNetworkAccessManager* manager) {
+    int dropped = 0;
+    for (auto it = m_openImages.begin(); it != m_openImages.end();) {
+        if (!*it || (*it)->manager() == manager) {
+            it = m_openImages.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_waitingImages.begin(); it != m_waitingImages.end();) {
+        if (!it->manager || it->manager == manager) {
+            it = m_waitingImages.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    pendingImages = qMax(0, pendingImages - dropped);
 }
 
 void CParserTools::imreplyFinished(QNetworkReply* reply) {
@@ -342,7 +370,7 @@ void CParserTools::takeFoundPicture(const QByteArray& bytes) {
 
 void CParserTools::imageAnswered(QNetworkReply* reply) {
     if (reply) {
-        m_openImages = qMax(0, m_openImages - 1);
+        m_openImages.removeAll(reply);
         const hxplatform::ReplyBody body = hxplatform::readReply(reply, hxplatform::ReplyKind::Picture);
         reply->deleteLater();
         if (!body.bytes.isEmpty()) {
@@ -350,7 +378,7 @@ void CParserTools::imageAnswered(QNetworkReply* reply) {
         }
     }
     // The bytes of this answer are let go before the next fetch starts.
-    while (m_openImages < maxOpenPictureFetches && !m_waitingImages.isEmpty()) {
+    while (openImageFetches() < maxOpenPictureFetches && !m_waitingImages.isEmpty()) {
         const WaitingFetch next = m_waitingImages.takeFirst();
         if (!next.manager || !ScriptSandbox::stopReason().isEmpty()) {
             QTimer::singleShot(0, this, [this] { imageAnswered(nullptr); });

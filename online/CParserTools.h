@@ -222,6 +222,14 @@ protected:
     // to fetch it. Names are checked by the connection gate when the
     // fetch connects.
     QString fetchRefusal(const QUrl& url) const;
+    // Takes an answered picture fetch off the open ones (so a waiting one
+    // may go out) and adds its picture to foundImages; every dialog's answer
+    // handler goes through it, since the bound of open fetches counts them.
+    void imageAnswered(QNetworkReply* reply);
+    // Forgets the picture fetches of `manager`, which is about to be deleted
+    // with its replies: they no longer count as open, and those waiting are
+    // never sent.
+    void dropPictureFetches(const QNetworkAccessManager* manager);
     // Adds the picture of a fetched answer to foundImages, within one
     // budget for the pictures found together (a new one once foundImages
     // was emptied); a picture refused or not readable is left out, logged.
@@ -235,7 +243,9 @@ private:
     OnlineSettings fetchSettings() const;
     void sendImageRequest(QNetworkAccessManager* manager, const QNetworkRequest& request);
     void fetchImage(QNetworkAccessManager* manager, const QString& url);
-    void imageAnswered(QNetworkReply* reply);
+    // The fetches sent and not yet answered; a reply deleted unanswered (with
+    // its manager) no longer counts.
+    int openImageFetches();
 
     // The mapping getFields last used, by field; see CParserTools_fields.cpp.
     const FieldMappingCache& fieldMapping(const QString& script);
@@ -250,5 +260,5 @@ private:
         QNetworkRequest request;
     };
     QList<WaitingFetch> m_waitingImages;
-    int m_openImages = 0;
+    QList<QPointer<QNetworkReply>> m_openImages;
 };

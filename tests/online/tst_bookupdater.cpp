@@ -78,6 +78,7 @@ private slots:
     void nullImageReply();
     void stopEndsAScriptWait_data();
     void stopEndsAScriptWait();
+    void everyRowGetsItsCover();
 };
 
 void TestBookUpdater::emptyTable() {
@@ -340,6 +341,45 @@ void TestBookUpdater::stopEndsAScriptWait() {
     QCOMPARE(u.df.doc.records.at(0)->getStringValue(0, CDataFile::etString, "title"), QString("Old one"));
     QCOMPARE(u.df.doc.records.at(1)->getStringValue(0, CDataFile::etString, "title"), QString("Old two"));
     QVERIFY(!u.df.localData.modified);
+}
+
+// A run over ten books whose pages each name a cover: every cover is
+// fetched and answered, though a script keeps at most four fetches open and
+// the picture fetcher of each row goes when the row ends.
+void TestBookUpdater::everyRowGetsItsCover() {
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/second", {200, "text/html", "<html><body><p>book</p></body></html>"});
+    server.setReply("/cover.png", {200, "image/png", hxtest::pngBytes()});
+    constexpr int books = 10;
+    Updater u;
+    for (int i = 0; i < books; ++i) {
+        const QByteArray id = QByteArray::number(100 + i);
+        server.setReply("/first/" + id, {200, "text/html", "<html><body><p>found</p></body></html>"});
+        u.record(QStringLiteral("Book %1").arg(i), QString::fromLatin1(id), "Goodreads(.COM): x");
+    }
+    u.open();
+    u.dlg->allowedLocalHosts << onlinetest::localHost(server);
+    onlinetest::allowServer(*u.dlg->scriptEngine, server, &u.settings);
+    u.dlg->setWaitMs(3000); // a row whose cover never comes ends after this
+    u.dlg->bookParserSet = onlinetest::makeSet(
+        "books.prb", {{"Goodreads[#].COM",
+                       {server.url("/first/"), QStringLiteral("PTools.appendToAhref('%1')").arg(server.url("/second")),
+                        QStringLiteral("PTools.getImg('%1')").arg(server.url("/cover.png"))}}});
+    QSignalSpy updated(u.dlg, &CBookUpdateDlg::signalFieldUpdated);
+    u.dlg->autoSourceCheck->setChecked(true);
+    u.dlg->OnOk();
+    QCOMPARE(server.requestCount("/cover.png"), books);
+    QCOMPARE(updated.size(), books);
+    QStringList colours;
+    for (int r = 0; r < books; ++r) {
+        colours << u.rowColour(r).name();
+    }
+    QStringList green;
+    for (int r = 0; r < books; ++r) {
+        green << CBookUpdateDlg::statusColor(0).name();
+    }
+    QCOMPARE(colours, green);
 }
 
 HX_TEST(TestBookUpdater)
