@@ -17,11 +17,24 @@ bool g_retinaModeEnabled = false;
 sStartArguments prepareStartArguments(const QStringList& arguments) {
     sStartArguments result;
     result.arguments = arguments;
-    if (result.arguments.size() > 1 && result.arguments.at(1).endsWith(QLatin1String(".hx"))) {
+    result.relaunched = result.arguments.contains(QStringLiteral("HXRelaunched"));
+    const QString first = result.arguments.value(1);
+    result.help = first == QLatin1String("--help") || first == QLatin1String("-h");
+    // Options begin with "-"; what the file is, the database reader says.
+    if (!result.relaunched && !first.isEmpty() && !first.startsWith(QLatin1Char('-'))) {
         result.databasePath = result.arguments.takeAt(1);
     }
-    result.relaunched = result.arguments.contains(QStringLiteral("HXRelaunched"));
     return result;
+}
+
+QString usageText(const QString& program) {
+    return QStringLiteral("Usage: %1 [FILE]\n"
+                          "Hoardex catalogues collections.\n"
+                          "FILE, when given, is a Hoardex database to open, whatever its name; with Hoardex\n"
+                          "already running, it opens there.\n"
+                          "\n"
+                          "  -h, --help  show this text and exit\n")
+        .arg(program);
 }
 
 bool cmdOptionExists(char** first, char** last, const std::string& option) {

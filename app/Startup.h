@@ -13,13 +13,18 @@ class CAppSettings;
 // was asked to open.
 struct sStartArguments {
     QStringList arguments;
-    QString databasePath; // empty unless the first argument ended in ".hx"
+    QString databasePath; // the file the first argument names, or empty
     bool relaunched = false; // started by the program itself to open another database
+    bool help = false;       // "--help" or "-h": print the usage and end
 };
 
-// A first argument after the program name that ends in ".hx" (case matters:
-// "a.HX" stays) is taken out of the list as the database to open.
+// A first argument after the program name that is no option (does not
+// begin with "-") is taken out of the list as the file to open, whatever
+// its name; whether it is a database the window decides. A relaunch keeps
+// its arguments.
 sStartArguments prepareStartArguments(const QStringList& arguments);
+// The text "--help" prints.
+QString usageText(const QString& program);
 
 // True when one of the C strings in [first, last) equals option exactly.
 bool cmdOptionExists(char** first, char** last, const std::string& option);

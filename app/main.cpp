@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
         rawArguments << QString::fromLocal8Bit(argv[i]);
     }
     const sStartArguments start = prepareStartArguments(rawArguments);
+    if (start.help) {
+        std::fputs(usageText(QFileInfo(rawArguments.value(0)).fileName()).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     const QString databasePath = absolutePathOrEmpty(start.databasePath);
     ArgumentVector appArguments(start.arguments);
     QApplication app(appArguments.argc, appArguments.pointers.data());

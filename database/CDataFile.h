@@ -815,6 +815,11 @@ public:
     // `info`. False for an unreadable source, an unknown magic or a newer
     // version; only the modification time is then set.
     static bool loadDBPreview(QString path, sDBFile& info, QString noImagePath, const QByteArray* data);
+    // Whether the file at `path` is a database this program reads, known by
+    // its signature (the magic of any kind and a version it reads) whatever
+    // its name. False with `reason` (may be null) saying why: missing, a
+    // folder, unreadable (the system's text), not a database, or newer.
+    static bool recognizeFile(const QString& path, QString* reason);
 
     // ---- backups and their restoration (CDataFile_backup.cpp) ----
     // Automatic backups are folders backupFolder + B + ".hx" + n (0 newest) of

@@ -125,6 +125,44 @@ Magic readMagic(HxStreamReader& in) {
     return Magic::None;
 }
 
+} // namespace
+
+bool CDataFile::recognizeFile(const QString& path, QString* reason) {
+    const auto refuse = [reason](const QString& why) {
+        if (reason) {
+            *reason = why;
+        }
+        return false;
+    };
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return refuse(QStringLiteral("the file does not exist"));
+    }
+    if (info.isDir()) {
+        return refuse(QStringLiteral("it is a folder"));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refuse(QStringLiteral("it cannot be read: ") + file.errorString());
+    }
+    QDataStream stream(&file);
+    stream.setVersion(12);
+    HxStreamReader in(stream);
+    if (readMagic(in) == Magic::None) {
+        return refuse(QStringLiteral("it is not a Hoardex database"));
+    }
+    const qint32 version = in.int32();
+    if (!in.ok()) {
+        return refuse(QStringLiteral("it is not a Hoardex database"));
+    }
+    if (version > kFormatVersion) {
+        return refuse(QStringLiteral("it was written by a newer version of Hoardex"));
+    }
+    return true;
+}
+
+namespace {
+
 // The smallest number of bytes one value of a field type takes in a record.
 int leastValueBytes(int type) {
     switch (type) {

@@ -32,6 +32,7 @@
 #include "statistics/StatsFace.h"
 #include "sync/CDropBoxManager.h"
 
+#include <QDir>
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
@@ -353,7 +354,17 @@ void CDedorazor::listenUPDParam(QString text) {
             path = candidate;
         }
     }
-    if (!text.endsWith(QLatin1String(".hx")) || path.isEmpty()) {
+    if (path.isEmpty()) {
+        return;
+    }
+    // A database is known by its signature, whatever its name: a renamed
+    // copy, or an older ".shx" or ".bhx" file.
+    QString reason;
+    if (!CDataFile::recognizeFile(path, &reason)) {
+        qWarning() << "Not opened:" << path << reason;
+        inform(InertText::asTyped(StaticTranslate::t(QStringLiteral("%1 cannot be opened: %2."))
+                                      .arg(QDir::toNativeSeparators(path), StaticTranslate::t(reason))),
+               StaticTranslate::t(QStringLiteral("Open")));
         return;
     }
     const bool open = !datafile->isDocEmpty();

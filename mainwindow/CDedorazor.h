@@ -566,10 +566,13 @@ public slots:
     void OnLayoutChange();
 
     // ---- desktop hand-over and logs ----
-    // Takes a database path or file URL handed over by the desktop or by a
-    // second start: registers it with the known databases and, when no
-    // database is open, makes it the current database file. The file is not
-    // read here. Ignored while a modal dialog runs (autosave suspended).
+    // Takes a database path or file URL handed over by the desktop, by a
+    // second start or on the command line: a file the database reader knows
+    // by its signature (whatever its name) is registered with the known
+    // databases and, when no database is open, made the current database
+    // file; with one open it opens in a new process. Any other file gets a
+    // box naming it and why. Ignored while a modal dialog runs (autosave
+    // suspended).
     void listenUPDParam(QString text);
     // Writes the log and uploads the current and the previous log. Unless
     // silent, says "Log sent" once the uploads were sent, or why they were not.

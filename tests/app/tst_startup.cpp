@@ -44,8 +44,15 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addRow("database taken out") << QStringList{"hoardex", "/x/My Collection.hx"}
                                             << QStringList{"hoardex"} << "/x/My Collection.hx";
-        QTest::addRow("upper-case suffix stays") << QStringList{"hoardex", "/x/a.HX"}
-                                                 << QStringList{"hoardex", "/x/a.HX"} << "";
+        // Whatever its name: the window asks the database reader.
+        QTest::addRow("upper-case suffix") << QStringList{"hoardex", "/x/a.HX"} << QStringList{"hoardex"} << "/x/a.HX";
+        QTest::addRow("renamed copy") << QStringList{"hoardex", "Coins copy"} << QStringList{"hoardex"} << "Coins copy";
+        QTest::addRow("older stamps file") << QStringList{"hoardex", "/x/Old.shx"} << QStringList{"hoardex"}
+                                           << "/x/Old.shx";
+        QTest::addRow("a text file too") << QStringList{"hoardex", "/x/notes.txt"} << QStringList{"hoardex"}
+                                         << "/x/notes.txt";
+        QTest::addRow("an option is no file") << QStringList{"hoardex", "-style", "fusion"}
+                                              << QStringList{"hoardex", "-style", "fusion"} << "";
         QTest::addRow("only the first argument counts") << QStringList{"hoardex", "-v", "/x/b.hx"}
                                                         << QStringList{"hoardex", "-v", "/x/b.hx"} << "";
         QTest::addRow("no arguments") << QStringList{"hoardex"} << QStringList{"hoardex"} << "";
@@ -65,7 +72,35 @@ private slots:
     }
 
     void relaunchMarker() {
-        QVERIFY(prepareStartArguments({"hoardex", "HXRelaunched", "/x/", "a.hx"}).relaunched);
+        const sStartArguments start = prepareStartArguments({"hoardex", "HXRelaunched", "/x/", "a.hx"});
+        QVERIFY(start.relaunched);
+        QVERIFY(start.databasePath.isEmpty());
+        QCOMPARE(start.arguments, (QStringList{"hoardex", "HXRelaunched", "/x/", "a.hx"}));
+    }
+
+    // "--help" prints the usage and ends, without a window (the program
+    // runs without a display here); "-h" is taken as "--help".
+    void helpPrintsUsage_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addRow("--help") << "--help";
+        QTest::addRow("-h") << "-h";
+    }
+    void helpPrintsUsage() {
+        QFETCH(QString, option);
+        QVERIFY(prepareStartArguments({"hoardex", option}).help);
+        QVERIFY(!prepareStartArguments({"hoardex", "--helpful"}).help);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb"); // no display: a window could not open
+        program.setProcessEnvironment(env);
+        program.start(HX_PROGRAM, {option});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(out.startsWith("Usage: hoardex [FILE]\n"), qPrintable(out));
+        QVERIFY2(out.contains("--help"), qPrintable(out));
     }
 
     void cmdOption() {

@@ -4,8 +4,10 @@
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,6 +30,17 @@ void touch(const QString& path) {
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
+// The start of a database file as the reader knows it: the magic of its
+// kind ("HoardexFile->", or the older "StampsHoardexFile->" and
+// "BooksHoardexFile->") as a C string, then the format version.
+void writeSignature(const QString& path, const char* magic = "HoardexFile->", qint32 version = 535) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QDataStream out(&f);
+    out.setVersion(12);
+    out << magic << version << QStringLiteral("name");
+}
+
 } // namespace
 
 class TestDedorazor : public QObject {
@@ -35,29 +48,59 @@ class TestDedorazor : public QObject {
 private slots:
     void cleanup() { QFile::remove(CAppSettings().settingsFilePath()); }
 
+    // What the desktop, a second start or the command line hands over
+    // while no database is open: a database, known by its signature
+    // whatever its name, becomes the current file; any other file gets one
+    // box naming it and why.
     void handedOver_data() {
         QTest::addColumn<QString>("text"); // "%1" stands for the temporary folder
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("folder");
-        QTest::addRow("plain path") << "%1/My Collection.hx" << "My Collection.hx" << "%1";
-        QTest::addRow("file URL, percent-encoded") << "file://%1/My%20Collection.hx" << "My Collection.hx" << "%1";
-        QTest::addRow("package folder resolves to the file inside") << "%1/Pack.hx" << "Pack.hx" << "%1/Pack.hx";
+        QTest::addColumn<QString>("told"); // the reason the box gives
+        QTest::addRow("plain path") << "%1/My Collection.hx" << "My Collection.hx" << "%1" << "";
+        QTest::addRow("file URL, percent-encoded") << "file://%1/My%20Collection.hx" << "My Collection.hx" << "%1"
+                                                   << "";
+        QTest::addRow("package folder resolves to the file inside") << "%1/Pack.hx" << "Pack.hx" << "%1/Pack.hx"
+                                                                    << "";
         QTest::addRow("file inside a package does not resolve again")
-            << "%1/Pack.hx/Pack.hx" << "Pack.hx" << "%1/Pack.hx";
-        // The suffix test is case-sensitive.
-        QTest::addRow("upper-case suffix ignored") << "file://%1/My.HX" << "" << "";
-        QTest::addRow("other file ignored") << "%1/notes.txt" << "" << "";
-        QTest::addRow("empty") << "" << "" << "";
+            << "%1/Pack.hx/Pack.hx" << "Pack.hx" << "%1/Pack.hx" << "";
+        QTest::addRow("renamed database") << "%1/Coins.dat" << "Coins.dat" << "%1" << "";
+        QTest::addRow("renamed copy without suffix") << "file://%1/Coins%20copy" << "Coins copy" << "%1" << "";
+        QTest::addRow("upper-case suffix") << "file://%1/My.HX" << "My.HX" << "%1" << "";
+        QTest::addRow("older stamps file") << "%1/Old.shx" << "Old.shx" << "%1" << "";
+        QTest::addRow("older books file") << "%1/Old.bhx" << "Old.bhx" << "%1" << "";
+        QTest::addRow("text file") << "%1/notes.txt" << "" << "" << "it is not a Hoardex database";
+        QTest::addRow("text file named as a database") << "%1/notes.hx" << "" << "" << "it is not a Hoardex database";
+        QTest::addRow("missing file") << "%1/Gone.hx" << "" << "" << "the file does not exist";
+        QTest::addRow("newer database") << "%1/Newer.hx" << "" << "" << "newer version";
+        QTest::addRow("empty") << "" << "" << "" << "";
     }
     void handedOver() {
         QFETCH(QString, text);
         QFETCH(QString, fileName);
         QFETCH(QString, folder);
+        QFETCH(QString, told);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("Pack.hx"));
         touch(dir.filePath("Pack.hx/Pack.hx"));
+        for (const char* name : {"My Collection.hx", "Coins.dat", "Coins copy", "My.HX", "Pack.hx/Pack.hx"}) {
+            writeSignature(dir.filePath(name));
+        }
+        writeSignature(dir.filePath("Old.shx"), "StampsHoardexFile->", 534);
+        writeSignature(dir.filePath("Old.bhx"), "BooksHoardexFile->", 530);
+        writeSignature(dir.filePath("Newer.hx"), "HoardexFile->", 536);
+        for (const char* name : {"notes.txt", "notes.hx"}) {
+            QFile notes(dir.filePath(name));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("Shopping: stamp hinges, a loupe.\n");
+        }
         CDedorazor content(nullptr);
+        QStringList boxes;
+        content.setInfoFunction([&boxes](const QString& message, const QString&) { boxes << message; });
         const auto inDir = [&](QString s) { return s.replace("%1", dir.path()); };
+        if (!told.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not opened:"));
+        }
         content.listenUPDParam(inDir(text));
         QCOMPARE(content.datafile->getCFileName(), fileName);
         QCOMPARE(content.datafile->getCFilePath(), inDir(folder));
@@ -67,11 +110,19 @@ private slots:
             // The first start registers the sample databases; nothing of the folder joins them.
             QVERIFY(!content.settings->databases.join('\n').contains(dir.path()));
         }
+        if (told.isEmpty()) {
+            QCOMPARE(boxes, QStringList());
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(QFileInfo(inDir(text)).fileName()), qPrintable(boxes.first()));
+            QVERIFY2(boxes.first().contains(told), qPrintable(boxes.first()));
+        }
     }
 
     // While a modal dialog runs (autosave suspended) nothing is taken.
     void ignoredWhileSuspended() {
         QTemporaryDir dir;
+        writeSignature(dir.filePath("A.hx"));
         CDedorazor content(nullptr);
         content.stopTmr();
         content.listenUPDParam(dir.filePath("A.hx"));
@@ -106,6 +157,7 @@ private slots:
         });
         QList<QStringList> launches;
         content.setRelauncher([&](const QString&, const QStringList& arguments) { launches << arguments; });
+        writeSignature(dir.filePath("Other.hx"));
         content.listenUPDParam("file://" + dir.filePath("Other.hx"));
         // The handed-over file opens in a new process.
         QCOMPARE(launches, (QList<QStringList>{{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}}));
@@ -115,6 +167,58 @@ private slots:
         }
         QCOMPARE(content.datafile->getCFileName(), QString("Open.hx"));
         QVERIFY(content.settings->databases.contains(dir.filePath("Other.hx")));
+    }
+
+    // Handed over to a window with a database open (a second start, the
+    // desktop): a database of any name opens in a new process; a file that
+    // is none gets its box, and the open database stays as it is.
+    void handedOverWhileOpen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::addRow("renamed database") << "Coins.dat" << "";
+        QTest::addRow("older stamps file") << "Stamps.shx" << "";
+        QTest::addRow("text file") << "notes.txt" << "it is not a Hoardex database";
+        QTest::addRow("folder") << "Folder" << "it is a folder";
+    }
+    void handedOverWhileOpen() {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        writeSignature(dir.filePath("Coins.dat"));
+        writeSignature(dir.filePath("Stamps.shx"), "StampsHoardexFile->", 534);
+        QVERIFY(QDir(dir.path()).mkdir("Folder"));
+        {
+            QFile notes(dir.filePath("notes.txt"));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("HoardexFile");
+        }
+        CDedorazor content(nullptr);
+        openContentDatabase(content, dir.path(), true);
+        QStringList asked;
+        content.setAskFunction([&](const QString& text, const QString&) {
+            asked << text;
+            return -1;
+        });
+        QStringList boxes;
+        content.setInfoFunction([&boxes](const QString& message, const QString&) { boxes << message; });
+        QList<QStringList> launches;
+        content.setRelauncher([&](const QString&, const QStringList& arguments) { launches << arguments; });
+        if (!told.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not opened:"));
+        }
+        content.listenUPDParam(dir.filePath(name));
+        QCOMPARE(content.datafile->getCFileName(), QString("Open.hx"));
+        QVERIFY(content.datafile->localData.modified);
+        if (told.isEmpty()) {
+            QCOMPARE(launches, (QList<QStringList>{{"HXRelaunched", QDir(dir.path()).absolutePath(), name}}));
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(asked.size(), 1); // the changes are offered for saving first
+        } else {
+            QCOMPARE(launches, QList<QStringList>());
+            QCOMPARE(asked, QStringList()); // nothing to open: no question
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(name) && boxes.first().contains(told), qPrintable(boxes.first()));
+        }
     }
 
     // The first start writes the settings file during construction.
