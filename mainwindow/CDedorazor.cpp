@@ -377,8 +377,10 @@ void CDedorazor::listenUPDParam(QString text) {
     settings->addDatabase(info.absoluteFilePath(), true);
     // An open database keeps its own file name (pointing it at the other
     // file would make the next save write this database over that one): the
-    // handed-over file opens in a new process.
-    if (open) {
+    // handed-over file opens in a new process. So does one handed to a
+    // window that runs without a database (the manager shown): the start-up
+    // tick that opens a named file has passed.
+    if (open || startTickPassed) {
         relaunchWith(info.absolutePath(), info.fileName());
         return;
     }

@@ -181,6 +181,7 @@ public:
     bool autoUpdateCheck = false; // the running update check was not asked for by the user
     bool forcedAddOnUpdate = false;
     int startTicks = 0;
+    bool startTickPassed = false; // the start-up tick has opened what it opens
     int searchTimerId = -1;
 
     // Installed by start-up: how logs reach the report service.
@@ -570,9 +571,9 @@ public slots:
     // second start or on the command line: a file the database reader knows
     // by its signature (whatever its name) is registered with the known
     // databases and, when no database is open, made the current database
-    // file; with one open it opens in a new process. Any other file gets a
-    // box naming it and why. Ignored while a modal dialog runs (autosave
-    // suspended).
+    // file (the start-up tick opens it); with one open, or once the window
+    // runs, it opens in a new process. Any other file gets a box naming it
+    // and why. Ignored while a modal dialog runs (autosave suspended).
     void listenUPDParam(QString text);
     // Writes the log and uploads the current and the previous log. Unless
     // silent, says "Log sent" once the uploads were sent, or why they were not.

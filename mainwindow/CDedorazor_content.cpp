@@ -301,6 +301,7 @@ void CDedorazor::OnLUTimer() {
         itemPreview->setDefaulText();
     }
     const bool named = !datafile->getCFileName().isEmpty() || !datafile->getCFilePath().isEmpty();
+    startTickPassed = true;
     if (startTickOpens) {
         OnOpenDoc(named);
     }

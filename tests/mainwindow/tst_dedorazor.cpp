@@ -169,14 +169,16 @@ private slots:
         QVERIFY(content.settings->databases.contains(dir.filePath("Other.hx")));
     }
 
-    // Handed over to a window with a database open (a second start, the
-    // desktop): a database of any name opens in a new process; a file that
-    // is none gets its box, and the open database stays as it is.
+    // Handed over to a running window (a second start, the desktop), with a
+    // database open or the manager shown: a database of any name opens in a
+    // new process; a file that is none gets its box, and the open database
+    // stays as it is.
     void handedOverWhileOpen_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("told");
         QTest::addRow("renamed database") << "Coins.dat" << "";
         QTest::addRow("older stamps file") << "Stamps.shx" << "";
+        QTest::addRow("renamed database, none open") << "Coins.dat" << "";
         QTest::addRow("text file") << "notes.txt" << "it is not a Hoardex database";
         QTest::addRow("folder") << "Folder" << "it is a folder";
     }
@@ -192,8 +194,13 @@ private slots:
             QVERIFY(notes.open(QIODevice::WriteOnly));
             notes.write("HoardexFile");
         }
+        const bool noneOpen = QByteArray(QTest::currentDataTag()).endsWith("none open");
         CDedorazor content(nullptr);
-        openContentDatabase(content, dir.path(), true);
+        if (noneOpen) {
+            content.OnLUTimer(); // the window runs: its start-up tick has passed, the manager shows
+        } else {
+            openContentDatabase(content, dir.path(), true);
+        }
         QStringList asked;
         content.setAskFunction([&](const QString& text, const QString&) {
             asked << text;
@@ -207,12 +214,12 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not opened:"));
         }
         content.listenUPDParam(dir.filePath(name));
-        QCOMPARE(content.datafile->getCFileName(), QString("Open.hx"));
-        QVERIFY(content.datafile->localData.modified);
+        QCOMPARE(content.datafile->getCFileName(), noneOpen ? QString() : QString("Open.hx"));
+        QCOMPARE(content.datafile->localData.modified, !noneOpen);
         if (told.isEmpty()) {
             QCOMPARE(launches, (QList<QStringList>{{"HXRelaunched", QDir(dir.path()).absolutePath(), name}}));
             QCOMPARE(boxes, QStringList());
-            QCOMPARE(asked.size(), 1); // the changes are offered for saving first
+            QCOMPARE(asked.size(), noneOpen ? 0 : 1); // the changes are offered for saving first
         } else {
             QCOMPARE(launches, QList<QStringList>());
             QCOMPARE(asked, QStringList()); // nothing to open: no question
