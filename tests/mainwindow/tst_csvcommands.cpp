@@ -514,11 +514,14 @@ private slots:
         }
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked.at(0).contains(QStringLiteral("far.png")), qPrintable(asked.at(0)));
-        // The damaged picture is named in the one closing box.
+        // The damaged picture is named in the one closing box, with the
+        // store's reason after it.
         QCOMPARE(w.messages.size(), 1);
-        const QString told = QStringLiteral("Pictures that could not be read (1): %1")
+        const QString told = QStringLiteral("Pictures that could not be read (1): %1 (")
                                  .arg(w.dir.filePath(QStringLiteral("broken.jpg")));
-        QVERIFY2(w.messages.at(0).split(QLatin1Char('\n')).contains(told), qPrintable(w.messages.at(0)));
+        const QStringList lines = w.messages.at(0).split(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(told); }),
+                 qPrintable(w.messages.at(0)));
     }
 
     // A file laid out as other programs write theirs (one header line of
