@@ -193,7 +193,10 @@ void CDedorazor::restoreViewState() {
         column = qMin(column, grid->header->count() - 1);
         const Qt::SortOrder order = (datafile->doc.sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
         connectGridHeader(false);
-        grid->sortByColumn(column, order);
+        // The stored sub-sort orders the rows first; the stable main sort
+        // keeps that order among equal values.
+        sortGridWithSubSort(column, order);
+        grid->layOutPendingRows();
         connectGridHeader(true);
     }
     slotSubSortingList();

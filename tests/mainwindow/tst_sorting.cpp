@@ -8,6 +8,7 @@
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/UrlOpenRecorder.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
@@ -23,6 +24,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,7 +161,7 @@ QString prop(CDedorazor& content, const char* key) {
 
 // A database with a grid column of every kind of sort value, values drawn
 // from small pools so that many rows tie, with empty and odd values.
-bool writeEveryKind(const QString& path, int sortState) {
+bool writeEveryKind(const QString& path, int sortState, const std::function<void(C&)>& change = nullptr) {
     C db(nullptr, nullptr, false);
     db.doc.docName = QStringLiteral("Kinds");
     db.doc.cfuid = QStringLiteral("50f7ab1f");
@@ -217,6 +219,9 @@ bool writeEveryKind(const QString& path, int sortState) {
         r->setSdtLocation(12, pick(3) * 10.0, pick(2) * 5.0, "place");
         r->setTimeIntValue(13, (pick(24) << 16) | (pick(3) * 15 << 8), "time");
         db.doc.records.append(r);
+    }
+    if (change) {
+        change(db);
     }
     const QFileInfo info(path);
     QFile out(path);
@@ -439,6 +444,83 @@ private slots:
         content->pTab->m_pSortingBox->setCurrentIndex(2 * Name + 1);
         content->pTab->m_pSortingBox->setCurrentIndex(2 * Year);
         QCOMPARE(rows(*content).mid(0, 3), (QStringList{"Brazil 1985 H", "Italy 1985 F", "Canada 1985 B"}));
+    }
+
+    // A database opened with a stored sort and sub-sort shows its rows in
+    // the order of a fresh two-key sort of the stored records: the
+    // provider's sub-sort, then its stable main sort.
+    void reopenedSubSortIsApplied_data() {
+        QTest::addColumn<int>("sortState");
+        QTest::addColumn<QString>("subId");
+        QTest::addColumn<QString>("subAZ");
+        QTest::addRow("category A-Z, date Z-A") << 5 << "date" << "";
+        QTest::addRow("category Z-A, date A-Z") << (5 | 0x10000) << "date" << "true";
+        QTest::addRow("qty A-Z, price Z-A") << 2 << "price" << "";
+        QTest::addRow("grade A-Z, title A-Z") << 6 << "title" << "true";
+        QTest::addRow("date Z-A, authors A-Z") << (3 | 0x10000) << "authors" << "true";
+    }
+    void reopenedSubSortIsApplied() {
+        QFETCH(int, sortState);
+        QFETCH(QString, subId);
+        QFETCH(QString, subAZ);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kinds.hx");
+        // The sub-sort as the boxes store it.
+        QVERIFY(writeEveryKind(path, sortState, [&](C& db) {
+            db.doc.docProperties["subSortingId"] = subId;
+            db.doc.docProperties["subSortingIdAZ"] = subAZ;
+        }));
+        auto content = openContent(path);
+        CDataFile* db = content->datafile;
+        QCOMPARE(db->doc.records.size(), 60);
+        QVector<int> stored(db->doc.records.size());
+        std::iota(stored.begin(), stored.end(), 0);
+        const int subColumn = db->indexByFieldID(subId);
+        const QVector<int> bySub = providerOrder(db, stored, subColumn,
+                                                 subAZ == "true" ? Qt::AscendingOrder : Qt::DescendingOrder);
+        const Qt::SortOrder main = (sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        const QVector<int> expected = providerOrder(db, bySub, sortState & 0xFFFF, main);
+        // The case must tell the two orders apart.
+        QVERIFY(expected != providerOrder(db, stored, sortState & 0xFFFF, main));
+        QCOMPARE(gridOrder(*content), expected);
+        QCOMPARE(content->pTab->m_pSubSortingBox->getCurrentIndex(),
+                 2 * subColumn + (subAZ == "true" ? 1 : 2));
+        QVERIFY(!db->localData.modified);
+    }
+
+    // The PDF list of a reopened collection comes in the order of its sort
+    // and sub-sort.
+    void reopenedListReportFollowsSubSort() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeSortingDatabase(path, [](C& db) {
+            db.doc.sortState = Year;
+            db.doc.docProperties["subSortingId"] = "country";
+            db.doc.docProperties["subSortingIdAZ"] = ""; // Z-A
+        }));
+        auto content = openContent(path);
+        const QStringList expected{"Italy 1985 F",   "Canada 1985 B", "Brazil 1985 H", "Germany 1990 C",
+                                   "France 1990 A",  "Austria 1990 D", "Spain 2000 G", "Canada 2000 E"};
+        QCOMPARE(rows(*content), expected);
+        hxtest::UrlOpenRecorder opened;
+        content->setSaveNameFunction([&](const QString&, const QString&, const QString&) {
+            return dir.filePath("list.pdf");
+        });
+        content->setPageSettingsFunction([](QPrinter*) { return 0; });
+        content->setPrintChoiceFunction([] { return 1; }); // every row, not the selected one
+        content->genPDFReport();
+        QCOMPARE(opened.urls().size(), 1);
+        QProcess text;
+        text.start("pdftotext", {"-layout", dir.filePath("list.pdf"), "-"});
+        QVERIFY(text.waitForFinished(30000));
+        QStringList printed;
+        for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+            const QStringList cells = line.simplified().split(' ');
+            if (cells.size() == 3 && cells.at(0).size() == 1 && cells.at(0) != "1") {
+                printed << QStringLiteral("%1 %2 %3").arg(cells.at(1), cells.at(2), cells.at(0));
+            }
+        }
+        QCOMPARE(printed, expected);
     }
 
     // Whatever the kind of the column, the grid shows the rows in the order
