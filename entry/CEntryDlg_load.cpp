@@ -234,13 +234,13 @@ void CEntryDlg::fillEditor(sFieldEditor& entry, int i, CDataFile::slinedata* sou
         v.formula = source->getFormulaValue(i, id);
         if (newLD) {
             const QString text = source->getFormulaStringValue(i, id);
-            v.text = text.isEmpty() ? gText(source->getSdtFormula(i, id).value) : text;
+            v.text = text.isEmpty() ? EntryNumbers::formatNumber(source->getSdtFormula(i, id).value) : text;
         } else {
             const QString text = cld->getFormulaStringValue(i, id);
             double dummy = 0;
             v.text = !text.isEmpty() && !EntryNumbers::readNumber(text, &dummy)
                          ? text
-                         : gText(cld->getSdtFormula(i, id).value);
+                         : EntryNumbers::formatNumber(cld->getSdtFormula(i, id).value);
         }
         break;
     }

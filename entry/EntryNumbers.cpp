@@ -1,20 +1,13 @@
 #include "entry/EntryNumbers.h"
 
+#include "database/CDataFile.h"
+
 #include <QLocale>
 
 namespace EntryNumbers {
 
 QString formatNumber(double value) {
-    QString text = QString::asprintf("%g", value);
-    if (text.indexOf(QLatin1Char('.')) > 0) {
-        while (text.endsWith(QLatin1Char('0'))) {
-            text.chop(1);
-        }
-        if (text.endsWith(QLatin1Char('.'))) {
-            text.chop(1);
-        }
-    }
-    return text;
+    return CDataFile::numberToText(value);
 }
 
 namespace {

@@ -6,9 +6,9 @@
 
 namespace EntryNumbers {
 
-// The "%g" text with precision 6 (1.5, 100, 1e+06, 1.23457e+06), then, when
-// the text holds a '.' after its first character, trailing '0's and a final
-// '.' removed.
+// The text the item page and the grid show for a number: plain digits,
+// never an exponent (1200000, 1234567.89), up to 15 significant digits, as
+// CDataFile::numberToText gives it.
 QString formatNumber(double value);
 
 // Reads a number typed by the user: in the C locale first ("." decimal

@@ -1,6 +1,6 @@
-// Number texts of the entry form: shown with six significant digits, read in
-// the C locale and then in the user's, with a validator that keeps
-// unreadable texts visible instead of dropping characters.
+// Number texts of the entry form: shown in plain digits as the item page shows
+// them, read in the C locale and then in the user's, with a validator that
+// keeps unreadable texts visible instead of dropping characters.
 
 #include "entry/EntryNumbers.h"
 #include "tests/common/HxTest.h"
@@ -17,12 +17,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addRow("whole") << 100.0 << "100";
         QTest::addRow("fraction") << 2.5 << "2.5";
-        QTest::addRow("seven digits") << 1234567.0 << "1.23457e+06";
-        QTest::addRow("one million") << 1e6 << "1e+06";
+        QTest::addRow("seven digits") << 1234567.0 << "1234567";
+        QTest::addRow("one million") << 1e6 << "1000000";
+        QTest::addRow("a price of 1200000") << 1200000.0 << "1200000";
+        QTest::addRow("a price with cents") << 1234567.89 << "1234567.89";
+        QTest::addRow("1e15 in full") << 1e15 << "1000000000000000";
         QTest::addRow("zero") << 0.0 << "0";
         QTest::addRow("negative") << -0.125 << "-0.125";
-        QTest::addRow("rounded to six digits") << 0.1234567 << "0.123457";
-        QTest::addRow("exponent kept") << 1e-7 << "1e-07";
+        QTest::addRow("seven decimals kept") << 0.1234567 << "0.1234567";
+        QTest::addRow("small value in plain digits") << 1e-7 << "0.0000001";
+        QTest::addRow("binary noise of a sum dropped") << 0.1 + 0.2 << "0.3";
     }
     void formatNumber() {
         QFETCH(double, value);

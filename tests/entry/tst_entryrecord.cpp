@@ -42,12 +42,22 @@ class TestEntryRecord : public QObject {
 private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
+    // Numbers through the form: shown in the item page's plain digits,
+    // written back unchanged when untouched, and a typed text stored as
+    // exactly the number it reads as.
     void numberShown_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
         QTest::addRow("100") << 100.0 << "100";
         QTest::addRow("2.5") << 2.5 << "2.5";
-        QTest::addRow("1234567") << 1234567.0 << "1.23457e+06";
+        QTest::addRow("1234567") << 1234567.0 << "1234567";
+        QTest::addRow("a price of 1200000") << 1200000.0 << "1200000";
+        QTest::addRow("a price with cents") << 1234567.89 << "1234567.89";
+        QTest::addRow("1e15") << 1e15 << "1000000000000000";
+        QTest::addRow("sixteen digits") << 1234567890123456.0 << "1234567890123456";
+        QTest::addRow("negative fraction") << -0.000125 << "-0.000125";
+        QTest::addRow("a sum with binary noise") << 0.1 + 0.2 << "0.3";
+        QTest::addRow("seventeen significant digits") << 1.2345678901234567 << "1.23456789012346";
     }
     void numberShown() {
         QFETCH(double, value);
@@ -56,9 +66,11 @@ private slots:
         o.record->setDoubleValue(o.field, value, "v");
         o.f.load(o.record);
         QCOMPARE(o.f.lineOf(o.field)->text(), text);
-        // Untouched, the number goes back unrounded.
+        QCOMPARE(o.f.lineOf(o.field)->text(), o.f.df->fieldToText(o.record, o.field, false, false));
+        // Untouched, the number goes back unrounded, to the last bit.
         o.f.form()->OnOk(true);
-        QCOMPARE(o.record->getDoubleValue(o.field, CDataFile::etNumber, "v"), value);
+        const double stored = o.record->getDoubleValue(o.field, CDataFile::etNumber, "v");
+        QVERIFY2(stored == value, qPrintable(QString::number(stored, 'g', 17)));
     }
 
     void numberTyped_data() {
@@ -71,6 +83,12 @@ private slots:
         QTest::addRow("decimal comma locale") << "de_DE" << "12,5" << true << 12.5;
         QTest::addRow("decimal comma locale, point") << "de_DE" << "12.5" << true << 12.5;
         QTest::addRow("emptied") << "C" << "" << true << 0.0;
+        QTest::addRow("a price of 1200000") << "C" << "1200000" << true << 1200000.0;
+        QTest::addRow("a price with cents") << "C" << "1234567.89" << true << 1234567.89;
+        QTest::addRow("seventeen significant digits") << "C" << "0.30000000000000004" << true << 0.1 + 0.2;
+        QTest::addRow("1e15 in digits") << "C" << "1000000000000000" << true << 1e15;
+        QTest::addRow("exponent typed") << "C" << "1.5e-7" << true << 1.5e-7;
+        QTest::addRow("cents in a decimal comma locale") << "de_DE" << "1234567,89" << true << 1234567.89;
     }
     void numberTyped() {
         QFETCH(QString, locale);
@@ -86,7 +104,8 @@ private slots:
         EntryFixture::typeInto(edit, typed);
         QCOMPARE(edit->text(), typed);
         o.f.form()->OnOk(false);
-        QCOMPARE(o.record->getDoubleValue(o.field, CDataFile::etNumber, "v"), value);
+        const double read = o.record->getDoubleValue(o.field, CDataFile::etNumber, "v");
+        QVERIFY2(read == value, qPrintable(QString::number(read, 'g', 17)));
         // Refused: the editor is marked and the window stays open.
         QCOMPARE(edit->property("invalidNumber").toBool(), !stored);
         QCOMPARE(o.f.win->isVisible(), !stored);
