@@ -155,11 +155,11 @@ bool printsText(const Style& style, const SBarSymbol& s, int position, int lengt
     return s.text != 0;
 }
 
-QImage render(const Style& style, const QByteArray& pattern) {
+BarcodePainting render(const Style& style, const QByteArray& pattern) {
     if (style.table->isEmpty()) {
         initializeSymbolMap();
         if (style.table->isEmpty()) {
-            return QImage();
+            return {};
         }
     }
     int width = 0;
@@ -169,50 +169,52 @@ QImage render(const Style& style, const QByteArray& pattern) {
         }
     }
     if (width + 5 > canvasWidth) {
-        return QImage(); // a cut symbol would read as another value, or not at all
+        return {}; // a cut symbol would read as another value, or not at all
     }
-    QImage image(width + 5, canvasHeight, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(18);
-    painter.setFont(font);
-    painter.setPen(barcodeColor);
-    int x = 0;
-    for (int position = 0; position < pattern.size(); ++position) {
-        const SBarSymbol* s = find(*style.table, static_cast<unsigned char>(pattern.at(position)));
-        if (!s) {
-            continue;
-        }
-        const int h = style.digitText && s->text == longBars ? 140 : 130;
-        for (int m = 0; m < s->moduleCount; ++m) {
-            if (m >= style.capacity) {
-                // EAN/UPC glyphs may declare up to 13 modules; those past the
-                // seventh are spaces.
-                if (!style.eanBlanks || m >= 13) {
-                    break;
-                }
-                x += 2;
+    const QColor color = barcodeColor;
+    BarcodePainting painting;
+    painting.size = QSize(width + 5, canvasHeight);
+    painting.paint = [style, pattern, color](QPainter& painter) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.setPen(color);
+        int x = 0;
+        for (int position = 0; position < pattern.size(); ++position) {
+            const SBarSymbol* s = find(*style.table, static_cast<unsigned char>(pattern.at(position)));
+            if (!s) {
                 continue;
             }
-            if (s->modules.at(m) == 1) {
-                painter.fillRect(x, 0, 2, h + 1, barcodeColor);
+            const int h = style.digitText && s->text == longBars ? 140 : 130;
+            for (int m = 0; m < s->moduleCount; ++m) {
+                if (m >= style.capacity) {
+                    // EAN/UPC glyphs may declare up to 13 modules; those past
+                    // the seventh are spaces.
+                    if (!style.eanBlanks || m >= 13) {
+                        break;
+                    }
+                    x += 2;
+                    continue;
+                }
+                if (s->modules.at(m) == 1) {
+                    painter.fillRect(x, 0, 2, h + 1, color);
+                }
+                x += 2;
             }
-            x += 2;
+            if (printsText(style, *s, position, pattern.size())) {
+                const int n = s->moduleCount;
+                const QString text = style.digitText ? QString::number(s->text) : QString(QChar(s->text));
+                const int left = style.gap ? x - n - 6 : x - n - 4;
+                const int right = style.digitText ? x - 3 : (style.gap ? x + 1 : x + 3);
+                const int align = style.digitText ? Qt::AlignLeft : Qt::AlignHCenter;
+                painter.drawText(QRect(left, 130, right - left + 1, 20), align, text);
+            }
+            if (style.gap) {
+                x += 4;
+            }
         }
-        if (printsText(style, *s, position, pattern.size())) {
-            const int n = s->moduleCount;
-            const QString text = style.digitText ? QString::number(s->text) : QString(QChar(s->text));
-            const int left = style.gap ? x - n - 6 : x - n - 4;
-            const int right = style.digitText ? x - 3 : (style.gap ? x + 1 : x + 3);
-            const int align = style.digitText ? Qt::AlignLeft : Qt::AlignHCenter;
-            painter.drawText(QRect(left, 130, right - left + 1, 20), align, text);
-        }
-        if (style.gap) {
-            x += 4;
-        }
-    }
-    return image;
+    };
+    return painting;
 }
 
 } // namespace
@@ -230,31 +232,36 @@ void initializeSymbolMap() {
     fillCodabarAndCode39();
 }
 
-QImage barEnaCodeToQimageEAN(const QByteArray& pattern) {
-    return render({&eanSymbolMap, 7, true, false, 0, 0, true}, pattern);
+QImage BarcodePainting::toImage() const {
+    if (isNull()) {
+        return QImage();
+    }
+    QImage image(size, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
 }
 
-QImage barEnaCodeToQimageUNA(const QByteArray& pattern) {
-    return render({&msiSymbolMap, 12, true, false, 0, 0, false}, pattern);
+BarcodePainting paintLinearBarcode(LinearStyle kind, const QByteArray& pattern) {
+    switch (kind) {
+    case LinearStyle::Ean:
+        return render({&eanSymbolMap, 7, true, false, 0, 0, true}, pattern);
+    case LinearStyle::Msi:
+        return render({&msiSymbolMap, 12, true, false, 0, 0, false}, pattern);
+    case LinearStyle::Code128:
+        return render({&code128SymbolMap, 13, false, false, 1, 3, false}, pattern);
+    case LinearStyle::Code93:
+        return render({&code93SymbolMap, 10, false, false, 1, 4, false}, pattern);
+    case LinearStyle::Codabar:
+        return render({&codabarSymbolMap, 255, false, true, 0, 0, false}, pattern);
+    case LinearStyle::Code39:
+        return render({&code39SymbolMap, 255, false, true, 0, 0, false}, pattern);
+    }
+    return {};
 }
 
-QImage barCodeToQimageCode128(const QByteArray& pattern) {
-    return render({&code128SymbolMap, 13, false, false, 1, 3, false}, pattern);
-}
-
-QImage barCodeToQimageCode93(const QByteArray& pattern) {
-    return render({&code93SymbolMap, 10, false, false, 1, 4, false}, pattern);
-}
-
-QImage barCodeToQimageCodabar(const QByteArray& pattern) {
-    return render({&codabarSymbolMap, 255, false, true, 0, 0, false}, pattern);
-}
-
-QImage barCodeToQimageCode39(const QByteArray& pattern) {
-    return render({&code39SymbolMap, 255, false, true, 0, 0, false}, pattern);
-}
-
-QImage barEnaCodeToQimagePostNet(const QByteArray& pattern) {
+BarcodePainting paintPostNet(const QByteArray& pattern) {
     if (postnetSymbolMap.isEmpty()) {
         initializeSymbolMap();
     }
@@ -265,37 +272,73 @@ QImage barEnaCodeToQimagePostNet(const QByteArray& pattern) {
         }
     }
     if (bars == 0 || 6 * bars > canvasWidth) {
-        return QImage();
+        return {};
     }
-    QImage image(6 * bars, 20, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    int x = 0;
-    for (char byte : pattern) {
-        const SBarSymbol* s = find(postnetSymbolMap, static_cast<unsigned char>(byte));
-        for (int b = 0; s && b < s->moduleCount && b < 5; ++b) {
-            const int top = s->modules.at(b) == 1 ? 0 : 10;
-            painter.fillRect(x + 2, top, 2, 20 - top, barcodeColor);
-            x += 6;
+    const QColor color = barcodeColor;
+    BarcodePainting painting;
+    painting.size = QSize(6 * bars, 20);
+    painting.paint = [pattern, color](QPainter& painter) {
+        int x = 0;
+        for (char byte : pattern) {
+            const SBarSymbol* s = find(postnetSymbolMap, static_cast<unsigned char>(byte));
+            for (int b = 0; s && b < s->moduleCount && b < 5; ++b) {
+                const int top = s->modules.at(b) == 1 ? 0 : 10;
+                painter.fillRect(x + 2, top, 2, 20 - top, color);
+                x += 6;
+            }
         }
-    }
-    return image;
+    };
+    return painting;
+}
+
+BarcodePainting paintInterleaved2of5(const QByteArray& modules, QString text) {
+    text.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QColor color = barcodeColor;
+    BarcodePainting painting;
+    painting.size = QSize(2 * modules.size() + 2, 80);
+    painting.paint = [modules, text, color, width = painting.size.width()](QPainter& painter) {
+        for (int i = 0; i < modules.size(); ++i) {
+            if (modules.at(i) == 1) {
+                painter.fillRect(2 * i, 0, 2, 61, color);
+            }
+        }
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRect(0, 60, width, 20), Qt::AlignHCenter, text);
+    };
+    return painting;
+}
+
+QImage barEnaCodeToQimageEAN(const QByteArray& pattern) {
+    return paintLinearBarcode(LinearStyle::Ean, pattern).toImage();
+}
+
+QImage barEnaCodeToQimageUNA(const QByteArray& pattern) {
+    return paintLinearBarcode(LinearStyle::Msi, pattern).toImage();
+}
+
+QImage barCodeToQimageCode128(const QByteArray& pattern) {
+    return paintLinearBarcode(LinearStyle::Code128, pattern).toImage();
+}
+
+QImage barCodeToQimageCode93(const QByteArray& pattern) {
+    return paintLinearBarcode(LinearStyle::Code93, pattern).toImage();
+}
+
+QImage barCodeToQimageCodabar(const QByteArray& pattern) {
+    return paintLinearBarcode(LinearStyle::Codabar, pattern).toImage();
+}
+
+QImage barCodeToQimageCode39(const QByteArray& pattern) {
+    return paintLinearBarcode(LinearStyle::Code39, pattern).toImage();
+}
+
+QImage barEnaCodeToQimagePostNet(const QByteArray& pattern) {
+    return paintPostNet(pattern).toImage();
 }
 
 QImage barCodeToQimageInterleaved2of5(const QByteArray& modules, QString text) {
-    QImage image(2 * modules.size() + 2, 80, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    for (int i = 0; i < modules.size(); ++i) {
-        if (modules.at(i) == 1) {
-            painter.fillRect(2 * i, 0, 2, 61, barcodeColor);
-        }
-    }
-    text.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(18);
-    painter.setFont(font);
-    painter.setPen(barcodeColor);
-    painter.drawText(QRect(0, 60, image.width(), 20), Qt::AlignHCenter, text);
-    return image;
+    return paintInterleaved2of5(modules, text).toImage();
 }

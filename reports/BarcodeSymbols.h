@@ -10,6 +10,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+
 // One glyph. `modules` holds 1 for a bar and 0 for a space (POSTNET: 1 a
 // full bar, 0 a half bar). `text` is what is printed below: in the EAN/UPC
 // and MSI tables the digit 0 to 9, 254 for none with long bars, 255 for
@@ -31,6 +35,29 @@ extern QList<SBarSymbol> code39SymbolMap;
 
 // Empties and fills all seven tables.
 void initializeSymbolMap();
+
+// A symbol as drawing commands, so that a printer or a PDF gets its bars as
+// shapes and its characters as text: `paint` draws what the renderer's image
+// holds onto a white canvas of `size` pixels, in the colour barcodeColor had
+// when the painting was made. Null (empty size) where the image is null.
+struct BarcodePainting {
+    QSize size;
+    QImage::Format format = QImage::Format_ARGB32;
+    std::function<void(QPainter&)> paint;
+
+    bool isNull() const { return size.isEmpty() || !paint; }
+    // The image of the painting: white, then painted; null for a null painting.
+    QImage toImage() const;
+};
+
+// The table-driven linear symbologies.
+enum class LinearStyle { Ean, Msi, Code128, Code93, Codabar, Code39 };
+
+// The paintings of the renderers below (Ean: EAN-13, EAN-8 and UPC-A; Msi:
+// MSI), with the same limits.
+BarcodePainting paintLinearBarcode(LinearStyle kind, const QByteArray& pattern);
+BarcodePainting paintPostNet(const QByteArray& pattern);
+BarcodePainting paintInterleaved2of5(const QByteArray& modules, QString text);
 
 // The renderers. A byte without a glyph is passed over. The images have no
 // quiet zone. A symbol wider than the 5,000-pixel canvas gives a null image.

@@ -1,7 +1,8 @@
 // Printing a designed report: the pages are filled with the records to
 // print, one record per record-bound page or block, repeated while records
-// remain; every page is rendered once into an image at the printer's
-// resolution and drawn on the printer (a print dialog's printer or a PDF).
+// remain. A PDF gets each page painted on it, as text, lines, bars and
+// pictures; a print dialog's printer gets each page as one picture at the
+// printer's resolution.
 #include "reports/CCustomReport.h"
 
 #include "database/CDataFile.h"
@@ -121,8 +122,12 @@ void CCustomReport::printReport(int mode) {
     };
     setMargins();
     const QString tmp = mode == 1 ? hxreports::temporaryNameFor(pdfName) : QString();
+    // Fonts given in points take the resolution of the device they are
+    // drawn on; pages drawn into a picture got the screen's. The PDF is
+    // laid out at that resolution so that the page looks the same.
+    const int screenDpi = QImage(1, 1, QImage::Format_ARGB32).logicalDpiY();
     if (mode == 1) {
-        printer.setResolution(300);
+        printer.setResolution(screenDpi > 0 ? screenDpi : 96);
         printer.setDocName(dataFile->doc.docName);
         const int answer = m_pageSettings ? m_pageSettings(&printer)
                                           : CInfoDlgWin::showAskPageSettings(t("Margin"), settings, this, &printer);
@@ -161,25 +166,36 @@ void CCustomReport::printReport(int mode) {
         return;
     }
     const QRect area = printer.pageRect();
-    QImage image(area.right() - area.left() + 1, area.bottom() - area.top() + 1, QImage::Format_ARGB32);
+    const QRectF target(0, 0, area.width(), area.height());
+    QImage image;
+    if (mode != 1) {
+        image = QImage(area.size(), QImage::Format_ARGB32);
+    }
     QCoreApplication::processEvents();
 
     CDrawMode drawMode;
     drawMode.outputMode = true;
     drawMode.showBoundaries = true;
+    drawMode.vectorOutput = mode == 1;
     drawMode.dataFile = dataFile;
     hxreports::DesignPagePrinter pages(printItems);
     pages.run(editor->groups, [&](CREPage* page, int, int next) {
         if (pages.pagesPrinted() > 0) {
             printer.newPage();
         }
-        image.fill(Qt::white);
         progress->setValue(next);
         QCoreApplication::processEvents();
+        if (image.isNull()) {
+            painter.save();
+            painter.setClipRect(target);
+            page->draw(&painter, target, &drawMode, editor->style.get(), true, false);
+            painter.restore();
+            return stopped;
+        }
+        image.fill(Qt::white);
         {
             QPainter onImage(&image);
-            page->draw(&onImage, QRectF(0, 0, image.width(), image.height()), &drawMode, editor->style.get(), true,
-                       false);
+            page->draw(&onImage, target, &drawMode, editor->style.get(), true, false);
         }
         painter.drawImage(QPointF(0, 0), image);
         return stopped;

@@ -13,6 +13,9 @@ struct CDrawMode {
     bool plainText = false;
     // Output for print or cards: no design marks and no boundary outlines.
     bool outputMode = false;
+    // Output to a printer or a PDF: barcodes are drawn as bars and text
+    // instead of as pictures, so the file keeps them sharp and searchable.
+    bool vectorOutput = false;
     // Frames without a frame line get a thin outline while not in output mode.
     bool showBoundaries = false;
     // Grid steps of page drawing; a grid is drawn when both exceed 1.

@@ -8,6 +8,7 @@
 // degrees, clockwise on screen.
 
 #include "database/CDataFile.h"
+#include "reports/BarcodeSymbols.h"
 
 #include <QColor>
 #include <QFont>
@@ -125,6 +126,10 @@ public:
     // The QR Code image of the text, 10 x 10 pixels per module; null when
     // the text cannot be encoded.
     QImage getQrCode(const QString& text, const QColor& color);
+    // The same symbols as drawing commands (see BarcodePainting), whose
+    // images are the two above.
+    BarcodePainting barcodePainting(const QString& text, int kind, const QColor& color);
+    BarcodePainting qrCodePainting(const QString& text, const QColor& color);
 
     // ---- members, in the order of the item record where stored ----
     CDataFile* dataFile = nullptr;   // not owned
@@ -182,9 +187,12 @@ private:
     void drawListImage(QPainter* p, CDrawMode* mode, CStyle* style);
     void drawBlock(QPainter* p, CDrawMode* mode, CStyle* style);
     void drawIcon(QPainter* p, CDrawMode* mode, CStyle* style);
-    void drawBarcodeItem(QPainter* p);
+    void drawBarcodeItem(QPainter* p, CDrawMode* mode);
     // Places a picture by fitMode (fitted placing with force) at the top of the item.
     void placePicture(QPainter* p, const QImage& picture, bool force);
+    // The rectangle a fitted picture of `size` takes in the item, by the
+    // item's alignment; null for an alignment that places nothing.
+    QRect fittedRect(const QSize& size) const;
     bool marksSearch(CDataFile::sFormulaElement* search, bool selMode) const;
 };
 

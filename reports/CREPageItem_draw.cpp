@@ -181,7 +181,7 @@ void CREPageItem::draw(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::s
         drawIcon(p, mode, style);
         break;
     case ItBarcode:
-        drawBarcodeItem(p);
+        drawBarcodeItem(p, mode);
         break;
     default:
         break;
@@ -355,13 +355,20 @@ void CREPageItem::placePicture(QPainter* p, const QImage& picture, bool force) {
     if (fitMode != 1 && !force) {
         return;
     }
+    const QRect target = fittedRect(picture.size());
+    if (!target.isNull()) {
+        p->drawImage(target, picture);
+    }
+}
+
+QRect CREPageItem::fittedRect(const QSize& size) const {
     const double w = boundSize.width();
     const double h = boundSize.height();
     int ox = 0;
     int oy = 0;
-    const double scale = calcFitScale(picture.width(), picture.height(), int(w), int(h), ox, oy);
-    const int dw = qMax(1, int(picture.width() * scale));
-    const int dh = qMax(1, int(picture.height() * scale));
+    const double scale = calcFitScale(size.width(), size.height(), int(w), int(h), ox, oy);
+    const int dw = qMax(1, int(size.width() * scale));
+    const int dh = qMax(1, int(size.height() * scale));
     int x = 0;
     switch (alignment) {
     case Qt::AlignLeft:
@@ -374,9 +381,9 @@ void CREPageItem::placePicture(QPainter* p, const QImage& picture, bool force) {
         x = ox;
         break;
     default:
-        return;
+        return QRect();
     }
-    p->drawImage(QRect(x, 0, dw, dh), picture);
+    return QRect(x, 0, dw, dh);
 }
 
 void CREPageItem::drawListImage(QPainter* p, CDrawMode* mode, CStyle* style) {
@@ -463,9 +470,25 @@ void CREPageItem::drawIcon(QPainter* p, CDrawMode* mode, CStyle* style) {
     placePicture(p, picture, false);
 }
 
-void CREPageItem::drawBarcodeItem(QPainter* p) {
+void CREPageItem::drawBarcodeItem(QPainter* p, CDrawMode* mode) {
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    placePicture(p, drawBarcode(text, barcodeKind, color), true);
+    if (!mode->vectorOutput) {
+        placePicture(p, drawBarcode(text, barcodeKind, color), true);
+        return;
+    }
+    // The same symbol in the same place, as bars and text: the image's
+    // white canvas, then its painting scaled onto it.
+    const BarcodePainting painting = barcodePainting(text, barcodeKind, color);
+    const QRect target = painting.isNull() ? QRect() : fittedRect(painting.size);
+    if (target.isNull()) {
+        return;
+    }
+    p->save();
+    p->fillRect(target, Qt::white);
+    p->translate(target.topLeft());
+    p->scale(double(target.width()) / painting.size.width(), double(target.height()) / painting.size.height());
+    painting.paint(*p);
+    p->restore();
 }
 
 QString fontToStylesheet(const QFont& font) {

@@ -454,7 +454,7 @@ private slots:
         m->setInfoFunction([&told](const QString&, const QString& text) { told << text; });
         hxtest::UrlOpenRecorder opened;
         {
-            const FileSizeLimit limit(16 * 1024);
+            const FileSizeLimit limit(4 * 1024);
             m->printReport(1);
         }
         QCOMPARE(told, QStringList{QStringLiteral("Can't create file!")});
@@ -622,6 +622,177 @@ private slots:
                          qPrintable(QStringLiteral("page %1: %2 vs %3").arg(k + 1).arg(differences[k]).arg(differences[j])));
             }
         }
+    }
+
+    // A designed report's PDF holds its titles and values as text, its
+    // lines as lines, its barcodes as bars that both decoders read, and its
+    // pictures as pictures, never a picture of the whole page; drawn by
+    // poppler it looks as the page drawn into a picture (how it was printed
+    // before) within a small tolerance.
+    void pdfHoldsTextLinesAndBarcodes() {
+        CsvFixture f;
+        f.df->doc.docName = QStringLiteral("Stamps");
+        CDataFile::slinedata* record = f.addRecord();
+        record->setStringValue(CsvFixture::Title, QStringLiteral("Treskilling Yellow"), CDataFile::etString, "title");
+        record->setDoubleValue(CsvFixture::Price, 1234567.5, "price");
+        const QString design = f.images->folder + "report1.hxr";
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        {
+            CReportPE doc(f.df.get(), &m_settings);
+            doc.currentPage->setPageSize(QSizeF(840, 1188));
+            CREPageItem* caption = place(doc.currentPage, CREPageItem::ItLabel, "title", QRectF(40, 40, 300, 40));
+            caption->font.setPointSize(14);
+            place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(40, 90, 700, 60))->font.setPointSize(20);
+            place(doc.currentPage, CREPageItem::ItDataField, "price", QRectF(40, 160, 300, 40))->font.setPointSize(14);
+            CREPageItem* heading = place(doc.currentPage, CREPageItem::ItText, QString(), QRectF(40, 220, 500, 40),
+                                         QStringLiteral("Catalogue of the year"));
+            heading->font.setPointSize(16);
+            CREPageItem* line = place(doc.currentPage, CREPageItem::ItShape, QString(), QRectF(40, 270, 760, 6));
+            QPainterPath bar;
+            bar.addRect(0, 0, 760, 6);
+            line->setShape(bar);
+            line->penWidth = 0;
+            CREPageItem* ean = place(doc.currentPage, CREPageItem::ItBarcode, QString(), QRectF(40, 300, 360, 220),
+                                     QStringLiteral("590123412345"));
+            ean->barcodeKind = 5;
+            CREPageItem* qr = place(doc.currentPage, CREPageItem::ItBarcode, "title", QRectF(480, 300, 260, 260));
+            qr->barcodeKind = 0;
+            place(doc.currentPage, CREPageItem::ItImage, QString(), QRectF(40, 620, 400, 200))->image = picture;
+            QFile file(design);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(12);
+            QCOMPARE(doc.save(out), 0);
+        }
+        auto m = manager(f);
+        m->printItems = {0};
+        const QString target = f.dir.path() + "/design";
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        m->setPageSettingsFunction([](QPrinter*) { return 0; });
+        hxtest::UrlOpenRecorder opened;
+        m->printReport(1);
+        const QString pdf = target + ".pdf";
+        QCOMPARE(pdfInfo(pdf, "Pages"), QStringLiteral("1"));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const char* expected : {"Title", "Treskilling Yellow", "1234567.5", "Catalogue of the year"}) {
+            QVERIFY2(words.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" in: ") + words));
+        }
+
+        // The one picture of the design is the only image in the file.
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {"-list", pdf});
+        QVERIFY(images.waitForFinished(30000));
+        QStringList sizes;
+        const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n');
+        for (int i = 2; i < rows.size(); ++i) {
+            const QStringList cells = rows[i].simplified().split(' ');
+            if (cells.size() > 4 && cells[2] == QLatin1String("image")) {
+                sizes << cells[3] + 'x' + cells[4];
+            }
+        }
+        QCOMPARE(sizes, QStringList{"200x100"});
+
+        // Poppler's drawing of the printable area at 300 dpi.
+        const QStringList paper = pdfInfo(pdf, "Page size").split(' ');
+        QVERIFY(paper.size() >= 3);
+        const QSizeF area(paper[0].toDouble() / 72 - m_settings.marginLeft - m_settings.marginRight,
+                          paper[2].toDouble() / 72 - m_settings.marginTop - m_settings.marginBottom);
+        const int dpi = 300;
+        const QRect crop(qRound(m_settings.marginLeft * dpi), qRound(m_settings.marginTop * dpi),
+                         qRound(area.width() * dpi), qRound(area.height() * dpi));
+        const QString prefix = f.dir.path() + QStringLiteral("/drawn");
+        QProcess::execute(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-singlefile", "-png", pdf, prefix});
+        const QImage drawn = QImage(prefix + ".png").copy(crop);
+        QVERIFY(!drawn.isNull());
+
+        // The page drawn into a picture of the printable area at 300 dpi.
+        CReportPE doc(f.df.get(), &m_settings);
+        QFile file(design);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        in.setVersion(12);
+        QCOMPARE(doc.load(in), 0);
+        CDrawMode mode;
+        mode.outputMode = true;
+        mode.showBoundaries = true;
+        mode.dataFile = f.df.get();
+        QImage before(drawn.size(), QImage::Format_ARGB32);
+        before.fill(Qt::white);
+        doc.currentPage->recordIndex = 0;
+        doc.currentPage->pageNumber = 1;
+        doc.currentPage->prefillData();
+        {
+            QPainter painter(&before);
+            doc.currentPage->draw(&painter, QRectF(0, 0, before.width(), before.height()), &mode, doc.style.get(),
+                                  true, false);
+        }
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            drawn.save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/design-pdf.png"));
+            before.save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/design-picture.png"));
+        }
+        // Compared at 50 dpi, where the two differ only in anti-aliasing.
+        const QSize coarse(drawn.width() / 6, drawn.height() / 6);
+        const auto grey = [&](const QImage& image) {
+            return image.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_Grayscale8);
+        };
+        const QImage a = grey(drawn);
+        const QImage b = grey(before);
+        double sum = 0;
+        int far = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const int d = qAbs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+                sum += d;
+                far += d > 96 ? 1 : 0;
+            }
+        }
+        const double mean = sum / (a.width() * a.height());
+        const double farShare = double(far) / (a.width() * a.height());
+        QVERIFY2(mean < 3.0 && farShare < 0.002, qPrintable(QStringLiteral("%1 %2").arg(mean).arg(farShare)));
+
+        // Each barcode, cut out of poppler's drawing at 150 dpi, reads back.
+        // (At 300 dpi ZXingReader 1.4 stops on an assertion of its own with
+        // this EAN-13, drawn either way.)
+        QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "150", "-singlefile", "-png", pdf, prefix});
+        const QImage half = QImage(prefix + ".png").copy(QRect(crop.topLeft() / 2, crop.size() / 2));
+        QVERIFY(!half.isNull());
+        const double unit = qMin(half.width() / 840.0, half.height() / 1188.0);
+        const auto cut = [&](const QRectF& box, const QString& name) {
+            const QRect r(qRound(box.x() * unit), qRound(box.y() * unit), qRound(box.width() * unit),
+                          qRound(box.height() * unit));
+            const QString path = f.dir.path() + '/' + name + ".png";
+            half.copy(r.adjusted(-20, -20, 20, 20)).save(path);
+            return path;
+        };
+        const auto read = [](const QString& program, const QStringList& arguments) {
+            QProcess process;
+            process.start(program, arguments);
+            process.waitForFinished(30000);
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        };
+        const auto zxing = [&](const QString& path) {
+            for (const QString& line : read("ZXingReader", {path}).split('\n')) {
+                if (line.startsWith("Text:")) {
+                    const QString value = line.mid(5).trimmed();
+                    return value.size() >= 2 && value.startsWith('"') && value.endsWith('"')
+                               ? value.mid(1, value.size() - 2)
+                               : value;
+                }
+            }
+            return QStringLiteral("(nothing read)");
+        };
+        const QString eanPath = cut(QRectF(40, 300, 360, 220), "ean");
+        const QString qrPath = cut(QRectF(480, 300, 260, 260), "qr");
+        QCOMPARE(read("zbarimg", {"--raw", "-q", eanPath}), QStringLiteral("5901234123457"));
+        QCOMPARE(read("zbarimg", {"--raw", "-q", qrPath}), QStringLiteral("Treskilling Yellow"));
+        QCOMPARE(zxing(eanPath), QStringLiteral("5901234123457"));
+        QCOMPARE(zxing(qrPath), QStringLiteral("Treskilling Yellow"));
     }
 
 private:
