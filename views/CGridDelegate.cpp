@@ -9,14 +9,20 @@
 #include "views/GridRoles.h"
 #include "views/iconDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace {
 
 const QString searchMark = QStringLiteral("#F6CA29");
+// The text's left padding where it is drawn (the label's padding and margin,
+// PlainCellLayout's paddingLeft) and 2 pixels to spare, at twice the scale.
+constexpr int kTextPadding = 7 + 2;
 
 bool foldingOn(const CDataFile* file) {
     const QMap<QString, QString>& properties = file->doc.docProperties;
@@ -44,16 +50,24 @@ int CGridDelegate::cutPosition(const QString& text, const QFont& font, int lineW
     QTextLayout layout(text, font);
     layout.beginLayout();
     int cut = text.size();
+    int previousStart = 0;
     for (int k = 0;; ++k) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
         line.setLineWidth(lineWidth);
-        if ((k + 1) * lineSpacing > height) {
+        // A line below the cell: the one above it becomes the elided last
+        // line. A word wider than the cell (a long number): its own line.
+        if (k > 0 && (k + 1) * lineSpacing > height) {
+            cut = previousStart;
+            break;
+        }
+        if (line.naturalTextWidth() > lineWidth) {
             cut = line.textStart();
             break;
         }
+        previousStart = line.textStart();
     }
     layout.endLayout();
     return cut;
@@ -76,20 +90,25 @@ CGridDelegate::CellText CGridDelegate::cellText(const QModelIndex& index, const 
     cell.alignment = alignmentCode(item.data(Qt::TextAlignmentRole).toInt());
     cell.font = item.data(Qt::FontRole).value<QFont>();
     cell.font.setPixelSize(int(24 * CellColors::textScale(dataFile->settings)));
-    const QFontMetrics painterMetrics(painterFont);
+    Q_UNUSED(painterFont)
 
     QString text = item.data(Qt::DisplayRole).toString();
+    cell.whole = text;
     QString search = text;
     if (folding) {
         item.setTextNoModified(text);
         search = item.getTextNoModified();
     }
-    const int lineWidth = cellSize.width() - 5;
-    const int cut = cutPosition(text, cell.font, lineWidth, painterMetrics.lineSpacing(), cellSize.height() - 6);
+    // Measured as the cell is drawn: at twice the cell's size, in the
+    // cell's font, less the text's left padding and a little to spare.
+    const QFontMetrics metrics(cell.font);
+    const int lineWidth = 2 * (cellSize.width() - 5) - kTextPadding;
+    const int cut = cutPosition(text, cell.font, lineWidth, metrics.lineSpacing(), 2 * (cellSize.height() - 6));
     if (cut < text.size()) {
-        const QString rest = painterMetrics.elidedText(text.mid(cut), Qt::ElideRight, lineWidth);
+        const QString rest = metrics.elidedText(text.mid(cut), Qt::ElideRight, lineWidth);
         text = text.left(cut) + rest;
         search = folding ? search.left(cut) + rest : text;
+        cell.elided = true;
     }
     cell.text = text;
     cell.search = search;
@@ -109,6 +128,26 @@ CGridDelegate::CellText CGridDelegate::cellText(const QModelIndex& index, const 
         cell.search = cell.text;
     }
     return cell;
+}
+
+QString CGridDelegate::toolTipText(const QModelIndex& index, const QSize& cellSize) const {
+    bool bound = false;
+    const CellText cell = cellText(index, cellSize, QFont(), &bound);
+    return bound && cell.elided ? cell.whole : QString();
+}
+
+bool CGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* itemView, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+    if (!event || event->type() != QEvent::ToolTip) {
+        return QItemDelegate::helpEvent(event, itemView, option, index);
+    }
+    const QString whole = toolTipText(index, option.rect.size());
+    if (whole.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), whole, itemView, option.rect);
+    return true;
 }
 
 QString CGridDelegate::labelHtml(const QModelIndex& index, const QSize& cellSize, const QFont& painterFont) const {

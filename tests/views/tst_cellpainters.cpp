@@ -10,7 +10,11 @@
 #include "views/DataGridModel.h"
 #include "views/iconDelegate.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 
 using DF = CDataFile;
 
@@ -302,6 +306,100 @@ private slots:
         QCOMPARE(CGridDelegate::cutPosition("short", font, 500, 15, 100), 5);
         QVERIFY(CGridDelegate::cutPosition(QString("word ").repeated(50), font, 100, 15, 30) > 0);
         QVERIFY(CGridDelegate::cutPosition(QString("word ").repeated(50), font, 100, 15, 30) < 250);
+    }
+
+    // A value in a narrow cell is shown whole or visibly elided, never cut
+    // to a shorter number: the label's text either is the whole value or a
+    // beginning of it with an ellipsis, and what it shows fits the label
+    // (which is drawn at twice the cell's size). An elided value is the
+    // cell's tool tip.
+    void narrowCellShowsWholeOrElided_data() {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QString>("text"); // shown instead when not empty
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("elided");
+        QTest::addRow("12345678.9 in a narrow column") << 12345678.9 << "" << 45 << true;
+        QTest::addRow("12345678.9 in a wide column") << 12345678.9 << "" << 300 << false;
+        QTest::addRow("1e15 in a narrow column") << 1e15 << "" << 70 << true;
+        QTest::addRow("sixteen digits in a wide column") << 1234567890123456.0 << "" << 400 << false;
+        QTest::addRow("a small number in a narrow column") << 7.5 << "" << 30 << false;
+        QTest::addRow("a negative fraction, cut") << -0.000125 << "" << 40 << true;
+        QTest::addRow("a title on one line, cut") << 0.0 << "Treskilling Yellow" << 90 << true;
+        QTest::addRow("a title that fits") << 0.0 << "Treskilling Yellow" << 400 << false;
+    }
+    void narrowCellShowsWholeOrElided() {
+        QFETCH(double, number);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, elided);
+        GridFixture fx;
+        fx.addColumn(text.isEmpty() ? DF::etNumber : DF::etString, "v");
+        fx.finish();
+        DF::slinedata* record = fx.addRecord();
+        if (text.isEmpty()) {
+            record->setDoubleValue(0, number, "v");
+        } else {
+            fx.setText(record, 0, text);
+        }
+        CDataGridView view(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
+        auto* model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
+        view.setOwnsModel(true);
+        view.setGridModel(model);
+        view.setModel(model);
+        view.updateGridView();
+        CGridDelegate d(fx.df.get(), &view, nullptr);
+        const QSize cell(width, 30);
+        const QModelIndex index = view.model()->index(0, 0);
+        const QString whole = index.data(Qt::DisplayRole).toString();
+        QVERIFY(!whole.isEmpty());
+        const QString html = d.labelHtml(index, cell, QFont());
+        // The cell's label lays its text out as this document does: no
+        // margin, wrapped at word boundaries only.
+        QTextDocument label;
+        label.setDocumentMargin(0);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        label.setDefaultTextOption(wrap);
+        label.setHtml(html);
+        const QString shown = label.toPlainText();
+        label.setTextWidth(2 * (cell.width() - 5) - 2);
+        QVERIFY2(label.idealWidth() <= 2 * (cell.width() - 5) - 2, qPrintable(shown));
+        QVERIFY2(label.size().height() <= 2 * (cell.height() - 6), qPrintable(shown));
+        if (elided) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(whole.startsWith(shown.chopped(1).trimmed()), qPrintable(shown));
+            QCOMPARE(d.toolTipText(index, cell), whole);
+        } else {
+            QCOMPARE(shown, whole);
+            QCOMPARE(d.toolTipText(index, cell), QString());
+        }
+    }
+
+    // Resting the pointer on an elided cell shows its whole value.
+    void elidedCellToolTip() {
+        Grid g;
+        DF::slinedata* r = g.fx.addRecord();
+        g.fx.setText(r, 0, QStringLiteral("12345678901234567890"));
+        g.view->updateGridView();
+        CGridDelegate d(g.fx.df.get(), g.view.get(), &g.condition);
+        g.view->setItemDelegate(&d);
+        g.view->resize(400, 300);
+        g.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.view.get()));
+        g.view->setColumnWidth(0, 50);
+        int row = -1;
+        for (int i = 0; i < g.view->model()->rowCount(); ++i) {
+            if (g.view->model()->index(i, 0).data().toString().startsWith("1234")) {
+                row = i;
+            }
+        }
+        QVERIFY(row >= 0);
+        const QRect cell = g.view->visualRect(g.view->model()->index(row, 0));
+        QHelpEvent tip(QEvent::ToolTip, cell.center(), g.view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(g.view->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("12345678901234567890"));
+        QToolTip::hideText();
+        g.view->setItemDelegate(nullptr);
     }
 };
 HX_TEST(TestCellPainters)
