@@ -143,6 +143,15 @@ public:
     static double chartStep(double maximum);
     // A scale label, shortened as the axis shows it.
     static QString chartLabel(double value, double maximum);
+    // The scale step of a chart result: chartStep of its maximum, larger
+    // where needed so that 7 steps reach the tallest group, and at least 1
+    // when every group is a whole number (a count).
+    static double axisStep(const listValDiag& r);
+    // The lines a single value's tile shows of `text` in `font` within
+    // `width` pixels: each line of it wrapped at word boundaries, a line
+    // still wider (a long number or word) elided at its end with an
+    // ellipsis, which sets *elided.
+    static QStringList tileLines(const QString& text, const QFont& font, int width, bool* elided);
     // The rows the next computation covers.
     QList<int> statisticsRows() const;
 
@@ -168,6 +177,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Shows the whole caption of a tile drawn elided as its tool tip.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Figures {
@@ -193,4 +204,12 @@ private:
 
     int m_mid = 0;
     double m_yoff = -20;
+    // The tiles of the last paint whose caption is elided, in viewport
+    // pixels, with their whole caption.
+    struct TileTip {
+        QRect area;
+        QString text;
+    };
+    QList<TileTip> m_tileTips;
+    double m_textScale = 1.0;
 };

@@ -7,12 +7,17 @@
 #include "database/CDataFile.h"
 #include "settings/CAppSettings.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +94,66 @@ double CStats::chartStep(double maximum) {
     return step;
 }
 
+double CStats::axisStep(const listValDiag& r) {
+    // The top mark (7 steps) stands at or above the tallest group, so its
+    // bar, with the depth of a 3D column, stays inside the axis.
+    double step = chartStep(r.maximum);
+    if (r.maximum > 7 * step) {
+        step = chartStep(r.maximum * 7.5 / 7);
+    }
+    // Groups of whole numbers (counts) are marked in whole steps.
+    const bool whole = std::all_of(r.values.cbegin(), r.values.cend(),
+                                   [](const itemSet& g) { return std::isfinite(g.value) && g.value == std::floor(g.value); });
+    if (whole && step < 1) {
+        step = 1;
+    }
+    return step;
+}
+
+QStringList CStats::tileLines(const QString& text, const QFont& font, int width, bool* elided) {
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    bool cut = false;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString shown = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            if (metrics.horizontalAdvance(shown) > width) {
+                shown = metrics.elidedText(shown, Qt::ElideRight, width);
+                cut = true;
+            }
+            lines << shown;
+        }
+        layout.endLayout();
+    }
+    if (elided) {
+        *elided = cut;
+    }
+    return lines;
+}
+
+bool CStats::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        for (const TileTip& tip : qAsConst(m_tileTips)) {
+            if (tip.area.contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip.text, viewport(), tip.area);
+                return true;
+            }
+        }
+    }
+    return QGraphicsView::viewportEvent(event);
+}
+
 void CStats::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event)
     if (updating) {
@@ -111,6 +176,8 @@ void CStats::paintEvent(QPaintEvent* event) {
     f.G = &G;
     QFont font = p.font();
     font.setPixelSize(13);
+    m_tileTips.clear();
+    m_textScale = s;
 
     const QList<itemStats> items =
         currentSetting >= 0 && currentSetting < settings.size() ? settings.at(currentSetting).items : QList<itemStats>();
@@ -165,8 +232,19 @@ void CStats::paintSingle(QPainter& p, const Frame& f, const listValDiag& r) {
         }
     }
     p.setPen(Qt::black);
-    p.drawText(QRect(f.L - 15, int(f.mid + f.yoff + 80), int(f.C + 30 + 2 * f.W), 1000),
-               Qt::AlignHCenter | Qt::TextWordWrap, r.name + QLatin1Char('\n') + r.text);
+    // The caption is wrapped to the tile's width around its middle; what
+    // still does not fit (a long number) is elided with a mark, its whole
+    // text the tile's tool tip.
+    const QString whole = r.name + QLatin1Char('\n') + r.text;
+    const int width = qMax(1, int(f.C + 2 * f.W));
+    bool elided = false;
+    const QStringList lines = tileLines(whole, p.font(), width, &elided);
+    const QRect box(f.L, int(f.mid + f.yoff + 80), width, QFontMetrics(p.font()).lineSpacing() * lines.size());
+    p.drawText(QRect(box.topLeft(), QSize(width, 1000)), Qt::AlignHCenter, lines.join(QLatin1Char('\n')));
+    if (elided) {
+        const QRectF area = QTransform::fromScale(m_textScale, m_textScale).mapRect(QRectF(box));
+        m_tileTips.append(TileTip{area.toAlignedRect(), whole});
+    }
 }
 
 void CStats::paintPie(QPainter& p, const Frame& f, const listValDiag& r, const QString& title) {
@@ -262,12 +340,7 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
     p.setPen(kAxis);
     p.drawLine(xB, f.yTop, xB, f.yBot);
 
-    // The top mark (7 steps) stands at or above the tallest group, so its
-    // bar, with the depth of a 3D column, stays inside the axis.
-    double step = chartStep(r.maximum);
-    if (r.maximum > 7 * step) {
-        step = chartStep(r.maximum * 7.5 / 7);
-    }
+    const double step = axisStep(r);
     QFont small = p.font();
     small.setPixelSize(10);
     p.setFont(small);

@@ -5,7 +5,10 @@
 #include "tests/common/HxTest.h"
 #include "tests/statistics/StatsFixture.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -266,6 +269,101 @@ private slots:
         Drawn d(&settings, results);
         d.image();
         QCOMPARE(d.stats.width(), int((15 * 11 + 60 * 10 + 2 * 50) * scale));
+    }
+
+    // A bar or line chart of whole counts is marked in whole steps; one of
+    // fractional sums keeps its fine steps.
+    void countsAreMarkedInWholeSteps_data() {
+        QTest::addColumn<QList<double>>("groups");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addRow("counts up to 4") << QList<double>{1, 4, 2}
+                                        << QStringList{"0", "1", "2", "3", "4", "5", "6", "7"};
+        QTest::addRow("a single count") << QList<double>{1} << QStringList{"0", "1", "2", "3", "4", "5", "6", "7"};
+        QTest::addRow("counts up to 15") << QList<double>{15, 3}
+                                         << QStringList{"0", "3", "6", "9", "12", "15", "18", "21"};
+        QTest::addRow("sums of prices") << QList<double>{2.4, 0.5}
+                                        << QStringList{"0", "0.3", "0.6", "1.0", "1.3", "1.7", "2.0", "2.4"};
+    }
+    void countsAreMarkedInWholeSteps() {
+        QFETCH(QList<double>, groups);
+        QFETCH(QStringList, labels);
+        QList<itemSet> values;
+        for (double g : groups) {
+            values << itemSet{QStringLiteral("g"), g};
+        }
+        const CStats::listValDiag r = diagram(CStats::BarChart, 0, values);
+        const double step = CStats::axisStep(r);
+        QStringList shown;
+        for (int k = 0; k <= 7; ++k) {
+            shown << CStats::chartLabel(k * step, r.maximum);
+        }
+        QCOMPARE(shown, labels);
+        QVERIFY(7 * step >= r.maximum);
+    }
+
+    // A single value's caption is shown whole or visibly elided within its
+    // tile, never cut at its ends: no ink reaches past the tile's width
+    // (the tile is clipped 5 pixels further), an elided caption ends in an
+    // ellipsis and is the tile's tool tip.
+    void tileShowsWholeOrElided_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("width"); // the tile's extra width each side
+        QTest::addColumn<bool>("elided");
+        QTest::addRow("a sum of 16 digits") << "Sum" << "1234567890123456" << 0 << true;
+        QTest::addRow("the sum in a wide tile") << "Sum" << "1234567890123456" << 60 << false;
+        QTest::addRow("a short sum") << "Sum" << "1761" << 0 << false;
+        QTest::addRow("a long price with a symbol") << "Total" << "$1234567890.25" << 0 << true;
+        QTest::addRow("a long caption wraps") << "Value of the whole collection" << "17" << 30 << false;
+        QTest::addRow("a caption of one long word") << "Treskillingsgulen" << "3" << 0 << true;
+    }
+    void tileShowsWholeOrElided() {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(int, width);
+        QFETCH(bool, elided);
+        CAppSettings settings;
+        CStats::listValDiag r = single(40);
+        r.name = name;
+        r.text = value;
+        r.width = width;
+        Drawn d(&settings, {r});
+        const QImage image = d.image();
+        const int left = 15;
+        const int tile = 60 + 2 * width;
+        const int top = kHeight / 2 - 20 + 80;
+        int leftmost = image.width();
+        int rightmost = -1;
+        for (int y = top; y < top + 60 && y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        }
+        QVERIFY(rightmost >= 0);
+        QVERIFY2(leftmost >= left && rightmost < left + tile,
+                 qPrintable(QStringLiteral("ink from %1 to %2").arg(leftmost).arg(rightmost)));
+
+        QFont font = d.stats.font();
+        font.setPixelSize(13);
+        bool cut = false;
+        const QStringList lines = CStats::tileLines(name + '\n' + value, font, tile, &cut);
+        QCOMPARE(cut, elided);
+        QCOMPARE(lines.join(' ').contains(QChar(0x2026)), elided);
+        if (!elided) {
+            QCOMPARE(lines.join(' '), name + ' ' + value);
+        }
+        QHelpEvent tip(QEvent::ToolTip, QPoint(left + tile / 2, top + 8),
+                       d.stats.viewport()->mapToGlobal(QPoint(left + tile / 2, top + 8)));
+        QApplication::sendEvent(d.stats.viewport(), &tip);
+        if (elided) {
+            QTRY_COMPARE(QToolTip::text(), name + '\n' + value);
+        } else {
+            QVERIFY(!QToolTip::isVisible());
+        }
+        QToolTip::hideText();
     }
 };
 
