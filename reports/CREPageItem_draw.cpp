@@ -107,6 +107,15 @@ bool cutLiesBelow(QTextDocument& doc, double bottom) {
     return false;
 }
 
+// Whether the laid-out document shows whole in a box of w x h: the box
+// starts at the document's margin and is drawn with one margin to spare
+// below and at the right (see drawDataField).
+bool fitsBox(QTextDocument& doc, double w, double h) {
+    const double margin = doc.documentMargin();
+    const QSizeF size = doc.documentLayout()->documentSize();
+    return size.height() - margin <= h + margin + 0.5 && doc.idealWidth() <= w + margin + 0.5;
+}
+
 // The cut n moved past the text codes ("[b]...[/b]", nested or not) and the
 // code tag it would split: a code is only styled when it is whole, so a
 // split one would show its brackets.
@@ -283,7 +292,7 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
 
     const QString searchSource = foldedSearch(dataFile) ? foldedText : text;
     const bool marked = marksSearch(search, selMode);
-    auto layOut = [&](int n) {
+    auto layOut = [&](int n, bool elided = false) {
         // Record text becomes HTML here, once; the marks and the styling work
         // on HTML and never escape again.
         QString display = CDataFile::recordTextToHtml(text.left(n));
@@ -291,12 +300,34 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
             const QString searchText = CDataFile::recordTextToHtml(searchSource.left(n));
             display = CDataFile::addFilterSelectBackground(searchText, dataFile, display, kSearchMarkColor);
         }
+        if (elided) {
+            display += QChar(0x2026);
+        }
         doc.setDefaultFont(docFont);
         doc.setHtml(CDataFile::styleToHtml(display, docFont, color, alignment, true));
     };
     const int whole = std::max(text.size(), searchSource.size());
     if (!mode->clipText) {
         layOut(whole);
+        if (mode->outputMode && !fitsBox(doc, w * s, h * s)) {
+            // A printed value never shows as a shorter one: what does not fit
+            // the box ends in an ellipsis, as much of it as fits before it.
+            int fitting = 0;
+            int lo = 0;
+            int hi = whole;
+            while (hi - lo > 1) {
+                const int mid = lo + (hi - lo) / 2;
+                const int n = pastOpenCode(text, mid);
+                layOut(n, true);
+                if (n < whole && fitsBox(doc, w * s, h * s)) {
+                    lo = mid;
+                    fitting = n;
+                } else {
+                    hi = mid;
+                }
+            }
+            layOut(fitting, true);
+        }
     } else {
         // No more text is laid out than can fill the box: at most the lines
         // that fit times the widths of '.' that fit in a line, with 200 to

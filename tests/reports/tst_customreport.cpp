@@ -795,6 +795,95 @@ private slots:
         QCOMPARE(zxing(qrPath), QStringLiteral("Treskilling Yellow"));
     }
 
+    // A printed value that does not fit its box is shown elided with an
+    // ellipsis, never cut to a shorter number or word: the PDF's words (read
+    // by poppler with their boxes) are the whole value or a beginning of it
+    // ending in an ellipsis, and each lies inside the box.
+    void reportBoxShowsWholeOrElided_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("elided");
+        const int title = CsvFixture::Title;
+        const int price = CsvFixture::Price;
+        QTest::addRow("1e15 in a narrow box") << price << "1e15" << QRectF(40, 40, 150, 40) << true;
+        QTest::addRow("1e15 in a wide box") << price << "1e15" << QRectF(40, 40, 600, 40) << false;
+        QTest::addRow("a short sum") << price << "1761" << QRectF(40, 40, 150, 40) << false;
+        QTest::addRow("a title in a one-line box") << title << "Treskilling Yellow" << QRectF(40, 40, 110, 40) << true;
+        QTest::addRow("a title on two lines") << title << "Treskilling Yellow" << QRectF(40, 40, 110, 90) << false;
+        QTest::addRow("a title that fits") << title << "Treskilling Yellow" << QRectF(40, 40, 600, 40) << false;
+    }
+    void reportBoxShowsWholeOrElided() {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QRectF, box);
+        QFETCH(bool, elided);
+        CsvFixture f;
+        CDataFile::slinedata* record = f.addRecord();
+        if (field == CsvFixture::Price) {
+            record->setDoubleValue(field, value.toDouble(), "price");
+        } else {
+            record->setStringValue(field, value, CDataFile::etString, "title");
+        }
+        const QString whole = f.df->fieldToText(record, field, true, false);
+        {
+            CReportPE doc(f.df.get(), &m_settings);
+            doc.currentPage->setPageSize(QSizeF(840, 1188));
+            place(doc.currentPage, CREPageItem::ItDataField, f.id(field), box)->font.setPointSize(14);
+            QFile file(f.images->folder + "report1.hxr");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(12);
+            QCOMPARE(doc.save(out), 0);
+        }
+        auto m = manager(f);
+        m->printItems = {0};
+        const QString target = f.dir.path() + "/box";
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        m->setPageSettingsFunction([](QPrinter*) { return 0; });
+        hxtest::UrlOpenRecorder opened;
+        m->printReport(1);
+        const QString pdf = target + ".pdf";
+
+        // The box in the PDF's points: the page fitted into the printable
+        // area, centred.
+        const QStringList paper = pdfInfo(pdf, "Page size").split(' ');
+        QVERIFY(paper.size() >= 3);
+        const QSizeF area(paper[0].toDouble() - 72 * (m_settings.marginLeft + m_settings.marginRight),
+                          paper[2].toDouble() - 72 * (m_settings.marginTop + m_settings.marginBottom));
+        const double fit = qMin(area.width() / 840, area.height() / 1188);
+        const QPointF origin(72 * m_settings.marginLeft + (area.width() - 840 * fit) / 2,
+                             72 * m_settings.marginTop + (area.height() - 1188 * fit) / 2);
+        const QRectF inPoints(origin + box.topLeft() * fit, box.size() * fit);
+
+        QProcess words;
+        words.start(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+        QVERIFY(words.waitForFinished(30000));
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        QStringList shown;
+        auto found = word.globalMatch(QString::fromUtf8(words.readAllStandardOutput()));
+        while (found.hasNext()) {
+            const QRegularExpressionMatch w = found.next();
+            const QRectF at(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+            shown << w.captured(5);
+            QVERIFY2(inPoints.adjusted(-2, -2, 2, 2).contains(at),
+                     qPrintable(QStringLiteral("%1 at %2,%3-%4,%5 outside %6,%7-%8,%9")
+                                    .arg(w.captured(5))
+                                    .arg(at.left()).arg(at.top()).arg(at.right()).arg(at.bottom())
+                                    .arg(inPoints.left()).arg(inPoints.top()).arg(inPoints.right())
+                                    .arg(inPoints.bottom())));
+        }
+        const QString text = shown.join(' ');
+        if (elided) {
+            QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text));
+            QVERIFY2(text.size() > 1 && whole.startsWith(text.chopped(1).trimmed()), qPrintable(text));
+        } else {
+            QCOMPARE(text, whole);
+        }
+    }
+
 private:
     // The part of a page picture where the design puts the title.
     static QImage textBox(const QImage& page) {
