@@ -1,7 +1,8 @@
 // File and folder choosers stay readable in every theme: the entry form's
 // "Open Image" chooser and the folder and save choosers opened from a
-// styled dialog show their file list's names in a colour that stands out
-// from the list's background.
+// styled dialog show the names of their file list in ink that stands out
+// from the background behind them; a chooser that takes the themed list's
+// sheets, as they once did, is found unreadable.
 #include "EntryFixture.h"
 #include "images/CImageManager.h"
 #include "settings/CAppStyle.h"
@@ -23,41 +24,71 @@ int lightness(QRgb c) {
     return qGray(c);
 }
 
-// How far the list's inked pixels stand from its background: the largest
-// difference in lightness between any pixel of the visible list and its
-// most frequent colour.
-int listContrast(QFileDialog* chooser, QString* where) {
+// Pixels that differ this much in lightness from the colour around them are
+// ink a reader sees.
+constexpr int kInk = 90;
+
+// The names fill() puts in a chooser's folder.
+const QStringList kNames{QStringLiteral("front.png"), QStringLiteral("back.png"), QStringLiteral("detail.jpg"),
+                         QStringLiteral("More pictures")};
+
+// How readable the chooser's file list shows its names: for every row of
+// the list (not the places beside it) that names an entry of the folder, the
+// row's rectangle without its icon is taken, and in it the pixels that stand
+// out in lightness from the rectangle's most frequent colour are counted.
+// Returns the smallest count over the rows, 0 when no row was found.
+int listInk(QFileDialog* chooser, QString* where) {
     QAbstractItemView* list = nullptr;
-    for (QAbstractItemView* view : chooser->findChildren<QAbstractItemView*>()) {
-        if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0) {
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = chooser->findChild<QAbstractItemView*>(QLatin1String(name));
+        if (view && view->isVisible()) {
             list = view;
         }
     }
-    if (!list) {
-        *where = QStringLiteral("no list with files");
+    if (!list || !list->model()) {
+        *where = QStringLiteral("no file list");
         return 0;
     }
     const QImage image = list->viewport()->grab().toImage();
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            ++counts[image.pixel(x, y)];
+    const int icon = list->iconSize().isValid() ? list->iconSize().width()
+                                                : list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    int least = -1;
+    QStringList seen;
+    QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, list->rootIndex());
+        if (!kNames.contains(index.data().toString())) {
+            continue;
         }
-    }
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
+        const QRect text = list->visualRect(index).adjusted(icon + 6, 0, 0, 0).intersected(image.rect());
+        if (text.isEmpty()) {
+            continue;
         }
+        QHash<QRgb, int> counts;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        int inked = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (std::abs(lightness(it.key()) - lightness(background)) >= kInk) {
+                inked += it.value();
+            }
+        }
+        seen << QStringLiteral("%1: %2 over %3").arg(index.data().toString()).arg(inked).arg(QColor(background).name());
+        least = least < 0 ? inked : std::min(least, inked);
     }
-    int contrast = 0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        contrast = std::max(contrast, std::abs(lightness(it.key()) - lightness(background)));
-    }
-    *where = QStringLiteral("%1 over %2").arg(list->metaObject()->className(), QColor(background).name());
-    return contrast;
+    *where = QStringLiteral("%1 (%2)").arg(list->objectName(), seen.join(QStringLiteral(", ")));
+    return std::max(least, 0);
 }
 
 // Answers the next chooser: measures it, then cancels it.
@@ -70,7 +101,7 @@ struct ChooserProbe {
             }
             // Let the file list fill from its folder before it is measured.
             QTest::qWait(300);
-            contrast = listContrast(chooser, &where);
+            ink = listInk(chooser, &where);
             seen = true;
             chooser->reject();
         });
@@ -78,7 +109,7 @@ struct ChooserProbe {
     }
     QTimer timer;
     bool seen = false;
-    int contrast = 0;
+    int ink = 0;
     QString where;
 };
 
@@ -96,8 +127,9 @@ void fill(const QString& folder) {
 class TestChoosers : public QObject {
     Q_OBJECT
 
-    // A difference in lightness that text shows clearly against.
-    static constexpr int kReadable = 90;
+    // The inked pixels of a name that a reader makes out: a file name of
+    // eight letters in the list's font has several times as many.
+    static constexpr int kReadable = 40;
 
 private slots:
     void imageListChooserReadable_data() {
@@ -126,7 +158,39 @@ private slots:
         ChooserProbe probe;
         manager->OnAddImage();
         QVERIFY(probe.seen);
-        QVERIFY2(probe.contrast >= kReadable, qPrintable(QStringLiteral("contrast %1, %2").arg(probe.contrast).arg(probe.where)));
+        QVERIFY2(probe.ink >= kReadable, qPrintable(QStringLiteral("ink %1, %2").arg(probe.ink).arg(probe.where)));
+    }
+
+    // The measure tells the fault the choosers once had: a chooser made a
+    // child of the themed image list takes the list's sheets, and in some
+    // themes draws its names in the colour of their background.
+    void chooserOnTheThemedListIsUnreadable() {
+        const CAppSettings names;
+        QStringList unreadable;
+        for (int theme = 0; theme < names.style->themeNames.size(); ++theme) {
+            QTemporaryDir pictures;
+            fill(pictures.path());
+            EntryFixture f;
+            f.addPages(1);
+            const int images =
+                f.addField(CDataFile::etImageList, QStringLiteral("images"), 1, (8 << 8) | 12, (6 << 8) | 40);
+            f.settings->style->setGlobalStyle(theme);
+            f.open();
+            f.load(f.addRecord());
+            f.win->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.win.get()));
+            QWidget* list = f.editorOf(images);
+            QVERIFY(list);
+            ChooserProbe probe;
+            QFileDialog child(list, QStringLiteral("Open Image"), pictures.path(), QStringLiteral("Images (*.png *.jpg)"));
+            child.setOption(QFileDialog::DontUseNativeDialog);
+            child.exec();
+            QVERIFY(probe.seen);
+            if (probe.ink < kReadable) {
+                unreadable << names.style->themeNames.at(theme);
+            }
+        }
+        QVERIFY(!unreadable.isEmpty());
     }
 
     // The other choosers, opened from a window that carries the theme's
@@ -164,7 +228,7 @@ private slots:
             hxchooser::saveFile(&window, QStringLiteral("Save"), folder.path() + QStringLiteral("/new.png"), filter);
         }
         QVERIFY(probe.seen);
-        QVERIFY2(probe.contrast >= kReadable, qPrintable(QStringLiteral("contrast %1, %2").arg(probe.contrast).arg(probe.where)));
+        QVERIFY2(probe.ink >= kReadable, qPrintable(QStringLiteral("ink %1, %2").arg(probe.ink).arg(probe.where)));
     }
 };
 
