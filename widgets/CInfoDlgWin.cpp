@@ -225,7 +225,7 @@ int CInfoDlgWin::showAskPageSettings(const QString& title, CAppSettings* setting
     double dummy[4] = {0, 0, 0, 0};
     const MarginRow rows[4] = {
         {"Left", 20, 72, settings ? &settings->marginLeft : &dummy[0]},
-        {"Rignt", 260, 72, settings ? &settings->marginRight : &dummy[1]},
+        {"Right", 260, 72, settings ? &settings->marginRight : &dummy[1]},
         {"Top", 140, 22, settings ? &settings->marginTop : &dummy[2]},
         {"Bottom", 140, 122, settings ? &settings->marginBottom : &dummy[3]},
     };

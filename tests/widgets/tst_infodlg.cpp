@@ -461,9 +461,13 @@ private slots:
         QFETCH(bool, printerLandscape);
         QPrinter printer;
         printer.setPageOrientation(QPageLayout::Portrait);
+        QStringList captions;
         whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
             const QList<QLineEdit*> edits = frame->getContent()->findChildren<QLineEdit*>();
             QCOMPARE(edits.size(), 4);
+            for (const QLabel* label : frame->getContent()->findChildren<QLabel*>()) {
+                captions << label->text();
+            }
             QCOMPARE(edits[0]->text(), QStringLiteral("0.3"));
             QCOMPARE(edits[3]->text(), QStringLiteral("1"));
             for (int i = 0; i < 4; ++i) {
@@ -475,6 +479,10 @@ private slots:
             finish(frame, action);
         });
         CInfoDlgWin::showAskPageSettings("Page", settings.get(), nullptr, &printer);
+        // Each margin box is named by its side.
+        for (const char* side : {"Left", "Right", "Top", "Bottom"}) {
+            QVERIFY2(captions.contains(QLatin1String(side)), qPrintable(captions.join('|')));
+        }
         QCOMPARE(settings->marginLeft, margins[0]);
         QCOMPARE(settings->marginRight, margins[1]);
         QCOMPARE(settings->marginTop, margins[2]);
