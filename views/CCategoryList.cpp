@@ -31,6 +31,12 @@ CCategoryList::CCategoryList(CAppSettings* appSettings, QWidget* parent) : QWidg
     tree = new CTreeWidget(settings, QStringLiteral("CCategoryList"), this);
     tree->setHeaderHidden(true);
     tree->setTextElideMode(Qt::ElideMiddle);
+    // While another window has the focus the tree's sheet draws a chosen
+    // value on its light grey value background, not on the selection's
+    // blue: its text is then drawn in the text colour, not in white.
+    QPalette colours = tree->palette();
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
+    tree->setPalette(colours);
     m_pSortButton = new QPushButton(QString(), this);
     m_pSortButton->move(0, 7);
     m_pSortButton->setToolTip(StaticTranslate::t(QStringLiteral("Category")));

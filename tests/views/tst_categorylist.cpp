@@ -1,5 +1,7 @@
 // The category tree: values, counts, order, the serial and the worker
 // counting, choosing items, expansion and the menu of category fields.
+#include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
 #include "tests/views/GridFixture.h"
 #include "views/CCategoryList.h"
@@ -7,6 +9,7 @@
 #include "widgets/AweasomeAction.h"
 #include "widgets/AweasomeTreeWidget.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -156,6 +159,62 @@ private slots:
                                                 " b (1)", "  three", " c (2)", "  four", "  one"}));
         QCOMPARE(list.treeIDs.size(), 4);
         QVERIFY(db.fx.df->localData.modified);
+    }
+
+    // The chosen value stays readable while another window has the focus:
+    // its text stands out from the background behind it, as while the
+    // window is active.
+    void selectedValueReadableWhenInactive() {
+        Db db;
+        db.add("r1", "x", "", {});
+        db.add("r2", "x", "", {});
+        db.add("r3", "y", "", {});
+        CAppSettings settings;
+        CCategoryList list(&settings, nullptr);
+        settings.style->setWidgetStyle(&list, DLG_MAIN, WT_ITEM_LIST);
+        settings.style->setWidgetStyle(list.tree, DLG_MAIN, WT_TREE);
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.updateMenu(db.fx.df.get());
+        QTreeWidgetItem* value = findItem(list, "x (2)");
+        QVERIFY(value);
+        list.tree->setCurrentItem(value);
+        const auto ink = [&] {
+            const QImage image = list.tree->viewport()->grab().toImage();
+            // The value's row, right of its branch mark: its text and the
+            // background behind it; ink differs from it by at least 60.
+            const QRect row = list.tree->visualItemRect(value).intersected(image.rect());
+            QHash<QRgb, int> counts;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    ++counts[image.pixel(x, y)];
+                }
+            }
+            QRgb background = 0;
+            int most = -1;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+                if (it.value() > most) {
+                    most = it.value();
+                    background = it.key();
+                }
+            }
+            int inked = 0;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+                inked += std::abs(qGray(it.key()) - qGray(background)) >= 60 ? it.value() : 0;
+            }
+            return inked;
+        };
+        QApplication::setActiveWindow(&list);
+        QTRY_VERIFY(list.isActiveWindow());
+        const int active = ink();
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(!list.isActiveWindow());
+        const int inactive = ink();
+        QVERIFY2(active >= 40, qPrintable(QString::number(active)));
+        QVERIFY2(inactive >= 40, qPrintable(QString::number(inactive)));
     }
 
     void categoryValues() {
