@@ -39,6 +39,16 @@ private slots:
         QVERIFY2(info.isFile() && info.size() > 0, qPrintable(info.filePath()));
     }
 
+    // The build tree's jQuery is the file of Debian's package that the
+    // installed program reads (it ships none of its own), so the pages the
+    // tests load get the jQuery users get.
+    void jQueryIsTheInstalledProgramsFile() {
+        const QFileInfo shipped(hxtest::resourcesFolder() + QStringLiteral("jquery/jquery-3.1.0.min.js"));
+        const QFileInfo system(QStringLiteral("/usr/share/javascript/jquery/jquery.min.js"));
+        QVERIFY2(system.isFile(), "libjs-jquery is needed");
+        QCOMPARE(shipped.canonicalFilePath(), system.canonicalFilePath());
+    }
+
     // What the scanner takes for an image reference, on one source file.
     void scannerFindsReferences_data() {
         QTest::addColumn<QByteArray>("source");
