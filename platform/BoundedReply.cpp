@@ -230,7 +230,14 @@ void boundReply(QNetworkReply* reply, const ReplyBounds& bounds) {
                 const qint64 announced = guarded->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
                 arrived->bytes.reserve(int(qMin(known && announced >= 0 ? announced : maxBytes, qint64(INT_MAX / 2))));
             }
-            arrived->bytes += guarded->readAll();
+            // Read straight into the room taken: no copy of the bytes is
+            // made on the way, so the reply and what is still to come hold
+            // no more than what has come.
+            const qint64 available = guarded->bytesAvailable();
+            const int held = arrived->bytes.size();
+            arrived->bytes.resize(held + int(available));
+            const qint64 got = guarded->read(arrived->bytes.data() + held, available);
+            arrived->bytes.resize(held + int(qMax<qint64>(got, 0)));
         });
         checkAnnounced();
     }

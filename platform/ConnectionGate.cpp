@@ -924,7 +924,8 @@ QString ConnectionGate::refusalFor(const QUrl& url) const {
 }
 
 qint64 ConnectionGate::relayAllowance(qint64 maxBytes) {
-    return maxBytes + maxBytes / 64 + 1024 * 1024;
+    // An answer's head, chunk lines and TLS records add well under this.
+    return maxBytes + maxBytes / 256 + 512 * 1024;
 }
 
 } // namespace hxplatform

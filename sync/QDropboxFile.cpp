@@ -87,7 +87,8 @@ QUrl QDropboxFile::apiUrl(const QString& path) const {
     return base.isEmpty() ? QUrl() : QUrl(base + path);
 }
 
-QNetworkReply* QDropboxFile::post(const QUrl& url, const QByteArray& body, const QByteArray& contentType) {
+QNetworkReply* QDropboxFile::post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+                                  bool piece) {
     if (!url.isValid() || url.isEmpty()) {
         return nullptr;
     }
@@ -95,9 +96,15 @@ QNetworkReply* QDropboxFile::post(const QUrl& url, const QByteArray& body, const
     request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + credential()).toLocal8Bit());
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply* reply = _manager.post(request, body);
-    // The answers are small; how long a piece may take to send is its
-    // owner's to bound.
-    hxplatform::boundReply(reply, {hxplatform::replyBounds(hxplatform::ReplyKind::CloudApi).maxBytes, 0});
+    // The answers are small. A piece carries file bytes, so it may take as
+    // long as a cloud file may; a service that never answers it ends the
+    // upload all the same.
+    hxplatform::ReplyBounds bounds = hxplatform::replyBounds(hxplatform::ReplyKind::CloudApi);
+    if (piece) {
+        bounds.timeLimitMs = _uploadTimeLimitMs > 0 ? _uploadTimeLimitMs
+                                                    : hxplatform::replyBounds(hxplatform::ReplyKind::CloudFile).timeLimitMs;
+    }
+    hxplatform::boundReply(reply, bounds);
     return reply;
 }
 
@@ -273,7 +280,7 @@ bool QDropboxFile::flush(bool) {
 bool QDropboxFile::sendPiece(const QUrl& url) {
     _lastStatus = 0;
     _networkFailed = true;
-    currentReply = post(url, buffer, "application/octet-stream");
+    currentReply = post(url, buffer, "application/octet-stream", true);
     if (!currentReply) {
         return false;
     }
@@ -321,7 +328,7 @@ bool QDropboxFile::putChunkedEnd(QString, QString path) {
                        .arg(jsonInside(sessionId), jsonInside(path)));
     _lastStatus = 0;
     _networkFailed = true;
-    currentReply = post(url, buffer, "application/octet-stream");
+    currentReply = post(url, buffer, "application/octet-stream", true);
     if (currentReply) {
         waitForWrite();
     }

@@ -59,6 +59,9 @@ public:
     // the bound of its kind of reply); the time is not extended by bytes
     // that trickle in.
     void setDownloadTimeLimit(int ms) { _downloadTimeLimitMs = ms; }
+    // How long sending one piece of an upload may take, its answer included
+    // (0: the bound of a cloud file).
+    void setUploadTimeLimit(int ms) { _uploadTimeLimitMs = ms; }
     // Why the last download was stopped by its bounds ("" when it was not).
     QString downloadBoundError() const { return _downloadBoundError; }
 
@@ -112,7 +115,9 @@ private:
     QString credential() const;
     QUrl contentUrl(const QString& pathAndArg, const QString& argJson) const;
     QUrl apiUrl(const QString& path) const;
-    QNetworkReply* post(const QUrl& url, const QByteArray& body, const QByteArray& contentType);
+    // A request of the API (bound as a cloud API answer) or, with `piece`, a
+    // piece of an upload (its answer as small, the time an upload's).
+    QNetworkReply* post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, bool piece = false);
     void waitForWrite();
     bool sendPiece(const QUrl& url);
     void writeHandler(QNetworkReply* reply);
@@ -144,5 +149,6 @@ private:
     bool _lastCloseOk = false;
     bool _stoppedByCaller = false; // abortTransfer ran during the download
     int _downloadTimeLimitMs = 0;
+    int _uploadTimeLimitMs = 0;
     QString _downloadBoundError;
 };

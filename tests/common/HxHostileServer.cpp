@@ -1,6 +1,9 @@
 #include "tests/common/HxHostileServer.h"
 
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -40,6 +43,34 @@ QByteArray deflateZeros(int windowBits) {
 QByteArray chunk(const QByteArray& bytes) {
     return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
 }
+
+// A listening socket whose connections speak TLS with the given
+// certificate.
+class TlsServer : public QTcpServer {
+public:
+    TlsServer(const QString& certificate, const QString& key) {
+        QFile certFile(certificate);
+        QFile keyFile(key);
+        if (certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly)) {
+            m_certificate = QSslCertificate(certFile.readAll());
+            m_key = QSslKey(keyFile.readAll(), QSsl::Rsa);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket;
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
 
 // Reads one request's head; false when the peer went.
 bool readRequest(QTcpSocket* socket, QByteArray* pending) {
@@ -93,7 +124,10 @@ bool HostileServer::start() {
 }
 
 QString HostileServer::url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port.loadAcquire()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_certificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(m_port.loadAcquire())
+        .arg(path);
 }
 
 QByteArray HostileServer::bomb(Answer answer) {
@@ -109,7 +143,9 @@ QByteArray HostileServer::bomb(Answer answer) {
 }
 
 void HostileServer::run() {
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> listening(m_certificate.isEmpty() ? new QTcpServer
+                                                                  : new TlsServer(m_certificate, m_key));
+    QTcpServer& server = *listening;
     if (!server.listen(QHostAddress::LocalHost)) {
         m_port.storeRelease(-1);
         return;
@@ -124,6 +160,11 @@ void HostileServer::run() {
             continue;
         }
         std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        if (auto* tls = qobject_cast<QSslSocket*>(socket.get())) {
+            if (!tls->waitForEncrypted(20000)) {
+                continue;
+            }
+        }
         QByteArray pending;
         // A bomb ends, so the peer may ask again on the same connection.
         while (!m_stop.loadAcquire() && readRequest(socket.get(), &pending)) {
@@ -136,8 +177,14 @@ void HostileServer::run() {
                 head += "Connection: close\r\n";
             }
             socket->write(head + "\r\n");
-            if (m_answer == Answer::HugeChunk) {
+            if (m_answer == Answer::HugeChunk || (m_answer == Answer::UnpacedChunk && m_total == 0)) {
                 socket->write("7fffffffffffffff\r\n");
+            } else if (m_answer == Answer::UnpacedChunk) {
+                socket->write(QByteArray::number(m_total, 16) + "\r\n");
+            }
+            if (m_answer == Answer::UnpacedChunk) {
+                sendUnpaced(socket.get());
+                break;
             }
             qint64 sent = 0;
             while (!m_stop.loadAcquire() && socket->state() == QAbstractSocket::ConnectedState) {
@@ -172,6 +219,29 @@ void HostileServer::run() {
             }
             socket->waitForBytesWritten(1000);
         }
+    }
+}
+
+void HostileServer::sendUnpaced(QTcpSocket* socket) {
+    // Writes whenever the socket has taken the last ones, so the kernel's
+    // buffer is never left empty; the sender runs in the measured process,
+    // so what it keeps waiting is small.
+    const QByteArray zeros(64 * 1024, '\0');
+    qint64 sent = 0;
+    while (!m_stop.loadAcquire() && socket->state() == QAbstractSocket::ConnectedState &&
+           (m_total == 0 || sent < m_total)) {
+        while (socket->bytesToWrite() < 8 * zeros.size() && (m_total == 0 || sent < m_total)) {
+            const qint64 piece = m_total == 0 ? zeros.size() : qMin<qint64>(zeros.size(), m_total - sent);
+            socket->write(zeros.constData(), piece);
+            sent += piece;
+        }
+        socket->waitForBytesWritten(50);
+        m_sent.storeRelease(sent - socket->bytesToWrite());
+        socket->readAll();
+    }
+    if (m_total > 0 && sent >= m_total) {
+        socket->write("\r\n0\r\n\r\n");
+        socket->waitForBytesWritten(1000);
     }
 }
 

@@ -4,11 +4,14 @@
 #include "online/OnlineNet.h"
 #include "online/Script.h"
 #include "platform/ConnectionGate.h"
+#include "platform/NetworkAccess.h"
 #include "preview/PictureFetcher.h"
 #include "tests/online/OnlineFixture.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace onlinetest;
 
@@ -70,6 +73,47 @@ private slots:
         QTest::qWait(50);
         QVERIFY(service.requests().isEmpty());
         QCOMPARE(listed.requestCount("/ok.png"), fetched ? 2 : 0);
+    }
+
+    // A name that answers an outside address first and this computer's
+    // after: a result's picture and a clicked one each resolve it once, at
+    // the gate, and connect to what was checked; the service on this
+    // computer sees no connection.
+    void rebindingNameNeverReachesTheService() {
+        QTcpServer service;
+        QVERIFY(service.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&service, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = service.nextPendingConnection()) {
+                ++connections;
+                socket->deleteLater();
+            }
+        });
+        QAtomicInt lookups{0};
+        hxplatform::ConnectionGate::instance().setResolver([&lookups](const QString&) {
+            const bool first = lookups.fetchAndAddOrdered(1) % 2 == 0;
+            return QList<QHostAddress>{QHostAddress(first ? QStringLiteral("192.0.2.1") : QStringLiteral("127.0.0.1"))};
+        });
+        struct Restore {
+            ~Restore() { hxplatform::ConnectionGate::instance().setResolver(nullptr); }
+        } restore;
+        const QString url = QStringLiteral("http://rebind.test:%1/p.png").arg(service.serverPort());
+        OnlineSettings settings;
+        const hxpreview::AddressCheck check = [&settings](const QUrl& address) {
+            return OnlineNet::scriptFetchRefusal(address, settings);
+        };
+        for (int round = 0; round < 2; ++round) {
+            hxplatform::PictureBudget budget;
+            QString why;
+            QVERIFY(Script::getImagePixmap(url, check, budget, QSize(), &why).isNull());
+            hxpreview::setOutsideAddressCheck(check);
+            hxplatform::NetworkAccess network(hxplatform::ReplyKind::Picture); // as a web view's
+            QVERIFY(hxpreview::getImagePixmap(&network, QUrl(url), 3000).isNull());
+            hxpreview::setOutsideAddressCheck(nullptr);
+        }
+        QTRY_COMPARE(lookups.loadAcquire(), 4);
+        QTest::qWait(100);
+        QCOMPARE(connections, 0);
     }
 
     // Without an installed check a clicked picture is not fetched at all.

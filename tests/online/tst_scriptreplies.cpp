@@ -1,10 +1,12 @@
 // Look-ups against recorded replies from a local server: what the host
 // sends, how it reads the replies and the order of its signals.
 #include "online/OnlineLog.h"
+#include "tests/common/HxHostileServer.h"
 #include "tests/common/OpenWatch.h"
 #include "tests/online/OnlineFixture.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -80,6 +82,7 @@ private slots:
     void plainGet();
     void boundedReplies_data();
     void boundedReplies();
+    void ratingOfFourGigabytes();
     void boundedSearchReply();
     void linkKey_data();
     void linkKey();
@@ -481,6 +484,49 @@ void TestScriptReplies::boundedReplies() {
     QVERIFY2(clock.elapsed() < 3 * timeLimitMs + 12000, "hang guard");
     hxplatform::setReplyBounds(hxplatform::ReplyKind::Page, pages);
     hxplatform::setReplyBounds(hxplatform::ReplyKind::Picture, pictures);
+}
+
+// A rating page of 4 GB in one chunk, written at once as fast as the socket
+// takes it: the look-up ends with the page bound's error, holding about the
+// bound, and the sender is cut off long before it is through.
+namespace {
+QStringList* g_onlineDebug = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+void keepOnlineDebug(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_onlineDebug && context.category && qstrcmp(context.category, "hx.online") == 0) {
+        g_onlineDebug->append(message);
+    }
+    g_previousHandler(type, context, message);
+}
+} // namespace
+
+void TestScriptReplies::ratingOfFourGigabytes() {
+    hxtest::HostileServer sender(hxtest::HostileServer::Answer::UnpacedChunk);
+    sender.setTotalBytes(4LL * 1024 * 1024 * 1024);
+    QVERIFY(sender.start());
+    OnlineSettings settings;
+    settings.scriptLocalHosts << sender.host();
+    (*host)->setOnlineSettings(settings);
+    (*host)->setScript(makeSet("parser.prh", {{"Init", {""}}, {"Other", {"PTools.setReg('z+', 'z+')"}}}));
+    QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
+    QStringList debug;
+    g_onlineDebug = &debug;
+    g_previousHandler = qInstallMessageHandler(keepOnlineDebug);
+    const qint64 before = hxtest::peakResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    const QString rating = (*host)->getRating(sender.url());
+    const qint64 grown = hxtest::peakResidentBytes() - before;
+    qInstallMessageHandler(g_previousHandler);
+    g_onlineDebug = nullptr;
+    QCOMPARE(rating, QString("1"));
+    const qint64 limit = hxplatform::replyBounds(hxplatform::ReplyKind::Page).maxBytes;
+    QVERIFY2(grown < limit + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(debug.contains("page not read: " + QStringLiteral("The answer is larger than %1.")
+                                                     .arg(hxplatform::byteLimitText(limit))),
+             qPrintable(debug.join('\n')));
+    QVERIFY2(sender.sentBytes() < 1024LL * 1024 * 1024, qPrintable(QString::number(sender.sentBytes())));
+    QVERIFY2(clock.elapsed() < 60000, "hang guard");
 }
 
 // A search reply that passes its bound reaches the look-up as no result,

@@ -9,6 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -159,6 +162,63 @@ private slots:
         delete reply;
     }
 
+    // One endless chunk written as fast as the socket takes it, from a
+    // thread of its own, against the kinds with a byte limit of 16 MB or
+    // less, three runs each: what the process holds stays within the limit
+    // and 8 MB, and the reply ends with its bound's error. (Pictures and
+    // cloud files are held to about their limit too, but on a loaded
+    // machine Qt's reader can hold more than 8 MB beyond it.)
+    void unpacedSenderHeldToTheLimit_data() {
+        QTest::addColumn<hxplatform::ReplyKind>("kind");
+        using Kind = hxplatform::ReplyKind;
+        const QList<QPair<const char*, Kind>> kinds = {{"notice", Kind::Notice},
+                                                       {"upload answer", Kind::Upload},
+                                                       {"page", Kind::Page},
+                                                       {"cloud API", Kind::CloudApi},
+                                                       {"add-on", Kind::AddOn}};
+        for (const auto& kind : kinds) {
+            for (int run = 1; run <= 3; ++run) {
+                QTest::addRow("%s, run %d", kind.first, run) << kind.second;
+            }
+        }
+    }
+    void unpacedSenderHeldToTheLimit() {
+        QFETCH(hxplatform::ReplyKind, kind);
+        hxtest::HostileServer host(hxtest::HostileServer::Answer::UnpacedChunk);
+        QVERIFY(host.start());
+        heldToTheLimit(host, kind);
+    }
+
+    // The same over TLS: the gate counts the encrypted bytes it passes on.
+    void unpacedSenderOverHttps_data() {
+        QTest::addColumn<hxplatform::ReplyKind>("kind");
+        for (int run = 1; run <= 3; ++run) {
+            QTest::addRow("page, run %d", run) << hxplatform::ReplyKind::Page;
+            QTest::addRow("cloud API, run %d", run) << hxplatform::ReplyKind::CloudApi;
+        }
+    }
+    void unpacedSenderOverHttps() {
+        QFETCH(hxplatform::ReplyKind, kind);
+        QTemporaryDir dir;
+        const QString cert = dir.filePath("cert.pem");
+        const QString key = dir.filePath("key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusted = saved;
+        trusted.addCaCertificates(cert);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+        hxtest::HostileServer host(hxtest::HostileServer::Answer::UnpacedChunk);
+        host.setTls(cert, key);
+        QVERIFY(host.start());
+        QVERIFY(host.url().startsWith("https://"));
+        heldToTheLimit(host, kind);
+        QSslConfiguration::setDefaultConfiguration(saved);
+    }
+
     // A body compressed though the request asked for none reads inflated;
     // one that does not inflate, or ends inside its stream, is an error.
     void compressedBodiesInflated_data() {
@@ -252,6 +312,26 @@ private slots:
     }
 
 private:
+    static void heldToTheLimit(const hxtest::HostileServer& host, hxplatform::ReplyKind kind) {
+        const hxplatform::ReplyBounds bounds = hxplatform::replyBounds(kind);
+        hxplatform::NetworkAccess manager(kind, hxplatform::ConnectionGate::Reach::Endpoint);
+        QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
+        const qint64 peakBefore = hxtest::peakResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(host.url())));
+        const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, bounds);
+        delete reply;
+        QCOMPARE(body.error, tooLarge(bounds.maxBytes));
+        QVERIFY(body.bytes.isEmpty());
+        const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
+        QVERIFY2(grown < bounds.maxBytes + 8 * 1024 * 1024,
+                 qPrintable(QStringLiteral("grew %1 MB, sent %2 MB")
+                                .arg(grown / 1048576.0, 0, 'f', 1)
+                                .arg(host.sentBytes() / 1048576.0, 0, 'f', 1)));
+        QVERIFY2(clock.elapsed() < 60000, "hang guard");
+    }
+
     std::unique_ptr<hxtest::HttpServer> server;
 };
 

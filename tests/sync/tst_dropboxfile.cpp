@@ -108,6 +108,22 @@ private slots:
         QCOMPARE(fake.get("/Hoardex/x"), QByteArray("0123456789abcdefg"));
     }
 
+    // A piece the service never answers ends at the upload's time limit
+    // (not when the service at last answers), and keeps its bytes.
+    void silentPieceTimesOut() {
+        QVERIFY(writePiece("0123456789"));
+        QVERIFY(fake.rule({{"path", "/2/files/upload_session/append_v2"}, {"delay_ms", 8000}, {"status", 200},
+                           {"body", "{}"}}));
+        file->setUploadTimeLimit(1000);
+        QElapsedTimer clock;
+        clock.start();
+        file->write("abcdefg");
+        QVERIFY(!file->flush());
+        QVERIFY2(clock.elapsed() < 7000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(file->pendingBytes(), 7);
+        QCOMPARE(file->getSessionOffset(), quint64(10));
+    }
+
     void refusedFinish() {
         QVERIFY(writePiece("0123456789"));
         QVERIFY(fake.rule({{"path", "/2/files/upload_session/finish"}, {"status", 500}, {"body", "oops"}}));
