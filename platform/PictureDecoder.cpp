@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -26,6 +29,56 @@ constexpr qint64 kMostBytes = qint64(256) << 20;
 QString seconds(int ms) {
     return QString::number(ms / 1000.0, 'g', 3);
 }
+
+// The processor time process `pid` has used, in milliseconds; -1 when
+// unknown.
+qint64 processorMsOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray text = stat.readAll();
+    // The command name, in parentheses, may hold blanks: count from after it.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return -1;
+    }
+    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime, stime
+    return ticks * 1000 / qMax<long>(1, sysconf(_SC_CLK_TCK));
+}
+
+// How long one exchange may take: `ms` of the decoder's processor time,
+// so a busy computer does not make an ordinary picture late, and a few
+// times that on the clock for a decoder that does not run at all.
+class ExchangeLimit {
+public:
+    ExchangeLimit(qint64 pid, int ms, QString late)
+        : m_pid(pid), m_ms(ms), m_clock(qint64(ms) * kClockFactor), m_start(processorMsOf(pid)),
+          m_late(std::move(late)) {}
+
+    // Why the exchange is over its limit; empty while it is not.
+    QString expired() const {
+        const qint64 used = processorMsOf(m_pid);
+        if (m_start >= 0 && used >= 0 && used - m_start > m_ms) {
+            return m_late;
+        }
+        if (m_clock.hasExpired()) {
+            return QStringLiteral("the picture decoder did not answer within %1 s")
+                .arg(seconds(int(qint64(m_ms) * kClockFactor)));
+        }
+        return QString();
+    }
+    // The next wait, in milliseconds.
+    int slice() const { return int(qBound<qint64>(1, m_clock.remainingTime(), 50)); }
+
+private:
+    static constexpr int kClockFactor = 4;
+    qint64 m_pid;
+    int m_ms;
+    QDeadlineTimer m_clock;
+    qint64 m_start;
+    QString m_late;
+};
 
 class Decoder {
 public:
@@ -50,7 +103,6 @@ public:
         request.extraBytesPerPixel = extraBytesPerPixel;
         request.allowance = qBound<qint64>(0, allowance, kMostBytes);
         request.bytes = bytes.size();
-        QDeadlineTimer deadline(timeLimitMs);
         const auto fail = [&](const QString& why) {
             answer = DecoderAnswer();
             answer.refused = true;
@@ -58,20 +110,24 @@ public:
             stop(false);
             return answer;
         };
-        const QString late = QStringLiteral("the picture took longer than the %1 s it may take to decode")
-                                 .arg(seconds(timeLimitMs));
+        const ExchangeLimit limit(
+            m_process->processId(), timeLimitMs,
+            QStringLiteral("the picture took longer than the %1 s it may take to decode").arg(seconds(timeLimitMs)));
         if (m_process->write(reinterpret_cast<const char*>(&request), sizeof request) != qint64(sizeof request) ||
             m_process->write(format) != format.size() || m_process->write(bytes) != bytes.size()) {
             return fail(stopped());
         }
         while (m_process->bytesToWrite() > 0) {
-            if (!m_process->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
-                return fail(deadline.hasExpired() ? late : stopped());
+            if (!m_process->waitForBytesWritten(limit.slice())) {
+                const QString why = m_process->state() == QProcess::Running ? limit.expired() : stopped();
+                if (!why.isEmpty()) {
+                    return fail(why);
+                }
             }
         }
         wire::Answer head;
         QString why;
-        if (!readExactly(reinterpret_cast<char*>(&head), sizeof head, deadline, late, &why)) {
+        if (!readExactly(reinterpret_cast<char*>(&head), sizeof head, limit, &why)) {
             return fail(why);
         }
         if (head.magic != wire::answerMagic || head.payloadBytes < 0) {
@@ -82,7 +138,7 @@ public:
                 return fail(QStringLiteral("the picture decoder answered nonsense"));
             }
             QByteArray text(int(head.payloadBytes), Qt::Uninitialized);
-            if (!readExactly(text.data(), text.size(), deadline, late, &why)) {
+            if (!readExactly(text.data(), text.size(), limit, &why)) {
                 return fail(why);
             }
             answer.why = QString::fromUtf8(text);
@@ -105,7 +161,7 @@ public:
                                 .arg(head.height));
             }
             // Straight into the picture's rows: 32-bit rows have no padding.
-            if (!readExactly(reinterpret_cast<char*>(image.bits()), head.payloadBytes, deadline, late, &why)) {
+            if (!readExactly(reinterpret_cast<char*>(image.bits()), head.payloadBytes, limit, &why)) {
                 return fail(why);
             }
             answer.image = image;
@@ -128,11 +184,13 @@ private:
         // the decoders it runs write about damaged pictures is not shown.
         m_process->setStandardErrorFile(QProcess::nullDevice());
         m_process->start(path, {QStringLiteral("--most-bytes"), QString::number(kMostBytes)});
-        QDeadlineTimer deadline(kStartLimitMs);
         char ready = 0;
         QString why;
         if (!m_process->waitForStarted(kStartLimitMs) ||
-            !readExactly(&ready, 1, deadline, QStringLiteral("the picture decoder did not start in time"), &why) ||
+            !readExactly(&ready, 1,
+                         ExchangeLimit(m_process->processId(), kStartLimitMs,
+                                       QStringLiteral("the picture decoder did not start in time")),
+                         &why) ||
             ready != wire::readyByte) {
             why = QStringLiteral("the picture decoder could not be started: %1")
                       .arg(why.isEmpty() ? m_process->errorString() : why);
@@ -172,16 +230,15 @@ private:
         return QStringLiteral("the picture decoder stopped while it decoded the picture");
     }
 
-    bool readExactly(char* out, qint64 n, const QDeadlineTimer& deadline, const QString& late, QString* why) {
+    bool readExactly(char* out, qint64 n, const ExchangeLimit& limit, QString* why) {
         qint64 got = 0;
         while (got < n) {
             if (m_process->bytesAvailable() == 0) {
-                if (deadline.hasExpired()) {
-                    *why = late;
-                    return false;
+                if (m_process->waitForReadyRead(limit.slice())) {
+                    continue;
                 }
-                if (!m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-                    *why = deadline.hasExpired() ? late : stopped();
+                *why = m_process->state() == QProcess::Running ? limit.expired() : stopped();
+                if (!why->isEmpty()) {
                     return false;
                 }
                 continue;

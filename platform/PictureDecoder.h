@@ -25,7 +25,8 @@ struct DecoderAnswer {
 // when empty), fitted inside `fitInside` when that is valid, charging
 // `extraBytesPerPixel` for copies the caller makes. The decoding may take
 // `allowance` bytes of memory, and the picture handed back is at most that
-// large; it may take `timeLimitMs` milliseconds.
+// large; it may take `timeLimitMs` milliseconds of the decoder's processor
+// time, and four times that on the clock.
 DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                               qint64 extraBytesPerPixel, qint64 allowance, int timeLimitMs);
 

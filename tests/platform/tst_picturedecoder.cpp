@@ -155,7 +155,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("reason");
         QTest::addRow("killed between pictures") << int(SIGKILL) << "";
-        QTest::addRow("stopped: no answer in time") << int(SIGSTOP) << "longer than the 1.5 s";
+        QTest::addRow("stopped: no answer in time") << int(SIGSTOP) << "did not answer within 6 s";
     }
     void decoderReplaced() {
         QFETCH(int, signal);
