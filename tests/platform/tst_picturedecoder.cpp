@@ -72,7 +72,8 @@ private slots:
     }
 
     // `refused`: the picture cannot be decoded within the limits, whatever
-    // the machine's speed; the others may also be decoded, at the size asked.
+    // the machine's speed; the others may also be decoded, at the size asked
+    // (whole, an 8192 x 8192 picture of four bytes a pixel is the budget).
     void bombsEndWithinBounds_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("fitInside");
@@ -87,7 +88,8 @@ private slots:
             // A file imported into the image store: whole.
             QTest::addRow("%s imported whole", qPrintable(bomb.name))
                 << bomb.bytes << QSize() << qint64(0)
-                << !(bomb.name.contains("rectangles") || bomb.name.contains("icon holding an 8192"));
+                << !(bomb.name.contains("rectangles") || bomb.name.contains("icon holding an 8192") ||
+                     bomb.name.contains("interlaced"));
         }
     }
     void bombsEndWithinBounds() {
