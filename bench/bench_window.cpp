@@ -598,28 +598,69 @@ void BM_WindowCategoryClick(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowCategoryClick)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// Switching to Thumbnails, back to List, and the Details panel.
+// Switching to the cards (Thumbnails), a sort chosen in the sort box while
+// they are shown, back to List, the first header click after it, and the
+// Details panel. Target: the switches and the sorts each at most 1.5 x their
+// cost at 1,000 records.
 void BM_WindowViewSwitch(benchmark::State& state) {
     Window* window = benchWindow(state, 0);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
+    CCustomHeaderView* header = content.listWidget->gridView->header;
+    const int column = columnOf(content, QStringLiteral("title"));
+    AweasomeDropDownComboBox* box = content.pTab->m_pSortingBox;
+    bool descending = false;
     double thumbs = 0;
+    double cardSorted = 0;
     double list = 0;
+    double sorted = 0;
     double details = 0;
     for (auto _ : state) {
         const double t = timedStep(content, [&content] { content.OnThumb(); });
+        descending = !descending;
+        const int wanted = descending ? -(column + 1) : column + 1;
+        int entry = -1;
+        for (int i = 0; i < box->count(); ++i) {
+            if (box->itemData(i).toInt() == wanted) {
+                entry = i;
+            }
+        }
+        const double c = timedStep(content, [box, entry] { box->setCurrentIndex(entry); });
         const double l = timedStep(content, [&content] { content.OnList(); });
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        const double s = timedStep(content, [header, at] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        });
         const double d = timedStep(content, [&content] { content.OnDetails(); });
         thumbs += t;
+        cardSorted += c;
         list += l;
+        sorted += s;
         details += d;
-        state.SetIterationTime(std::max({t, l, d}));
+        state.SetIterationTime(std::max({t, c, l, s, d}));
     }
     state.counters["thumbnails_ms"] = perIterationMs(state, thumbs);
+    state.counters["sort_in_cards_ms"] = perIterationMs(state, cardSorted);
     state.counters["list_ms"] = perIterationMs(state, list);
+    state.counters["sort_after_ms"] = perIterationMs(state, sorted);
     state.counters["details_ms"] = perIterationMs(state, details);
+    // The 1,000-record run comes first; the larger ones print their ratio
+    // to it.
+    static double smallCost[4] = {0, 0, 0, 0};
+    const double cost[4] = {thumbs, cardSorted, list, sorted};
+    const char* const ratioNames[4] = {"thumbnails_per_1000", "sort_in_cards_per_1000", "list_per_1000",
+                                       "sort_after_per_1000"};
+    for (int i = 0; i < 4; ++i) {
+        const double perIteration = cost[i] / double(state.iterations());
+        if (window->records == 1000) {
+            smallCost[i] = perIteration;
+        } else if (smallCost[i] > 0) {
+            state.counters[ratioNames[i]] = perIteration / smallCost[i];
+        }
+    }
 }
 BENCHMARK(BM_WindowViewSwitch)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 

@@ -34,8 +34,12 @@ void CDedorazor::slotScaledThumbs(int percent) {
         connect(slider, &QSlider::valueChanged, this, &CDedorazor::slotScaledThumbs);
         percent = 100;
     }
-    listWidget->cardScale = percent / 100.0;
-    listWidget->relayoutCards();
+    // Each layout places every card: only a new size needs one.
+    const double scale = percent / 100.0;
+    if (scale != listWidget->cardScale) {
+        listWidget->cardScale = scale;
+        listWidget->relayoutCards();
+    }
     if (datafile) {
         CListWidget::saveScaled(CListWidget::activeCardIndex(datafile), percent, datafile);
         datafile->localData.modified = true;

@@ -112,12 +112,14 @@ void CDedorazor::OnThumb() {
         return;
     }
     mirrorViewButtons(false, true);
-    listWidget->updateThumbs(datafile);
     listWidget->gridView->hide();
     listWidget->backdrop->hide();
     listWidget->cardList->setFocus(Qt::OtherFocusReason);
+    // Shown first, so the one layout of the cards below has the list's own
+    // size and takes the place of the one its resize would ask for.
     listWidget->cardList->show();
-    // Applies the card size again.
+    listWidget->updateThumbs(datafile);
+    // Applies the card size again (a layout only where it changes).
     emit listWidget->cardScaleSlider->valueChanged(listWidget->cardScaleSlider->value());
 }
 

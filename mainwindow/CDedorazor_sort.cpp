@@ -210,8 +210,10 @@ void CDedorazor::OnGridMouseClicked(int column, Qt::SortOrder sortOrder) {
 
     connect(grid->header, &QHeaderView::sortIndicatorChanged, this, &CDedorazor::OnGridMouseClicked,
             Qt::UniqueConnection);
+    // The cards keep their layout file and size: the sorted rows are only
+    // placed again.
     if (listWidget->cardList->isVisible()) {
-        OnThumb();
+        listWidget->relayoutCards();
     }
     datafile->localData.modified = true;
 }

@@ -81,6 +81,56 @@ private slots:
         w.content->OnThumb();
         QCOMPARE(list->cardScaleSlider->value(), percent);
     }
+
+    // A sort while the cards are shown places the cards again without
+    // building them anew: the picture is the one a fresh showing of the
+    // cards gives, in the sorted order, at each card scale.
+    void sortWhileTheCardsAreShown_data() {
+        QTest::addColumn<int>("percent");
+        QTest::addRow("100") << 100;
+        QTest::addRow("150") << 150;
+    }
+    void sortWhileTheCardsAreShown() {
+        QFETCH(int, percent);
+        Window w;
+        w.content->resize(900, 700);
+        w.content->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.content.get()));
+        w.content->setContentWidget(w.content->pMainSplitter);
+        QCoreApplication::processEvents();
+        CListWidget* list = w.content->listWidget;
+        w.content->OnThumb();
+        list->cardScaleSlider->setValue(percent);
+        QCoreApplication::processEvents();
+        QVERIFY(list->cardList->isVisible());
+        QVERIFY(list->cardList->viewport()->width() > 400);
+        int column = -1;
+        for (int c = 0; c < w.db->localData.gridColumns.size(); ++c) {
+            if (w.db->localData.gridColumns.at(c).fieldId == QLatin1String("name")) {
+                column = c;
+            }
+        }
+        QVERIFY(column >= 0);
+        const auto nameAt = [&](int row) {
+            const QModelIndex index = list->cardList->model()->index(row, 0);
+            const int at = w.db->getIndex(index.data(256).toInt());
+            return at < 0 ? QString() : w.db->fieldToText(w.db->doc.records.at(at), 0, true, false);
+        };
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            w.content->OnGridMouseClicked(column, order);
+            QCoreApplication::processEvents();
+            QCOMPARE(nameAt(0), QString::fromLatin1(order == Qt::AscendingOrder ? "apple" : "pear"));
+            const QRect first = list->cardList->visualRect(list->cardList->model()->index(0, 0));
+            const QRect second = list->cardList->visualRect(list->cardList->model()->index(1, 0));
+            QVERIFY(first.right() < second.left());
+            QCOMPARE(first.width(), int(112 * percent / 100.0));
+            const QImage sorted = list->cardList->viewport()->grab().toImage();
+            w.content->OnList();
+            w.content->OnThumb();
+            QCoreApplication::processEvents();
+            QCOMPARE(list->cardList->viewport()->grab().toImage(), sorted);
+        }
+    }
 };
 
 HX_TEST(TestCardCommands)
