@@ -33,11 +33,13 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimerEvent>
 #include <QTreeWidgetItem>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -730,9 +732,89 @@ void BM_WindowDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowDelete)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// CPU seconds used so far by this process (all its threads) and the
+// processes it started that are still running (the web engine's helpers).
+double processTreeCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    double seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const auto childrenOf = [](const QString& pid) {
+        QList<QByteArray> found;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
+            if (children.open(QIODevice::ReadOnly)) {
+                found += children.readAll().simplified().split(' ');
+            }
+        }
+        return found;
+    };
+    QList<QByteArray> pending = childrenOf(QStringLiteral("self"));
+    while (!pending.isEmpty()) {
+        const QString pid = QString::fromLatin1(pending.takeLast());
+        if (pid.isEmpty()) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            // User and system ticks are fields 14 and 15; the name before
+            // them, in parentheses, may hold blanks.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12) {
+                seconds += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+            }
+        }
+        pending += childrenOf(pid);
+    }
+    return seconds;
+}
+
+struct AfterStep {
+    double cpuSeconds = 0; // CPU the process tree used after the step
+    double busySeconds = 0; // from the step's end to the end of the last busy tenth of a second
+};
+
+// Runs the event loop for three seconds after a step (longer than the status
+// line's messages live): the CPU the process tree used, and when it was last
+// busy (a tenth of a second with more than 10 ms of CPU; the loop here
+// takes about 3).
+AfterStep afterStep() {
+    constexpr double kSpan = 3;
+    constexpr double kSlice = 0.1;
+    constexpr double kBusyCpu = 0.01;
+    QElapsedTimer wall;
+    wall.start();
+    const double start = processTreeCpuSeconds();
+    double sliceCpu = start;
+    double sliceStart = 0;
+    AfterStep after;
+    while (bench::secondsOf(wall) < kSpan) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+        const double now = bench::secondsOf(wall);
+        if (now - sliceStart < kSlice) {
+            continue;
+        }
+        const double cpu = processTreeCpuSeconds();
+        if (cpu - sliceCpu > kBusyCpu) {
+            after.busySeconds = now;
+        }
+        sliceCpu = cpu;
+        sliceStart = now;
+    }
+    after.cpuSeconds = processTreeCpuSeconds() - start;
+    return after;
+}
+
 // The window's save (temporary file, fsync, restore copies, rename) against
 // the plain save of the same database (temporary file, fsync, rename); with
-// `allSelected` every grid row is selected while the window saves.
+// `allSelected` every grid row is selected while the window saves. After
+// each save the event loop runs on for three seconds: the CPU the process
+// tree used then is printed against the CPU of the save itself, with the
+// time it stayed busy.
 void windowSave(benchmark::State& state, bool allSelected) {
     Window* window = benchWindow(state, 0);
     if (!window) {
@@ -744,20 +826,28 @@ void windowSave(benchmark::State& state, bool allSelected) {
     if (allSelected) {
         grid->selectAll();
     }
+    afterStep();
     double saved = 0;
     double plain = 0;
+    double saveCpu = 0;
+    AfterStep after;
     for (auto _ : state) {
         db->localData.modified = true;
         QElapsedTimer timer;
+        const double cpuBefore = processTreeCpuSeconds();
         timer.start();
         content.OnSaveDoc();
         const double seconds = bench::secondsOf(timer);
+        saveCpu += processTreeCpuSeconds() - cpuBefore;
         if (db->localData.modified) {
             state.SkipWithError("the save failed");
             return;
         }
         saved += seconds;
         state.SetIterationTime(seconds);
+        const AfterStep idle = afterStep();
+        after.cpuSeconds += idle.cpuSeconds;
+        after.busySeconds += idle.busySeconds;
 
         const QString target = window->dir.filePath(QStringLiteral("plain.hx"));
         const QString temporary = target + QStringLiteral(".tmp");
@@ -776,6 +866,13 @@ void windowSave(benchmark::State& state, bool allSelected) {
     state.counters["plain_save_ms"] = perIterationMs(state, plain);
     // Target: at most 1.2.
     state.counters["ratio_to_plain_save"] = plain > 0 ? saved / plain : 0;
+    state.counters["save_cpu_ms"] = perIterationMs(state, saveCpu);
+    state.counters["cpu_after_save_ms"] = perIterationMs(state, after.cpuSeconds);
+    state.counters["busy_after_save_ms"] = perIterationMs(state, after.busySeconds);
+    // What is left after a save is the status line's rise and fade (eleven
+    // paints) and the loop here (about 30 ms a second); the busy time ends
+    // with the fade, about 1.5 s after the save.
+    state.counters["after_to_save_cpu"] = saveCpu > 0 ? after.cpuSeconds / saveCpu : 0;
     if (allSelected) {
         grid->clearSelection();
         content.selectFirsItem();

@@ -1,5 +1,6 @@
 #include "mainwindow/CStatusWidget.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QTimer>
@@ -30,8 +31,8 @@ void CStatusWidget::OnPTmr() {
     m_messages.erase(std::remove_if(m_messages.begin(), m_messages.end(),
                                     [](const sMessage& m) { return m.age > lifeTime; }),
                      m_messages.end());
-    if (!m_messages.isEmpty()) {
-        repaint();
+    if (m_partlyPainted || visibleLines() != m_painted) {
+        update();
     }
 }
 
@@ -56,7 +57,16 @@ QVector<CStatusWidget::sLine> CStatusWidget::lines() const {
     return result;
 }
 
-void CStatusWidget::paintEvent(QPaintEvent*) {
+QVector<CStatusWidget::sLine> CStatusWidget::visibleLines() const {
+    QVector<sLine> result = lines();
+    const QRect area = rect();
+    result.erase(std::remove_if(result.begin(), result.end(),
+                                [&area](const sLine& line) { return line.alpha == 0 || !line.rect.intersects(area); }),
+                 result.end());
+    return result;
+}
+
+void CStatusWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // Let the style sheet paint the background as for any styled widget.
     QStyleOption option;
@@ -67,8 +77,11 @@ void CStatusWidget::paintEvent(QPaintEvent*) {
     QFont font(QStringLiteral("Arial"), 11);
     font.setPixelSize(13);
     painter.setFont(font);
-    const QVector<sLine> shown = lines();
-    for (const sLine& line : shown) {
+    m_painted = visibleLines();
+    // A paint of part of the line (the window beneath it repainted) leaves
+    // the rest as it was: the next tick draws it whole.
+    m_partlyPainted = !event->region().contains(rect());
+    for (const sLine& line : qAsConst(m_painted)) {
         painter.setPen(QColor(0, 0, 0, line.alpha));
         painter.drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, line.text);
     }

@@ -24,6 +24,9 @@ public:
         QString text;
         QRect rect;
         int alpha = 255;
+        bool operator==(const sLine& other) const {
+            return text == other.text && rect == other.rect && alpha == other.alpha;
+        }
     };
 
     static constexpr int lineHeight = 11; // pixels between two messages
@@ -52,7 +55,9 @@ public:
 
 public slots:
     // One tick: ages every message by tickInterval, drops those older than
-    // lifeTime and repaints while any is left.
+    // lifeTime and asks for a repaint when what is seen changes: a resting
+    // message, or one faded out, is not drawn again (each paint of this
+    // see-through line paints the window beneath it).
     void OnPTmr();
 
 protected:
@@ -60,7 +65,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The lines that draw something: not fully transparent, inside the widget.
+    QVector<sLine> visibleLines() const;
+
     QVector<sMessage> m_messages;
+    QVector<sLine> m_painted; // visibleLines() as last painted
+    bool m_partlyPainted = false; // the last paint covered only part of the widget
     QTimer* m_tickTimer = nullptr;
 };
 

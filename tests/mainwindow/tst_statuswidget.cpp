@@ -2,6 +2,7 @@
 #include "mainwindow/CStatusWidget.h"
 #include "tests/common/HxTest.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -17,6 +18,19 @@ struct SteppedStatus {
         for (int i = 0; i < ms / CStatusWidget::tickInterval; ++i) {
             widget.OnPTmr();
         }
+    }
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
     }
 };
 
@@ -100,6 +114,36 @@ private slots:
         const auto lines = status.widget.lines();
         QCOMPARE(lines[3].rect, QRect(QPoint(3, 0), QPoint(216, 10)));
         QVERIFY(lines[4].rect.bottom() < 0);
+    }
+
+    // The line is see-through: each of its paints paints the window beneath
+    // it, so it paints only when what it shows changes.
+    void paintsOnlyChanges_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("paints");
+        QTest::addRow("shown at the first tick") << 0 << 40 << 1;
+        QTest::addRow("resting") << 40 << 1000 << 0;
+        QTest::addRow("rising and fading, then gone") << 1000 << 1440 << 11;
+        QTest::addRow("faded out, then dropped") << 1440 << 2200 << 0;
+    }
+    void paintsOnlyChanges() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, paints);
+        SteppedStatus status;
+        status.widget.setStyleSheet("QWidget { background: transparent; border: none; }");
+        status.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&status.widget));
+        status.widget.addStatus("Saving database...done");
+        status.advance(from);
+        QCoreApplication::processEvents();
+        PaintCounter counter(&status.widget);
+        for (int ms = from; ms < to; ms += CStatusWidget::tickInterval) {
+            status.widget.OnPTmr();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(counter.paints, paints);
     }
 
     // Painting draws the newest text in black on the bottom line.
