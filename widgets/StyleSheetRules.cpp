@@ -36,7 +36,11 @@ void StyleSheetRules::append(QWidget* widget, Segment segment) {
     for (const Segment& s : qAsConst(m_segments)) {
         m_applied += s.text;
     }
-    widget->setStyleSheet(m_applied);
+    // The same text again would only polish the widget anew (a button set
+    // enabled as it was, at every refresh of the ribbon): it looks the same.
+    if (widget->styleSheet() != m_applied) {
+        widget->setStyleSheet(m_applied);
+    }
 }
 
 void StyleSheetRules::addRule(QWidget* widget, const QString& selector, unsigned properties, const QString& text) {

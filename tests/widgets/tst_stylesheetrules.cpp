@@ -2,6 +2,7 @@
 #include "tests/common/HxTest.h"
 #include "widgets/StyleSheetRules.h"
 
+#include <QEvent>
 #include <QRandomGenerator>
 #include <QWidget>
 
@@ -46,6 +47,19 @@ struct Rule {
     QString selector;
     unsigned properties;
     QString text;
+};
+
+// Counts the style changes a widget is told of (each new style sheet).
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
 };
 
 } // namespace
@@ -102,6 +116,25 @@ private slots:
             }
             QVERIFY2(widget.styleSheet().size() < 700, qPrintable(widget.styleSheet()));
         }
+    }
+
+    // A rule that leaves the sheet as it was does not polish the widget
+    // again; one that changes it does.
+    void unchangedSheetIsNotSetAgain() {
+        QWidget widget;
+        StyleSheetRules rules;
+        StyleChanges changes(&widget);
+        const QString normal = QStringLiteral("QToolButton { color: rgb(1, 1, 1); background-color: rgb(2, 2, 2) }");
+        const unsigned both = StyleSheetRules::Color | StyleSheetRules::Background;
+        rules.addRule(&widget, "QToolButton", both, normal);
+        // A polished widget is polished again by each new sheet.
+        widget.ensurePolished();
+        const int first = changes.count;
+        rules.addRule(&widget, "QToolButton", both, normal);
+        QCOMPARE(changes.count, first);
+        QCOMPARE(widget.styleSheet(), normal);
+        rules.addRule(&widget, "QToolButton", StyleSheetRules::Color, "QToolButton { color: rgb(3, 3, 3) }");
+        QVERIFY(changes.count > first);
     }
 
     void outsideSheetIsKept() {
