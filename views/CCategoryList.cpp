@@ -157,31 +157,38 @@ void CCategoryList::updateMenu(CDataFile* db) {
             checkedText = catActions.at(i)->text();
             checkedPosition = i;
         }
-        disconnect(catActions.at(i), nullptr, this, nullptr);
     }
-    m_pPopupMenu->clear();
-    catActions.clear();
-    catNames.clear();
-    catIds.clear();
-    delete catGroup;
-
+    QStringList names;
+    QStringList ids;
     if (dataFile) {
         for (const CDataFile::sdtype& def : qAsConst(dataFile->doc.docHeader)) {
             if (isCategoryType(def.type)) {
-                catNames << def.caption;
-                catIds << def.fieldId;
+                names << def.caption;
+                ids << def.fieldId;
             }
         }
     }
-    catGroup = new QActionGroup(this);
-    catGroup->setExclusive(true);
-    for (const QString& caption : qAsConst(catNames)) {
-        AweasomeAction* entry = m_pPopupMenu->addAction(fa::check, caption);
-        catGroup->addAction(entry);
-        entry->setCheckable(true);
-        entry->setChecked(false);
-        catActions << entry;
-        connect(entry, &QAction::triggered, this, [this, entry] { entryTriggered(entry); });
+    // The entries are made again only when the category fields changed; a
+    // search or a filter leaves them as they are.
+    if (!catGroup || names != catNames || ids != catIds || catActions.size() != names.size()) {
+        for (AweasomeAction* entry : qAsConst(catActions)) {
+            disconnect(entry, nullptr, this, nullptr);
+        }
+        m_pPopupMenu->clear();
+        catActions.clear();
+        delete catGroup;
+        catNames = names;
+        catIds = ids;
+        catGroup = new QActionGroup(this);
+        catGroup->setExclusive(true);
+        for (const QString& caption : qAsConst(catNames)) {
+            AweasomeAction* entry = m_pPopupMenu->addAction(fa::check, caption);
+            catGroup->addAction(entry);
+            entry->setCheckable(true);
+            entry->setChecked(false);
+            catActions << entry;
+            connect(entry, &QAction::triggered, this, [this, entry] { entryTriggered(entry); });
+        }
     }
     if (!checkedText.isEmpty() && checkedPosition < catActions.size() &&
         catActions.at(checkedPosition)->text() == checkedText) {

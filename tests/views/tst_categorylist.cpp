@@ -7,10 +7,12 @@
 #include "views/CCategoryList.h"
 #include "views/CategoryCounts.h"
 #include "widgets/AweasomeAction.h"
+#include "widgets/AweasomePopupMenuColumnar.h"
 #include "widgets/AweasomeTreeWidget.h"
 
 #include <QApplication>
 #include <QCollator>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -352,9 +354,15 @@ private slots:
         QCOMPARE(list.catNames, (QStringList{"kind", "fixed", "tags"}));
         choose(list, 2);
         QCOMPARE(list.catIndex, 2);
+        // The same category fields keep their entries: a search does not
+        // make the menu again.
+        const QPointer<AweasomeAction> entry = list.catActions.at(2);
         list.updateMenu(db.fx.df.get());
         QCOMPARE(list.catIndex, 2);
         QVERIFY(list.catActions.at(2)->isChecked());
+        QVERIFY(entry);
+        QCOMPARE(list.catActions.at(2), entry.data());
+        QCOMPARE(list.m_pPopupMenu->getActionsCount(), 3);
         db.fx.df->doc.docHeader[db.tags].caption = "labels";
         list.updateMenu(db.fx.df.get());
         QCOMPARE(list.catIndex, 0);
