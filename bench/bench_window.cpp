@@ -342,15 +342,20 @@ void BM_WindowHeaderSort(benchmark::State& state) {
     CCustomHeaderView* header = content.listWidget->gridView->header;
     double clicked = 0;
     double library = 0;
+    int paints = 0;
     for (auto _ : state) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
+        PaintCounter grid(content.listWidget->gridView->viewport());
         clicked += timedIteration(state, content, [header, at] {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         });
+        paints += grid.paints;
         library += librarySort(content.datafile, column, header->sortIndicatorOrder());
     }
     state.counters["click_ms"] = perIterationMs(state, clicked);
+    // Target: 1, the sorted rows painted once.
+    state.counters["grid_paints"] = double(paints) / double(state.iterations());
     state.counters["grid_sort_ms"] = perIterationMs(state, library);
     // Target: at most 1.5.
     state.counters["ratio_to_grid_sort"] = library > 0 ? clicked / library : 0;
