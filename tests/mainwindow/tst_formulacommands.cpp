@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -24,78 +25,66 @@ constexpr int kFormulaFields = 20;
 constexpr int kRecords = 100; // 2,000 endless formulas in all
 constexpr qint64 kBound = C::loadFormulaBudgetMs + 1000;
 
-// A saved database of a String and an Integer field and kFormulaFields
-// Formula fields, each with an endless script of its own as its default
-// and in every record.
-QByteArray endlessDatabase() {
-    C db(nullptr, nullptr, false);
-    const auto add = [&db](C::EntryTypes type, const QString& id, const QStringList& values) {
-        C::sdtype def;
-        def.type = type;
-        def.fieldId = id;
-        def.caption = id;
-        def.values = values;
-        def.page = 1;
-        def.inList = 1;
-        db.doc.docHeader.append(def);
-    };
-    add(C::etString, QStringLiteral("name"), {});
-    add(C::etInteger, QStringLiteral("qty"), {});
-    for (int k = 0; k < kFormulaFields; ++k) {
-        add(C::etFormula, QStringLiteral("loop%1").arg(k), {QStringLiteral("while (true) {} // %1").arg(k)});
-    }
-    db.doc.docName = QStringLiteral("Loops");
+void addField(C& db, C::EntryTypes type, const QString& id, const QStringList& values = {}) {
+    C::sdtype def;
+    def.type = type;
+    def.fieldId = id;
+    def.caption = id;
+    def.values = values;
+    def.page = 1;
+    def.inList = 1;
+    db.doc.docHeader.append(def);
+}
+
+// The database with the given fields and kRecords records, each filled by
+// `fill` with its index, as saved.
+QByteArray saved(C& db, const QString& name, const std::function<void(C::slinedata*, int)>& fill) {
+    db.doc.docName = name;
     db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
     db.construcDataLine(db.doc.defaultLine);
     for (int i = 0; i < kRecords; ++i) {
         auto* r = new C::slinedata;
         db.construcDataLine(r);
-        r->setStringValue(0, QStringLiteral("Item %1").arg(i), C::etString, QStringLiteral("name"));
-        for (int k = 0; k < kFormulaFields; ++k) {
-            r->setFormulaValue(2 + k, QStringLiteral("while (true) {} // %1 of %2").arg(k).arg(i),
-                               QStringLiteral("loop%1").arg(k));
-        }
+        fill(r, i);
         db.doc.records.append(r);
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QDataStream out(&buffer);
-    db.save(out, QStringLiteral("/nonexistent/"), QStringLiteral("Loops.hx"), false, true);
+    db.save(out, QStringLiteral("/nonexistent/"), name + QStringLiteral(".hx"), false, true);
     return buffer.data();
+}
+
+// A saved database of a String and an Integer field and kFormulaFields
+// Formula fields, each with an endless script of its own as its default
+// and in every record.
+QByteArray endlessDatabase() {
+    C db(nullptr, nullptr, false);
+    addField(db, C::etString, QStringLiteral("name"));
+    addField(db, C::etInteger, QStringLiteral("qty"));
+    for (int k = 0; k < kFormulaFields; ++k) {
+        addField(db, C::etFormula, QStringLiteral("loop%1").arg(k), {QStringLiteral("while (true) {} // %1").arg(k)});
+    }
+    return saved(db, QStringLiteral("Loops"), [](C::slinedata* r, int i) {
+        r->setStringValue(0, QStringLiteral("Item %1").arg(i), C::etString, QStringLiteral("name"));
+        for (int k = 0; k < kFormulaFields; ++k) {
+            r->setFormulaValue(2 + k, QStringLiteral("while (true) {} // %1 of %2").arg(k).arg(i),
+                               QStringLiteral("loop%1").arg(k));
+        }
+    });
 }
 
 // A saved database of kRecords records with a quantity, an endless Formula
 // field (a script of its own in every record) and an ordinary one after it.
 QByteArray mixedDatabase() {
     C db(nullptr, nullptr, false);
-    const auto add = [&db](C::EntryTypes type, const QString& id, const QStringList& values) {
-        C::sdtype def;
-        def.type = type;
-        def.fieldId = id;
-        def.caption = id;
-        def.values = values;
-        def.page = 1;
-        def.inList = 1;
-        db.doc.docHeader.append(def);
-    };
-    add(C::etInteger, QStringLiteral("qty"), {});
-    add(C::etFormula, QStringLiteral("loop"), {QStringLiteral("while (true) {}")});
-    add(C::etFormula, QStringLiteral("plus"), {QStringLiteral("f_qty + 1")});
-    db.doc.docName = QStringLiteral("Mixed");
-    db.doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
-    db.construcDataLine(db.doc.defaultLine);
-    for (int i = 0; i < kRecords; ++i) {
-        auto* r = new C::slinedata;
-        db.construcDataLine(r);
+    addField(db, C::etInteger, QStringLiteral("qty"));
+    addField(db, C::etFormula, QStringLiteral("loop"), {QStringLiteral("while (true) {}")});
+    addField(db, C::etFormula, QStringLiteral("plus"), {QStringLiteral("f_qty + 1")});
+    return saved(db, QStringLiteral("Mixed"), [](C::slinedata* r, int i) {
         r->setIntValue(0, i, C::etInteger, QStringLiteral("qty"));
         r->setFormulaValue(1, QStringLiteral("while (true) {} // %1").arg(i), QStringLiteral("loop"));
-        db.doc.records.append(r);
-    }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    db.save(out, QStringLiteral("/nonexistent/"), QStringLiteral("Mixed.hx"), false, true);
-    return buffer.data();
+    });
 }
 
 // The values of the ordinary field by record, -1 for the error value.
