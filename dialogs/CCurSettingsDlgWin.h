@@ -2,21 +2,18 @@
 // The window of the currency and date settings. Escape, Return and Enter do
 // nothing.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CCurSettingsDlg;
 class CDataFile;
 
-class CCurSettingsDlgWin : public QDialog {
+class CCurSettingsDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CCurSettingsDlgWin(CDataFile* database, CAppSettings* settings, QWidget* parent);
 
     CCurSettingsDlg* getContent() const { return content; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CCurSettingsDlg* content = nullptr;

@@ -2,17 +2,9 @@
 
 #include "dialogs/CDataFilterDlg.h"
 #include "settings/StyleHooks.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
-
-CDataFilterDlgWin::CDataFilterDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+CDataFilterDlgWin::CDataFilterDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent)
+    : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     content = new CDataFilterDlg(file, settings, this);
-}
-
-void CDataFilterDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }

@@ -1,21 +1,18 @@
 #pragma once
 // The window of the Filter Editor. Escape, Return and Enter do nothing.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CDataFilterDlg;
 
-class CDataFilterDlgWin : public QDialog {
+class CDataFilterDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CDataFilterDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent);
 
     CDataFilterDlg* getContent() const { return content; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CDataFilterDlg* content = nullptr;

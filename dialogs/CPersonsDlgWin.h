@@ -1,22 +1,19 @@
 #pragma once
 // The window of the Authors Manager. Escape, Return and Enter do nothing.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CPersonsDlg;
 class CStorage;
 
-class CPersonsDlgWin : public QDialog {
+class CPersonsDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CPersonsDlgWin(QWidget* parent, CStorage* storage, CAppSettings* settings, CDataFile* database);
 
     CPersonsDlg* getContent() const { return content; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CPersonsDlg* content = nullptr;

@@ -2,17 +2,8 @@
 
 #include "dialogs/CTagsDlg.h"
 #include "settings/StyleHooks.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
-
-CTagsDlgWin::CTagsDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+CTagsDlgWin::CTagsDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     content = new CTagsDlg(file, settings, this);
-}
-
-void CTagsDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }

@@ -1,21 +1,18 @@
 #pragma once
 // The window of the tags filter. Escape, Return and Enter do nothing.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CTagsDlg;
 
-class CTagsDlgWin : public QDialog {
+class CTagsDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CTagsDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent);
 
     CTagsDlg* getContent() const { return content; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CTagsDlg* content = nullptr;

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -16,7 +15,7 @@
 #include <QStackedWidget>
 
 CEntryDlgWin::CEntryDlgWin(QWidget* parent, CStorage* storage, CAppSettings* settings, bool defaultValuesForm)
-    : QDialog(parent), m_bDefaultValuesForm(defaultValuesForm), m_pSettings(settings) {
+    : DialogFrameWindow(parent), m_bDefaultValuesForm(defaultValuesForm), m_pSettings(settings) {
     setProperty("CEntryDlgWin_", true);
     m_pEntryDlg = new CEntryDlg(this, storage, settings, defaultValuesForm);
     setMinimumSize(600, 470);
@@ -67,17 +66,6 @@ void CEntryDlgWin::resizeEvent(QResizeEvent* event) {
         m_pEntryDlg->resize(m_storedSize);
     }
     QDialog::resizeEvent(event);
-}
-
-void CEntryDlgWin::keyPressEvent(QKeyEvent* event) {
-    // Escape, Return and Enter do not close this frame: the form closes
-    // through its buttons, its own keys and the window's close button.
-    const int key = event->key();
-    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void CEntryDlgWin::restoreMainWidget() {

@@ -3,14 +3,15 @@
 // fits itself to the screen and runs the form modally. Callers read the
 // content's m_nResult after execWrapper().
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
+
 #include <QSize>
 
 class CAppSettings;
 class CEntryDlg;
 class CStorage;
 
-class CEntryDlgWin : public QDialog {
+class CEntryDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CEntryDlgWin(QWidget* parent, CStorage* storage, CAppSettings* settings, bool defaultValuesForm);
@@ -40,5 +41,4 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -2,11 +2,10 @@
 
 #include "mainwindow/COpenFileDlg.h"
 
-#include <QKeyEvent>
 #include <QResizeEvent>
 
 COpenFileDlgWin::COpenFileDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint) {
+    : DialogFrameWindow(parent, Qt::Dialog | Qt::WindowTitleHint) {
     content = new COpenFileDlg(dataFile, settings, this);
 }
 
@@ -21,17 +20,6 @@ void COpenFileDlgWin::resize(const QSize& size) {
 
 void COpenFileDlgWin::resize(int w, int h) {
     QDialog::resize(w, h);
-}
-
-void COpenFileDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void COpenFileDlgWin::resizeEvent(QResizeEvent* event) {

@@ -2,13 +2,13 @@
 // The database manager's frame: a dialog around COpenFileDlg. Escape does
 // not close it and Return or Enter press no default button.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class COpenFileDlg;
 
-class COpenFileDlgWin : public QDialog {
+class COpenFileDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     // dataFile and settings are the main window's; neither is owned.
@@ -20,7 +20,6 @@ public:
     void resize(int w, int h);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -554,19 +553,7 @@ void CLayoutManagerDlg::OnExit() {
 }
 
 CLayoutManagerDlgWin::CLayoutManagerDlgWin(CDataFile* db, CAppSettings* settings, QWidget* parent)
-    : QDialog(parent) {
+    : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     content = new CLayoutManagerDlg(db, settings, this);
-}
-
-void CLayoutManagerDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

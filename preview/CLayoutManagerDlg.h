@@ -8,8 +8,8 @@
 // writes them into the database.
 
 #include "database/CDataFile.h"
+#include "widgets/DialogFrame.h"
 
-#include <QDialog>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -126,7 +126,7 @@ private:
     QList<CLMItem*> allTiles() const;
 };
 
-class CLayoutManagerDlgWin : public QDialog {
+class CLayoutManagerDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CLayoutManagerDlgWin(CDataFile* db, CAppSettings* settings, QWidget* parent);
@@ -135,5 +135,4 @@ public:
 
 protected:
     // Escape, Return and Enter do not close the manager.
-    void keyPressEvent(QKeyEvent* event) override;
 };

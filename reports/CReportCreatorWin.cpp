@@ -4,27 +4,14 @@
 #include "settings/StyleHooks.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 CReportCreatorWin::CReportCreatorWin(CDataFile* dataFile, CAppSettings* settings, QWidget* owner, int mode)
-    : QDialog(owner) {
+    : DialogFrameWindow(owner) {
     ASCreateWindow(this);
     creator = new CReportCreator(dataFile, settings, this, mode);
 }
 
 CReportCreatorWin::~CReportCreatorWin() = default;
-
-void CReportCreatorWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
 
 void CReportCreatorWin::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);

@@ -2,13 +2,13 @@
 // The designer's modal frame. Escape, Return and Enter neither accept nor
 // close it; closing it asks to save what was not saved yet.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CReportCreator;
 
-class CReportCreatorWin : public QDialog {
+class CReportCreatorWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     // owner may be null (a frame that only holds a document to draw).
@@ -18,7 +18,6 @@ public:
     CReportCreator* creator = nullptr; // the content, a child of the frame
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };

@@ -2,17 +2,8 @@
 
 #include "reports/CReportDlg.h"
 #include "settings/StyleHooks.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
-
-CReportDlgWin::CReportDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+CReportDlgWin::CReportDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidget* parent) : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     m_content = new CReportDlg(dataFile, settings, this);
-}
-
-void CReportDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }

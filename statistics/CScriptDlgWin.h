@@ -2,22 +2,19 @@
 // The frame of the script editor. Escape, Return and Enter neither close nor
 // confirm it.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CScriptDlg;
 class CSDLItem;
 
-class CScriptDlgWin : public QDialog {
+class CScriptDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CScriptDlgWin(CDataFile* file, CAppSettings* settings, CSDLItem* item, QWidget* parent);
 
     CScriptDlg* getContent() const { return content; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CScriptDlg* content = nullptr;

@@ -4,13 +4,13 @@
 // button in its title bar; Escape, Return and Enter do nothing, so it closes
 // only through "Ok" or the close button. Its result is not used.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CCatManagerDlg;
 class CDataFile;
 
-class CCatManagerDlgWin : public QDialog {
+class CCatManagerDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CCatManagerDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent);
@@ -20,7 +20,4 @@ public:
     CCatManagerDlg* getContent() const { return m_pCatManagerDlg; }
 
     CCatManagerDlg* m_pCatManagerDlg = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

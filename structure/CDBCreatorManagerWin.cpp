@@ -2,21 +2,13 @@
 
 #include "structure/CDBCreatorManager.h"
 #include "structure/IDatabaseCreator.h"
-#include "widgets/DialogFrame.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 CDBCreatorManagerWin::CDBCreatorManagerWin(CDataFile* file, CAppSettings* settings, IDatabaseCreator* creator,
                                            QWidget* parent)
-    : QDialog(parent) {
+    : DialogFrameWindow(parent) {
     m_pContent = new CDBCreatorManager(file, settings, creator, this);
-}
-
-void CDBCreatorManagerWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void CDBCreatorManagerWin::closeEvent(QCloseEvent* event) {

@@ -4,14 +4,14 @@
 // button; Escape, Return and Enter do nothing. Closed without a choice, it
 // brings the database manager back.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CDBCreatorManager;
 class IDatabaseCreator;
 
-class CDBCreatorManagerWin : public QDialog {
+class CDBCreatorManagerWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CDBCreatorManagerWin(CDataFile* file, CAppSettings* settings, IDatabaseCreator* creator, QWidget* parent);
@@ -19,6 +19,5 @@ public:
     CDBCreatorManager* m_pContent = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };

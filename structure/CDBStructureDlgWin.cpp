@@ -3,11 +3,9 @@
 #include "settings/StyleHooks.h"
 #include "structure/CDBStructureDlg.h"
 #include "widgets/AweasomeComboBox.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
-
-CDBStructureDlgWin::CDBStructureDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+CDBStructureDlgWin::CDBStructureDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent)
+    : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     m_pDBStructureDlg = new CDBStructureDlg(file, settings, this);
 }
@@ -20,10 +18,4 @@ int CDBStructureDlgWin::getTitleFieldName() const {
     }
     const AweasomeComboBox* list = m_pDBStructureDlg->m_pTitleFieldCombo;
     return list->currentIndex() < 0 ? 0 : list->currentData().toInt();
-}
-
-void CDBStructureDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }

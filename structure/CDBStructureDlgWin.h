@@ -4,13 +4,13 @@
 // close button in its title bar; Escape, Return and Enter do nothing, so it
 // ends through Finish, Cancel or the close button.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CDBStructureDlg;
 
-class CDBStructureDlgWin : public QDialog {
+class CDBStructureDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CDBStructureDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent);
@@ -23,7 +23,4 @@ public:
     int getTitleFieldName() const;
 
     CDBStructureDlg* m_pDBStructureDlg = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

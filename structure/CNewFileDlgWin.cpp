@@ -2,21 +2,13 @@
 
 #include "settings/CAppSettings.h"
 #include "structure/CNewFileDlg.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 
 CNewFileDlgWin::CNewFileDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent, int mode,
                                QByteArray* templateBytes)
-    : QDialog(parent) {
+    : DialogFrameWindow(parent) {
     m_pNewFileDlg = new CNewFileDlg(file, settings, this, mode, templateBytes);
-}
-
-void CNewFileDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }
 
 bool CNewFileDlgWin::choosePackagePlace(CDataFile* file, CAppSettings* settings, QWidget* parent,

@@ -4,13 +4,13 @@
 // a close button in its title bar; Escape, Return and Enter do nothing, so
 // the wizard ends through "Create", "Cancel" or the close button.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CNewFileDlg;
 
-class CNewFileDlgWin : public QDialog {
+class CNewFileDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CNewFileDlgWin(CDataFile* file, CAppSettings* settings, QWidget* parent, int mode, QByteArray* templateBytes);
@@ -24,7 +24,4 @@ public:
                                    QString& folder, QString& name);
 
     CNewFileDlg* m_pNewFileDlg = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

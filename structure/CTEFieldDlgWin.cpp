@@ -2,20 +2,13 @@
 
 #include "settings/StyleHooks.h"
 #include "structure/CTEFieldDlg.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
 #include <QResizeEvent>
 
-CTEFieldDlgWin::CTEFieldDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+CTEFieldDlgWin::CTEFieldDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidget* parent)
+    : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     m_pFieldDlg = new CTEFieldDlg(dataFile, settings, this);
-}
-
-void CTEFieldDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void CTEFieldDlgWin::resizeEvent(QResizeEvent* event) {

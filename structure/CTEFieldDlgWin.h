@@ -2,13 +2,13 @@
 // The field dialog's frame: keeps the content at its size; Escape, Return
 // and Enter neither close nor accept it, the close button cancels.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CTEFieldDlg;
 
-class CTEFieldDlgWin : public QDialog {
+class CTEFieldDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CTEFieldDlgWin(CDataFile* dataFile, CAppSettings* settings, QWidget* parent);
@@ -16,6 +16,5 @@ public:
     CTEFieldDlg* m_pFieldDlg = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -14,7 +14,6 @@
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -314,19 +313,7 @@ void CManagerThumbnailDlg::OnDelete() {
 // The frame
 
 CCManagerThumbnailDlgWin::CCManagerThumbnailDlgWin(CDataFile* data, CAppSettings* settings, QWidget* parent)
-    : QDialog(parent) {
+    : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     content = new CManagerThumbnailDlg(data, settings, this);
-}
-
-void CCManagerThumbnailDlgWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

@@ -5,8 +5,8 @@
 // layouts' headers and render one record's card as an image.
 
 #include "database/CDataFile.h"
+#include "widgets/DialogFrame.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -76,13 +76,10 @@ private:
     QList<int> positions;
 };
 
-class CCManagerThumbnailDlgWin : public QDialog {
+class CCManagerThumbnailDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CCManagerThumbnailDlgWin(CDataFile* data, CAppSettings* settings, QWidget* parent);
 
     CManagerThumbnailDlg* content = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -16,7 +16,6 @@
 #include "widgets/ScrollArea.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -308,19 +307,7 @@ void CThumbnailSetting::OnItemSelected(void* item) {
 }
 
 CThumbnailSettingWin::CThumbnailSettingWin(CDataFile* data, CAppSettings* settings, QWidget* parent)
-    : QDialog(parent) {
+    : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     content = new CThumbnailSetting(data, settings, this);
-}
-
-void CThumbnailSettingWin::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

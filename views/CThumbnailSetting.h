@@ -9,8 +9,8 @@
 // and the placing of one field item on a card page.
 
 #include "views/itemView.h"
+#include "widgets/DialogFrame.h"
 
-#include <QDialog>
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
@@ -81,7 +81,7 @@ private:
     QString cardsFolder() const;
 };
 
-class CThumbnailSettingWin : public QDialog {
+class CThumbnailSettingWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CThumbnailSettingWin(CDataFile* data, CAppSettings* settings, QWidget* parent);
@@ -91,5 +91,4 @@ public:
 protected:
     // Escape, Return and Enter do nothing: the creator closes only by its
     // buttons or the close button.
-    void keyPressEvent(QKeyEvent* event) override;
 };

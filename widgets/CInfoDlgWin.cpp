@@ -6,9 +6,7 @@
 #include "settings/StyleHooks.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/CInfoDlg.h"
-#include "widgets/DialogFrame.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -57,7 +55,7 @@ double marginFrom(const QString& text, double old) {
 }
 } // namespace
 
-CInfoDlgWin::CInfoDlgWin(CAppSettings* settings, QWidget* parent, double scale, int width) : QDialog(parent) {
+CInfoDlgWin::CInfoDlgWin(CAppSettings* settings, QWidget* parent, double scale, int width) : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     setProperty("CInfoDlgWin_", true);
     content = new CInfoDlg(settings, this, scale, width);
@@ -77,12 +75,6 @@ void CInfoDlgWin::cancelButtonOkCancelApperCase() {
         if (button) {
             button->setProperty("theUpperCase2", false);
         }
-    }
-}
-
-void CInfoDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
     }
 }
 

@@ -9,7 +9,8 @@
 // uses links); callers escape outside texts (record values, file names) with
 // QString::toHtmlEscaped before putting them into a message.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -18,7 +19,7 @@ class CAppSettings;
 class CInfoDlg;
 class QPrinter;
 
-class CInfoDlgWin : public QDialog {
+class CInfoDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CInfoDlgWin(CAppSettings* settings, QWidget* parent, double scale, int width);
@@ -85,9 +86,6 @@ public:
     // index = the chosen category, text = the search text.
     static int showReqSearchDlg(CAppSettings* settings, QString& text, QStringList categories, int& index,
                                 QWidget* parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Runs the box modally and returns the content's result; the frame is

@@ -4,13 +4,11 @@
 #include "settings/StyleHooks.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/CTextDlg.h"
-#include "widgets/DialogFrame.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QScreen>
 
-CTextDlgWin::CTextDlgWin(CDataFile* df, CAppSettings* settings, QWidget* parent) : QDialog(parent) {
+CTextDlgWin::CTextDlgWin(CDataFile* df, CAppSettings* settings, QWidget* parent) : DialogFrameWindow(parent) {
     ASCreateWindow(this);
     m_content = new CTextDlg(df, settings, this);
     setWindowTitle(StaticTranslate::t(QStringLiteral("Style")));
@@ -36,10 +34,4 @@ void CTextDlgWin::enableComboboxPopupFix() {
     }
     m_content->pSizeCombo()->setEnablePopupFix(true);
     m_content->pSizeCombo()->setPopupFixOption(3);
-}
-
-void CTextDlgWin::keyPressEvent(QKeyEvent* event) {
-    if (!dialogframe::swallowsKey(event)) {
-        QDialog::keyPressEvent(event);
-    }
 }

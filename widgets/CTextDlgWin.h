@@ -3,13 +3,13 @@
 // nor confirm it; OK and Cancel close it, and the content's `result` tells
 // them apart.
 
-#include <QDialog>
+#include "widgets/DialogFrame.h"
 
 class CAppSettings;
 class CDataFile;
 class CTextDlg;
 
-class CTextDlgWin : public QDialog {
+class CTextDlgWin : public DialogFrameWindow {
     Q_OBJECT
 public:
     CTextDlgWin(CDataFile* df, CAppSettings* settings, QWidget* parent);
@@ -18,9 +18,6 @@ public:
     // The size box shows its own short popup list (for hosts where the
     // standard popup misplaces itself).
     void enableComboboxPopupFix();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CTextDlg* m_content = nullptr;

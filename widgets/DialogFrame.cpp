@@ -41,3 +41,11 @@ bool swallowsKey(QKeyEvent* event) {
 }
 
 } // namespace dialogframe
+
+DialogFrameWindow::DialogFrameWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+void DialogFrameWindow::keyPressEvent(QKeyEvent* event) {
+    if (!dialogframe::swallowsKey(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}

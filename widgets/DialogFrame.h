@@ -1,7 +1,8 @@
 #pragma once
 // The frame window around a dialog's content: title, fixed size, dialog
-// flags and its place on the screen.
+// flags, its place on the screen and the keys it drops.
 
+#include <QDialog>
 #include <QSize>
 
 class QKeyEvent;
@@ -30,3 +31,15 @@ void place(QWidget* frame, const QString& title, int width, int height,
 bool swallowsKey(QKeyEvent* event);
 
 } // namespace dialogframe
+
+// The base of the dialogs' frame windows: Escape, Return and Enter do
+// nothing (dialogframe::swallowsKey), so a dialog closes only through its
+// own buttons or the window's close button; every other key goes to QDialog.
+class DialogFrameWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit DialogFrameWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -6,7 +6,9 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QWidget>
 
 class TestDialogFrame : public QObject {
@@ -81,6 +83,29 @@ private slots:
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         event.ignore();
         QCOMPARE(dialogframe::swallowsKey(&event), swallowed);
+        QCOMPARE(event.isAccepted(), swallowed);
+    }
+
+    // The frame windows' base drops the same keys: no reject, no default
+    // button; any other key goes on to the dialog.
+    void frameWindowDropsTheKeys_data() { swallowedKeys_data(); }
+    void frameWindowDropsTheKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, swallowed);
+        struct Frame : DialogFrameWindow {
+            using DialogFrameWindow::keyPressEvent;
+        } frame;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &frame);
+        ok->setDefault(true);
+        QSignalSpy clicked(ok, &QPushButton::clicked);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        event.ignore();
+        frame.keyPressEvent(&event);
+        QVERIFY(frame.isVisible());
+        QCOMPARE(frame.result(), 0);
+        QCOMPARE(clicked.count(), 0);
         QCOMPARE(event.isAccepted(), swallowed);
     }
 };
