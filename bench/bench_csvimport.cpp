@@ -8,6 +8,7 @@
 #include "reports/CsvReader.h"
 #include "reports/CsvRowConverter.h"
 #include "reports/CsvWriter.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -59,41 +60,19 @@ std::unique_ptr<CDataFile> csvMillionDatabase(int records) {
     return db;
 }
 
-// Resident or peak resident bytes of this process (Linux).
-qint64 csvMillionStatus(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
-
-qint64 csvMillionHeap() {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
-
 // Measures the memory one step adds: freed memory goes back to the system
 // first and the peak starts at the current size.
 class CsvMillionPeak {
 public:
     CsvMillionPeak() {
         malloc_trim(0);
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly)) {
-            refs.write("5");
-        }
-        m_resident = csvMillionStatus("VmRSS:");
-        m_heap = csvMillionHeap();
+        hxtest::resetPeak();
+        m_resident = hxtest::residentBytes();
+        m_heap = hxtest::heapInUseBytes();
     }
     // Bytes added at the peak so far; the heap counts what is held at the end.
     double added() const {
-        return double(std::max(csvMillionStatus("VmHWM:") - m_resident, csvMillionHeap() - m_heap));
+        return double(std::max(hxtest::peakResidentBytes() - m_resident, hxtest::heapInUseBytes() - m_heap));
     }
 
 private:

@@ -6,6 +6,7 @@
 // time of the formula recomputation inside the load, and the peak memory of
 // the load against the file size.
 #include "database/CDataFile.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -79,40 +80,6 @@ std::unique_ptr<CDataFile> makeDatabase(int records, bool withFormula) {
         db->doc.records.append(r);
     }
     return db;
-}
-
-long peakRssKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
-}
-
-long currentRssKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-void resetPeakRss() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
 }
 
 // Writes the record values alone, as the raw baseline reads and writes them.
@@ -282,12 +249,12 @@ void BM_Load(benchmark::State& state, bool withFormula) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         QDataStream in(&file);
-        const long before = currentRssKb();
-        resetPeakRss();
+        const qint64 before = hxtest::residentBytes();
+        hxtest::resetPeak();
         timer.start();
         const int result = db.load(in, dir.path() + QLatin1Char('/'), QStringLiteral("bench.hx"), nullptr);
         const double seconds = timer.nsecsElapsed() / 1e9;
-        peakKb = qMax(peakKb, peakRssKb() - before);
+        peakKb = qMax(peakKb, long((hxtest::peakResidentBytes() - before) / 1024));
         if (result != 0) {
             state.SkipWithError("load failed");
             return;

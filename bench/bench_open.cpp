@@ -5,6 +5,7 @@
 // mapped (the freed records of the previous read). Counters: both times, the
 // heap the records hold and the page faults of the fresh read.
 #include "bench/BenchData.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QLoggingCategory>
 #include <benchmark/benchmark.h>
@@ -19,11 +20,6 @@ long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
-}
-
-double heapInUseBytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd);
 }
 
 void BM_OpenReadFreshHeap(benchmark::State& state) {
@@ -43,7 +39,7 @@ void BM_OpenReadFreshHeap(benchmark::State& state) {
         {
             malloc_trim(0);
             const long faultsBefore = minorFaults();
-            const double heapBefore = heapInUseBytes();
+            const double heapBefore = double(hxtest::heapInUseBytes());
             bench::OpenDatabase db;
             QElapsedTimer timer;
             timer.start();
@@ -55,7 +51,7 @@ void BM_OpenReadFreshHeap(benchmark::State& state) {
             fresh += seconds;
             state.SetIterationTime(seconds);
             faults += minorFaults() - faultsBefore;
-            heldBytes = heapInUseBytes() - heapBefore;
+            heldBytes = double(hxtest::heapInUseBytes()) - heapBefore;
         }
         {
             bench::OpenDatabase db;

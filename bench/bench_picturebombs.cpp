@@ -17,6 +17,7 @@
 #include "reports/CREPage.h"
 #include "reports/CReportPE.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -35,27 +36,6 @@
 #include <memory>
 
 namespace picturebombs {
-
-long statusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
-}
 
 QByteArray pngOf(const QImage& picture) {
     QByteArray bytes;
@@ -146,8 +126,8 @@ void measure(benchmark::State& state, qint64 fileBytes, Open open) {
         // Heap freed while the file was made goes back first, so that the
         // open's pages are counted as they are touched.
         malloc_trim(0);
-        const long before = statusKb("VmRSS:");
-        resetPeak();
+        const qint64 before = hxtest::residentBytes();
+        hxtest::resetPeak();
         QElapsedTimer timer;
         timer.start();
         if (!open()) {
@@ -155,7 +135,7 @@ void measure(benchmark::State& state, qint64 fileBytes, Open open) {
             return;
         }
         seconds += timer.nsecsElapsed() / 1e9;
-        peakKb = qMax(peakKb, statusKb("VmHWM:") - before);
+        peakKb = qMax(peakKb, long((hxtest::peakResidentBytes() - before) / 1024));
     }
     const double fileMB = fileBytes / 1048576.0;
     const double limitMB = 64.0 + 20.0 * fileMB;

@@ -8,6 +8,7 @@
 // and writing the template added, against the file's size plus 64 MB.
 #include "bench/BenchData.h"
 #include "mainwindow/CDedorazor.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 
 // Named per file: the benchmarks are compiled in batches of files.
@@ -46,35 +46,6 @@ QStringList writePictures(const QString& folder) {
         paths << path;
     }
     return paths;
-}
-
-// Resident and peak resident memory of this process in bytes (Linux).
-qint64 statusBytes(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
-
-// Bytes the heap has handed out and not taken back (glibc).
-qint64 heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
-
-// Sets the peak to the current resident size, so the next peak is this
-// step's own.
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
 }
 
 double plainCopy(const QString& database, const QStringList& pictures, const QString& to) {
@@ -113,9 +84,9 @@ void BM_TemplateCopy(benchmark::State& state) {
         if (round % 2 == 0) {
             baselineSeconds += plainCopy(database, pictures, plain);
         }
-        const qint64 before = statusBytes("VmRSS:");
-        const qint64 heapBefore = heapInUse();
-        resetPeak();
+        const qint64 before = hxtest::residentBytes();
+        const qint64 heapBefore = hxtest::heapInUseBytes();
+        hxtest::resetPeak();
         {
             QFile in(database);
             in.open(QIODevice::ReadOnly);
@@ -131,7 +102,8 @@ void BM_TemplateCopy(benchmark::State& state) {
         state.SetIterationTime(seconds);
         // Resident growth misses memory the heap had kept resident from
         // earlier work; the heap's own count sees it.
-        peakBytes = std::max({peakBytes, double(statusBytes("VmHWM:") - before), double(heapInUse() - heapBefore)});
+        peakBytes = std::max({peakBytes, double(hxtest::peakResidentBytes() - before),
+                              double(hxtest::heapInUseBytes() - heapBefore)});
         content->templateBuffers = TemplateBuffers();
         if (!written) {
             state.SkipWithError(qPrintable(error));

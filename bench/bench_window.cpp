@@ -23,6 +23,7 @@
 #include "views/DataGridModel.h"
 #include "widgets/AweasomeDropDownComboBox.h"
 #include "widgets/AweasomeTreeWidget.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,32 +55,11 @@ namespace bench_window {
     return true;
 }();
 
-long statusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
-}
-
-// Bytes the heap holds in use.
-double heapInUseBytes() {
-    return double(mallinfo2().uordblks) + double(mallinfo2().hblkhd);
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later),
-// after handing freed heap back, so that growth from here is real.
+// Resets the peak resident size to the current one, after handing freed
+// heap back, so that growth from here is real.
 void resetPeakRss() {
     malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
+    hxtest::resetPeak();
 }
 
 // Counts the paint events a widget receives.
@@ -172,11 +152,11 @@ struct Window {
         content->datafile->setCFilePath(dir.path());
         content->datafile->setCFileName(QFileInfo(path).fileName());
         resetPeakRss();
-        const long before = statusKb("VmRSS:");
+        const qint64 before = hxtest::residentBytes();
         // The skip-dialog open is the road the manager's result takes:
         // load, restore the view state, select and show the first item.
         openSeconds = timedStep(*content, [this] { content->OnOpenDoc(true); });
-        peakKb = statusKb("VmHWM:") - before;
+        peakKb = long((hxtest::peakResidentBytes() - before) / 1024);
         if (content->datafile->doc.records.size() != count || !content->itemPreview->currentRecord) {
             *error = QStringLiteral("the database did not open to its first item");
             return false;
@@ -310,9 +290,9 @@ void BM_WindowOpen(benchmark::State& state) {
             // fresh memory (BM_OpenReadFreshHeap).
             malloc_trim(0);
             CDataFile db(nullptr, nullptr, false);
-            const double before = heapInUseBytes();
+            const double before = double(hxtest::heapInUseBytes());
             load += plainLoad(bench::databasePath(records, &error), db);
-            loadedKb = std::max(loadedKb, long((heapInUseBytes() - before) / 1024));
+            loadedKb = std::max(loadedKb, long((double(hxtest::heapInUseBytes()) - before) / 1024));
         }
     }
     const double n = double(state.iterations());

@@ -4,6 +4,7 @@
 #include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,13 +14,6 @@ class QTcpSocket;
 
 namespace hxtest {
 
-// The most the process has held in memory since it started or since the
-// last resetPeak(), in bytes; -1 when unknown.
-qint64 peakResidentBytes();
-// Starts the peak anew at what the process holds now, so a test measures
-// its own growth, not an earlier one's. False when the system refused.
-bool resetPeak();
-
 class HostileServer : public QThread {
 public:
     enum class Answer {

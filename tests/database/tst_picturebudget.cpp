@@ -1,8 +1,8 @@
 // Pictures read from a file share one budget of decoded bytes: a file of a
 // few kilobytes holding huge flat pictures opens with them left out, the
 // rest of the file intact, and the header preview decodes its icon small.
-#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/database/FolderFixtures.h"
 
 #include "database/CDataFile.h"

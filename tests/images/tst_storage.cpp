@@ -4,11 +4,11 @@
 #include "images/CStorage.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
-#include "widgets/CProgressDialog.h"
 #include "tests/common/HxTest.h"
-#include "tests/common/HxHostileServer.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/images/ImageFixtures.h"
+#include "widgets/CProgressDialog.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -10,6 +10,7 @@
 #include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 #include "widgets/AweasomeAction.h"
 #include "widgets/AweasomeMenuActionWidget.h"
 #include "widgets/AweasomePopupMenuColumnar.h"

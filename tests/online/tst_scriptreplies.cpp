@@ -3,6 +3,7 @@
 #include "online/OnlineLog.h"
 #include "tests/common/HxHostileServer.h"
 #include "tests/common/OpenWatch.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/online/OnlineFixture.h"
 
 #include <QElapsedTimer>

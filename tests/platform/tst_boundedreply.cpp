@@ -6,6 +6,7 @@
 #include "platform/NetworkAccess.h"
 #include "tests/common/HxHostileServer.h"
 #include "tests/common/HxHttpServer.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>

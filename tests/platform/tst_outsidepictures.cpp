@@ -4,7 +4,7 @@
 #include "tests/common/HxTest.h"
 
 #include "platform/PictureBudget.h"
-#include "tests/common/HxHostileServer.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 
 #include <QBuffer>

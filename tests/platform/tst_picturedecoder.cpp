@@ -7,7 +7,7 @@
 
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
-#include "tests/common/HxHostileServer.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 
 #include <QBuffer>

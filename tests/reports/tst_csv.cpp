@@ -6,10 +6,10 @@
 
 #include "images/CStorage.h"
 #include "platform/PictureBudget.h"
-#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/common/PersonNumbers.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/reports/CsvFixture.h"
 
 #include <QJsonArray>

@@ -8,11 +8,11 @@
 #include "structure/CLoadTemplateDlg.h"
 #include "structure/CLoadTemplateDlgWin.h"
 #include "tests/common/HxEscapeSite.h"
-#include "tests/common/HxHostileServer.h"
 #include "tests/common/HxLocalService.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxHttpsSite.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/database/BoxAnswerer.h"
 
 #include <QBuffer>
