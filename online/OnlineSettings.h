@@ -3,6 +3,8 @@
 // key/value store, so the user (or a test) can point the look-ups at other
 // hosts; nothing here is a built-in address.
 
+#include "online/ScriptSandbox.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,8 @@ struct OnlineSettings {
 
     static const QString defaultDesktopUserAgent;
 
-    int scriptTimeLimitMs = 5000;
-    int scriptWallLimitMs = 180000;
+    int scriptTimeLimitMs = ScriptSandbox::defaultTimeLimitMs;
+    int scriptWallLimitMs = ScriptSandbox::defaultWallLimitMs;
     // "host" or "host:port" entries ("192.168.1.5:8080", "nas.local",
     // "[fd00::1]:80"): addresses on this computer or its network that the
     // user lets parser scripts reach. The catalogue proxy's and the
