@@ -70,10 +70,6 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
     pDedorazor = this;
     // The card views draw and edit their layouts through the report designer.
     ICardDesigner::setFactory(&CCardDesigner::make);
-    // A hidden page of the tool commands.
-    pTempPage = new QWebEnginePage(this);
-    joinConnectionGate(pTempPage);
-    connect(pTempPage, &QWebEnginePage::loadFinished, this, &CDedorazor::testOnTempPageLoadFinished);
     connect(&addOnWatchdog, &QTimer::timeout, this, &CDedorazor::slotDownloadDataClose);
     addOnWatchdog.setSingleShot(true);
     std::srand(uint(QDateTime::currentMSecsSinceEpoch()));

@@ -95,7 +95,6 @@ class InertTextDocument;
 class QPrinter;
 class QDialog;
 class QVBoxLayout;
-class QWebEnginePage;
 namespace Csv {
 class RowConverter;
 struct Leftovers;
@@ -163,7 +162,6 @@ public:
     QPushButton* pLogoButton = nullptr; // child, hidden
     QTimer* pStartTimer = nullptr; // child until its first tick
     CWebPage* pReportPage = nullptr;
-    QWebEnginePage* pTempPage = nullptr;
     QTimer addOnWatchdog; // single-shot guard of the parser file and template list requests
     QTimer updateTimer;
     CDataFile::sFormulaElement quickSearch; // the quick-search condition the views read
