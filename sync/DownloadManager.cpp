@@ -3,10 +3,8 @@
 #include "sync/DropboxEndpoints.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <cstdio>
 
 DownloadManager::DownloadManager(QObject* parent) : QObject(parent), manager(hxplatform::ReplyKind::CloudFile, hxplatform::ConnectionGate::Reach::Endpoint, this) {
@@ -55,36 +53,4 @@ void DownloadManager::sslErrors(QList<QSslError> errors) {
     for (const QSslError& error : errors) {
         fprintf(stderr, "SSL error: %s\n", qPrintable(error.errorString()));
     }
-}
-
-QString DownloadManager::saveFileName(const QUrl& url) {
-    QString base = QFileInfo(url.path()).fileName();
-    if (url.path().endsWith(QLatin1Char('/'))) {
-        base.clear();
-    }
-    if (base.isEmpty()) {
-        base = QStringLiteral("download");
-    }
-    if (!QFileInfo::exists(base)) {
-        return base;
-    }
-    int i = 0;
-    while (QFileInfo::exists(base + QLatin1Char('.') + QString::number(i))) {
-        ++i;
-    }
-    return base + QLatin1Char('.') + QString::number(i);
-}
-
-bool DownloadManager::saveToDisk(const QString& filename, QIODevice* data) {
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fprintf(stderr, "Could not open %s for writing: %s\n", qPrintable(filename), qPrintable(file.errorString()));
-        return false;
-    }
-    file.write(data->readAll());
-    if (!file.commit()) {
-        fprintf(stderr, "Could not open %s for writing: %s\n", qPrintable(filename), qPrintable(file.errorString()));
-        return false;
-    }
-    return true;
 }

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslError>
 #include <QUrl>
@@ -33,13 +32,6 @@ public:
     // The content of the last download that finished without error ("_1_"
     // before the first one).
     QByteArray getData() const { return receivedData; }
-    // A file name for the URL's content, in the current folder: the last
-    // part of the path ("download" when empty), followed by ".0", ".1", ...
-    // when a file of that name exists.
-    static QString saveFileName(const QUrl& url);
-    // Writes what data still holds to filename (through a temporary name);
-    // false with a message on the error stream when that fails.
-    static bool saveToDisk(const QString& filename, QIODevice* data);
 
 signals:
     void queueFinished(QNetworkReply* reply);

@@ -5,7 +5,6 @@
 
 #include "sync/DownloadManager.h"
 
-#include <QBuffer>
 #include <QNetworkReply>
 
 class TestDownloadManager : public QObject {
@@ -64,34 +63,6 @@ private slots:
         QVERIFY(reply->error() != QNetworkReply::NoError);
         QCOMPARE(content.size(), 0);
         QCOMPARE(manager.getData(), QByteArray("_1_"));
-    }
-
-    void saveFileNames() {
-        QTemporaryDir dir;
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        const QUrl url(QStringLiteral("http://127.0.0.1/files/"));
-        const QString first = DownloadManager::saveFileName(url);
-        QFile(first).open(QIODevice::WriteOnly);
-        const QString second = DownloadManager::saveFileName(url);
-        QFile(second).open(QIODevice::WriteOnly);
-        const QString third = DownloadManager::saveFileName(url);
-        const QString named = DownloadManager::saveFileName(QUrl(QStringLiteral("http://127.0.0.1/a/b.zip")));
-        QDir::setCurrent(before);
-        QCOMPARE((QStringList{first, second, third, named}),
-                 (QStringList{"download", "download.0", "download.1", "b.zip"}));
-    }
-
-    void saveToDisk() {
-        QTemporaryDir dir;
-        QBuffer data;
-        data.setData("abc");
-        data.open(QIODevice::ReadOnly);
-        QVERIFY(!DownloadManager::saveToDisk(dir.filePath("missing/out"), &data));
-        QVERIFY(DownloadManager::saveToDisk(dir.filePath("out"), &data));
-        QFile out(dir.filePath("out"));
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        QCOMPARE(out.readAll(), QByteArray("abc"));
     }
 };
 
