@@ -53,9 +53,7 @@ QString CParserTools::fetchRefusal(const QUrl& url) const {
 }
 
 OnlineSettings CParserTools::fetchSettings() const {
-    OnlineSettings settings = OnlineSettings::from(dataFile ? dataFile->settings : nullptr);
-    settings.scriptLocalHosts << allowedLocalHosts;
-    return settings;
+    return OnlineSettings::from(dataFile ? dataFile->settings : nullptr);
 }
 
 void CParserTools::guardPage(CWebPage* page) {

@@ -84,9 +84,6 @@ public:
     QNetworkAccessManager* imgManager2 = nullptr;
     QStringList ahref;
     QStringList ahrefi;
-    // Hosts on this computer or its network that these fetches may reach
-    // besides those the settings list ("127.0.0.1:8080").
-    QStringList allowedLocalHosts;
     QStringList ahreftext;
     QList<QPixmap> ahrefpx;
     QMap<int, QString> strSlots;
@@ -124,8 +121,8 @@ protected:
     // first jsEngine().
     void publishScriptTools(std::unique_ptr<ParserToolsScript> script);
     // Lets the page's requests reach the local hosts these fetches reach
-    // (the settings' and allowedLocalHosts, as they are at each request),
-    // none once this object is gone.
+    // (those the settings list, as they are at each request), none once
+    // this object is gone.
     void guardPage(CWebPage* page);
     // Why a picture a script or a result names is not fetched: the scripts
     // were stopped, or its address is on this computer or its network; ""

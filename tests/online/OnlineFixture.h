@@ -3,6 +3,7 @@
 
 #include "database/CDataFile.h"
 #include "online/Script.h"
+#include "settings/CAppSettings.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
 
@@ -64,6 +65,12 @@ inline QJsonArray parsersJson(std::initializer_list<ParserSpec> parsers) {
 // may reach.
 inline QString localHost(const hxtest::HttpServer& server) {
     return QStringLiteral("127.0.0.1:%1").arg(server.port());
+}
+
+// Lists the test server among the hosts on this computer that the settings
+// let the look-ups reach, as a user lists a host of their own network.
+inline void listServer(CAppSettings& settings, const hxtest::HttpServer& server) {
+    settings.valueMap.insert(CAppSettings::scriptLocalHostsKey, localHost(server));
 }
 
 // Lets the host's scripts reach the test server, as a user lists a host of

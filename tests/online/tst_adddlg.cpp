@@ -459,7 +459,7 @@ void TestAddDlg::hugeResultPictures() {
     server.setReply("/huge.png", {200, "image/png", bomb});
     server.setReply("/small.png", {200, "image/png", hxtest::flatPng(300, 200)});
     Dialog d(5);
-    d.dlg->allowedLocalHosts << localHost(server);
+    listServer(d.settings, server);
     d.frame->show();
     QStringList images;
     QStringList names;
@@ -507,7 +507,7 @@ void TestAddDlg::lateHugeAnswers() {
     server.setReply("/huge.png", {200, "image/png", hxtest::flatPng(16384, 16384)});
     server.setReplyDelay("/huge.png", 100);
     Dialog d(5);
-    d.dlg->allowedLocalHosts << localHost(server);
+    listServer(d.settings, server);
     QSignalSpy loaded(d.dlg, &CParserTools::loadedImage);
     hxtest::resetPeak();
     const qint64 before = hxtest::peakResidentBytes();
@@ -553,7 +553,7 @@ void TestAddDlg::hostileResultPictures() {
     QVERIFY(server.start());
     server.setReply("/hostile", {200, "application/octet-stream", bytes});
     Dialog d(5);
-    d.dlg->allowedLocalHosts << localHost(server);
+    listServer(d.settings, server);
     d.frame->show();
     hxtest::resetPeak();
     const qint64 before = hxtest::peakResidentBytes();
@@ -595,7 +595,7 @@ void TestAddDlg::sixHostileRowsOneBudget() {
         ids << QString::number(i);
     }
     Dialog d(5);
-    d.dlg->allowedLocalHosts << localHost(server);
+    listServer(d.settings, server);
     d.frame->show();
     hxtest::resetPeak();
     const qint64 before = hxtest::peakResidentBytes();
@@ -628,7 +628,7 @@ void TestAddDlg::hostileFoundPictures() {
     QVERIFY(server.start());
     server.setReply("/hostile", {200, "application/octet-stream", bytes});
     Dialog d(5);
-    d.dlg->allowedLocalHosts << localHost(server);
+    listServer(d.settings, server);
     QSignalSpy loaded(d.dlg, &CParserTools::loadedImage);
     hxtest::resetPeak();
     const qint64 before = hxtest::peakResidentBytes();

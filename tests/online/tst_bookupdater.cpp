@@ -131,7 +131,7 @@ void TestBookUpdater::lookUpWritesAndPaints() {
     u.df.doc.docProperties.insert("parserSetting", "2[,]Title[,]title");
     u.open();
     onlinetest::allowServer(*u.dlg->scriptEngine, server, &u.settings);
-    u.dlg->allowedLocalHosts << onlinetest::localHost(server);
+    onlinetest::listServer(u.settings, server);
     u.dlg->setWaitMs(10000);
     const QString detail =
         QStringLiteral("PTools.setRequestAmazonDetail('%1/awsdetail/' + PTools.itemId)").arg(server.url());
@@ -311,7 +311,7 @@ void TestBookUpdater::stopEndsAScriptWait() {
     u.df.doc.docProperties.insert("parserSetting", "2[,]Title[,]title");
     u.open();
     onlinetest::allowServer(*u.dlg->scriptEngine, server, &u.settings);
-    u.dlg->allowedLocalHosts << onlinetest::localHost(server);
+    onlinetest::listServer(u.settings, server);
     u.dlg->setWaitMs(10000);
     const QString detail = QStringLiteral("PTools.makeGetRequest('%1'); "
                                           "PTools.setRequestAmazonDetail('%2/awsdetail/' + PTools.itemId)")
@@ -359,7 +359,7 @@ void TestBookUpdater::everyRowGetsItsCover() {
         u.record(QStringLiteral("Book %1").arg(i), QString::fromLatin1(id), "Goodreads(.COM): x");
     }
     u.open();
-    u.dlg->allowedLocalHosts << onlinetest::localHost(server);
+    onlinetest::listServer(u.settings, server);
     onlinetest::allowServer(*u.dlg->scriptEngine, server, &u.settings);
     u.dlg->setWaitMs(3000); // a row whose cover never comes ends after this
     u.dlg->bookParserSet = onlinetest::makeSet(

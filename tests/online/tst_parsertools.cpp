@@ -17,15 +17,20 @@ QString eval(CParserTools& tools, const QString& js) {
     return tools.jsEngine().run(js, QStringLiteral("test")).toString();
 }
 
-// The tools of a dialog: image managers wired as the dialogs wire them.
+// The tools of a dialog: image managers wired as the dialogs wire them,
+// with settings that list `server` among the hosts fetches may reach.
 struct Tools {
-    Tools() {
+    explicit Tools(const hxtest::HttpServer& server) {
+        listServer(settings, server);
+        tools.dataFile = &df;
         tools.imgManager = new QNetworkAccessManager(&tools);
         tools.imgManager2 = new QNetworkAccessManager(&tools);
         QObject::connect(tools.imgManager, &QNetworkAccessManager::finished, &tools, &CParserTools::imreplyFinished);
         QObject::connect(tools.imgManager2, &QNetworkAccessManager::finished, &tools,
                          &CParserTools::imreplyFinished2);
     }
+    CAppSettings settings{nullptr, nullptr};
+    CDataFile df{nullptr, &settings, false};
     CParserTools tools;
 };
 
@@ -101,8 +106,7 @@ void TestParserTools::images() {
     QVERIFY(server.start());
     server.setReply("/a.png", {200, "image/png", hxtest::pngBytes(4, 4)});
     server.setReply("/b.png", {200, "image/png", hxtest::pngBytes(6, 6)});
-    Tools t;
-    t.tools.allowedLocalHosts << localHost(server);
+    Tools t(server);
     QSignalSpy loaded(&t.tools, &CParserTools::loadedImage);
     t.tools.getImg(server.url("/a.png"));
     t.tools.getImg(server.url("/missing.png"));
@@ -119,8 +123,7 @@ void TestParserTools::refusedImage() {
     hxtest::HttpServer server;
     QVERIFY(server.start());
     server.setReply("/a.png", {200, "image/png", hxtest::pngBytes()});
-    Tools t;
-    t.tools.allowedLocalHosts << localHost(server);
+    Tools t(server);
     QSignalSpy loaded(&t.tools, &CParserTools::loadedImage);
     t.tools.getImg(server.url("/a.png"));
     t.tools.getImg("file:///usr/share/pixmaps/debian-logo.png");
@@ -136,8 +139,8 @@ void TestParserTools::ahrefPictures() {
     hxtest::HttpServer server;
     QVERIFY(server.start());
     server.setReply("/2.png", {200, "image/png", hxtest::pngBytes()});
-    CParserTools tools;
-    tools.allowedLocalHosts << localHost(server);
+    Tools t(server);
+    CParserTools& tools = t.tools;
     tools.appendToAhrefpx(); // no links: nothing
     tools.ahrefi = QStringList{server.url("/1.png"), server.url("/2.png")};
     tools.appendToAhrefpx();
