@@ -7,7 +7,6 @@
 #include "preview/PictureFetcher.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
 
 CWView::CWView(CDataFile* db, QWidget* parent) : QWebEngineView(parent), database(db) {}
 

@@ -15,7 +15,6 @@
 #include "sync/QDropboxJson.h"
 
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 

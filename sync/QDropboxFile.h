@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
 

@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
