@@ -9,6 +9,7 @@
 #include "entry/WebSearchSites.h"
 #include "images/CImageManager.h"
 #include "images/CStorage.h"
+#include "platform/ConnectionGate.h"
 #include "preview/CWView.h"
 #include "preview/PictureFetcher.h"
 #include "preview/CWebPage.h"
@@ -103,6 +104,7 @@ struct Form {
 class TestWebSearchPage : public QObject {
     Q_OBJECT
     hxtest::HttpServer server;
+    hxplatform::ListedHostsRegistration gateListing;
 
     // Runs a search and waits for its table to be shown.
     bool searchFor(Form& f, QPushButton* button, int pictures) {
@@ -123,7 +125,9 @@ private slots:
     void cleanupTestCase() { hxpreview::setOutsideAddressCheck(nullptr); }
     void initTestCase() {
         QVERIFY(server.start());
-        // The test server is the one host the clicked pictures may come from.
+        // The test server is the one host the clicked pictures may come from,
+        // for the window's check and for the connection gate.
+        gateListing.set({QStringLiteral("127.0.0.1:%1").arg(server.port())});
         hxpreview::setOutsideAddressCheck([this](const QUrl& url) {
             return url.port() == server.port() ? QString() : QStringLiteral("Refused");
         });
