@@ -72,6 +72,7 @@ private slots:
         QFETCH(QString, error);
         server->setReply("/answer", answer);
         QNetworkAccessManager manager;
+        QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
         const qint64 peakBefore = hxtest::peakResidentBytes();
         QElapsedTimer clock;
         clock.start();
@@ -114,6 +115,7 @@ private slots:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         QNetworkReply* reply = withBody ? manager.post(request, QByteArray("{}")) : manager.get(request);
         const qint64 limit = 4 * 1024 * 1024;
+        QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
         const qint64 peakBefore = hxtest::peakResidentBytes();
         const hxplatform::ReplyBody body = hxplatform::waitForReply(reply, {limit, 20000});
         QCOMPARE(body.error, QString("The answer is larger than 4 MB."));
@@ -149,7 +151,7 @@ private slots:
         QVERIFY(host.start());
         const hxplatform::ReplyBounds bounds = hxplatform::replyBounds(kind);
         hxplatform::NetworkAccess manager(kind, hxplatform::ConnectionGate::Reach::Endpoint);
-        hxtest::resetPeak();
+        QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
         const qint64 peakBefore = hxtest::peakResidentBytes();
         QElapsedTimer clock;
         clock.start();
