@@ -1,5 +1,7 @@
 #include "tests/common/HxTest.h"
 
+#include <QHash>
+
 #include "platform/WebEngineGate.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -92,6 +95,28 @@ bool lineDiffers(const QImage& image, QPoint from, QPoint step, int count, const
     return count > 0 && differing * 10 >= count * 6;
 }
 } // namespace
+
+Ink inkAgainstBackground(const QImage& image, const QRect& rect, const std::function<int(QRgb)>& tone, int level) {
+    const QRect area = rect.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    Ink ink;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ink.background = it.key();
+        }
+    }
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        ink.pixels += std::abs(tone(it.key()) - tone(ink.background)) >= level ? it.value() : 0;
+    }
+    return ink;
+}
 
 bool boxOutlined(const QImage& image, const QRect& rect, const QColor& background) {
     if (rect.width() < 3 || rect.height() < 3) {

@@ -50,6 +50,14 @@ inline int runPython(const QString& script, const QStringList& args, QByteArray*
     return runPythonAt(script.startsWith('/') ? script : dataFolder() + script, args, out, err, timeoutMs);
 }
 
+// The pixels of rect whose tone (tone(pixel)) differs by at least level from
+// the tone of the rectangle's most frequent colour, its background.
+struct Ink {
+    int pixels = 0;
+    QRgb background = 0;
+};
+Ink inkAgainstBackground(const QImage& image, const QRect& rect, const std::function<int(QRgb)>& tone, int level);
+
 // Whether a grab shows a box outline around rect: on each of its four sides
 // at least 60 % of the pixels of the side's line, or of the line just inside
 // it, differ from background by more than 40 in some colour channel.

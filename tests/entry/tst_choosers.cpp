@@ -64,26 +64,9 @@ int listInk(QFileDialog* chooser, QString* where) {
         if (text.isEmpty()) {
             continue;
         }
-        QHash<QRgb, int> counts;
-        for (int y = text.top(); y <= text.bottom(); ++y) {
-            for (int x = text.left(); x <= text.right(); ++x) {
-                ++counts[image.pixel(x, y)];
-            }
-        }
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
-        int inked = 0;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-            if (std::abs(lightness(it.key()) - lightness(background)) >= kInk) {
-                inked += it.value();
-            }
-        }
+        const hxtest::Ink ink = hxtest::inkAgainstBackground(image, text, lightness, kInk);
+        const int inked = ink.pixels;
+        const QRgb background = ink.background;
         seen << QStringLiteral("%1: %2 over %3").arg(index.data().toString()).arg(inked).arg(QColor(background).name());
         least = least < 0 ? inked : std::min(least, inked);
     }

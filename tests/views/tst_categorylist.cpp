@@ -187,25 +187,7 @@ private slots:
             // The value's row, right of its branch mark: its text and the
             // background behind it; ink differs from it by at least 60.
             const QRect row = list.tree->visualItemRect(value).intersected(image.rect());
-            QHash<QRgb, int> counts;
-            for (int y = row.top(); y <= row.bottom(); ++y) {
-                for (int x = row.left(); x <= row.right(); ++x) {
-                    ++counts[image.pixel(x, y)];
-                }
-            }
-            QRgb background = 0;
-            int most = -1;
-            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-                if (it.value() > most) {
-                    most = it.value();
-                    background = it.key();
-                }
-            }
-            int inked = 0;
-            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-                inked += std::abs(qGray(it.key()) - qGray(background)) >= 60 ? it.value() : 0;
-            }
-            return inked;
+            return hxtest::inkAgainstBackground(image, row, [](QRgb c) { return qGray(c); }, 60).pixels;
         };
         QApplication::setActiveWindow(&list);
         QTRY_VERIFY(list.isActiveWindow());
