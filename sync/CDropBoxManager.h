@@ -71,9 +71,8 @@ public:
     // the program's question box. Returns true for Yes.
     void setFullDriveQuestion(std::function<bool(const QString& title, const QString& text)> ask);
 
-    // The flag of a cancelled login prompt (kept for the cloud dialog).
-    // Tests make a step of a replacement fail: the hook gets the step's name
-    // ("back up database", "remove images", "copy database", ...) and
+    // Tests make a step of an install fail: the hook gets the step's name
+    // ("back up database", "move images aside", "replace database", ...) and
     // returns true to fail it.
     void setFailStep(std::function<bool(const QString& step)> hook) { failStep = std::move(hook); }
     // Tests stop an install after the step for which the hook returns true,
@@ -82,13 +81,16 @@ public:
     void setStopAfterStep(std::function<bool(const QString& step)> hook) { stopAfterStep = std::move(hook); }
 
     // Finishes or undoes an install over a known database that was cut
-    // short, as its journal in the settings folder says, and saves the known
-    // list when it changed. Runs at start and before each sync. True when
-    // none was pending or it was set right; false when the earlier database
-    // could not be put back: kept then names the folder that holds it, and
-    // the journal stays for the next try.
+    // short, as its journal in the settings folder and its work folder say,
+    // and saves the known list when it changed. Runs at start and before each
+    // sync. A journal that leads to no work folder of its install is set
+    // aside with a warning and nothing is touched. True when none was pending,
+    // it was set aside or set right; false when the earlier database could
+    // not be put back: kept then names the work folder that holds it, and the
+    // journal stays for the next try.
     static bool finishCutInstall(CAppSettings* settings, QString* kept = nullptr);
 
+    // The flag of a cancelled login prompt (kept for the cloud dialog).
     static void setWasLoginCanceled(bool canceled);
     static bool wasLoginCanceled(bool reset);
 
@@ -131,12 +133,9 @@ private:
     void stopTransfer();
     bool step(const QString& name, const std::function<bool()>& operation);
     QString journalFile() const;
-    bool note(syncinstall::Plan& plan, syncinstall::Phase phase, const QString& stepName);
-    bool undo(const syncinstall::Plan& plan);
-    bool endReplacement(syncinstall::Plan& plan);
-    bool fail(const QString& workFolder, const QString& message = QString());
-    bool replaceInPackageFolder(const QString& work, const QString& target, const QString& name, const QString& ext);
-    bool replaceLooseFile(const QString& work, const QString& target, const QString& foolPath);
+    bool note(const syncinstall::Plan& plan, syncinstall::Phase phase, const QString& stepName);
+    bool fail(const syncinstall::Plan& plan, syncinstall::Phase phase, const QString& message = QString());
+    bool install(const syncinstall::Plan& plan, const QString& replaced);
 
     QString authCode;
     QObject* parentObject = nullptr;
@@ -144,7 +143,6 @@ private:
     bool headOnly = false;
     QString remotePath;
     QString workName;
-    QFileInfo workFolder;
     double progressBase = 0;
     double progressStart = 0;
     double progressTarget = 0;

@@ -1,9 +1,10 @@
 // Download of a sync package and its installation beside or over the known
 // database it belongs to. Nothing installed changes before the whole package
-// is in the working folder and read to its end; every step of a replacement
-// is checked, and a failed one puts the old files back from the backup. A
-// journal in the settings folder follows the replacement's phases, so that
-// one cut short is finished or undone at the next start or sync.
+// is in the install's own work folder and read to its end; every step of a
+// replacement is checked, and a failed one puts the old files back from the
+// work folder. A journal in the settings folder holds the install's id and
+// phase, so that one cut short is finished or undone at the next start or
+// sync from what its work folder holds.
 #include "sync/CDropBoxManager.h"
 
 #include "database/CDataFile.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
+// Links count as present: they are moved, never followed.
 bool exists(const QString& path) {
-    return QFileInfo::exists(path);
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
 QString parentFolder(const QString& path) {
@@ -113,18 +115,66 @@ bool CDropBoxManager::sync(QString path) {
     return true;
 }
 
-// Removes the working folder and says that the install failed (unless the
-// reader has said why already). Returns false for the caller to return.
-bool CDropBoxManager::fail(const QString& workFolder, const QString& message) {
+namespace {
+
+// Where the install of dbName into the folder path (ending with "/") puts
+// the package folder. Over a loose file that folder is new, named by the
+// first free number; otherwise an existing package folder is filled, or a
+// new one made. False when no place is free.
+bool planInstall(const QString& path, const QString& dbName, const QString& looseFile, const QString& ext,
+                 syncinstall::Plan& plan) {
+    plan.id = syncinstall::newId();
+    plan.ext = ext;
+    plan.name = dbName;
+    if (!looseFile.isEmpty()) {
+        plan.form = syncinstall::Form::LooseFile;
+        plan.database = looseFile;
+        for (int i = 0; i < 100 && exists(path + plan.name + ext); ++i) {
+            plan.name = dbName + QString::number(i);
+        }
+        plan.target = QDir::cleanPath(path + plan.name + ext);
+        return !exists(plan.target);
+    }
+    plan.target = QDir::cleanPath(path + dbName + ext);
+    if (exists(plan.target)) {
+        plan.form = syncinstall::Form::PackageFolder;
+        plan.database = plan.installed();
+        return QFileInfo(plan.target).isDir();
+    }
+    plan.form = syncinstall::Form::NewFolder;
+    return true;
+}
+
+QString placeStep(const syncinstall::Item& item) {
+    // A file replaced whole (its old bytes kept as a copy) or something put
+    // where the old one was moved away, or nothing was.
+    return (item.aside.isEmpty() && !item.saved.isEmpty() ? QStringLiteral("replace ") : QStringLiteral("place ")) +
+           item.label;
+}
+
+} // namespace
+
+// Undoes what the install did (by its phase and what its work folder holds),
+// and says that the install failed unless the reader has said why already.
+// Returns false for the caller to return.
+bool CDropBoxManager::fail(const syncinstall::Plan& plan, syncinstall::Phase phase, const QString& message) {
     if (halted) {
         return false; // stopped as if killed: nothing more is done
     }
-    if (!workFolder.isEmpty()) {
-        CDataFile::removeDir(workFolder, nullptr, nullptr);
+    QString said = message;
+    CAppSettings* settings = dataFile ? dataFile->settings : nullptr;
+    if (!plan.id.isEmpty()) {
+        if (!syncinstall::rollBack(plan, phase, settings ? settings->databases : QStringList())) {
+            // The journal stays, so that the next start tries again.
+            said = tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
+                   tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") + plan.work();
+        } else if (plan.replaces()) {
+            QFile::remove(journalFile());
+        }
     }
     reader.reset(false);
-    if (!message.isEmpty()) {
-        emit error(message);
+    if (!said.isEmpty()) {
+        emit error(said);
     } else if (!corruptionReported) {
         emit error(tr_(QStringLiteral("Synchronization failed")));
     }
@@ -136,7 +186,7 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
         return false;
     }
     halted = false;
-    // Working and package folders take the package's own extension.
+    // The package folder takes the package's own extension.
     const QString ext = syncpackage::extensionOf(packageDbFileName);
     const bool loose = !foolPath.isEmpty() && QFileInfo(foolPath).fileName() != QFileInfo(parentFolder(foolPath)).fileName();
     if (loose) {
@@ -147,7 +197,6 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
     emit progressDropBoxManager(0);
     pause(100);
     emit setProgresTitle(tr_(QStringLiteral("Downloading")));
-    workName = dbName;
     headOnly = false;
     corruptionReported = false;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -156,33 +205,21 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
     }
     path.replace(QStringLiteral("//"), QStringLiteral("/"));
 
-    QString work = path + dbName + ext;
-    if (exists(work)) {
-        QString found;
-        for (int i = 0; i < 100 && found.isEmpty(); ++i) {
-            const QString name = workName + QString::number(i);
-            const QString candidate = loose ? path + name + ext : path + dbName + ext + QLatin1Char('/') + dbName + ext +
-                                                                      QString::number(i);
-            if (!exists(candidate)) {
-                found = candidate;
-                if (loose) {
-                    dbName = name;
-                }
-            }
-        }
-        if (found.isEmpty()) {
-            return fail(QString());
-        }
-        work = found;
+    syncinstall::Plan plan;
+    if (!planInstall(path, dbName, loose ? foolPath : QString(), ext, plan)) {
+        return fail(syncinstall::Plan(), syncinstall::Phase::Backup);
     }
-    workName = dbName;
-    workFolder = QFileInfo(work);
-    if (!QDir().mkpath(work) || dropboxFile->aborted) {
-        return fail(work);
+    workName = plan.name;
+    if (plan.replaces() && !note(plan, syncinstall::Phase::Backup, QStringLiteral("note the install begun"))) {
+        return fail(plan, syncinstall::Phase::Backup);
+    }
+    if (!step(QStringLiteral("make work folder"), [&] { return syncinstall::makeWorkFolder(plan); }) ||
+        dropboxFile->aborted) {
+        return fail(plan, syncinstall::Phase::Backup);
     }
 
     reader.reset(false);
-    reader.setTarget(work, workName);
+    reader.setTarget(plan.download(), plan.name);
     dropboxFile->useUploadSession = true;
     dropboxFile->setFilename(remotePath);
     // Streamed, so that the reader writes each file as its bytes come and the
@@ -191,7 +228,7 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
     const bool opened = dropboxFile->open(QIODevice::ReadOnly);
     dropboxFile->streamDownload = false;
     if (!opened) {
-        return fail(work);
+        return fail(plan, syncinstall::Phase::Backup);
     }
     dropboxFile->closeSending(QString(), QString());
     if (dropboxFile->aborted || reader.unreadBytes() > 0 || !reader.complete()) {
@@ -199,29 +236,25 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
             corruptionReported = true;
             emit error(tr_(QStringLiteral("Data is corrupted!")));
         }
-        return fail(work);
+        return fail(plan, syncinstall::Phase::Backup);
+    }
+    // A package without pictures still gets its image folder.
+    if (!QDir().mkpath(plan.download() + QLatin1Char('/') + plan.name)) {
+        return fail(plan, syncinstall::Phase::Backup);
     }
     emit progressDropBoxManager(100);
     emit lock();
     pause(100);
 
-    const QString target = path + dbName + ext;
-    const QString installed = target + QLatin1Char('/') + dbName + ext;
-    if (loose) {
-        if (!replaceLooseFile(work, target, foolPath)) {
-            return false;
-        }
-    } else if (target != work) {
-        if (!replaceInPackageFolder(work, target, dbName, ext)) {
-            return false;
-        }
+    if (!install(plan, foolPath)) {
+        return false;
     }
     reader.reset(false);
-    emit addDB(installed);
-    CDataFile::convertToHX7File(dataFile->storage, dataFile->settings, installed,
+    emit addDB(plan.installed());
+    CDataFile::convertToHX7File(dataFile->storage, dataFile->settings, plan.installed(),
                                 qobject_cast<QWidget*>(parentObject), false, bUpgradeFile);
     if (pathRequested) {
-        emit openDoc(installed);
+        emit openDoc(plan.installed());
         emit complite(tr_(QStringLiteral("Synchronization successful")));
     }
     return true;
@@ -248,46 +281,82 @@ QString CDropBoxManager::journalFile() const {
     return settings ? syncinstall::journalPath(settings->getLocalDataPath()) : QString();
 }
 
-// Writes the plan's phase into the journal.
-bool CDropBoxManager::note(syncinstall::Plan& plan, syncinstall::Phase phase, const QString& stepName) {
-    plan.phase = phase;
-    return step(stepName, [&] { return syncinstall::writeJournal(journalFile(), plan); });
+// Writes the install's id and phase into the journal.
+bool CDropBoxManager::note(const syncinstall::Plan& plan, syncinstall::Phase phase, const QString& stepName) {
+    const QString journal = journalFile();
+    return step(stepName, [&] { return journal.isEmpty() || syncinstall::writeJournal(journal, plan.id, phase); });
 }
 
-// A step of a replacement failed: the old database and its pictures are put
-// back and the journal goes; when that fails both stay for the next start.
-bool CDropBoxManager::undo(const syncinstall::Plan& plan) {
-    if (halted) {
-        return false;
+// The downloaded package is whole in the work folder. What it replaces is
+// copied into the backup; then it is moved into the work folder and the
+// download put in its place, the database file of a package folder by one
+// rename, so that at every moment it is the old one or the new one, whole.
+// The journal follows the phases. A loose file's new path is registered
+// once everything is in place. replaced is the known list's entry of the
+// database replaced.
+bool CDropBoxManager::install(const syncinstall::Plan& plan, const QString& replaced) {
+    using syncinstall::Phase;
+    const QList<syncinstall::Item> items = plan.items();
+    if (plan.replaces() && !step(QStringLiteral("make backup"), [&] {
+            return QDir().mkpath(plan.backup()) && QDir().mkpath(plan.work() + QStringLiteral("/replaced"));
+        })) {
+        return fail(plan, Phase::Backup);
     }
-    CAppSettings* settings = dataFile->settings;
-    if (!syncinstall::rollBack(plan, settings ? &settings->databases : nullptr)) {
-        return fail(QString(), tr_(QStringLiteral("Synchronization failed")) + QStringLiteral("\n") +
-                                   tr_(QStringLiteral("The earlier database is kept in")) + QStringLiteral(" ") +
-                                   QFileInfo(plan.savedDatabase()).absolutePath());
+    for (const syncinstall::Item& item : items) {
+        if (!item.saved.isEmpty() && exists(item.place) &&
+            !step(QStringLiteral("back up ") + item.label, [&] {
+                return QFileInfo(item.place).isDir() ? CDataFile::cpDir(item.place, item.saved, nullptr, nullptr)
+                                                     : QFile::copy(item.place, item.saved);
+            })) {
+            return fail(plan, Phase::Backup);
+        }
     }
-    if (plan.kind == syncinstall::Kind::LooseFile && settings) {
-        settings->saveSettings();
+    if (plan.replaces() && !note(plan, Phase::Replace, QStringLiteral("note the replacement begun"))) {
+        return fail(plan, Phase::Backup);
     }
-    QFile::remove(journalFile());
-    return fail(QString());
-}
-
-// The new database and its pictures are in place: the backup and the
-// working folder go, and then the journal.
-bool CDropBoxManager::endReplacement(syncinstall::Plan& plan) {
-    if (!note(plan, syncinstall::Phase::Done, QStringLiteral("note the replacement done"))) {
-        return undo(plan);
+    for (const syncinstall::Item& item : items) {
+        if (!item.aside.isEmpty() && exists(item.place) &&
+            !step(QStringLiteral("move ") + item.label + QStringLiteral(" aside"),
+                  [&] { return QDir().rename(item.place, item.aside); })) {
+            return fail(plan, Phase::Replace);
+        }
     }
-    CAppSettings* settings = dataFile->settings;
-    if (!step(QStringLiteral("clean up"),
-              [&] { return syncinstall::finish(plan, settings ? &settings->databases : nullptr); })) {
-        qDebug() << "CDropBoxManager::syncNewDB: left-overs of the install remain in" << plan.work << plan.backup();
+    for (const syncinstall::Item& item : items) {
+        if (!item.fresh.isEmpty() && !step(placeStep(item), [&] {
+                return item.aside.isEmpty() && !item.saved.isEmpty()
+                           ? syncinstall::renameOver(item.fresh, item.place)
+                           : !exists(item.place) && QDir().rename(item.fresh, item.place);
+            })) {
+            return fail(plan, Phase::Replace);
+        }
     }
-    if (halted) {
-        return false;
+    if (plan.replaces() && !note(plan, Phase::Done, QStringLiteral("note the replacement done"))) {
+        return fail(plan, Phase::Replace);
     }
-    step(QStringLiteral("remove journal"), [&] { return QFile::remove(journalFile()); });
+    if (plan.form == syncinstall::Form::LooseFile) {
+        CAppSettings* settings = dataFile->settings;
+        openAfterSync = plan.installed();
+        if (!step(QStringLiteral("register database"), [&] {
+                if (!settings) {
+                    return true;
+                }
+                syncinstall::registerInstalled(plan, replaced, &settings->databases);
+                return settings->saveSettings();
+            })) {
+            // Everything is in place; the next start registers it and cleans up.
+            qDebug() << "CDropBoxManager::syncNewDB: the known list is not saved yet; the journal stays";
+            return !halted;
+        }
+    }
+    if (!step(QStringLiteral("clean up"), [&] { return syncinstall::removeWorkFolder(plan); })) {
+        if (halted) {
+            return false;
+        }
+        qDebug() << "CDropBoxManager::syncNewDB: left-overs of the install remain in" << plan.work();
+    }
+    if (plan.replaces()) {
+        step(QStringLiteral("remove journal"), [&] { return QFile::remove(journalFile()); });
+    }
     return !halted;
 }
 
@@ -296,169 +365,43 @@ bool CDropBoxManager::finishCutInstall(CAppSettings* settings, QString* kept) {
         return true;
     }
     const QString journal = syncinstall::journalPath(settings->getLocalDataPath());
-    if (!QFileInfo::exists(journal)) {
+    if (!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink()) {
         return true;
     }
-    syncinstall::Plan plan;
+    syncinstall::Found found;
     QString why;
-    if (!syncinstall::readJournal(journal, settings->databases, plan, why)) {
-        // Written whole by a rename, so it is never cut; what is not a
-        // journal of a known database's install cannot say what to undo, and
-        // nothing it names is touched.
-        qWarning() << "CDropBoxManager: ignored" << why;
-        QFile::remove(journal);
+    if (!syncinstall::findInstall(journal, settings->databases, found, why)) {
+        // What leads to no work folder of its own install cannot say what to
+        // undo: it is kept beside for a look, and nothing is touched.
+        const QString aside = journal + QStringLiteral(".set-aside");
+        QFile::remove(aside);
+        if (!QFile::rename(journal, aside)) {
+            QFile::remove(journal);
+        }
+        qWarning() << "CDropBoxManager: set aside" << journal << "-" << why << "- nothing was changed";
         return true;
     }
-    const QStringList before = settings->databases;
-    if (plan.phase == syncinstall::Phase::Done) {
-        if (!syncinstall::finish(plan, &settings->databases)) {
-            qWarning() << "CDropBoxManager: left-overs of an install remain in" << plan.work << plan.backup();
+    const syncinstall::Plan& plan = found.plan;
+    if (found.phase == syncinstall::Phase::Done) {
+        if (syncinstall::registerInstalled(plan, found.anchor, &settings->databases) && !settings->saveSettings()) {
+            qWarning() << "CDropBoxManager:" << settings->errorString() << "- the install is finished at the next start";
+            return true;
         }
-    } else if (!syncinstall::rollBack(plan, &settings->databases)) {
+        if (!syncinstall::removeWorkFolder(plan)) {
+            qWarning() << "CDropBoxManager: left-overs of an install remain in" << plan.work();
+        }
+    } else if (!syncinstall::rollBack(plan, found.phase, settings->databases)) {
         qWarning() << "CDropBoxManager: an install cut short could not be undone; the earlier database is kept in"
-                   << plan.backup();
+                   << plan.work();
         if (kept) {
-            *kept = QFileInfo(plan.savedDatabase()).absolutePath();
+            *kept = plan.work();
         }
         return false;
     }
     qDebug() << "CDropBoxManager: an install cut short was"
-             << (plan.phase == syncinstall::Phase::Done ? "finished:" : "undone:") << plan.installed();
+             << (found.phase == syncinstall::Phase::Done ? "finished:" : "undone:") << plan.installed();
     QFile::remove(journal);
-    if (settings->databases != before && !settings->saveSettings()) {
-        qWarning() << "CDropBoxManager:" << settings->errorString();
-    }
     return true;
-}
-
-// The database lies in its package folder target, the new one in the
-// numbered working folder inside it. The current file and images are copied
-// to target/backUp first. The new database file is then written beside the
-// installed one, synced and renamed over it, so that at every moment the
-// installed file is the old one or the new one, whole; the image folders
-// change places by renames. The journal follows each phase.
-bool CDropBoxManager::replaceInPackageFolder(const QString& work, const QString& target, const QString& name,
-                                             const QString& ext) {
-    syncinstall::Plan plan;
-    plan.kind = syncinstall::Kind::PackageFolder;
-    plan.work = work;
-    plan.target = target;
-    plan.name = name;
-    plan.ext = ext;
-    plan.database = plan.installed();
-    plan.hadDatabase = exists(plan.database);
-    plan.hadImages = exists(plan.images()) || QFileInfo(plan.images()).isSymLink();
-    // A backup without a journal is left from an install that ended.
-    if (exists(plan.backup()) &&
-        !step(QStringLiteral("remove old backup"), [&] { return CDataFile::rmDir(plan.backup()); })) {
-        return fail(work);
-    }
-    if (!note(plan, syncinstall::Phase::Backup, QStringLiteral("note the backup begun"))) {
-        return fail(work);
-    }
-    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(plan.savedImages()); })) {
-        return undo(plan);
-    }
-    if (plan.hadDatabase && !step(QStringLiteral("back up database"),
-                                  [&] { return QFile::copy(plan.database, plan.savedDatabase()); })) {
-        qDebug() << "copy operation failed!!!" << plan.database << plan.savedDatabase();
-        return undo(plan);
-    }
-    if (plan.hadImages && !step(QStringLiteral("back up images"), [&] {
-            return CDataFile::cpDir(plan.images(), plan.savedImages(), nullptr, nullptr);
-        })) {
-        return undo(plan);
-    }
-    if (!note(plan, syncinstall::Phase::Replace, QStringLiteral("note the replacement begun"))) {
-        return undo(plan);
-    }
-    if (plan.hadImages && !step(QStringLiteral("move images aside"),
-                                [&] { return QDir().rename(plan.images(), plan.asideImages()); })) {
-        return undo(plan);
-    }
-    if (!step(QStringLiteral("place images"), [&] {
-            // A rename within the package folder; a copy where that fails.
-            if (!exists(plan.newImages())) {
-                return QDir().mkdir(plan.images());
-            }
-            return QDir().rename(plan.newImages(), plan.images()) ||
-                   CDataFile::cpDir(plan.newImages(), plan.images(), nullptr, nullptr);
-        })) {
-        return undo(plan);
-    }
-    if (!step(QStringLiteral("replace database"),
-              [&] { return syncinstall::replaceFileWhole(plan.newDatabase(), plan.database); })) {
-        return undo(plan);
-    }
-    return endReplacement(plan);
-}
-
-// The database lies loose in a folder (D/coins.hx with D/coins); the working
-// folder D/coins0.hx becomes its package folder. The loose file, its newest
-// restore copy and its image folder are copied into target/backUp before
-// they are removed (the pictures moved aside by a rename), and put back when
-// a step fails. The known list names the new path, saved, before the
-// journal says the replacement is done.
-bool CDropBoxManager::replaceLooseFile(const QString& work, const QString& target, const QString& foolPath) {
-    syncinstall::Plan plan;
-    plan.kind = syncinstall::Kind::LooseFile;
-    plan.work = work;
-    plan.target = target;
-    plan.name = QFileInfo(target).completeBaseName();
-    plan.ext = QStringLiteral(".") + QFileInfo(target).suffix();
-    plan.database = foolPath;
-    plan.hadDatabase = exists(foolPath);
-    const QString restoreCopy = foolPath + QStringLiteral(".000");
-    plan.hadRestoreCopy = exists(restoreCopy);
-    plan.hadImages = exists(plan.images());
-    if (!note(plan, syncinstall::Phase::Backup, QStringLiteral("note the backup begun"))) {
-        return fail(work);
-    }
-    if (!step(QStringLiteral("make backup"), [&] { return QDir().mkpath(plan.backup()); })) {
-        return undo(plan);
-    }
-    if (plan.hadDatabase &&
-        !step(QStringLiteral("back up database"), [&] { return QFile::copy(foolPath, plan.savedDatabase()); })) {
-        return undo(plan);
-    }
-    if (plan.hadRestoreCopy && !step(QStringLiteral("back up restore copy"),
-                                     [&] { return QFile::copy(restoreCopy, plan.savedRestoreCopy()); })) {
-        return undo(plan);
-    }
-    if (plan.hadImages && !step(QStringLiteral("back up images"), [&] {
-            return CDataFile::cpDir(plan.images(), plan.savedImages(), nullptr, nullptr);
-        })) {
-        return undo(plan);
-    }
-    if (!note(plan, syncinstall::Phase::Replace, QStringLiteral("note the replacement begun"))) {
-        return undo(plan);
-    }
-    if (plan.hadDatabase && !step(QStringLiteral("remove database"), [&] { return QFile::remove(foolPath); })) {
-        return undo(plan);
-    }
-    if (plan.hadRestoreCopy &&
-        !step(QStringLiteral("remove restore copy"), [&] { return QFile::remove(restoreCopy); })) {
-        return undo(plan);
-    }
-    if (plan.hadImages && !step(QStringLiteral("remove images"),
-                                [&] { return QDir().rename(plan.images(), plan.asideImages()); })) {
-        return undo(plan);
-    }
-    CAppSettings* settings = dataFile->settings;
-    if (!step(QStringLiteral("register database"), [&] {
-            if (!settings) {
-                return true;
-            }
-            const int index = settings->databases.indexOf(foolPath);
-            if (index >= 0) {
-                settings->databases[index] = plan.installed();
-            }
-            return settings->saveSettings();
-        })) {
-        return undo(plan);
-    }
-    openAfterSync = plan.installed();
-    return endReplacement(plan);
 }
 
 void CDropBoxManager::calcProgressDownloadBase(double val) {

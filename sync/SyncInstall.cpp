@@ -8,145 +8,80 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace syncinstall {
 
 namespace {
 
+const QString markerName = QStringLiteral("install-id");
+const QString workInfix = QStringLiteral(".install-");
+
+// Links count as present: a link is moved or refused, never followed.
 bool exists(const QString& path) {
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
-bool removeTree(const QString& path) {
-    return CDataFile::removeDir(path, nullptr, nullptr);
+bool isRealFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
 }
 
-bool removeFile(const QString& path) {
-    return !exists(path) || QFile::remove(path);
+// A rename that never replaces what is at `to`.
+bool move(const QString& from, const QString& to) {
+    return !exists(to) && QDir().rename(from, to);
 }
 
-// The pictures moved aside go back by a rename; the backup's copy serves
-// where that fails.
-bool putImagesBack(const Plan& plan) {
-    const QString images = plan.images();
-    if (exists(plan.asideImages())) {
-        return removeTree(images) &&
-               (QDir().rename(plan.asideImages(), images) || CDataFile::cpDir(plan.savedImages(), images, nullptr, nullptr));
-    }
-    if (!plan.hadImages) {
-        return removeTree(images); // pictures the install placed where there were none
-    }
-    return exists(images) || CDataFile::cpDir(plan.savedImages(), images, nullptr, nullptr);
+QString fileName(const QString& path) {
+    return QFileInfo(path).fileName();
 }
 
-void rename(QStringList* databases, const QString& from, const QString& to) {
-    if (!databases || databases->contains(to)) {
-        return;
-    }
-    const int index = databases->indexOf(from);
-    if (index >= 0) {
-        (*databases)[index] = to;
-    }
+// The image folder of a database file, by the rule loading and saving use.
+QString imageFolder(const QString& database) {
+    const QFileInfo file(database);
+    QString folder = CDataFile::imageFolderOf(file.absolutePath() + QLatin1Char('/'), file.fileName());
+    folder.chop(1);
+    return folder;
+}
+
+bool isExtension(const QString& ext) {
+    return ext == QLatin1String(".hx") || ext == QLatin1String(".shx") || ext == QLatin1String(".bhx");
 }
 
 // The path as the system finds it, links followed: the canonical path of its
-// nearest existing ancestor with the missing rest appended. Empty when the
-// path is not absolute and clean, or runs through a link that leads nowhere.
+// nearest existing ancestor with the missing rest appended.
 QString resolved(const QString& path) {
-    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) {
-        return QString();
-    }
-    QString existing = path;
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList rest;
     while (!QFileInfo::exists(existing)) {
-        const QFileInfo info(existing);
-        const QString parent = info.absolutePath();
-        if (info.isSymLink() || parent == existing) {
-            return QString();
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing) {
+            break;
         }
-        rest.prepend(info.fileName());
+        rest.prepend(QFileInfo(existing).fileName());
         existing = parent;
     }
     const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty()) {
-        return QString();
-    }
-    return QDir::cleanPath(canonical + QLatin1Char('/') + rest.join(QLatin1Char('/')));
+    rest.prepend(canonical.isEmpty() ? existing : canonical);
+    return QDir::cleanPath(rest.join(QLatin1Char('/')));
 }
 
-QStringList components(const QString& path) {
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// True when path lies strictly inside folder, compared component by component,
-// so that "/a/coins.hx-trip" is not inside "/a/coins.hx".
-bool inside(const QString& path, const QString& folder) {
-    const QStringList parts = components(path);
-    const QStringList root = components(folder);
-    return parts.size() > root.size() && std::equal(root.begin(), root.end(), parts.begin());
-}
-
-bool matches(const QString& pattern, const QString& text) {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
-}
-
-// Why the plan cannot be one an install wrote for a database of the known
-// list, or empty when it is. A loose file's install acts in the file's folder
-// D: D/base.ext, its image folder D/base and the new package folder
-// D/base[n].pext, which holds the backup and the pictures moved aside. A
-// package folder's install acts inside that folder P = D/name.pext: the
-// database P/name.pext, its image folder P/name, the backup P/backUp and the
-// working folder P/name.pext<n>.
-QString misplacement(const Plan& plan, const QStringList& databases) {
-    const bool loose = plan.kind == Kind::LooseFile;
-    const QFileInfo database(plan.database);
-    const QString base = database.baseName();
-    if (base.isEmpty()) {
-        return QStringLiteral("the database %1 has no image folder of its own").arg(plan.database);
-    }
-    const QString folderName = plan.name + plan.ext;
-    const QFileInfo work(plan.work);
-    const bool named =
-        QFileInfo(plan.target).fileName() == folderName &&
-        (loose ? plan.work == plan.target && work.absolutePath() == database.absolutePath() &&
-                     matches(QRegularExpression::escape(base) + QStringLiteral("\\d*"), plan.name)
-               : plan.database == plan.installed() && base == plan.name && work.absolutePath() == plan.target &&
-                     matches(QRegularExpression::escape(folderName) + QStringLiteral("\\d+"), work.fileName()));
-    if (!named) {
-        return QStringLiteral("it names folders an install does not make");
-    }
-    const QString root = resolved(loose ? database.absolutePath() : plan.target);
-    if (root.isEmpty() || components(root).isEmpty() || !QFileInfo(root).isDir()) {
-        return QStringLiteral("the folder of %1 is missing").arg(plan.database);
-    }
-    const QString replaced = resolved(plan.database);
-    const QString installed = resolved(plan.installed());
-    const bool known = std::any_of(databases.begin(), databases.end(), [&](const QString& entry) {
-        const QString path = resolved(QDir::cleanPath(entry));
-        // After a loose file's install registered the new path, the list names that one.
-        return !path.isEmpty() && (path == replaced || (loose && path == installed));
+// Whether a database of the known list lies in folder or below it, however
+// either is reached.
+bool holdsKnownDatabase(const QString& folder, const QStringList& databases) {
+    const QString root = resolved(folder);
+    return std::any_of(databases.begin(), databases.end(), [&](const QString& entry) {
+        const QString database = resolved(entry);
+        return database == root || database.startsWith(root + QLatin1Char('/'));
     });
-    if (!known) {
-        return QStringLiteral("%1 is no known database").arg(plan.database);
-    }
-    if (resolved(plan.images()) != root + QLatin1Char('/') + base) {
-        return QStringLiteral("%1 is not the image folder of %2").arg(plan.images(), plan.database);
-    }
-    const QStringList paths{plan.work,          plan.target,        plan.database,       plan.images(),
-                            plan.backup(),      plan.savedDatabase(), plan.savedImages(), plan.savedRestoreCopy(),
-                            plan.asideImages(), plan.newDatabase(), plan.newImages(),   plan.installed(),
-                            plan.database + QStringLiteral(".000")};
-    for (const QString& path : paths) {
-        const QString where = resolved(path);
-        if (where.isEmpty() || !(inside(where, root) || (!loose && where == root))) {
-            return QStringLiteral("%1 lies outside %2").arg(path, root);
-        }
-    }
-    return QString();
 }
 
 const char* phaseName(Phase phase) {
@@ -161,168 +96,324 @@ const char* phaseName(Phase phase) {
     return "";
 }
 
+bool parsePhase(const QString& text, Phase& phase) {
+    for (const Phase p : {Phase::Backup, Phase::Replace, Phase::Done}) {
+        if (text == QLatin1String(phaseName(p))) {
+            phase = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isId(const QString& id) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{16}$"));
+    return pattern.match(id).hasMatch();
+}
+
+// What puts a placed item back into the work folder: the backup's copy is
+// written over a file that was replaced whole; anything else moves back.
+bool unplace(const Item& item) {
+    if (item.fresh.isEmpty() || exists(item.fresh) || !exists(item.place)) {
+        return true; // not placed yet, or nothing there
+    }
+    if (item.aside.isEmpty() && !item.saved.isEmpty() && exists(item.saved)) {
+        return replaceFileWhole(item.saved, item.place);
+    }
+    return move(item.place, item.fresh);
+}
+
+bool unsetAside(const Item& item) {
+    if (item.aside.isEmpty() || !exists(item.aside)) {
+        return true; // never moved, or back already
+    }
+    return move(item.aside, item.place);
+}
+
+// The install's candidates that a known database's entry leads to: a
+// database in its package folder P has its install's work folder beside P;
+// a loose file D/base.ext has its new package folder D/base[n].ext, with the
+// work folder beside that.
+QList<Plan> candidates(const QString& entry, const QString& id) {
+    QList<Plan> out;
+    const QString database = QDir::cleanPath(entry);
+    if (!QDir::isAbsolutePath(database)) {
+        return out;
+    }
+    const QFileInfo file(database);
+    const QString folder = file.absolutePath();
+    const QString base = file.baseName();
+    if (base.isEmpty()) {
+        return out; // a file named ".x" has no image folder of its own
+    }
+    if (file.fileName() == fileName(folder)) {
+        const QString ext = file.fileName().mid(base.size());
+        if (isExtension(ext)) {
+            Plan plan;
+            plan.form = Form::PackageFolder;
+            plan.id = id;
+            plan.target = folder;
+            plan.name = base;
+            plan.ext = ext;
+            plan.database = database;
+            out << plan;
+        }
+        return out;
+    }
+    const QRegularExpression pattern(QStringLiteral("^(%1\\d*)(\\.hx|\\.shx|\\.bhx)$")
+                                         .arg(QRegularExpression::escape(base)));
+    const QStringList names = QDir(folder).entryList(QStringList{QStringLiteral("*") + workInfix + id},
+                                                     QDir::Dirs | QDir::Hidden | QDir::System |
+                                                         QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString packageName = name.left(name.size() - workInfix.size() - id.size());
+        const QRegularExpressionMatch match = pattern.match(packageName);
+        if (!match.hasMatch() || packageName == file.fileName()) {
+            continue;
+        }
+        Plan plan;
+        plan.form = Form::LooseFile;
+        plan.id = id;
+        plan.target = folder + QLatin1Char('/') + packageName;
+        plan.name = match.captured(1);
+        plan.ext = match.captured(2);
+        plan.database = database;
+        out << plan;
+    }
+    return out;
+}
+
+// Why the work folder found for the entry cannot be the install the journal
+// describes, or empty when it is.
+QString disagreement(const Plan& plan, Phase phase, const QStringList& databases) {
+    const bool loose = plan.form == Form::LooseFile;
+    if (loose && phase != Phase::Backup && !exists(plan.backup() + QLatin1Char('/') + fileName(plan.database))) {
+        return QStringLiteral("%1 holds no copy of %2").arg(plan.work(), plan.database);
+    }
+    if (!loose && phase == Phase::Replace && !isRealFolder(plan.download())) {
+        return QStringLiteral("%1 holds no download").arg(plan.work());
+    }
+    if (loose && phase != Phase::Done && holdsKnownDatabase(plan.target, databases)) {
+        return QStringLiteral("%1 holds a known database").arg(plan.target);
+    }
+    if (phase == Phase::Done && !(isPlaced(plan) && exists(plan.installed()))) {
+        return QStringLiteral("%1 is not in place").arg(plan.installed());
+    }
+    return QString();
+}
+
 } // namespace
 
 QString Plan::installed() const {
     return target + QLatin1Char('/') + name + ext;
 }
 
-QString Plan::images() const {
-    const QFileInfo db(database);
-    return db.absolutePath() + QLatin1Char('/') + db.baseName();
+QString Plan::work() const {
+    return target + workInfix + id;
+}
+
+QString Plan::marker() const {
+    return work() + QLatin1Char('/') + markerName;
+}
+
+QString Plan::download() const {
+    return work() + QStringLiteral("/new");
 }
 
 QString Plan::backup() const {
-    return target + QStringLiteral("/backUp");
+    return work() + QStringLiteral("/backUp");
 }
 
-QString Plan::savedDatabase() const {
-    if (kind == Kind::LooseFile) {
-        return backup() + QLatin1Char('/') + QFileInfo(database).fileName();
+QList<Item> Plan::items() const {
+    const QString aside = work() + QStringLiteral("/replaced/");
+    const QString saved = backup() + QLatin1Char('/');
+    const Item package{QStringLiteral("package folder"), target, QString(), QString(), download()};
+    switch (form) {
+    case Form::NewFolder:
+        return {package};
+    case Form::PackageFolder: {
+        // The database file is replaced whole, so that it is never missing;
+        // the pictures change places by renames.
+        const QString images = fileName(imageFolder(database));
+        const QString file = fileName(database);
+        return {
+            {QStringLiteral("images"), imageFolder(database), saved + images, aside + images,
+             download() + QLatin1Char('/') + name},
+            {QStringLiteral("database"), database, saved + file, QString(), download() + QLatin1Char('/') + name + ext},
+        };
     }
-    return backup() + QLatin1Char('/') + name + ext + QLatin1Char('/') + name + ext;
-}
-
-QString Plan::savedRestoreCopy() const {
-    return savedDatabase() + QStringLiteral(".000");
-}
-
-QString Plan::savedImages() const {
-    if (kind == Kind::LooseFile) {
-        return backup() + QLatin1Char('/') + QFileInfo(database).baseName();
+    case Form::LooseFile: {
+        const QString file = fileName(database);
+        const QString images = fileName(imageFolder(database));
+        const QString restoreCopy = file + QStringLiteral(".000");
+        return {
+            {QStringLiteral("database"), database, saved + file, aside + file, QString()},
+            {QStringLiteral("restore copy"), database + QStringLiteral(".000"), saved + restoreCopy,
+             aside + restoreCopy, QString()},
+            {QStringLiteral("images"), imageFolder(database), saved + images, aside + images, QString()},
+            package,
+        };
     }
-    return backup() + QLatin1Char('/') + name + ext + QLatin1Char('/') + name;
-}
-
-QString Plan::asideImages() const {
-    // Inside the working folder (which is the new package folder of a loose
-    // file), so that it goes with it.
-    return work + QStringLiteral("/replaced images");
-}
-
-QString Plan::newDatabase() const {
-    return work + QLatin1Char('/') + name + ext;
-}
-
-QString Plan::newImages() const {
-    return work + QLatin1Char('/') + name;
+    }
+    return {};
 }
 
 QString journalPath(const QString& settingsFolder) {
     return QDir::cleanPath(settingsFolder + QStringLiteral("/sync-install.journal"));
 }
 
-bool writeJournal(const QString& path, const Plan& plan) {
-    if (path.isEmpty()) {
+QString newId() {
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool makeWorkFolder(const Plan& plan) {
+    if (!isId(plan.id) || exists(plan.work()) || !QDir().mkpath(plan.work())) {
+        return false;
+    }
+    QFile marker(plan.marker());
+    const QByteArray id = plan.id.toLatin1();
+    const bool made = marker.open(QIODevice::WriteOnly | QIODevice::NewOnly) && marker.write(id) == id.size() &&
+                      marker.flush() && ::fsync(marker.handle()) == 0 && QDir().mkdir(plan.download());
+    marker.close();
+    if (!made) {
+        CDataFile::removeDir(plan.work(), nullptr, nullptr); // no marker of ours survives a failure
+    }
+    return made;
+}
+
+bool ownsWorkFolder(const Plan& plan) {
+    if (!isId(plan.id) || !isRealFolder(plan.work())) {
+        return false;
+    }
+    const QFileInfo info(plan.marker());
+    if (!info.isFile() || info.isSymLink() || info.size() > 64) {
+        return false;
+    }
+    QFile marker(plan.marker());
+    return marker.open(QIODevice::ReadOnly) && marker.readAll().trimmed() == plan.id.toLatin1();
+}
+
+bool removeWorkFolder(const Plan& plan) {
+    if (!exists(plan.work())) {
         return true;
     }
+    if (!ownsWorkFolder(plan)) {
+        return false;
+    }
+    return QFile::remove(plan.marker()) && CDataFile::removeDir(plan.work(), nullptr, nullptr);
+}
+
+bool writeJournal(const QString& path, const QString& id, Phase phase) {
     const QJsonObject object{
-        {QStringLiteral("kind"), plan.kind == Kind::LooseFile ? QStringLiteral("loose") : QStringLiteral("package")},
-        {QStringLiteral("phase"), QString::fromLatin1(phaseName(plan.phase))},
-        {QStringLiteral("work"), plan.work},
-        {QStringLiteral("target"), plan.target},
-        {QStringLiteral("name"), plan.name},
-        {QStringLiteral("ext"), plan.ext},
-        {QStringLiteral("database"), plan.database},
-        {QStringLiteral("hadDatabase"), plan.hadDatabase},
-        {QStringLiteral("hadImages"), plan.hadImages},
-        {QStringLiteral("hadRestoreCopy"), plan.hadRestoreCopy},
+        {QStringLiteral("install"), id},
+        {QStringLiteral("phase"), QString::fromLatin1(phaseName(phase))},
     };
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    const QByteArray bytes = QJsonDocument(object).toJson();
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     return file.write(bytes) == bytes.size() && file.commit();
 }
 
-bool readJournal(const QString& path, const QStringList& databases, Plan& plan, QString& error) {
-    QFile file(path);
+bool findInstall(const QString& journal, const QStringList& databases, Found& found, QString& why) {
+    QFile file(journal);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = path + QStringLiteral(": ") + file.errorString();
+        why = file.errorString();
         return false;
     }
-    // A journal is a few hundred bytes; anything much larger is not one.
-    const QJsonObject object = QJsonDocument::fromJson(file.read(1 << 16)).object();
-    const QString kind = object.value(QStringLiteral("kind")).toString();
-    const QString phase = object.value(QStringLiteral("phase")).toString();
-    Plan read;
-    read.kind = kind == QLatin1String("loose") ? Kind::LooseFile : Kind::PackageFolder;
-    read.phase = phase == QLatin1String("done") ? Phase::Done
-                 : phase == QLatin1String("replace") ? Phase::Replace
-                                                     : Phase::Backup;
-    read.work = object.value(QStringLiteral("work")).toString();
-    read.target = object.value(QStringLiteral("target")).toString();
-    read.name = object.value(QStringLiteral("name")).toString();
-    read.ext = object.value(QStringLiteral("ext")).toString();
-    read.database = object.value(QStringLiteral("database")).toString();
-    read.hadDatabase = object.value(QStringLiteral("hadDatabase")).toBool();
-    read.hadImages = object.value(QStringLiteral("hadImages")).toBool();
-    read.hadRestoreCopy = object.value(QStringLiteral("hadRestoreCopy")).toBool();
-    const bool known = (kind == QLatin1String("loose") || kind == QLatin1String("package")) &&
-                       (phase == QLatin1String("backup") || phase == QLatin1String("replace") ||
-                        phase == QLatin1String("done"));
-    const bool named = !read.name.isEmpty() && !read.name.contains(QLatin1Char('/')) &&
-                       (read.ext == QLatin1String(".hx") || read.ext == QLatin1String(".shx") ||
-                        read.ext == QLatin1String(".bhx"));
-    if (!known || !named) {
-        error = path + QStringLiteral(": not an install journal");
+    // A journal is a few dozen bytes; anything much larger is not one.
+    const QJsonObject object = QJsonDocument::fromJson(file.read(4096)).object();
+    const QString id = object.value(QStringLiteral("install")).toString();
+    Phase phase = Phase::Backup;
+    if (!isId(id) || !parsePhase(object.value(QStringLiteral("phase")).toString(), phase)) {
+        why = QStringLiteral("not an install journal");
         return false;
     }
-    // Recovery removes and replaces what the journal names, so a foreign or
-    // forged file must never make it act anywhere but in the folder of a
-    // database the user keeps, where the install it describes worked.
-    const QString why = misplacement(read, databases);
-    if (!why.isEmpty()) {
-        error = path + QStringLiteral(": not an install of a known database: ") + why;
-        return false;
-    }
-    plan = read;
-    return true;
-}
-
-bool rollBack(const Plan& plan, QStringList* databases) {
-    if (plan.phase == Phase::Backup) {
-        // Nothing installed has changed: what the install made goes.
-        const bool removed = removeTree(plan.work) && removeTree(plan.backup());
-        if (!removed) {
-            qDebug() << "syncinstall: left-overs of an undone install remain in" << plan.work << plan.backup();
+    QList<Found> matches;
+    QSet<QString> seen;
+    QString disagreed;
+    for (const QString& entry : databases) {
+        for (const Plan& plan : candidates(entry, id)) {
+            if (!ownsWorkFolder(plan)) {
+                continue;
+            }
+            const QString reason = disagreement(plan, phase, databases);
+            if (!reason.isEmpty()) {
+                disagreed = reason;
+                continue;
+            }
+            // One folder reached through two entries (a link and its target) is one install.
+            const QString where = QFileInfo(plan.work()).canonicalFilePath();
+            if (!seen.contains(where)) {
+                seen.insert(where);
+                matches << Found{plan, phase, entry};
+            }
         }
-        return true;
     }
-    bool restored = putImagesBack(plan);
-    if (plan.kind == Kind::PackageFolder) {
-        // The database file is only ever replaced whole: the backup's copy
-        // puts the old one back whichever it is now.
-        // A backup copy that is gone was removed by an undo cut short after
-        // it had put the file back.
-        restored = restored && (plan.hadDatabase ? !exists(plan.savedDatabase()) ||
-                                                       replaceFileWhole(plan.savedDatabase(), plan.database)
-                                                 : removeFile(plan.database));
-    } else {
-        restored = restored && (!plan.hadDatabase || exists(plan.database) ||
-                                QFile::copy(plan.savedDatabase(), plan.database));
-        const QString restoreCopy = plan.database + QStringLiteral(".000");
-        restored = restored && (!plan.hadRestoreCopy || exists(restoreCopy) ||
-                                QFile::copy(plan.savedRestoreCopy(), restoreCopy));
-    }
-    if (!restored) {
+    if (matches.size() != 1) {
+        why = matches.size() > 1       ? QStringLiteral("install %1 matches more than one known database").arg(id)
+              : !disagreed.isEmpty() ? QStringLiteral("install %1 is not as its journal says: %2").arg(id, disagreed)
+                                     : QStringLiteral("no work folder of install %1 beside a known database").arg(id);
         return false;
     }
-    rename(databases, plan.installed(), plan.database);
-    // The working folder first: the backup is what a second undo would need.
-    removeTree(plan.work);
-    removeTree(plan.backup());
+    found = matches.first();
     return true;
 }
 
-bool finish(const Plan& plan, QStringList* databases) {
-    if (plan.kind == Kind::LooseFile) {
-        rename(databases, plan.database, plan.installed());
-        return removeTree(plan.backup()) && removeTree(plan.asideImages());
+bool isPlaced(const Plan& plan) {
+    const QList<Item> items = plan.items();
+    return std::all_of(items.begin(), items.end(),
+                       [](const Item& item) { return item.fresh.isEmpty() || !exists(item.fresh); });
+}
+
+bool rollBack(const Plan& plan, Phase phase, const QStringList& databases) {
+    if (!ownsWorkFolder(plan)) {
+        return !exists(plan.work()); // nothing of this install to undo
     }
-    return removeTree(plan.work) && removeTree(plan.backup());
+    if (phase != Phase::Backup) {
+        // Placed items go back into the download; that can be told only while
+        // the download folder of a replacement inside a package folder is
+        // there, and a new package folder moves back only while it holds no
+        // database the user keeps.
+        if (plan.form == Form::PackageFolder && !isRealFolder(plan.download())) {
+            return false;
+        }
+        if (plan.form != Form::PackageFolder && !exists(plan.download()) &&
+            holdsKnownDatabase(plan.target, databases)) {
+            return false;
+        }
+        const QList<Item> items = plan.items();
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (!unplace(*it)) {
+                qDebug() << "syncinstall: could not take back" << it->place;
+                return false;
+            }
+        }
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (!unsetAside(*it)) {
+                qDebug() << "syncinstall: could not put back" << it->place;
+                return false;
+            }
+        }
+    }
+    if (!removeWorkFolder(plan)) {
+        qDebug() << "syncinstall: left-overs of an undone install remain in" << plan.work();
+    }
+    return true;
+}
+
+bool registerInstalled(const Plan& plan, const QString& anchor, QStringList* databases) {
+    if (!databases || databases->contains(plan.installed(), Qt::CaseInsensitive)) {
+        return false;
+    }
+    const int index = databases->indexOf(anchor);
+    if (index < 0) {
+        return false;
+    }
+    (*databases)[index] = plan.installed();
+    return true;
 }
 
 bool replaceFileWhole(const QString& from, const QString& to) {
@@ -347,6 +438,16 @@ bool replaceFileWhole(const QString& from, const QString& to) {
         }
     }
     return copy.commit();
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    QFile file(from);
+    if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0) {
+        return false;
+    }
+    file.close();
+    // rename(2) replaces the target in one step; QFile::rename refuses to.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace syncinstall

@@ -43,6 +43,20 @@ class TestDropboxManager : public QObject {
     QStringList messages;
     QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
 
+    // Everything below root, byte for byte (sizes and hashes), as the
+    // independent lister sees it; skip leaves out paths below root.
+    void listTree(const QString& root, QStringList& lines, const QStringList& skip = {}) {
+        QStringList args{root};
+        for (const QString& s : skip) {
+            args << QStringLiteral("--skip") << s;
+        }
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(hxtest::runPython(QStringLiteral("tree_listing.py"), args, &out, &err), 0);
+        lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty(), err.constData());
+    }
+
     void makeManager() {
         manager = std::make_unique<CDropBoxManager>();
         manager->setGuardTimes(20000, 20000);
@@ -453,12 +467,15 @@ private slots:
     void failedReplacementStep_data() {
         QTest::addColumn<bool>("loose");
         QTest::addColumn<QString>("step");
-        for (const char* step : {"make backup", "back up database", "back up images", "move images aside",
-                                 "place images", "replace database"}) {
+        for (const char* step : {"note the install begun", "make work folder", "make backup", "back up images",
+                                 "back up database", "note the replacement begun", "move images aside",
+                                 "place images", "replace database", "note the replacement done"}) {
             QTest::addRow("package folder: %s", step) << false << step;
         }
-        for (const char* step : {"make backup", "back up database", "back up restore copy", "back up images",
-                                 "remove database", "remove restore copy", "remove images"}) {
+        for (const char* step : {"note the install begun", "make work folder", "make backup", "back up database",
+                                 "back up restore copy", "back up images", "note the replacement begun",
+                                 "move database aside", "move restore copy aside", "move images aside",
+                                 "place package folder", "note the replacement done"}) {
             QTest::addRow("loose file: %s", step) << true << step;
         }
     }
@@ -471,14 +488,16 @@ private slots:
         writeFile(db + ".000", "restore copy");
         writeFile(images + "/old.jpg", "old");
         settings->databases = QStringList{db};
-        const QStringList before = treeOf(path("D"));
+        QStringList before;
+        listTree(path("D"), before);
         putPackage("/Hoardex/p_id-7.hxsync", header("id-7") + "new", {{"new.jpg", "new"}});
         manager->setFailStep([step](const QString& name) { return name == step; });
         QVERIFY(!manager->sync("/Hoardex/p_id-7.hxsync"));
-        QCOMPARE(treeOf(path("D")), before);
-        QCOMPARE(readAll(db), header("id-7"));
-        QCOMPARE(readAll(images + "/old.jpg"), QByteArray("old"));
+        QStringList after;
+        listTree(path("D"), after);
+        QCOMPARE(after, before);
         QCOMPARE(settings->databases, QStringList{db});
+        QVERIFY(!QFileInfo::exists(path("appdata/sync-install.journal")));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages.first().startsWith("Synchronization failed"));
     }
@@ -492,14 +511,15 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("kept"); // "old" or "new" after a start
         QTest::addColumn<bool>("bySync");
-        const QStringList packageSteps{"note the backup begun", "make backup", "back up database", "back up images",
-                                       "note the replacement begun", "move images aside", "place images",
-                                       "replace database", "note the replacement done", "clean up",
-                                       "remove journal"};
-        const QStringList looseSteps{"note the backup begun", "make backup", "back up database",
+        const QStringList packageSteps{"note the install begun", "make work folder", "make backup",
+                                       "back up images", "back up database", "note the replacement begun",
+                                       "move images aside", "place images", "replace database",
+                                       "note the replacement done", "clean up", "remove journal"};
+        const QStringList looseSteps{"note the install begun", "make work folder", "make backup", "back up database",
                                      "back up restore copy", "back up images", "note the replacement begun",
-                                     "remove database", "remove restore copy", "remove images", "register database",
-                                     "note the replacement done", "clean up", "remove journal"};
+                                     "move database aside", "move restore copy aside", "move images aside",
+                                     "place package folder", "note the replacement done", "register database",
+                                     "clean up", "remove journal"};
         for (const bool loose : {false, true}) {
             const QStringList& steps = loose ? looseSteps : packageSteps;
             const char* kind = loose ? "loose file" : "package folder";
@@ -514,7 +534,8 @@ private slots:
                 }
             }
             if (loose) {
-                QTest::addRow("%s, remove images, sync", kind) << loose << QString("remove images") << "new" << true;
+                QTest::addRow("%s, move images aside, sync", kind) << loose << QString("move images aside") << "new"
+                                                                   << true;
             }
         }
     }
@@ -532,7 +553,8 @@ private slots:
         writeFile(images + "/old.jpg", "old");
         settings->databases = QStringList{db};
         QVERIFY(settings->saveSettings());
-        const QStringList oldTree = treeOf(path("D"));
+        QStringList oldTree;
+        listTree(path("D"), oldTree);
         const QString newDb = loose ? path("D/coins0.hx/coins0.hx") : db;
         const QStringList newTree = loose ? QStringList{"coins0.hx/", "coins0.hx/coins0/", "coins0.hx/coins0/new.jpg",
                                                         "coins0.hx/coins0.hx"}
@@ -557,13 +579,18 @@ private slots:
             next = std::make_unique<CAppSettings>(nullptr, store);
             next->localDataPath = path("appdata");
             QVERIFY(next->loadSettings());
+            // Cut before its work folder was made or after it was removed, the
+            // install left a journal that leads nowhere: it is set aside.
+            if (step == "note the install begun" || step == "clean up") {
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside .*sync-install.journal"));
+            }
             QVERIFY(CDropBoxManager::finishCutInstall(next.get()));
         }
         const QStringList known = bySync ? settings->databases : next->databases;
         if (kept == "old") {
-            QCOMPARE(treeOf(path("D")), oldTree);
-            QCOMPARE(readAll(db), header("id-7"));
-            QCOMPARE(readAll(images + "/old.jpg"), QByteArray("old"));
+            QStringList now;
+            listTree(path("D"), now);
+            QCOMPARE(now, oldTree);
             QCOMPARE(known, QStringList{db});
         } else {
             QCOMPARE(treeOf(path("D")), newTree);
@@ -585,7 +612,7 @@ private slots:
     void foreignJournalRemovesNothing_data() {
         QTest::addColumn<QByteArray>("journal");
         QTest::addRow("not a journal") << QByteArray("\x00\x01garbage", 9);
-        QTest::addRow("cut short") << QByteArray("{\"kind\": \"loose\", \"phase\": \"backup\", \"work\": ");
+        QTest::addRow("cut short") << QByteArray("{\"install\": \"00000000000000a1\", \"phase\": ");
         QTest::addRow("a working folder that is no package folder")
             << QJsonDocument(QJsonObject{{"kind", "loose"}, {"phase", "backup"}, {"work", path("D")},
                                          {"target", path("D")}, {"name", "coins"}, {"ext", ".hx"},
@@ -601,50 +628,110 @@ private slots:
         QFETCH(QByteArray, journal);
         writeFile(path("D/keep.jpg"), "keep");
         writeFile(path("P/coins.hx/coins.hx"), header("id-7"));
+        settings->databases = QStringList{path("P/coins.hx/coins.hx")};
         writeFile(path("appdata/sync-install.journal"), journal);
-        const QStringList before = treeOf(m_dir.path());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored .*sync-install.journal"));
+        QStringList before;
+        listTree(m_dir.path(), before, {"appdata"});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside .*sync-install.journal"));
         QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
-        QStringList after = before;
-        after.removeOne("appdata/sync-install.journal");
-        QCOMPARE(treeOf(m_dir.path()), after);
+        QStringList after;
+        listTree(m_dir.path(), after, {"appdata"});
+        QCOMPARE(after, before);
+        QVERIFY(!QFileInfo::exists(path("appdata/sync-install.journal")));
+        QCOMPARE(readAll(path("appdata/sync-install.journal.set-aside")), journal);
     }
 
-    // Journals forged to make the start-up's recovery act elsewhere: beside
-    // known databases (a package folder, a loose file, a file named ".x"), a
-    // folder outside HOME and a shop of planted files, each journal is set
-    // aside with a warning and nothing in HOME or outside it changes.
+    // Journals forged to make the start-up's recovery act elsewhere. Beside
+    // them lie the databases collectors keep: HOME/Coins.hx with its pictures
+    // in HOME/Coins, HOME/Documents.hx beside the user's HOME/Documents, a
+    // package folder HOME/Coins2.hx, HOME/Coins.shx, the same HOME through a
+    // link, files named ".x", a folder outside HOME, shops of planted files
+    // named like work folders, old and new. Each journal is set aside with a
+    // warning, and nothing in HOME or outside it changes, byte for byte.
     void forgedJournalTouchesNothing_data() {
-        QTest::addColumn<QJsonObject>("journal");
+        QTest::addColumn<QByteArray>("journal");
         const QString out = m_outside.path();
-        const auto loose = [](const QString& phase, const QString& folder, const QString& name,
-                              const QString& database) {
-            return QJsonObject{{"kind", "loose"}, {"phase", phase}, {"work", folder}, {"target", folder},
-                               {"name", name}, {"ext", ".hx"}, {"database", database}, {"hadDatabase", true}};
+        const auto bytes = [](const QJsonObject& object) { return QJsonDocument(object).toJson(); };
+        // Journals as the install wrote them before it had work folders of its own.
+        const auto loose = [&](const QString& phase, const QString& folder, const QString& name,
+                               const QString& database, bool hadImages = true, const QString& ext = ".hx") {
+            return bytes(QJsonObject{{"kind", "loose"}, {"phase", phase}, {"work", folder}, {"target", folder},
+                                     {"name", name}, {"ext", ext}, {"database", database}, {"hadDatabase", true},
+                                     {"hadImages", hadImages}, {"hadRestoreCopy", true}});
         };
-        const auto package = [](const QString& phase, const QString& target, const QString& work) {
-            return QJsonObject{{"kind", "package"}, {"phase", phase}, {"work", work}, {"target", target},
-                               {"name", "coins"}, {"ext", ".hx"}, {"database", target + "/coins.hx"},
-                               {"hadDatabase", true}, {"hadImages", true}};
+        const auto package = [&](const QString& phase, const QString& target, const QString& work,
+                                 const QString& name = "coins", bool hadImages = true) {
+            return bytes(QJsonObject{{"kind", "package"}, {"phase", phase}, {"work", work}, {"target", target},
+                                     {"name", name}, {"ext", ".hx"}, {"database", target + "/" + name + ".hx"},
+                                     {"hadDatabase", true}, {"hadImages", hadImages}});
         };
-        QTest::addRow("a folder outside HOME")
-            << package("backup", out + "/coins.hx", out + "/coins.hx/coins.hx0");
+        // Journals of the form the install writes now.
+        const auto journal = [&](const QString& id, const QString& phase) {
+            return bytes(QJsonObject{{"install", id}, {"phase", phase}});
+        };
+
+        // The databases collectors keep, with the journals that deleted or replaced their pictures.
+        QTest::addRow("pictures before: none") << loose("replace", path("Coins0.hx"), "Coins0", path("Coins.hx"), false);
+        QTest::addRow("pictures before: none, done") << loose("done", path("Coins0.hx"), "Coins0", path("Coins.hx"), false);
+        QTest::addRow("work = target = another database")
+            << loose("backup", path("Coins2.hx"), "Coins2", path("Coins.hx"));
+        QTest::addRow("a planted replacement folder") << loose("replace", path("Coins0.hx"), "Coins0", path("Coins.hx"));
+        QTest::addRow("work = target = the folder of Coins.shx")
+            << loose("backup", path("Coins.shx"), "Coins", path("Coins.hx"), true, ".shx");
+        QTest::addRow("Documents.hx, pictures before: none")
+            << loose("replace", path("Documents0.hx"), "Documents0", path("Documents.hx"), false);
+        QTest::addRow("Documents.hx, done") << loose("done", path("Documents0.hx"), "Documents0", path("Documents.hx"));
+        QTest::addRow("a linked folder, pictures before: none")
+            << loose("replace", path("link/Coins0.hx"), "Coins0", path("link/Coins.hx"), false);
+        QTest::addRow("a linked folder, work = target = another database")
+            << loose("backup", path("link/Coins2.hx"), "Coins2", path("link/Coins.hx"));
+        QTest::addRow("a package folder, pictures before: none")
+            << package("replace", path("Coins2.hx"), path("Coins2.hx/Coins2.hx0"), "Coins2", false);
+
+        // The last round's: a folder outside HOME, a known ".x", names alike, a missing folder, a link.
+        QTest::addRow("a folder outside HOME") << package("backup", out + "/coins.hx", out + "/coins.hx/coins.hx0");
         QTest::addRow("a known .x, whose image folder is its parent")
             << loose("replace", path("L/x.hx"), "x", path("L/.x"));
         QTest::addRow("a folder named like a known database's, coins.hx-trip")
             << loose("backup", path("L/coins.hx-trip"), "coins", path("L/coins.hx"));
-        QJsonObject planted = loose("replace", path("Docs/victim0.hx"), "victim0", path("Docs/victim.hx"));
-        planted.insert("hadImages", true);
-        QTest::addRow("a planted replacement of a folder no known database owns") << planted;
+        QTest::addRow("a planted replacement of a folder no known database owns")
+            << loose("replace", path("Docs/victim0.hx"), "victim0", path("Docs/victim.hx"));
         QTest::addRow("a known database whose folder is missing")
             << package("replace", path("Gone/coins.hx"), path("Gone/coins.hx/coins.hx0"));
         QTest::addRow("HOME/.x") << loose("replace", path("x.hx"), "x", path(".x"));
         QTest::addRow("a working folder that links outside")
             << package("replace", path("P/coins.hx"), path("P/coins.hx/coins.hx0"));
+
+        // Journals of the present form whose work folder is not the install's own (planted below).
+        QTest::addRow("no work folder") << journal("00000000000000a1", "replace");
+        QTest::addRow("a work folder without a marker") << journal("00000000000000a2", "replace");
+        QTest::addRow("a marker of another install") << journal("00000000000000a3", "replace");
+        QTest::addRow("a work folder that is a link to a marked one") << journal("00000000000000a4", "replace");
+        QTest::addRow("a marker that is a link") << journal("00000000000000a5", "replace");
+        QTest::addRow("a marked folder where no known database's install works")
+            << journal("00000000000000a6", "replace");
+        QTest::addRow("a marked folder for another database's package folder")
+            << journal("00000000000000a7", "replace");
+        QTest::addRow("done, but nothing was put in place") << journal("00000000000000a8", "done");
+        QTest::addRow("an id that is a path") << journal("../../Coins", "replace");
+        QTest::addRow("an unknown phase") << journal("00000000000000a8", "undo");
     }
     void forgedJournalTouchesNothing() {
-        QFETCH(QJsonObject, journal);
+        QFETCH(QByteArray, journal);
         const QString out = m_outside.path();
+        // What collectors keep.
+        writeFile(path("Coins.hx"), header("id-7"));
+        writeFile(path("Coins.hx.000"), "restore copy");
+        writeFile(path("Coins/a.jpg"), "a");
+        writeFile(path("Coins/custom/b.jpg"), "b");
+        writeFile(path("Coins2.hx/Coins2.hx"), header("id-8"));
+        writeFile(path("Coins2.hx/Coins2/c.jpg"), "c");
+        writeFile(path("Coins.shx/Coins.shx"), header("id-9"));
+        writeFile(path("Coins.shx/Coins/d.jpg"), "d");
+        writeFile(path("Documents.hx"), header("id-10"));
+        writeFile(path("Documents/letter.odt"), "letter");
+        writeFile(path("Documents/taxes/2026.pdf"), "taxes");
+        QVERIFY(QFile::link(m_dir.path(), path("link")));
         writeFile(path("P/coins.hx/coins.hx"), header("id-7"));
         writeFile(path("P/coins.hx/coins/a.jpg"), "a");
         writeFile(path("L/coins.hx"), header("id-8"));
@@ -653,27 +740,119 @@ private slots:
         writeFile(path("L/coins.hx-trip/trip.jpg"), "trip");
         writeFile(path("Docs/victim.hx"), "victim");
         writeFile(path("Docs/victim/v.jpg"), "v");
+        writeFile(path("notes.txt"), "mine");
+        // Planted in the shape of the old work folders.
+        writeFile(path("Coins0.hx/replaced images/planted.jpg"), "planted");
+        writeFile(path("Coins0.hx/backUp/Coins.hx"), "planted");
+        writeFile(path("Documents0.hx/backUp/Documents.hx"), "planted");
         writeFile(path("Docs/victim0.hx/replaced images/planted.jpg"), "planted");
         writeFile(path("Docs/victim0.hx/backUp/victim.hx"), "planted");
-        writeFile(path("notes.txt"), "mine");
         writeFile(out + "/coins.hx/coins.hx", header("id-7"));
         writeFile(out + "/coins.hx/coins.hx0/w.jpg", "w");
         writeFile(out + "/coins.hx/backUp/coins.hx/coins.hx", "old");
         writeFile(out + "/linked/replaced images/z.jpg", "z");
         QVERIFY(QFile::link(out + "/linked", path("P/coins.hx/coins.hx0")));
-        settings->databases = QStringList{path("P/coins.hx/coins.hx"), path("L/coins.hx"), path("L/.x"),
+        // Planted in the shape of the present ones: "<package folder>.install-<id>".
+        const auto plantWork = [&](const QString& folder, const QByteArray& marker) {
+            writeFile(folder + "/backUp/Coins.hx", "planted");
+            writeFile(folder + "/replaced/Coins/planted.jpg", "planted");
+            if (!marker.isEmpty()) {
+                writeFile(folder + "/install-id", marker);
+            }
+        };
+        plantWork(path("Coins0.hx.install-00000000000000a2"), QByteArray());
+        plantWork(path("Coins0.hx.install-00000000000000a3"), "00000000000000ff");
+        plantWork(out + "/marked4", "00000000000000a4");
+        QVERIFY(QFile::link(out + "/marked4", path("Coins0.hx.install-00000000000000a4")));
+        plantWork(path("Coins0.hx.install-00000000000000a5"), QByteArray());
+        writeFile(out + "/id5", "00000000000000a5");
+        QVERIFY(QFile::link(out + "/id5", path("Coins0.hx.install-00000000000000a5/install-id")));
+        plantWork(path("Documents/Coins0.hx.install-00000000000000a6"), "00000000000000a6");
+        writeFile(path("Documents/Coins0.hx.install-00000000000000a6/new/Coins0.hx"), "planted");
+        plantWork(path("Coins2.hx.install-00000000000000a7"), "00000000000000a7");
+        plantWork(path("Coins0.hx.install-00000000000000a8"), "00000000000000a8");
+        writeFile(path("Coins0.hx.install-00000000000000a8/new/Coins0.hx"), "planted");
+        writeFile(path("Coins0.hx.install-00000000000000a8/new/Coins0/planted.jpg"), "planted");
+
+        settings->databases = QStringList{path("Coins.hx"),          path("Coins2.hx/Coins2.hx"),
+                                          path("Coins.shx/Coins.shx"), path("Documents.hx"),
+                                          path("link/Coins.hx"),     path("P/coins.hx/coins.hx"),
+                                          path("L/coins.hx"),        path("L/.x"),
                                           path("Gone/coins.hx/coins.hx")};
-        writeFile(path("appdata/sync-install.journal"), QJsonDocument(journal).toJson());
-        const QStringList home = treeOf(m_dir.path());
-        const QStringList outside = treeOf(out);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored .*sync-install.journal"));
+        const QStringList known = settings->databases;
+        QVERIFY(settings->saveSettings());
+        writeFile(path("appdata/sync-install.journal"), journal);
+        QStringList home;
+        QStringList outside;
+        listTree(m_dir.path(), home, {"appdata"});
+        listTree(out, outside);
+        QStringList settingsFolder;
+        listTree(path("appdata"), settingsFolder, {"sync-install.journal"});
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside .*sync-install.journal"));
         QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
-        QStringList after = home;
-        after.removeOne("appdata/sync-install.journal");
-        QCOMPARE(treeOf(m_dir.path()), after);
-        QCOMPARE(treeOf(out), outside);
-        QCOMPARE(readAll(path("Docs/victim/v.jpg")), QByteArray("v"));
-        QCOMPARE(settings->databases.size(), 4);
+
+        QStringList after;
+        listTree(m_dir.path(), after, {"appdata"});
+        QCOMPARE(after, home);
+        listTree(out, after);
+        QCOMPARE(after, outside);
+        listTree(path("appdata"), after, {"sync-install.journal", "sync-install.journal.set-aside"});
+        QCOMPARE(after, settingsFolder);
+        QCOMPARE(settings->databases, known);
+        QVERIFY(!QFileInfo::exists(path("appdata/sync-install.journal")));
+    }
+
+    // The journal of a real install cut short must agree with the install's
+    // work folder: one with another id, or one that says the install is done
+    // while its work folder says it is not, is set aside and nothing is
+    // touched. The true journal then still undoes the install.
+    void journalMustAgreeWithItsWorkFolder_data() {
+        QTest::addColumn<bool>("loose");
+        QTest::addColumn<QString>("forgery");
+        for (const bool loose : {false, true}) {
+            const char* kind = loose ? "loose file" : "package folder";
+            QTest::addRow("%s, another id", kind) << loose << "id";
+            QTest::addRow("%s, done too early", kind) << loose << "done";
+        }
+    }
+    void journalMustAgreeWithItsWorkFolder() {
+        QFETCH(bool, loose);
+        QFETCH(QString, forgery);
+        const QString db = loose ? path("D/coins.hx") : path("D/coins.hx/coins.hx");
+        const QString images = loose ? path("D/coins") : path("D/coins.hx/coins");
+        writeFile(db, header("id-7"));
+        writeFile(images + "/old.jpg", "old");
+        settings->databases = QStringList{db};
+        QStringList before;
+        listTree(path("D"), before);
+        putPackage("/Hoardex/p_id-7.hxsync", header("id-7") + "new", {{"new.jpg", "new"}});
+        manager->setStopAfterStep([](const QString& name) { return name == "move images aside"; });
+        QVERIFY(!manager->sync("/Hoardex/p_id-7.hxsync"));
+        const QString journalPath = path("appdata/sync-install.journal");
+        const QByteArray real = readAll(journalPath);
+        QJsonObject forged = QJsonDocument::fromJson(real).object();
+        QVERIFY(forged.contains("install"));
+        if (forgery == "id") {
+            forged.insert("install", "0123456789abcdef");
+        } else {
+            forged.insert("phase", "done");
+        }
+        writeFile(journalPath, QJsonDocument(forged).toJson());
+        QStringList cut;
+        listTree(path("D"), cut);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside .*sync-install.journal"));
+        QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
+        QStringList now;
+        listTree(path("D"), now);
+        QCOMPARE(now, cut);
+
+        writeFile(journalPath, real);
+        QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
+        listTree(path("D"), now);
+        QCOMPARE(now, before);
+        QCOMPARE(settings->databases, QStringList{db});
     }
 };
 
