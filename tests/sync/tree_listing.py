@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Lists everything below a folder, byte for byte, without following links.
 
-    tree_listing.py ROOT [--skip RELATIVE_PATH ...]
+    tree_listing.py ROOT... [--skip RELATIVE_PATH ...]
 
-One line per entry, sorted by its path relative to ROOT:
-    <path>/\tdir\t<mode>
-    <path>\tfile\t<mode>\t<size>\t<sha256>
-    <path>\tlink\t<target>
-A skipped path leaves out that entry and everything below it. Two listings
+One line per entry, each root's in turn (the root's number first), sorted by
+its path relative to the root:
+    <n>\t<path>/\tdir\t<mode>
+    <n>\t<path>\tfile\t<mode>\t<size>\t<sha256>
+    <n>\t<path>\tlink\t<target>
+A skipped path, relative to any root, leaves out that entry and everything
+below it. Two listings
 of the same tree are equal only when no entry was added, removed, renamed,
 or changed in content, size, kind or permissions.
 """
@@ -49,23 +51,24 @@ def listing(root, skipped):
 
 
 def main(argv):
-    if len(argv) < 2:
+    roots, skipped = [], []
+    rest = argv[1:]
+    while rest:
+        if rest[0] == "--skip" and len(rest) >= 2:
+            skipped.append(rest[1])
+            rest = rest[2:]
+        else:
+            roots.append(rest[0])
+            rest = rest[1:]
+    if not roots:
         print(__doc__, file=sys.stderr)
         return 2
-    root = argv[1]
-    skipped = []
-    rest = argv[2:]
-    while rest:
-        if rest[0] != "--skip" or len(rest) < 2:
-            print(__doc__, file=sys.stderr)
-            return 2
-        skipped.append(rest[1])
-        rest = rest[2:]
-    if not os.path.isdir(root):
-        print(f"{root}: not a folder", file=sys.stderr)
-        return 1
-    for line in listing(root, skipped):
-        print(line)
+    for number, root in enumerate(roots):
+        if not os.path.isdir(root):
+            print(f"{root}: not a folder", file=sys.stderr)
+            return 1
+        for line in listing(root, skipped):
+            print(f"{number}\t{line}")
     return 0
 
 

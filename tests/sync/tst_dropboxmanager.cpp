@@ -43,10 +43,10 @@ class TestDropboxManager : public QObject {
     QStringList messages;
     QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
 
-    // Everything below root, byte for byte (sizes and hashes), as the
-    // independent lister sees it; skip leaves out paths below root.
-    void listTree(const QString& root, QStringList& lines, const QStringList& skip = {}) {
-        QStringList args{root};
+    // Everything below each root, byte for byte (sizes and hashes), as the
+    // independent lister sees it; skip leaves out paths below a root.
+    void listTree(const QStringList& roots, QStringList& lines, const QStringList& skip = {}) {
+        QStringList args = roots;
         for (const QString& s : skip) {
             args << QStringLiteral("--skip") << s;
         }
@@ -55,6 +55,9 @@ class TestDropboxManager : public QObject {
         QCOMPARE(hxtest::runPython(QStringLiteral("tree_listing.py"), args, &out, &err), 0);
         lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(!lines.isEmpty(), err.constData());
+    }
+    void listTree(const QString& root, QStringList& lines, const QStringList& skip = {}) {
+        listTree(QStringList{root}, lines, skip);
     }
 
     void makeManager() {
@@ -782,23 +785,17 @@ private slots:
         const QStringList known = settings->databases;
         QVERIFY(settings->saveSettings());
         writeFile(path("appdata/sync-install.journal"), journal);
-        QStringList home;
-        QStringList outside;
-        listTree(m_dir.path(), home, {"appdata"});
-        listTree(out, outside);
-        QStringList settingsFolder;
-        listTree(path("appdata"), settingsFolder, {"sync-install.journal"});
+        // The settings folder is listed too: only the journal may go aside.
+        const QStringList journals{"appdata/sync-install.journal", "appdata/sync-install.journal.set-aside"};
+        QStringList before;
+        listTree({m_dir.path(), out}, before, journals);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside .*sync-install.journal"));
         QVERIFY(CDropBoxManager::finishCutInstall(settings.get()));
 
         QStringList after;
-        listTree(m_dir.path(), after, {"appdata"});
-        QCOMPARE(after, home);
-        listTree(out, after);
-        QCOMPARE(after, outside);
-        listTree(path("appdata"), after, {"sync-install.journal", "sync-install.journal.set-aside"});
-        QCOMPARE(after, settingsFolder);
+        listTree({m_dir.path(), out}, after, journals);
+        QCOMPARE(after, before);
         QCOMPARE(settings->databases, known);
         QVERIFY(!QFileInfo::exists(path("appdata/sync-install.journal")));
     }
