@@ -4,12 +4,15 @@
 // bytes in the same run. Counter "ratio": reader / QJsonDocument; target: at
 // most 1.5.
 #include "sync/QDropboxJson.h"
+#include "tests/common/PeakMemory.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +76,57 @@ void BM_DropboxJsonFlatList(benchmark::State& state) {
     state.counters["ratio"] = qt > 0 ? reader / qt : 0; // target: at most 1.5
 }
 
+// A 16 MB object of about 930,000 keys, each holding an object, in the
+// order a service's map gives them: read from the bytes, then one nested
+// object asked for. Counters: the process's peak growth against the
+// answer's size (target: at most 4) and the time against QJsonDocument
+// reading the same bytes.
+void BM_DropboxJsonLargeObject(benchmark::State& state) {
+    QByteArray bytes = "{";
+    int keys = 0;
+    while (bytes.size() < 16 * 1000 * 1000) {
+        bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((keys * 7919) % 1000003) + "\": {\"n\": " +
+                 QByteArray::number(keys) + "}";
+        ++keys;
+    }
+    bytes += "}";
+    double reader = 0;
+    double qt = 0;
+    qint64 grown = 0;
+    for (auto _ : state) {
+        if (!hxtest::resetPeak()) {
+            state.SkipWithError("the peak could not be reset");
+            return;
+        }
+        const qint64 before = hxtest::peakResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 mine = 0;
+        {
+            const QDropboxJson json(QString::fromUtf8(bytes));
+            mine = json.getJson(QStringLiteral("k0"))->getInt(QStringLiteral("n"));
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            reader += seconds;
+            state.SetIterationTime(seconds);
+            grown = std::max(grown, hxtest::peakResidentBytes() - before);
+        }
+        clock.restart();
+        const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+        const qint64 theirs = object.value(QStringLiteral("k0")).toObject().value(QStringLiteral("n")).toInt();
+        qt += clock.nsecsElapsed() / 1e9;
+        if (mine != theirs) {
+            state.SkipWithError("the two readers disagree");
+            return;
+        }
+    }
+    state.counters["MB"] = bytes.size() / 1e6;
+    state.counters["keys"] = keys;
+    state.counters["peak_per_size"] = double(grown) / bytes.size(); // target: at most 4
+    state.counters["qt_ms"] = qt / double(state.iterations()) * 1000;
+    state.counters["ratio"] = qt > 0 ? reader / qt : 0;
+}
+
 } // namespace
 
+BENCHMARK(BM_DropboxJsonLargeObject)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropboxJsonFlatList)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -43,14 +44,28 @@ bool isDigit(ushort c) {
 
 // The tag of a number's text: "N" when it is an integer that fits 32 bits
 // signed, "U" when it fits 32 bits unsigned, "F" otherwise.
-char numberTag(const QString& text) {
+char numberTag(QStringView text) {
     bool ok = false;
-    text.toInt(&ok, 10);
+    (void)text.toInt(&ok, 10);
     if (ok) {
         return 'N';
     }
-    text.toUInt(&ok, 10);
+    (void)text.toUInt(&ok, 10);
     return ok ? 'U' : 'F';
+}
+
+// Orders texts by their UTF-16 code units, as QString's operator< does;
+// inline, as sorting a large object's keys calls it millions of times.
+int compareUnits(QStringView a, QStringView b) {
+    const ushort* x = reinterpret_cast<const ushort*>(a.data());
+    const ushort* y = reinterpret_cast<const ushort*>(b.data());
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] != y[i]) {
+            return x[i] < y[i] ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace
@@ -59,7 +74,9 @@ char numberTag(const QString& text) {
 // read and says whether that was JSON; on false the place is undefined.
 class QDropboxJson::Scanner {
 public:
-    explicit Scanner(const QString& text) : m_text(text), m_chars(text.constData()), m_size(text.size()) {}
+    explicit Scanner(const QString& text) : Scanner(text, 0, text.size()) {}
+    Scanner(const QString& text, int from, int to)
+        : m_text(text), m_chars(text.constData()), m_size(to), m_pos(from) {}
 
     int position() const { return m_pos; }
     bool atEnd() const { return m_pos >= m_size; }
@@ -69,6 +86,7 @@ public:
     bool escaped() const { return m_escaped; }
     QString textFrom(int from) const { return textBetween(from, m_pos); }
     QString textBetween(int from, int to) const { return m_text.mid(from, to - from); }
+    QStringView viewBetween(int from, int to) const { return QStringView(m_chars + from, to - from); }
 
     void skipBlanks() {
         while (m_pos < m_size && isBlank(m_chars[m_pos].unicode())) {
@@ -241,7 +259,7 @@ private:
     const QString& m_text;
     const QChar* m_chars;
     int m_size;
-    int m_pos = 0;
+    int m_pos;
     bool m_escaped = false;
 };
 
@@ -264,15 +282,13 @@ QDropboxJson& QDropboxJson::operator=(const QDropboxJson& other) {
     return *this;
 }
 
-QDropboxJson::~QDropboxJson() {
-    clear();
-}
+QDropboxJson::~QDropboxJson() = default;
 
 void QDropboxJson::clear() {
-    for (auto& entry : entries) {
-        delete entry.json;
-    }
-    entries.clear();
+    table.clear();
+    children.clear();
+    source.clear();
+    ownText.clear();
 }
 
 void QDropboxJson::_init() {
@@ -280,19 +296,64 @@ void QDropboxJson::_init() {
     anonymousArray = false;
 }
 
+QStringView QDropboxJson::keyOf(const Slot& slot) const {
+    const QString& text = slot.ownKey ? ownText : source;
+    return QStringView(text.constData() + slot.keyFrom, slot.keyLength);
+}
+
+QStringView QDropboxJson::valueOf(const Slot& slot) const {
+    const QString& text = slot.ownValue ? ownText : source;
+    return QStringView(text.constData() + slot.from, slot.length);
+}
+
+const QDropboxJson::Slot* QDropboxJson::find(QStringView key) const {
+    const auto it = std::lower_bound(table.begin(), table.end(), key,
+                                     [this](const Slot& slot, QStringView k) { return compareUnits(keyOf(slot), k) < 0; });
+    return it != table.end() && keyOf(*it) == key ? &*it : nullptr;
+}
+
+QDropboxJson::Slot& QDropboxJson::slotFor(const QString& key) {
+    auto it = std::lower_bound(table.begin(), table.end(), QStringView(key),
+                               [this](const Slot& slot, QStringView k) { return compareUnits(keyOf(slot), k) < 0; });
+    if (it != table.end() && keyOf(*it) == key) {
+        return *it;
+    }
+    Slot slot;
+    slot.keyFrom = keep(key);
+    slot.keyLength = key.size();
+    slot.ownKey = true;
+    return *table.insert(it, slot);
+}
+
+int QDropboxJson::keep(QStringView text) {
+    const int from = ownText.size();
+    ownText.append(text.data(), text.size());
+    return from;
+}
+
 void QDropboxJson::setEntry(const QString& key, char tag, const QString& text) {
-    qdropboxjson_entry& entry = entries[key];
-    delete entry.json;
-    entry.json = nullptr;
-    entry.tag = tag;
-    entry.text = text;
+    Slot& slot = slotFor(key);
+    if (slot.child >= 0) {
+        children[slot.child].reset();
+        slot.child = -1;
+    }
+    slot.tag = tag;
+    slot.from = keep(text);
+    slot.length = text.size();
+    slot.ownValue = true;
 }
 
 void QDropboxJson::parseString(QString text) {
+    const int size = text.size();
+    parseRange(text, 0, size);
+}
+
+void QDropboxJson::parseRange(const QString& text, int from, int to) {
     clear();
     anonymousArray = false;
     valid = false;
-    Scanner in(text);
+    source = text;
+    Scanner in(source, from, to);
     in.skipBlanks();
     bool read = false;
     if (in.peek() == '{') {
@@ -300,14 +361,37 @@ void QDropboxJson::parseString(QString text) {
     } else if (in.peek() == '[') {
         // Read as the object {"_anonArray": text}.
         anonymousArray = true;
-        read = readValue(in, QStringLiteral("_anonArray"), 0);
+        read = readValue(in, -1, 0, false, 0);
     }
     in.skipBlanks();
     valid = read && in.atEnd();
     if (!valid) {
         clear();
         anonymousArray = false;
+        return;
     }
+    sortSlots();
+}
+
+void QDropboxJson::sortSlots() {
+    // While reading, every value stands in the read text, later ones
+    // further on: the value's place orders equal keys as they were read.
+    const auto before = [this](const Slot& a, const Slot& b) {
+        const int order = compareUnits(keyOf(a), keyOf(b));
+        return order < 0 || (order == 0 && a.from < b.from);
+    };
+    if (!std::is_sorted(table.begin(), table.end(), before)) {
+        std::sort(table.begin(), table.end(), before);
+    }
+    // Of equal keys the last one read stands.
+    size_t kept = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (i + 1 < table.size() && keyOf(table[i]) == keyOf(table[i + 1])) {
+            continue;
+        }
+        table[kept++] = table[i];
+    }
+    table.resize(kept);
 }
 
 bool QDropboxJson::readObject(Scanner& in, int depth) {
@@ -325,16 +409,15 @@ bool QDropboxJson::readObject(Scanner& in, int depth) {
         if (in.peek() != '"' || !in.skipString()) {
             return false;
         }
-        // Keys are mostly plain: read straight from the text.
-        const QString key = in.escaped() ? unquote(in.textFrom(keyFrom))
-                                         : in.textBetween(keyFrom + 1, in.position() - 1);
+        const bool escaped = in.escaped();
+        const int keyEnd = in.position();
         in.skipBlanks();
         if (in.peek() != ':') {
             return false;
         }
         in.advance();
         in.skipBlanks();
-        if (!readValue(in, key, depth)) {
+        if (!readValue(in, keyFrom, keyEnd - keyFrom, escaped, depth)) {
             return false;
         }
         in.skipBlanks();
@@ -350,42 +433,64 @@ bool QDropboxJson::readObject(Scanner& in, int depth) {
     }
 }
 
-bool QDropboxJson::readValue(Scanner& in, const QString& key, int depth) {
+// keyFrom and keyLength give the key's literal, quotes included; a key
+// with escapes is kept decoded. keyFrom -1 is the bare array's own key.
+bool QDropboxJson::readValue(Scanner& in, int keyFrom, int keyLength, bool escapedKey, int depth) {
     const ushort c = in.peek();
-    if (c == '{') {
-        auto child = std::make_unique<QDropboxJson>(nullptr);
-        child->valid = true;
-        if (!child->readObject(in, depth + 1)) {
-            return false;
-        }
-        setEntry(key, 'J', QString());
-        entries[key].json = child.release();
-        return true;
-    }
     const int from = in.position();
-    char tag = '?';
-    if (c == '[') {
-        if (!in.skipValue(depth + 1)) {
-            return false;
-        }
-        setEntry(key, 'A', in.textFrom(from)); // as it stood, layout included
-        return true;
-    }
     if (!in.skipValue(depth + 1)) {
         return false;
     }
-    const QString text = in.textFrom(from);
-    if (c == '"') {
-        tag = 'S';
-    } else if (c == 't' || c == 'f') {
-        tag = 'B';
-    } else if (c == 'n') {
-        tag = '?';
+    Slot slot;
+    if (keyFrom < 0) {
+        slot.keyFrom = keep(u"_anonArray");
+        slot.keyLength = 10;
+        slot.ownKey = true;
+    } else if (escapedKey) {
+        const QString key = unquote(in.textBetween(keyFrom, keyFrom + keyLength));
+        slot.keyFrom = keep(key);
+        slot.keyLength = key.size();
+        slot.ownKey = true;
     } else {
-        tag = numberTag(text);
+        slot.keyFrom = keyFrom + 1;
+        slot.keyLength = keyLength - 2;
     }
-    setEntry(key, tag, text);
+    slot.from = from;
+    slot.length = in.position() - from;
+    switch (c) {
+    case '{':
+        slot.tag = 'J';
+        break;
+    case '[':
+        slot.tag = 'A'; // as it stood, layout included
+        break;
+    case '"':
+        slot.tag = 'S';
+        break;
+    case 't':
+    case 'f':
+        slot.tag = 'B';
+        break;
+    case 'n':
+        slot.tag = '?';
+        break;
+    default:
+        slot.tag = numberTag(in.viewBetween(from, in.position()));
+    }
+    table.push_back(slot);
     return true;
+}
+
+QDropboxJson* QDropboxJson::childOf(const Slot& slot) const {
+    if (slot.child < 0) {
+        auto child = std::make_unique<QDropboxJson>(nullptr);
+        // The text was read whole once already; reading its part again
+        // cannot fail.
+        child->parseRange(slot.ownValue ? ownText : source, slot.from, slot.from + slot.length);
+        slot.child = int(children.size());
+        children.push_back(std::move(child));
+    }
+    return children[slot.child].get();
 }
 
 void QDropboxJson::takeContent(QDropboxJson& other) {
@@ -393,28 +498,32 @@ void QDropboxJson::takeContent(QDropboxJson& other) {
         return;
     }
     clear();
-    entries.swap(other.entries);
+    table.swap(other.table);
+    children.swap(other.children);
+    source.swap(other.source);
+    ownText.swap(other.ownText);
     valid = other.valid;
     anonymousArray = other.anonymousArray;
 }
 
 QString QDropboxJson::strContent() const {
-    if (entries.isEmpty()) {
+    if (table.empty()) {
         return valid ? QStringLiteral("{}") : QString();
     }
     QString out;
     out += QLatin1Char('{');
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        if (it != entries.constBegin()) {
+    for (const Slot& slot : table) {
+        if (&slot != &table.front()) {
             out += QLatin1String(", ");
         }
-        out += quote(it.key());
+        out += quote(keyOf(slot).toString());
         out += QLatin1String(": ");
-        if (it->tag == 'J') {
-            const QString value = it->json->strContent();
+        if (slot.tag == 'J') {
+            const QString value = childOf(slot)->strContent();
             out += value.isEmpty() ? QStringLiteral("{}") : value;
         } else {
-            out += it->text;
+            const QStringView value = valueOf(slot);
+            out.append(value.data(), value.size());
         }
     }
     out += QLatin1Char('}');
@@ -422,11 +531,11 @@ QString QDropboxJson::strContent() const {
 }
 
 QDropboxJson::ValueType QDropboxJson::type(const QString& key) const {
-    const auto it = entries.constFind(key);
-    if (it == entries.constEnd()) {
+    const Slot* slot = find(key);
+    if (!slot) {
         return OtherValue;
     }
-    switch (it->tag) {
+    switch (slot->tag) {
     case 'N':
         return IntValue;
     case 'S':
@@ -447,63 +556,65 @@ QDropboxJson::ValueType QDropboxJson::type(const QString& key) const {
 }
 
 int QDropboxJson::compare(const QDropboxJson& other) const {
-    if (entries.size() != other.entries.size()) {
+    if (table.size() != other.table.size()) {
         return 1;
     }
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        const auto theirs = other.entries.constFind(it.key());
-        if (theirs == other.entries.constEnd() || theirs->tag != it->tag) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Slot& mine = table[i];
+        const Slot& theirs = other.table[i];
+        if (keyOf(mine) != other.keyOf(theirs) || mine.tag != theirs.tag) {
             return 1;
         }
-        if (it->tag == 'J' ? it->json->compare(*theirs->json) != 0 : it->text != theirs->text) {
+        if (mine.tag == 'J' ? childOf(mine)->compare(*other.childOf(theirs)) != 0
+                            : valueOf(mine) != other.valueOf(theirs)) {
             return 1;
         }
     }
     return 0;
 }
 
-const qdropboxjson_entry* QDropboxJson::entryFor(const QString& key, char tag, bool force) const {
-    const auto it = entries.constFind(key);
-    if (it == entries.constEnd() || it->tag == 'J' || (it->tag != tag && !force)) {
+const QDropboxJson::Slot* QDropboxJson::entryFor(const QString& key, char tag, bool force) const {
+    const Slot* slot = find(key);
+    if (!slot || slot->tag == 'J' || (slot->tag != tag && !force)) {
         return nullptr;
     }
-    return &it.value();
+    return slot;
 }
 
 qint64 QDropboxJson::getInt(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'N', force);
-    return entry ? entry->text.toInt(nullptr, 10) : 0;
+    const Slot* slot = entryFor(key, 'N', force);
+    return slot ? valueOf(*slot).toInt(nullptr, 10) : 0;
 }
 
 quint64 QDropboxJson::getUInt(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'U', force);
-    return entry ? entry->text.toULongLong(nullptr, 10) : 0;
+    const Slot* slot = entryFor(key, 'U', force);
+    return slot ? valueOf(*slot).toULongLong(nullptr, 10) : 0;
 }
 
 double QDropboxJson::getDouble(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'F', force);
-    return entry ? QLocale::c().toDouble(entry->text) : 0.0;
+    const Slot* slot = entryFor(key, 'F', force);
+    return slot ? QLocale::c().toDouble(valueOf(*slot)) : 0.0;
 }
 
 bool QDropboxJson::getBool(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'B', force);
-    return entry ? entry->text != QLatin1String("false") : false;
+    const Slot* slot = entryFor(key, 'B', force);
+    return slot ? valueOf(*slot) != QLatin1String("false") : false;
 }
 
 QString QDropboxJson::getString(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'S', force);
-    if (!entry) {
+    const Slot* slot = entryFor(key, 'S', force);
+    if (!slot) {
         return QString();
     }
-    return unquote(entry->text);
+    return unquote(valueOf(*slot).toString());
 }
 
 QDateTime QDropboxJson::getTimestamp(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'S', force);
-    if (!entry) {
+    const Slot* slot = entryFor(key, 'S', force);
+    if (!slot) {
         return QDateTime();
     }
-    QString text = entry->text;
+    QString text = valueOf(*slot).toString();
     if (text.startsWith(QLatin1Char('"'))) {
         text = unquote(text);
     }
@@ -514,19 +625,25 @@ QDateTime QDropboxJson::getTimestamp(const QString& key, bool force) const {
     return time.isValid() ? time.toUTC() : QDateTime();
 }
 
+QString QDropboxJson::valueText(const QString& key) const {
+    const Slot* slot = find(key);
+    return slot && slot->tag != 'J' ? valueOf(*slot).toString() : QString();
+}
+
 QDropboxJson* QDropboxJson::getJson(const QString& key) const {
-    const auto it = entries.constFind(key);
-    return it != entries.constEnd() && it->tag == 'J' ? it->json : nullptr;
+    const Slot* slot = find(key);
+    return slot && slot->tag == 'J' ? childOf(*slot) : nullptr;
 }
 
 QStringList QDropboxJson::getArray(const QString& key, bool force) const {
-    const auto* entry = entryFor(key, 'A', force);
-    if (!entry) {
+    const Slot* slot = entryFor(key, 'A', force);
+    if (!slot) {
         return QStringList();
     }
     // The stored text is JSON already; a forced text of another kind is
     // not an array and gives the empty list.
-    Scanner in(entry->text);
+    const QString& text = slot->ownValue ? ownText : source;
+    Scanner in(text, slot->from, slot->from + slot->length);
     in.skipBlanks();
     if (in.peek() != '[') {
         return QStringList();
@@ -596,14 +713,16 @@ void QDropboxJson::setTimestamp(const QString& key, const QDateTime& value) {
 }
 
 void QDropboxJson::setJson(const QString& key, const QDropboxJson& value) {
-    const auto it = entries.find(key);
-    if (it != entries.end() && it->tag == 'J') {
-        *it->json = value;
+    const Slot* existing = find(key);
+    if (existing && existing->tag == 'J') {
+        *childOf(*existing) = value;
         return;
     }
-    auto* child = new QDropboxJson(value.strContent(), nullptr);
-    setEntry(key, 'J', QString());
-    entries[key].json = child;
+    QString text = value.strContent();
+    if (text.isEmpty()) {
+        text = QStringLiteral("{}");
+    }
+    setEntry(key, 'J', text);
 }
 
 QString QDropboxJson::translateDay(int n) {

@@ -1,24 +1,18 @@
 #pragma once
 // The cloud client's JSON reader and writer. It reads a reply text once,
-// strictly as RFC 8259 JSON, and keeps every value as its JSON text, typed
-// by a one-letter tag; getters convert on demand. Nested objects become
-// child objects, arrays stay text and are split into element texts when
-// asked.
+// strictly as RFC 8259 JSON, and keeps every value as a place in that text,
+// typed by a one-letter tag; getters convert on demand. A nested object is
+// read into an object of its own only when asked for; arrays stay text and
+// are split into element texts when asked.
 
 #include <QDateTime>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
-class QDropboxJson;
-
-// One value: its kind and its JSON text, or the nested object for "J".
-struct qdropboxjson_entry {
-    char tag = '?';
-    QString text; // empty for "J"
-    QDropboxJson* json = nullptr; // owned, for "J" only
-};
+#include <memory>
+#include <vector>
 
 class QDropboxJson : public QObject {
     Q_OBJECT
@@ -66,7 +60,7 @@ public:
     void emptyList() { clear(); }
     void _init();
 
-    bool hasKey(const QString& key) const { return entries.contains(key); }
+    bool hasKey(const QString& key) const { return find(key) != nullptr; }
     ValueType type(const QString& key) const;
     // 0 when both hold the same entries (same tags and texts), 1 otherwise.
     int compare(const QDropboxJson& other) const;
@@ -81,7 +75,11 @@ public:
     QString getString(const QString& key, bool force = false) const;
     // An ISO 8601 date-time of the service, read as UTC; invalid otherwise.
     QDateTime getTimestamp(const QString& key, bool force = false) const;
-    // The nested object, still owned by this one; null when there is none.
+    // The value's JSON text as it was read or set (a string with its
+    // quotes); empty for a missing key or a nested object.
+    QString valueText(const QString& key) const;
+    // The nested object, still owned by this one, read when first asked
+    // for; null when there is none.
     QDropboxJson* getJson(const QString& key) const;
     // The array's elements, each as its JSON text (a string keeps its
     // quotes, an object its braces), in their order.
@@ -112,14 +110,43 @@ public:
 
 private:
     class Scanner;
+    // One key and its value, each a place in the read text or, for what
+    // the setters wrote and for keys with escapes, in ownText.
+    struct Slot {
+        int keyFrom = 0;
+        int keyLength = 0;
+        int from = 0;
+        int length = 0;
+        mutable int child = -1; // index into children once the object was made
+        char tag = '?';
+        bool ownKey = false;
+        bool ownValue = false;
+    };
+
+    QStringView keyOf(const Slot& slot) const;
+    QStringView valueOf(const Slot& slot) const;
+    // The slot of key, or null.
+    const Slot* find(QStringView key) const;
+    // The slot of key, made in its sorted place when missing.
+    Slot& slotFor(const QString& key);
+    // Keeps text in ownText; returns where it starts.
+    int keep(QStringView text);
     void setEntry(const QString& key, char tag, const QString& text);
-    const qdropboxjson_entry* entryFor(const QString& key, char tag, bool force) const;
-    // Read the object or the value at the scanner's place into this object;
-    // depth counts the objects and arrays around, this one included.
+    const Slot* entryFor(const QString& key, char tag, bool force) const;
+    QDropboxJson* childOf(const Slot& slot) const;
+    // Reads the object or bare array in [from, to) of source.
+    void parseRange(const QString& source, int from, int to);
+    // Read the object at the scanner's place into this object; depth
+    // counts the objects and arrays around, this one included.
     bool readObject(Scanner& in, int depth);
-    bool readValue(Scanner& in, const QString& key, int depth);
+    bool readValue(Scanner& in, int keyFrom, int keyLength, bool escapedKey, int depth);
+    // Sorts the table by key, a later one of equal keys kept.
+    void sortSlots();
 
     bool valid = false;
-    QMap<QString, qdropboxjson_entry> entries;
     bool anonymousArray = false;
+    QString source;  // the text read, shared with the objects made from it
+    QString ownText; // what the setters wrote, and keys with escapes
+    std::vector<Slot> table;
+    mutable std::vector<std::unique_ptr<QDropboxJson>> children;
 };

@@ -3,7 +3,6 @@
 // operations built on them.
 #include "sync/QDropbox.h"
 
-#include "platform/QtJson.h"
 
 #include <QDebug>
 
@@ -296,20 +295,16 @@ QDropboxAccount QDropbox::requestAccountInfoAndWait() {
         return QDropboxAccount();
     }
     const QString space = mScratchJson.strContent();
-    bool ok = false;
-    const QVariantMap map = QtJson::parse(space, ok).toMap();
-    if (!ok) {
-        qDebug() << "An error occurred during parsing";
-    }
     // One object of the account's entries, "allocated2" and the space
-    // usage's entries (a later key wins); an allocation that is no JSON
-    // number is written as null.
-    QString allocated =
-        map.value(QStringLiteral("allocation")).toMap().value(QStringLiteral("allocated")).toString();
-    const QDropboxJson probe(QStringLiteral("{\"n\": ") + allocated + QLatin1Char('}'));
-    const QDropboxJson::ValueType kind = probe.type(QStringLiteral("n"));
-    if (kind != QDropboxJson::IntValue && kind != QDropboxJson::UIntValue && kind != QDropboxJson::FloatValue) {
-        allocated = QStringLiteral("null");
+    // usage's entries (a later key wins); the allocation keeps its number's
+    // text, and one that is no JSON number is written as null.
+    const QDropboxJson usage(space);
+    const QDropboxJson* allocation = usage.getJson(QStringLiteral("allocation"));
+    const QString key = QStringLiteral("allocated");
+    const QDropboxJson::ValueType kind = allocation ? allocation->type(key) : QDropboxJson::OtherValue;
+    QString allocated = QStringLiteral("null");
+    if (kind == QDropboxJson::IntValue || kind == QDropboxJson::UIntValue || kind == QDropboxJson::FloatValue) {
+        allocated = allocation->valueText(key);
     }
     const auto inside = [](const QString& object) { return object.mid(1, object.size() - 2); };
     QStringList parts{inside(account), QStringLiteral("\"allocated2\": ") + allocated, inside(space)};

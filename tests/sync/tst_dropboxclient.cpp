@@ -154,6 +154,13 @@ private slots:
         QCOMPARE(real.getAllocatedSpace(), quint64(2199023255552ull));
         QCOMPARE(real.getUsedSpace(), quint64(3));
         QCOMPARE(real.getEmail(), QStringLiteral("franz@example.com"));
+        // An allocation keeps its number's text, whatever its size or sign.
+        for (const QString number : {"-123123123123123123123123123123", "123123123123123123123123123123"}) {
+            fake.rule(replyRule("/2/users/get_space_usage", 200,
+                                "{\"allocation\": {\"allocated\": " + number + "}, \"used\": 5}"));
+            const QString written = client->requestAccountInfoAndWait().strContent();
+            QVERIFY2(written.contains("\"allocated2\": " + number), qPrintable(written));
+        }
         // A failed space request gives no figures rather than wrong ones.
         fake.rule(replyRule("/2/users/get_space_usage", 503, "{}"));
         QCOMPARE(client->requestAccountInfoAndWait().getAllocatedSpace(), quint64(0));

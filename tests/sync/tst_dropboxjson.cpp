@@ -1,6 +1,7 @@
 // The cloud client's JSON reader and writer, and the file and account
 // records built on it.
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 
 #include "sync/QDropboxFileInfo.h"
 #include "sync/QDropboxJson.h"
@@ -8,6 +9,17 @@
 #include <QElapsedTimer>
 
 Q_DECLARE_METATYPE(QDropboxJson::ValueType)
+
+// The sanitizer's allocator and shadow memory make the process's size no
+// measure of the reader's.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HX_ADDRESS_SANITIZER 1
+#endif
 
 class TestDropboxJson : public QObject {
     Q_OBJECT
@@ -41,6 +53,11 @@ private slots:
                                          << "{\"\": {}, \"a\": 1}";
         QTest::addRow("a key met twice keeps its last value") << "{\"a\": 1, \"a\": \"x\"}" << true << "a"
                                                               << QDropboxJson::StringValue << "{\"a\": \"x\"}";
+        QTest::addRow("keys met twice out of order") << "{\"b\": 1, \"a\": 2, \"b\": {\"c\": 3}, \"a\": 4}" << true
+                                                     << "b" << QDropboxJson::JsonValue
+                                                     << "{\"a\": 4, \"b\": {\"c\": 3}}";
+        QTest::addRow("a key written plain and with escapes") << "{\"A\": 1, \"\\u0041\": 2}" << true << "A"
+                                                              << QDropboxJson::IntValue << "{\"A\": 2}";
         QTest::addRow("brace and colon in a key") << "{\"a{\": 1, \"b:\": 2}" << true << "a{"
                                                   << QDropboxJson::IntValue << "{\"a{\": 1, \"b:\": 2}";
         // Typing of numbers
@@ -365,6 +382,34 @@ private slots:
         QDropboxFileInfo changed(single);
         changed.setName(QStringLiteral("y"));
         QCOMPARE(QDropboxFileInfo(changed).getName(), QStringLiteral("x"));
+    }
+
+    // A large answer is kept as places in its text: nested objects are read
+    // when asked for, so the reader holds a few bytes a key beside the text.
+    void largeObjectKeptAsPlaces() {
+        QByteArray bytes = "{";
+        int keys = 0;
+        while (bytes.size() < 16 * 1000 * 1000) {
+            // Keys out of order, as a service's map gives them.
+            bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((keys * 7919) % 1000003) + "\": {\"n\": " +
+                     QByteArray::number(keys) + "}";
+            ++keys;
+        }
+        bytes += "}";
+        QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
+        const qint64 before = hxtest::peakResidentBytes();
+        QDropboxJson json(QString::fromUtf8(bytes));
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        QVERIFY(json.isValid());
+        const QString last = "k" + QString::number(((keys - 1) * 7919) % 1000003);
+        QCOMPARE(json.getJson(last)->getInt("n"), qint64(keys - 1));
+        QVERIFY(!json.hasKey("k1000003"));
+#ifndef HX_ADDRESS_SANITIZER
+        // The text as UTF-16 is twice the answer; all of it within four times.
+        QVERIFY2(grown < 4 * bytes.size(), qPrintable(QString("%1 MB").arg(grown / 1e6)));
+#else
+        Q_UNUSED(grown)
+#endif
     }
 
     void accountRecord_data() {
