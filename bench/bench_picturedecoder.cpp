@@ -4,11 +4,14 @@
 // pixels:
 //   BM_OrdinaryPicture/<kind>/<where>
 //     kind 0: JPEG whole (an image store import), 1: PNG whole,
-//          2: JPEG at 64 x 64 (a look-up result's row);
+//          2: JPEG at 64 x 64 (a look-up result's row), 3: PNG at 64 x 64;
 //     where 0: in the program (the picture rule, in process),
 //           1: in the decoder process (PictureBudget).
 // Counters: ms_per_picture, and ratio_to_in_process on the decoder's runs
-// (the in-process run of the same kind measured just before).
+// (the in-process run of the same kind measured just before). Each run
+// reads one byte of every page of the picture it got, as showing it would:
+// the decoder's picture is a mapped memory file whose pages come in when
+// they are first read.
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
 #include "platform/PictureRule.h"
@@ -44,7 +47,7 @@ QByteArray photoFile(const char* format) {
 const QByteArray& fileOf(int kind) {
     static const QByteArray jpeg = photoFile("JPG");
     static const QByteArray png = photoFile("PNG");
-    return kind == 1 ? png : jpeg;
+    return kind == 1 || kind == 3 ? png : jpeg;
 }
 
 std::map<int, double>& inProcessMs() {
@@ -56,7 +59,7 @@ void BM_OrdinaryPicture(benchmark::State& state) {
     const int kind = int(state.range(0));
     const bool inDecoder = state.range(1) == 1;
     const QByteArray& bytes = fileOf(kind);
-    const QSize fit = kind == 2 ? QSize(64, 64) : QSize();
+    const QSize fit = kind >= 2 ? QSize(64, 64) : QSize();
     if (inDecoder) {
         hxplatform::PictureBudget warm; // the decoder is started once, not per picture
         warm.decode(fileOf(2), QSize(8, 8));
@@ -73,13 +76,18 @@ void BM_OrdinaryPicture(benchmark::State& state) {
         } else {
             image = hxplatform::decodeByRule(bytes, QByteArray(), fit, 0, hxplatform::PictureBudget::actionBytes).image;
         }
-        ns += clock.nsecsElapsed();
-        ++pictures;
         if (image.isNull()) {
             state.SkipWithError("the picture was not decoded");
             break;
         }
-        benchmark::DoNotOptimize(image.constBits());
+        const uchar* bits = image.constBits();
+        unsigned sum = 0;
+        for (qint64 at = 0; at < image.sizeInBytes(); at += 4096) {
+            sum += bits[at];
+        }
+        benchmark::DoNotOptimize(sum);
+        ns += clock.nsecsElapsed();
+        ++pictures;
     }
     const double ms = pictures > 0 ? double(ns) / 1e6 / pictures : 0;
     state.counters["ms_per_picture"] = ms;
@@ -90,7 +98,7 @@ void BM_OrdinaryPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OrdinaryPicture)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 

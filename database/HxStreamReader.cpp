@@ -3,6 +3,7 @@
 #include "platform/PictureRule.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -22,9 +23,6 @@ const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 // Julian day of 1970-01-01, the epoch of QDateTime's milliseconds.
 constexpr qint64 kJulianDayOfEpoch = 2440588;
 constexpr qint64 kMsecsPerDay = 86400000;
-// Pictures in a database header are icons; the pixel limit of the picture
-// rule bounds what a forged picture header can make the decoder allocate.
-constexpr qint64 kMaxImagePixels = hxplatform::maxPicturePixels;
 
 bool hasGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -194,17 +192,9 @@ QByteArray HxStreamReader::pngBytes() {
         if (!ok()) {
             return QByteArray();
         }
+        // A picture whose header is past the picture rule's limits is left
+        // out when it is decoded; the file itself is still aligned.
         const QByteArray type = head.mid(4, 4);
-        if (type == "IHDR" && length >= 8) {
-            const qint64 w = qFromBigEndian<quint32>(body.constData());
-            const qint64 h = qFromBigEndian<quint32>(body.constData() + 4);
-            // Each side at most the whole budget first, so the product of two
-            // 32-bit sides cannot overflow.
-            if (w > kMaxImagePixels || h > kMaxImagePixels || w * h > kMaxImagePixels) {
-                fail();
-                return QByteArray();
-            }
-        }
         png += head;
         png += body;
         if (type == "IEND") {
@@ -218,8 +208,15 @@ QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fi
     // The rule the pictures from outside are decoded by, within what is left
     // of this file's budget. A file's pictures are all PNG (their chunks were
     // walked), whose decoders allocate what the header says.
+    // Each picture has its share of the file's time too: an interlaced
+    // 16-bit picture of the pixel limit takes seconds even at a small size.
+    hxplatform::PictureLimits limits;
+    limits.deadline = QDeadlineTimer(qBound<qint64>(0, m_pictureTimeLeftMs, pictureTimeLimitMs));
+    QElapsedTimer clock;
+    clock.start();
     const hxplatform::RuledPicture picture =
-        hxplatform::decodeByRule(png, "PNG", fitInside, extraBytesPerPixel, m_pictureBudget);
+        hxplatform::decodeByRule(png, "PNG", fitInside, extraBytesPerPixel, m_pictureBudget, limits);
+    m_pictureTimeLeftMs -= clock.elapsed();
     if (picture.refused) {
         ++m_picturesLeftOut;
         qCWarning(lcReaderPictures).noquote()

@@ -86,7 +86,12 @@ public:
     static constexpr qint64 pictureBudgetPerFileByte = 16;
     qint64 pictureBudgetLeft() const { return m_pictureBudget; }
     void setPictureBudget(qint64 bytes) { m_pictureBudget = bytes; }
-    // Pictures left out so far because the budget was spent.
+    // The time one picture may take to decode, and all the pictures of one
+    // file; a picture still not decoded then is left out.
+    static constexpr qint64 pictureTimeLimitMs = 250;
+    static constexpr qint64 pictureTimeBudgetMs = 2000;
+    // Pictures left out so far: past the picture rule's limits, or because
+    // the budget (of bytes or time) was spent.
     int picturesLeftOut() const { return m_picturesLeftOut; }
 
 private:
@@ -106,4 +111,5 @@ private:
     bool m_failed = false;
     qint64 m_pictureBudget = pictureBudgetBase;
     int m_picturesLeftOut = 0;
+    qint64 m_pictureTimeLeftMs = pictureTimeBudgetMs;
 };

@@ -220,10 +220,17 @@ bool CImageManager::addImage(QString path) {
         return false;
     }
     if (path.size() >= 4) {
-        // A file from outside: refused before decoding when it is too large.
+        // A file of the user's: decoded at most at the size it is stored at
+        // (or the smaller one it is scaled to on adding), so a large scan
+        // fits the budget; refused with the reason when even that does not.
         hxplatform::PictureBudget budget;
         const bool scale = m_bScaleOnAdd && m_scaleOnAddSize.isValid();
-        QImage image = budget.decodeFile(path, scale ? m_scaleOnAddSize : QSize());
+        const QSize stored = m_pStorage->storedSizeLimit();
+        QSize fitInside = scale ? m_scaleOnAddSize : stored;
+        if (scale && stored.isValid()) {
+            fitInside = fitInside.boundedTo(stored);
+        }
+        QImage image = budget.decodeFile(path, fitInside);
         if (image.isNull()) {
             qWarning().noquote() << "CImageManager: picture not added:" << path << budget.refusal();
             QGuiApplication::restoreOverrideCursor();

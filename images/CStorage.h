@@ -47,6 +47,10 @@ public:
     CStorage(QObject* parent, CStorageSettings settings);
     ~CStorage() override;
 
+    // The largest size a stored picture keeps (pictures from files are
+    // decoded at most at this size); invalid when any size is kept.
+    QSize storedSizeLimit() const;
+
     // ---- image files ----
 
     // Path of the file of image `id` (whether or not it exists); with
@@ -178,8 +182,6 @@ public:
 
 private:
     // Scaling rule of the imports, applied to workImage.
-    // The largest size a stored picture keeps; invalid when any size is kept.
-    QSize storedSizeLimit() const;
     void fitWorkImage();
     // Allocates an id, writes workImage there; false leaves no file behind.
     bool storeWorkImage(idNameImg& result);

@@ -13,9 +13,14 @@ namespace hxplatform {
 QImage PictureBudget::decode(QIODevice* device, const QSize& fitInside, qint64 extraBytesPerPixel,
                              const QByteArray& format) {
     m_refusal.clear();
+    const QByteArray bytes = readBounded(device);
+    return m_refusal.isEmpty() ? decodeWithin(bytes, fitInside, extraBytesPerPixel, format, false) : QImage();
+}
+
+QByteArray PictureBudget::readBounded(QIODevice* device) {
     if (!device) {
         m_refusal = QStringLiteral("no picture");
-        return QImage();
+        return QByteArray();
     }
     // Read in pieces: one read of the whole bound would take the bound at once.
     QByteArray bytes;
@@ -33,17 +38,26 @@ QImage PictureBudget::decode(QIODevice* device, const QSize& fitInside, qint64 e
                         .arg(maxFileBytes >> 20);
         ++m_refused;
         qCWarning(lcPictures).noquote() << "picture left out:" << m_refusal;
-        return QImage();
+        return QByteArray();
     }
-    return decode(bytes, fitInside, extraBytesPerPixel, format);
+    return bytes;
 }
 
 QImage PictureBudget::decode(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
                              const QByteArray& format) {
+    return decodeWithin(bytes, fitInside, extraBytesPerPixel, format, false);
+}
+
+QImage PictureBudget::decodeWithin(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
+                                   const QByteArray& format, bool ownFile) {
     m_refusal.clear();
     const qint64 extra = qMax<qint64>(0, extraBytesPerPixel);
-    const DecoderAnswer answer =
-        decodeInDecoder(bytes, format, fitInside, extra, qMax<qint64>(0, m_left), timeLimitMs);
+    DecoderLimits limits;
+    limits.allowance = qMax<qint64>(0, m_left);
+    limits.workBytes = ownFile ? decoderMostWorkBytes : limits.allowance;
+    limits.maxPixels = ownFile ? maxOwnFilePixels : maxPixels;
+    limits.timeLimitMs = ownFile ? ownFileTimeLimitMs : timeLimitMs;
+    const DecoderAnswer answer = decodeInDecoder(bytes, format, fitInside, extra, limits);
     if (answer.image.isNull()) {
         m_refusal = answer.why.isEmpty() ? QStringLiteral("not a picture that can be read") : answer.why;
         if (answer.refused) {
@@ -75,7 +89,9 @@ QImage PictureBudget::decodeFile(const QString& path, const QSize& fitInside, qi
         m_refusal = QStringLiteral("the file cannot be read: %1").arg(file.errorString());
         return QImage();
     }
-    return decode(&file, fitInside, extraBytesPerPixel);
+    m_refusal.clear();
+    const QByteArray bytes = readBounded(&file);
+    return m_refusal.isEmpty() ? decodeWithin(bytes, fitInside, extraBytesPerPixel, QByteArray(), true) : QImage();
 }
 
 void PictureBudget::reset(qint64 bytes) {

@@ -39,6 +39,12 @@ public:
     static constexpr int timeLimitMs = 1500;
     // No picture file larger than this is read.
     static constexpr qint64 maxFileBytes = qint64(256) << 20;
+    // A picture from the user's own files (decodeFile) may have more pixels
+    // (a high-resolution scan) and take longer and more of the decoder's
+    // memory while it is decoded (a progressive JPEG keeps every
+    // coefficient); what the program holds of it is charged as above.
+    static constexpr qint64 maxOwnFilePixels = hxplatform::maxOwnFilePixels;
+    static constexpr int ownFileTimeLimitMs = 10000;
 
     explicit PictureBudget(qint64 bytes = actionBytes) : m_left(bytes) {}
 
@@ -50,6 +56,8 @@ public:
                   const QByteArray& format = QByteArray());
     QImage decode(const QByteArray& bytes, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0,
                   const QByteArray& format = QByteArray());
+    // A picture from the user's own files (Add image, Open Image, a CSV
+    // import's pictures, dropped files), under the limits above.
     QImage decodeFile(const QString& path, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0);
 
     qint64 left() const { return m_left; }
@@ -61,6 +69,10 @@ public:
     const QString& refusal() const { return m_refusal; }
 
 private:
+    QByteArray readBounded(QIODevice* device);
+    QImage decodeWithin(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
+                        const QByteArray& format, bool ownFile);
+
     qint64 m_left = actionBytes;
     int m_refused = 0;
     QString m_refusal;

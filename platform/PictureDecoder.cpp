@@ -1,6 +1,7 @@
 #include "platform/PictureDecoder.h"
 
-#include "platform/PictureDecoderWire.h"
+#include "platform/PictureDecoderAnswer.h"
+#include "platform/PictureRule.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -23,7 +25,7 @@ namespace wire = decoderwire;
 const QString kDecoderName = QStringLiteral("hoardex-picture-decoder");
 // Starting takes a Qt application and its picture plugins.
 constexpr int kStartLimitMs = 20000;
-// The most one picture may take in the decoder, whatever a caller allows.
+// The most one picture handed back may take, whatever a caller allows.
 constexpr qint64 kMostBytes = qint64(256) << 20;
 
 QString seconds(int ms) {
@@ -87,7 +89,8 @@ public:
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
 
     DecoderAnswer decode(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
-                         qint64 extraBytesPerPixel, qint64 allowance, int timeLimitMs) {
+                         qint64 extraBytesPerPixel, const DecoderLimits& limits) {
+        const int timeLimitMs = limits.timeLimitMs;
         DecoderAnswer answer;
         if (!m_process || m_process->state() != QProcess::Running) {
             const QString why = start();
@@ -101,7 +104,9 @@ public:
         request.fitHeight = fitInside.isValid() ? fitInside.height() : -1;
         request.formatBytes = format.size();
         request.extraBytesPerPixel = extraBytesPerPixel;
-        request.allowance = qBound<qint64>(0, allowance, kMostBytes);
+        request.allowance = qBound<qint64>(0, limits.allowance, kMostBytes);
+        request.workBytes = qBound<qint64>(request.allowance, limits.workBytes, decoderMostWorkBytes);
+        request.maxPixels = limits.maxPixels > 0 ? limits.maxPixels : maxPicturePixels;
         request.bytes = bytes.size();
         const auto fail = [&](const QString& why) {
             answer = DecoderAnswer();
@@ -125,48 +130,25 @@ public:
                 }
             }
         }
-        wire::Answer head;
-        QString why;
-        if (!readExactly(reinterpret_cast<char*>(&head), sizeof head, limit, &why)) {
-            return fail(why);
+        wire::Asked asked;
+        asked.fitInside = fitInside;
+        asked.extraBytesPerPixel = request.extraBytesPerPixel;
+        asked.allowance = request.allowance;
+        const qint64 pid = m_process->processId();
+        const wire::Outcome outcome = wire::readAnswer(
+            asked, [&](char* out, qint64 n, QString* why) { return readExactly(out, n, limit, why); },
+            [pid](qint32 segment) {
+                if (segment < 0) {
+                    return -1;
+                }
+                const QByteArray path = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(segment).toLocal8Bit();
+                return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            });
+        if (outcome.broken) {
+            return fail(outcome.answer.why);
         }
-        if (head.magic != wire::answerMagic || head.payloadBytes < 0) {
-            return fail(QStringLiteral("the picture decoder answered nonsense"));
-        }
-        if (head.imageFormat == 0) {
-            if (head.payloadBytes > wire::maxReasonBytes) {
-                return fail(QStringLiteral("the picture decoder answered nonsense"));
-            }
-            QByteArray text(int(head.payloadBytes), Qt::Uninitialized);
-            if (!readExactly(text.data(), text.size(), limit, &why)) {
-                return fail(why);
-            }
-            answer.why = QString::fromUtf8(text);
-            answer.refused = head.refusal != qint32(wire::Refusal::Unreadable);
-        } else {
-            const auto kind = QImage::Format(head.imageFormat);
-            const bool known = kind == QImage::Format_RGB32 || kind == QImage::Format_ARGB32 ||
-                               kind == QImage::Format_ARGB32_Premultiplied;
-            const bool fits = !fitInside.isValid() || fitInside.isEmpty() ||
-                              (head.width <= fitInside.width() && head.height <= fitInside.height());
-            if (!known || !fits || head.width <= 0 || head.height <= 0 ||
-                head.payloadBytes != qint64(head.width) * head.height * 4 ||
-                head.payloadBytes + qint64(head.width) * head.height * request.extraBytesPerPixel > request.allowance) {
-                return fail(QStringLiteral("the picture decoder answered nonsense"));
-            }
-            QImage image(head.width, head.height, kind);
-            if (image.isNull()) {
-                return fail(QStringLiteral("no memory for a picture of %1 x %2 pixels")
-                                .arg(head.width)
-                                .arg(head.height));
-            }
-            // Straight into the picture's rows: 32-bit rows have no padding.
-            if (!readExactly(reinterpret_cast<char*>(image.bits()), head.payloadBytes, limit, &why)) {
-                return fail(why);
-            }
-            answer.image = image;
-        }
-        if (head.flags & wire::endsAfterThis) {
+        answer = outcome.answer;
+        if (outcome.endsAfter) {
             stop(true);
         }
         return answer;
@@ -183,7 +165,7 @@ private:
         // The decoder says nothing on its output channel but its answers; what
         // the decoders it runs write about damaged pictures is not shown.
         m_process->setStandardErrorFile(QProcess::nullDevice());
-        m_process->start(path, {QStringLiteral("--most-bytes"), QString::number(kMostBytes)});
+        m_process->start(path, {QStringLiteral("--most-bytes"), QString::number(decoderMostWorkBytes)});
         char ready = 0;
         QString why;
         if (!m_process->waitForStarted(kStartLimitMs) ||
@@ -282,7 +264,16 @@ qint64 pictureDecoderProcessId() {
 
 DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                               qint64 extraBytesPerPixel, qint64 allowance, int timeLimitMs) {
-    return threadDecoder().decode(bytes, format, fitInside, extraBytesPerPixel, allowance, timeLimitMs);
+    DecoderLimits limits;
+    limits.allowance = allowance;
+    limits.workBytes = allowance;
+    limits.timeLimitMs = timeLimitMs;
+    return threadDecoder().decode(bytes, format, fitInside, extraBytesPerPixel, limits);
+}
+
+DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
+                              qint64 extraBytesPerPixel, const DecoderLimits& limits) {
+    return threadDecoder().decode(bytes, format, fitInside, extraBytesPerPixel, limits);
 }
 
 } // namespace hxplatform

@@ -6,7 +6,8 @@
 // decodes keeps one decoder running between pictures; a decoder that dies,
 // answers nonsense or takes too long is stopped and the next picture starts
 // another. The decoder runs the picture rule of PictureRule.h under its
-// limits and hands back the picture at the size asked, as 32-bit pixels.
+// limits and hands back the picture at the size asked, as 32-bit pixels in
+// a memory file the program maps (no copy of the pixels is made).
 
 #include <QByteArray>
 #include <QImage>
@@ -29,6 +30,21 @@ struct DecoderAnswer {
 // time, and four times that on the clock.
 DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                               qint64 extraBytesPerPixel, qint64 allowance, int timeLimitMs);
+
+// What one decoding may take, where the defaults of the call above do not
+// hold.
+struct DecoderLimits {
+    qint64 allowance = 0; // the most the picture handed back (and its copies) may take
+    qint64 workBytes = 0; // the memory the decoding may take; at least the allowance
+    qint64 maxPixels = 0; // the picture rule's pixel limit; 0 for that of pictures from outside
+    int timeLimitMs = 0;  // the decoder's processor time, and four times that on the clock
+};
+DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
+                              qint64 extraBytesPerPixel, const DecoderLimits& limits);
+
+// The most memory one decoding may take in the decoder: that of a
+// picture from the user's own files at the largest size it may have.
+constexpr qint64 decoderMostWorkBytes = qint64(1) << 30;
 
 // The decoder program: beside the running program (the build tree), or in
 // ../libexec/hoardex/ from it (an installed tree). Empty when neither exists.

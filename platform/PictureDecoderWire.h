@@ -7,9 +7,14 @@
 // Once it is ready the decoder writes `readyByte`. Then, for each picture:
 // the program writes a Request, the format's name (formatBytes) and the
 // picture's bytes (bytes); the decoder answers with an Answer followed by
-// payloadBytes: the rows of the decoded picture (width x height 32-bit
-// pixels of `imageFormat`, no padding) or, when imageFormat is 0, the reason
-// it was refused as UTF-8 text.
+// payloadBytes: the reason it was refused as UTF-8 text when imageFormat is
+// 0, and nothing for a picture. A decoded picture's rows (width x height
+// 32-bit pixels of `imageFormat`, no padding) are in a memory file of the
+// decoder's (memfd), its descriptor `segment`, sealed against every change
+// of size or content: the program maps it as its picture, so the pixels
+// are never copied through the pipe. The decoder keeps the descriptor open
+// until the next request, so the program can open it meanwhile through
+// /proc.
 
 #include <QtGlobal>
 
@@ -30,7 +35,9 @@ struct Request {
     qint32 fitHeight = -1;
     qint32 formatBytes = 0;
     qint64 extraBytesPerPixel = 0;
-    qint64 allowance = 0; // bytes the decoding may take, and the most the answer may hold
+    qint64 allowance = 0; // the most the answer may hold
+    qint64 workBytes = 0; // bytes the decoding may take, at least the allowance
+    qint64 maxPixels = 0; // the pixel limit of the picture rule
     qint64 bytes = 0;
 };
 
@@ -52,8 +59,14 @@ struct Answer {
     qint32 height = 0;
     qint32 refusal = 0; // a Refusal
     qint32 flags = 0;   // endsAfterThis: the decoder leaves after this answer
+    qint32 segment = -1; // the decoder's descriptor of the picture's memory file
+    qint32 reserved = 0;
     qint64 payloadBytes = 0;
 };
+
+// The seals a picture's memory file must carry before the program maps it:
+// its size and content cannot change under the program's picture.
+constexpr int requiredSeals = 0x0001 | 0x0002 | 0x0004 | 0x0008; // F_SEAL_SEAL, SHRINK, GROW, WRITE
 
 } // namespace decoderwire
 } // namespace hxplatform

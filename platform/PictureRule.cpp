@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cmath>
+#include <cstring>
+
 namespace hxplatform {
 namespace {
 
@@ -23,33 +26,129 @@ QSize jpegReducedSize(const QSize& full, const QSize& target) {
     return QSize((full.width() + denominator - 1) / denominator, (full.height() + denominator - 1) / denominator);
 }
 
+QString sidesOf(qint64 pixels) {
+    const qint64 side = qint64(std::sqrt(double(pixels)) + 0.5);
+    return side * side == pixels ? QStringLiteral("%1 x %1 pixels").arg(side)
+                                 : QStringLiteral("%1 million pixels").arg(pixels / 1000000);
+}
+
+// The size a picture of `full` pixels is decoded at, fitted inside
+// `fitInside` when that is valid and the picture is larger.
+QSize fittedSize(const QSize& full, const QSize& fitInside, bool* scaled) {
+    *scaled = fitInside.isValid() && !fitInside.isEmpty() &&
+              (full.width() > fitInside.width() || full.height() > fitInside.height());
+    return *scaled ? full.scaled(fitInside, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)).boundedTo(full) : full;
+}
+
+// Refuses a picture past the pixel limit; each side at most the whole
+// limit first, so the product of two 32-bit sides cannot overflow.
+bool withinPixels(PictureCost* cost, qint64 maxPixels) {
+    if (cost->full.width() > maxPixels || cost->full.height() > maxPixels || pixelsOf(cost->full) > maxPixels) {
+        cost->refusal = QStringLiteral("a picture of %1 x %2 pixels is larger than the %3 allowed")
+                            .arg(cost->full.width())
+                            .arg(cost->full.height())
+                            .arg(sidesOf(maxPixels));
+        return false;
+    }
+    return true;
+}
+
+// A 32-bit picture from `limits.allocate` holding `image`'s pixels, unless
+// `image` is the allocation `given` before the decoding (the decoder wrote
+// into it).
+QImage placed(const QImage& image, const uchar* given, const PictureLimits& limits) {
+    if (!limits.allocate || image.isNull() || (given && image.constBits() == given)) {
+        return image;
+    }
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage source = image.format() == format ? image : image.convertToFormat(format);
+    QImage target = limits.allocate(image.size(), format);
+    if (target.isNull() || source.isNull()) {
+        return QImage();
+    }
+    const size_t row = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(target.scanLine(y), source.constScanLine(y), row);
+    }
+    return target;
+}
+
 } // namespace
+
+qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < 4 || p[0] != 0xff || p[1] != 0xd8) {
+        return 0;
+    }
+    // Markers up to the first frame header, each with its length.
+    for (qint64 at = 2; at + 4 <= size;) {
+        if (p[at] != 0xff) {
+            return 0;
+        }
+        const uchar marker = p[at + 1];
+        if (marker == 0xff) {
+            ++at; // fill byte
+            continue;
+        }
+        const qint64 length = qint64(p[at + 2]) << 8 | p[at + 3];
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (!frame) {
+            if (marker == 0xda || length < 2) {
+                return 0;
+            }
+            at += 2 + length;
+            continue;
+        }
+        // Progressive frames: SOF2, SOF6, SOF10, SOF14.
+        const bool progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+        const uchar* frameHeader = p + at + 4;
+        if (!progressive || length < 8 || at + 2 + length > size) {
+            return 0;
+        }
+        const qint64 height = qint64(frameHeader[1]) << 8 | frameHeader[2];
+        const qint64 width = qint64(frameHeader[3]) << 8 | frameHeader[4];
+        const int components = frameHeader[5];
+        if (length < 8 + 3 * components) {
+            return 0;
+        }
+        int maxH = 1;
+        int maxV = 1;
+        for (int c = 0; c < components; ++c) {
+            maxH = qMax(maxH, frameHeader[6 + 3 * c + 1] >> 4);
+            maxV = qMax(maxV, frameHeader[6 + 3 * c + 1] & 15);
+        }
+        qint64 total = 0;
+        for (int c = 0; c < components; ++c) {
+            const int h = qMax(1, frameHeader[6 + 3 * c + 1] >> 4);
+            const int v = qMax(1, frameHeader[6 + 3 * c + 1] & 15);
+            // Blocks of 8 x 8 coefficients of two bytes, rounded up to whole
+            // units of the component's sampling.
+            const qint64 blocksWide = (width * h + 8 * maxH - 1) / (8 * maxH) + h;
+            const qint64 blocksHigh = (height * v + 8 * maxV - 1) / (8 * maxV) + v;
+            total += blocksWide * blocksHigh * 128;
+        }
+        return total;
+    }
+    return 0;
+}
 
 qint64 megabytesOf(qint64 bytes) {
     return (bytes + (1 << 20) - 1) >> 20;
 }
 
-PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 extraBytesPerPixel) {
+PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 extraBytesPerPixel, qint64 maxPixels) {
     PictureCost cost;
     cost.full = reader.size();
     if (!cost.full.isValid() || cost.full.isEmpty()) {
         cost.refusal = QStringLiteral("not a picture that can be read (%1)").arg(reader.errorString());
         return cost;
     }
-    // Each side at most the whole limit first, so the product of two 32-bit
-    // sides cannot overflow.
-    if (cost.full.width() > maxPicturePixels || cost.full.height() > maxPicturePixels ||
-        pixelsOf(cost.full) > maxPicturePixels) {
-        cost.refusal = QStringLiteral("a picture of %1 x %2 pixels is larger than the 8192 x 8192 pixels allowed")
-                           .arg(cost.full.width())
-                           .arg(cost.full.height());
+    if (!withinPixels(&cost, maxPixels)) {
         return cost;
     }
-    cost.decoded = cost.full;
-    cost.scaled = fitInside.isValid() && !fitInside.isEmpty() &&
-                  (cost.full.width() > fitInside.width() || cost.full.height() > fitInside.height());
+    cost.decoded = fittedSize(cost.full, fitInside, &cost.scaled);
     if (cost.scaled) {
-        cost.decoded = cost.full.scaled(fitInside, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)).boundedTo(cost.full);
         reader.setScaledSize(cost.decoded);
     }
     const QImage::Format format = reader.imageFormat();
@@ -58,8 +157,6 @@ PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 ext
     const QByteArray kind = reader.format().toLower();
     if (!cost.scaled) {
         cost.bytes = pixelsOf(cost.full) * bytesPerPixel + extra;
-    } else if (kind == "png") {
-        cost.bytes = ScaledPng::costOf(cost.full, cost.decoded) + extra;
     } else if (kind == "jpeg" || kind == "jpg") {
         cost.bytes = pixelsOf(jpegReducedSize(cost.full, cost.decoded)) * 4 + pixelsOf(cost.decoded) * 4 + extra;
     } else {
@@ -70,15 +167,53 @@ PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 ext
     return cost;
 }
 
+namespace {
+
+PictureCost pngCost(const ScaledPng::Header& header, const QSize& fitInside, qint64 extraBytesPerPixel,
+                    qint64 maxPixels) {
+    PictureCost cost;
+    cost.full = header.size;
+    if (!withinPixels(&cost, maxPixels)) {
+        return cost;
+    }
+    cost.decoded = fittedSize(cost.full, fitInside, &cost.scaled);
+    cost.bytes = ScaledPng::costOf(cost.full, cost.decoded, header.interlaced) +
+                 pixelsOf(cost.decoded) * qMax<qint64>(0, extraBytesPerPixel);
+    return cost;
+}
+
+QString overBudget(const PictureCost& cost, qint64 left) {
+    return QStringLiteral("a picture of %1 x %2 pixels needs %3 MB, more than the %4 MB left "
+                          "to the pictures of this action")
+        .arg(cost.full.width())
+        .arg(cost.full.height())
+        .arg(megabytesOf(cost.bytes))
+        .arg(qMax<qint64>(0, left) >> 20);
+}
+
+} // namespace
+
 RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
-                          qint64 extraBytesPerPixel, qint64 left) {
+                          qint64 extraBytesPerPixel, qint64 left, const PictureLimits& limits) {
     RuledPicture result;
+    const QByteArray kind = format.toLower();
+    const ScaledPng::Header png = ScaledPng::header(bytes);
+    if (png.valid && (kind.isEmpty() || kind == "png")) {
+        result.cost = pngCost(png, fitInside, extraBytesPerPixel, limits.maxPixels);
+    } else if (kind == "png") {
+        result.why = QStringLiteral("not a picture that can be read (not a PNG file)");
+        return result;
+    }
     QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
-    result.cost = pictureCost(reader, fitInside, extraBytesPerPixel);
+    QImageReader reader;
+    if (!png.valid) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setDecideFormatFromContent(format.isEmpty());
+        result.cost = pictureCost(reader, fitInside, extraBytesPerPixel, limits.maxPixels);
+    }
     const PictureCost& cost = result.cost;
     if (!cost.refusal.isEmpty()) {
         result.refused = cost.full.isValid() && !cost.full.isEmpty();
@@ -87,28 +222,49 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
     }
     if (cost.bytes > left) {
         result.refused = true;
-        result.why = QStringLiteral("a picture of %1 x %2 pixels needs %3 MB, more than the %4 MB left "
-                                    "to the pictures of this action")
-                         .arg(cost.full.width())
-                         .arg(cost.full.height())
-                         .arg(megabytesOf(cost.bytes))
-                         .arg(qMax<qint64>(0, left) >> 20);
+        result.why = overBudget(cost, left);
         return result;
     }
-    // Qt's PNG reader decodes most kinds of PNG (grey, palette, 16-bit,
-    // interlaced) whole before it scales them.
-    if (cost.scaled && reader.format().toLower() == "png") {
-        result.image = ScaledPng::decode(bytes, cost.decoded);
-    } else {
-        result.image = reader.read();
+    if (png.valid) {
+        // Qt's PNG reader decodes most kinds of PNG whole before it scales
+        // them, and lays some of them wrongly at their own size.
+        QString why;
+        result.image = ScaledPng::decode(bytes, cost.decoded, limits.allocate, limits.deadline, &why);
+        if (result.image.isNull()) {
+            result.refused = limits.deadline.hasExpired();
+            result.why = QStringLiteral("not a picture that can be read (%1)").arg(why);
+            if (result.refused) {
+                result.why = QStringLiteral("a picture of %1 x %2 pixels took longer to decode than it may")
+                                 .arg(cost.full.width())
+                                 .arg(cost.full.height());
+            }
+        }
+        return result;
+    }
+    // A whole 32-bit picture is read straight into the allocation (Qt's
+    // JPEG reader writes into a picture of the right size and format).
+    const QImage::Format readerFormat = reader.imageFormat();
+    if (limits.allocate && !cost.scaled &&
+        (readerFormat == QImage::Format_RGB32 || readerFormat == QImage::Format_ARGB32)) {
+        result.image = limits.allocate(cost.full, readerFormat);
+    }
+    const uchar* given = result.image.isNull() ? nullptr : result.image.constBits();
+    if (!reader.read(&result.image)) {
+        result.image = QImage();
     }
     if (result.image.isNull()) {
         result.why = QStringLiteral("not a picture that can be read (%1)").arg(reader.errorString());
-    } else if (fitInside.isValid() && !fitInside.isEmpty() &&
-               (result.image.width() > fitInside.width() || result.image.height() > fitInside.height())) {
+        return result;
+    }
+    if (fitInside.isValid() && !fitInside.isEmpty() &&
+        (result.image.width() > fitInside.width() || result.image.height() > fitInside.height())) {
         // Larger than its header said (an icon directory can say anything):
         // still handed back at the size asked.
         result.image = result.image.scaled(fitInside, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    result.image = placed(result.image, given, limits);
+    if (result.image.isNull()) {
+        result.why = QStringLiteral("no memory for the decoded picture");
     }
     return result;
 }

@@ -6,18 +6,22 @@
 // A picture's size is read from its header and the decode is charged what
 // it allocates: a pixel counts four bytes at least (a picture of fewer bits
 // becomes a 32-bit one as soon as it is shown), eight in 16-bit pictures. A
-// PNG asked for at a smaller size is decoded row by row at that size
-// (ScaledPng.h), whatever its kind; a JPEG is scaled by libjpeg while it is
-// read; the other decoders make the whole picture first and then a 32-bit
-// copy that is scaled. A picture past the pixel limit, or one that costs
-// more than is left, is refused before any pixel is made.
+// PNG is always decoded by libpng (ScaledPng.h), whatever its kind: at its
+// own size row by row into the result, at a smaller size row by row straight
+// into that size; a JPEG is scaled by libjpeg while it is read; the other
+// decoders make the whole picture first and then a 32-bit copy that is
+// scaled. A picture past the pixel limit, or one that costs more than is
+// left, is refused before any pixel is made.
 //
 // What a header says can be false (an icon directory can name a small
 // picture and hold a huge one, a progressive JPEG keeps every coefficient):
 // pictures from outside therefore also run under a memory limit of the
 // decoder process, which this rule cannot replace.
 
+#include "platform/ScaledPng.h"
+
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,6 +32,20 @@ namespace hxplatform {
 
 // No picture with more pixels than this is decoded, whatever the budget.
 constexpr qint64 maxPicturePixels = qint64(8192) * 8192;
+// The pixel limit of pictures from the user's own files (a scan at a high
+// resolution), which are decoded at the size they are stored at.
+constexpr qint64 maxOwnFilePixels = qint64(16384) * 16384;
+
+// What else a decoding is held to besides its budget.
+struct PictureLimits {
+    qint64 maxPixels = maxPicturePixels;
+    // A picture still not decoded then is given up (PNG; the others are
+    // bounded by the decoder process's time limit).
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    // Where the decoded pixels go (by default a plain QImage): the picture
+    // handed back is one this made.
+    ScaledPng::Allocate allocate;
+};
 
 // What decoding one picture costs, as read from its header.
 struct PictureCost {
@@ -42,7 +60,8 @@ struct PictureCost {
 // that is valid and the picture is larger (aspect ratio kept);
 // `extraBytesPerPixel` are copies the caller makes per decoded pixel (a
 // pixmap). Sets the reader's scaled size accordingly.
-PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 extraBytesPerPixel);
+PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 extraBytesPerPixel,
+                        qint64 maxPixels = maxPicturePixels);
 
 struct RuledPicture {
     QImage image;     // null when refused or unreadable
@@ -53,9 +72,15 @@ struct RuledPicture {
 
 // Decodes `bytes` in this process when the rule's cost fits in `left`
 // bytes, never larger than `fitInside` when that is valid. `format` forces
-// a format ("PNG"); by default the content decides.
+// a format ("PNG"); by default the content decides. The picture is a 32-bit
+// one when `limits.allocate` is set.
 RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
-                          qint64 extraBytesPerPixel, qint64 left);
+                          qint64 extraBytesPerPixel, qint64 left, const PictureLimits& limits = PictureLimits());
+
+// What libjpeg keeps besides the pixels while it decodes a progressive JPEG:
+// every coefficient of the picture until its last scan, whatever size it is
+// decoded at. 0 for any other picture (or bytes that are no JPEG).
+qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes);
 
 // Whole megabytes, rounded up, for the texts of refusals.
 qint64 megabytesOf(qint64 bytes);

@@ -1,27 +1,59 @@
 #pragma once
-// Decoding a PNG picture straight at a smaller size.
+// Decoding a PNG picture with libpng, at its own size or straight at a
+// smaller one.
 //
 // Qt's PNG reader decodes most kinds of PNG (grey, palette, 16-bit,
 // interlaced) whole before it scales them, so a flat picture of 8192 x 8192
-// pixels in a few hundred kilobytes costs up to half a gigabyte of pixels.
-// This reader takes the rows one at a time and averages each pixel into its
-// cell of the smaller picture, so it holds one row and the result, for
-// every bit depth, colour type and interlacing PNG has.
+// pixels in a few hundred kilobytes costs up to half a gigabyte of pixels;
+// and at their own size it lays the pixels of some kinds wrongly (a 16-bit
+// RGB picture with a transparent colour gets rows of memory it never
+// wrote). Every PNG the program decodes therefore comes through here.
+//
+// At its own size the rows are read straight into the result. At a smaller
+// size the rows are taken one at a time and each pixel is averaged into its
+// cell of the smaller picture; the sums are kept for one row of cells at a
+// time, so a picture that is not interlaced costs the result and a few of
+// its own rows. An interlaced picture brings each pass over the whole
+// picture in turn, so its cells also keep a 16-bit share per channel
+// between the passes (eight bytes per pixel of the result).
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 namespace hxplatform {
 namespace ScaledPng {
 
-// The PNG file's pixels averaged down to `size` (each side at least 1 and at
-// most the picture's own), as a premultiplied 32-bit picture; null for a
-// damaged file or an invalid size.
-QImage decode(const QByteArray& png, const QSize& size);
+// What the file's header says; `valid` is false when the bytes are no PNG
+// or the header is damaged.
+struct Header {
+    bool valid = false;
+    QSize size;
+    bool interlaced = false;
+};
+Header header(const QByteArray& png);
 
-// Bytes the decoding holds besides the PNG file: the result and one row.
-qint64 costOf(const QSize& full, const QSize& size);
+// Makes the picture the decoding writes into: `size` pixels of `format`
+// (a 32-bit format). Null when it cannot be had; the decoding then fails.
+using Allocate = std::function<QImage(const QSize& size, QImage::Format format)>;
+
+// The PNG file's pixels at `size` (each side at least 1 and at most the
+// picture's own): at the picture's own size as 32-bit pixels (ARGB32 where
+// the picture has alpha or a transparent colour, RGB32 otherwise), smaller
+// averaged down as a premultiplied 32-bit picture. Null for a damaged file,
+// an invalid size, a picture that `allocate` (by default a plain QImage)
+// cannot hold, or one still not done when `deadline` expires; `why` (when
+// given) then says which.
+QImage decode(const QByteArray& png, const QSize& size, const Allocate& allocate = Allocate(),
+              QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), QString* why = nullptr);
+
+// Bytes the decoding holds besides the PNG file: the result, the sums and
+// the rows.
+qint64 costOf(const QSize& full, const QSize& size, bool interlaced);
 
 } // namespace ScaledPng
 } // namespace hxplatform

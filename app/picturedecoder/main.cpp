@@ -10,7 +10,8 @@
 //
 // N is the most one picture may take while it is decoded; the limit of each
 // picture is what the program allows it, at most N, above what the process
-// holds when the picture arrives.
+// holds when the picture arrives. The decoded pixels go straight into a
+// memory file (memfd) that the program maps once it is sealed.
 
 #include "platform/PictureDecoderWire.h"
 #include "platform/PictureRule.h"
@@ -23,7 +24,9 @@
 #include <QPainter>
 #include <QThreadPool>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace wire = hxplatform::decoderwire;
 
@@ -129,18 +133,6 @@ void warmUp() {
     Q_UNUSED(small)
 }
 
-QImage as32Bits(const QImage& image) {
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return image;
-    default:
-        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
-    }
-}
-
 bool answerRefusal(wire::Refusal kind, const QString& why, qint32 flags) {
     const QByteArray text = why.toUtf8().left(int(wire::maxReasonBytes));
     wire::Answer answer;
@@ -150,33 +142,125 @@ bool answerRefusal(wire::Refusal kind, const QString& why, qint32 flags) {
     return writeExactly(&answer, sizeof answer) && writeExactly(text.constData(), text.size());
 }
 
-bool answerPicture(const QImage& image, qint32 flags) {
+// The memory files made for the pictures of the current request, and the
+// one handed to the program with the last answer (open until the next
+// request, so the program can open it).
+struct Segment {
+    int fd = -1;
+    const uchar* address = nullptr;
+};
+std::vector<Segment> g_segments;
+int g_handedOut = -1;
+
+struct Mapping {
+    void* address = nullptr;
+    size_t length = 0;
+};
+
+void unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+// A picture whose pixels are a new memory file. Its size is bounded by the
+// file size limit too (RLIMIT_FSIZE), since the file's pages are not part
+// of the address space once it is unmapped.
+QImage segmentImage(const QSize& size, QImage::Format format) {
+    const qint64 length = qint64(size.width()) * size.height() * 4;
+    if (length <= 0) {
+        return QImage();
+    }
+    const int fd = memfd_create("hoardex-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+        return QImage();
+    }
+    void* address = MAP_FAILED;
+    if (ftruncate(fd, off_t(length)) == 0) {
+        address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    if (address == MAP_FAILED) {
+        close(fd);
+        return QImage();
+    }
+    auto* mapping = new (std::nothrow) Mapping{address, size_t(length)};
+    if (!mapping) {
+        munmap(address, size_t(length));
+        close(fd);
+        return QImage();
+    }
+    QImage image(static_cast<uchar*>(address), size.width(), size.height(), size.width() * 4, format, unmap,
+                 mapping);
+    if (image.isNull()) {
+        unmap(mapping);
+        close(fd);
+        return QImage();
+    }
+    g_segments.push_back(Segment{fd, image.constBits()});
+    return image;
+}
+
+void closeSegments() {
+    for (const Segment& segment : g_segments) {
+        close(segment.fd);
+    }
+    g_segments.clear();
+}
+
+void closeHandedOut() {
+    if (g_handedOut >= 0) {
+        close(g_handedOut);
+        g_handedOut = -1;
+    }
+}
+
+// Hands the picture in `image` (released here) to the program: its memory
+// file unmapped and sealed, named in the answer.
+bool answerPicture(QImage image, qint32 flags) {
     wire::Answer answer;
     answer.flags = flags;
     answer.imageFormat = qint32(image.format());
     answer.width = image.width();
     answer.height = image.height();
-    answer.payloadBytes = qint64(image.width()) * image.height() * 4;
-    if (!writeExactly(&answer, sizeof answer)) {
-        return false;
-    }
-    const qint64 row = qint64(image.width()) * 4;
-    if (image.bytesPerLine() == row) {
-        return writeExactly(image.constBits(), answer.payloadBytes);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        if (!writeExactly(image.constScanLine(y), row)) {
-            return false;
+    int fd = -1;
+    for (Segment& segment : g_segments) {
+        if (segment.address == image.constBits()) {
+            fd = segment.fd;
+            segment.fd = -1;
         }
     }
-    return true;
+    if (fd < 0) {
+        // Not decoded into a memory file (cannot happen with the rule's
+        // allocation, but costs only a copy).
+        QImage copy = segmentImage(image.size(), QImage::Format(answer.imageFormat));
+        if (copy.isNull()) {
+            return false;
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            std::memcpy(copy.scanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
+        }
+        image = copy;
+        return answerPicture(image, flags);
+    }
+    image = QImage(); // unmaps it: no writable mapping may be left for the seal
+    closeSegments();
+    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return false;
+    }
+    answer.segment = fd;
+    g_handedOut = fd;
+    return writeExactly(&answer, sizeof answer);
 }
 
 // One request: false when the exchange cannot go on, or the decoder ends
 // after it.
 bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
     wire::Request request;
-    if (!readExactly(&request, sizeof request)) {
+    const bool asked = readExactly(&request, sizeof request);
+    // The program has opened the last picture's memory file by now.
+    closeHandedOut();
+    if (!asked) {
         return false; // the program closed the pipe
     }
     if (request.magic != wire::requestMagic || request.formatBytes < 0 || request.formatBytes > 64 ||
@@ -189,19 +273,24 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
         return false;
     }
     const qint64 allowance = qBound<qint64>(0, request.allowance, most);
+    // The memory the decoding may take: the allowance; for a picture from
+    // the user's own files (more work allowed) also what a progressive JPEG
+    // keeps of its coefficients.
+    const qint64 work = qMin(qBound<qint64>(allowance, request.workBytes, most),
+                             allowance + hxplatform::progressiveJpegCoefficientBytes(bytes));
     const QSize fitInside(request.fitWidth, request.fitHeight);
+    hxplatform::PictureLimits limits;
+    limits.maxPixels = qBound<qint64>(1, request.maxPixels, hxplatform::maxOwnFilePixels);
+    limits.allocate = segmentImage;
 
     g_outOfMemory = false;
     bool thrown = false;
     hxplatform::RuledPicture picture;
     const qint64 held = addressSpace();
-    setLimit(held < 0 ? hardLimit : qMin(hardLimit, held + allowance + kSlackBytes), hardLimit);
+    setLimit(held < 0 ? hardLimit : qMin(hardLimit, held + work + kSlackBytes), hardLimit);
     errno = 0;
     try {
-        picture = hxplatform::decodeByRule(bytes, format, fitInside, request.extraBytesPerPixel, allowance);
-        if (!picture.image.isNull()) {
-            picture.image = as32Bits(picture.image);
-        }
+        picture = hxplatform::decodeByRule(bytes, format, fitInside, request.extraBytesPerPixel, allowance, limits);
     } catch (const std::bad_alloc&) {
         thrown = true;
         picture.image = QImage();
@@ -210,7 +299,7 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
     setLimit(hardLimit, hardLimit);
     bytes = QByteArray();
     malloc_trim(0);
-    const qint64 kept = addressSpace() - picture.image.sizeInBytes();
+    const qint64 kept = addressSpace() - (picture.image.isNull() ? 0 : picture.image.sizeInBytes());
     const qint32 flags = held < 0 || kept > baseline + kSlackBytes ? wire::endsAfterThis : 0;
 
     bool answered = false;
@@ -240,9 +329,10 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
                                      .arg(allowance >> 20),
                                  flags);
     } else {
-        answered = answerPicture(picture.image, flags);
+        answered = answerPicture(std::move(picture.image), flags);
     }
     picture = hxplatform::RuledPicture();
+    closeSegments();
     malloc_trim(0);
     return answered && flags == 0;
 }
@@ -280,7 +370,13 @@ int main(int argc, char** argv) {
         return 3;
     }
     const qint64 hardLimit = baseline + most + 2 * kSlackBytes;
-    if (!setLimit(hardLimit, hardLimit)) {
+    // A picture's memory file is bounded like its address space: a file past
+    // the limit cannot be made (the signal that would end the decoder then is
+    // ignored; the allocation fails instead).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit fileLimit{};
+    fileLimit.rlim_cur = fileLimit.rlim_max = rlim_t(most + kSlackBytes);
+    if (!setLimit(hardLimit, hardLimit) || setrlimit(RLIMIT_FSIZE, &fileLimit) != 0) {
         std::fprintf(stderr, "hoardex-picture-decoder: cannot limit its memory: %s\n", std::strerror(errno));
         return 3;
     }

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
@@ -141,6 +142,38 @@ QByteArray flatPng(int side, int colorType, int depth, bool interlaced) {
     return png + chunk("IDAT", packed) + chunk("IEND", QByteArray());
 }
 
+// `png` with its header's size replaced by `side` x `side`: a header that
+// claims far more than the file holds.
+QByteArray claimingSide(QByteArray png, quint32 side) {
+    for (int at : {16, 20}) {
+        png[at] = char(side >> 24);
+        png[at + 1] = char(side >> 16);
+        png[at + 2] = char(side >> 8);
+        png[at + 3] = char(side);
+    }
+    const QByteArray body = png.mid(12, 17);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+    for (int i = 0; i < 4; ++i) {
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    }
+    return png;
+}
+
+QByteArray pngOf(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The warnings of the file's pictures while it is read.
+QStringList g_pictureWarnings;
+void notePictureWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && qstrcmp(context.category, "hx.database.pictures") == 0) {
+        g_pictureWarnings << text;
+    }
+}
 
 QByteArray savedBytes(CDataFile& db) {
     QBuffer buffer;
@@ -326,6 +359,76 @@ private slots:
         if (kept) {
             QCOMPARE(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
             QCOMPARE(icon.pixmap(64, 64).size(), QSize(64, 64)); // drawn at any size
+        }
+    }
+
+    // A database whose header icon is past the picture rule, or too slow to
+    // decode, opens in the database manager's preview and in the window with
+    // the icon left out and the reason in a warning, within half a second;
+    // a normal icon is kept whole.
+    void iconsPastTheRuleLeftOut_data() {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QString>("reason"); // empty: the icon is kept
+        QTest::addRow("a header claiming 65535 x 65535")
+            << claimingSide(flatPng(64, 0, 1, false), 65535) << "larger than the 8192 x 8192 pixels allowed";
+        QTest::addRow("16384 x 16384 whole") << flatPng(16384, 0, 1, false) << "larger than the 8192 x 8192";
+        QTest::addRow("8193 x 8193") << flatPng(8193, 0, 1, false) << "larger than the 8192 x 8192";
+        QTest::addRow("8192 x 8192 16-bit interlaced") << flatPng(8192, 2, 16, true) << "pixels";
+        QTest::addRow("a normal one") << pngOf(flatPicture(48)) << "";
+    }
+    void iconsPastTheRuleLeftOut() {
+        QFETCH(QByteArray, png);
+        QFETCH(QString, reason);
+        // The header alone, as the manager reads it, and a whole database.
+        folderfixtures::HeaderSpec spec;
+        spec.iconPng = png;
+        const QString headerPath = m_dir.filePath(QStringLiteral("icon-header.hx"));
+        folderfixtures::writeFile(headerPath, folderfixtures::headerBytes(spec));
+        const QString dbPath = m_dir.filePath(QStringLiteral("icon-db.hx"));
+        {
+            CDataFile source(nullptr, nullptr, false);
+            fillDatabase(source, 16, 1, 16);
+            QByteArray bytes = savedBytes(source);
+            const QByteArray icon = pngOf(source.doc.icon);
+            QVERIFY(bytes.contains(icon));
+            bytes.replace(bytes.indexOf(icon), icon.size(), png);
+            folderfixtures::writeFile(dbPath, bytes);
+        }
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.database.file.debug=false"));
+        const QtMessageHandler previous = qInstallMessageHandler(notePictureWarning);
+        g_pictureWarnings.clear();
+        QElapsedTimer clock;
+        clock.start();
+        CDataFile::sDBFile info;
+        const bool previewed = CDataFile::loadDBPreview(headerPath, info, QString(), nullptr);
+        const qint64 previewMs = clock.restart();
+        const QStringList previewWarnings = g_pictureWarnings;
+        g_pictureWarnings.clear();
+        CDataFile db(nullptr, nullptr, false);
+        const int loaded = loadFrom(db, dbPath);
+        const qint64 openMs = clock.elapsed();
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.database.file.debug=false\nhx.database.pictures=false"));
+
+        QVERIFY(previewed);
+        QCOMPARE(info.docName, QStringLiteral("Coins"));
+        QCOMPARE(loaded, 0);
+        QCOMPARE(db.doc.docName, QStringLiteral("Pictures"));
+        QCOMPARE(db.doc.records.size(), 2);
+        QVERIFY2(previewMs < 500 && openMs < 500, qPrintable(QStringLiteral("%1 ms, %2 ms").arg(previewMs).arg(openMs)));
+        if (reason.isEmpty()) {
+            QCOMPARE(info.icon.size(), QSize(48, 48));
+            QCOMPARE(db.doc.icon.size(), QSize(48, 48));
+            QCOMPARE(previewWarnings, QStringList());
+            QCOMPARE(g_pictureWarnings, QStringList());
+            return;
+        }
+        QVERIFY(info.icon.isNull());
+        QVERIFY(db.doc.icon.isNull());
+        for (const QStringList& warnings : {previewWarnings, g_pictureWarnings}) {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains("left out") && warnings.first().contains(reason),
+                     qPrintable(warnings.first()));
         }
     }
 

@@ -4,9 +4,11 @@
     seeds.py json FOLDER    cloud service replies (JSON)
     seeds.py xml FOLDER     product service and catalogue replies (XML)
     seeds.py addons FOLDER  the add-on server's parser and template lists
+    seeds.py decoderanswer FOLDER  the picture decoder's answers
 """
 import json
 import os
+import struct
 import sys
 
 JSON_SEEDS = [
@@ -44,8 +46,35 @@ ADDON_SEEDS = [
 ]
 
 
+def decoder_answer(case, seals, segment_length, fmt, width, height, refusal=0, flags=0, segment=3,
+                   payload=b"", stated=None):
+    """What the harness reads: the asked case, the memory file's seals and
+    length, then the answer's head (PictureDecoderWire.h) and its payload."""
+    head = struct.pack("<Iiiiiiiiq", 0x41505848, fmt, width, height, refusal, flags, segment, 0,
+                       len(payload) if stated is None else stated)
+    return struct.pack("<BBI", case, seals, segment_length) + head + payload
+
+
+ALL_SEALS = 0x0F
+RGB32, ARGB32, PREMULTIPLIED = 4, 5, 6
+DECODER_SEEDS = [
+    decoder_answer(0, ALL_SEALS, 64 * 48 * 4, RGB32, 64, 48),               # a result row's picture
+    decoder_answer(1, ALL_SEALS, 300 * 200 * 4, ARGB32, 300, 200, flags=1),  # whole, decoder then ends
+    decoder_answer(2, ALL_SEALS, 300 * 200 * 4, PREMULTIPLIED, 300, 200),
+    decoder_answer(2, 0x0E, 300 * 200 * 4, RGB32, 300, 200),                 # not sealed against new seals
+    decoder_answer(0, ALL_SEALS, 64 * 64 * 4 + 4096, RGB32, 64, 64),         # file larger than stated
+    decoder_answer(0, ALL_SEALS, 65 * 64 * 4, RGB32, 65, 64),                # wider than asked
+    decoder_answer(3, ALL_SEALS, 4, RGB32, 1, 1),                            # no allowance left
+    decoder_answer(1, ALL_SEALS, 16, RGB32, 2, 2, stated=16),                # pixels through the pipe
+    decoder_answer(0, 0, 0, 0, 0, 0, refusal=2, payload="a picture of 9 x 9 pixels needs 1 MB".encode()),
+    decoder_answer(0, 0, 0, 0, 0, 0, refusal=1, payload=b""),
+    decoder_answer(0, 0, 0, 0, 0, 0, refusal=3, payload=b"x", stated=5000),  # reason longer than allowed
+    decoder_answer(0, 0, 0, 0, 0, 0, refusal=1, payload=b"cut", stated=40),  # reason cut short
+]
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer"):
         sys.exit(__doc__)
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
@@ -55,6 +84,8 @@ def main():
         seeds = [json.dumps(s, separators=(",", ":")).encode() for s in JSON_SEEDS]
         seeds += [(" \r\n" + json.dumps(s, indent=2) + "\n").encode() for s in JSON_SEEDS]
         seeds += NEAR_JSON_SEEDS
+    elif kind == "decoderanswer":
+        seeds = DECODER_SEEDS
     else:
         seeds = XML_SEEDS if kind == "xml" else ADDON_SEEDS
     for i, data in enumerate(seeds):

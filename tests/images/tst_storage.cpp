@@ -268,15 +268,17 @@ void TestStorage::failedImportsLeaveNothing() {
 }
 
 // Files imported from outside: their size is read first; an ordinary photo
-// is stored whole, a larger one at the stored size, and a picture past the
-// pixel limit is refused without decoding it (an invalid `stored` size).
+// is stored whole, a larger one at the stored size (a scan of 16384 x 16384
+// pixels too), and a picture past the pixel limit of the user's own files is
+// refused without decoding it (an invalid `stored` size).
 void TestStorage::importsFromOutside_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("stored");
     QTest::addRow("4000 x 3000 JPEG whole") << "JPG" << QSize(4000, 3000) << QSize(4000, 3000);
     QTest::addRow("6000 x 4500 JPEG at the stored size") << "JPG" << QSize(6000, 4500) << QSize(4096, 3072);
-    QTest::addRow("16384 x 16384 PNG refused") << "bomb" << QSize(16384, 16384) << QSize();
+    QTest::addRow("16384 x 16384 PNG at the stored size") << "flat" << QSize(16384, 16384) << QSize(4096, 4096);
+    QTest::addRow("16385 x 16384 PNG refused") << "flat" << QSize(16385, 16384) << QSize();
 }
 
 void TestStorage::importsFromOutside() {
@@ -284,7 +286,7 @@ void TestStorage::importsFromOutside() {
     QFETCH(QSize, size);
     QFETCH(QSize, stored);
     const QString path = m_dir->path() + "/src/outside." + (kind == "JPG" ? "jpg" : "png");
-    if (kind == "bomb") {
+    if (kind == "flat") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(hxtest::flatPng(size.width(), size.height()));
@@ -297,7 +299,9 @@ void TestStorage::importsFromOutside() {
     hxtest::resetPeak();
     const qint64 before = hxtest::peakResidentBytes();
     if (!stored.isValid()) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("picture not added: .*16384 x 16384 pixels"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("picture not added: .*16385 x 16384 pixels is larger than the "
+                                                "16384 x 16384 pixels allowed"));
     }
     const idNameImg result = m_store->addImage(path);
     if (!stored.isValid()) {

@@ -7,6 +7,7 @@
 
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
+#include "platform/PictureRule.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <zlib.h>
 
 namespace {
 
@@ -58,6 +60,43 @@ QByteArray encodedPicture(const QImage& picture, const char* format) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, format).write(picture);
     return bytes;
+}
+
+QByteArray be32(quint32 v) {
+    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+    return be32(quint32(data.size())) + body + be32(quint32(crc));
+}
+
+// A 16-bit PNG (colour type 2 RGB or 0 grey) of `side` x `side` pixels
+// whose samples are `sample(x, y, channel)`, with a tRNS chunk naming
+// `transparent` (one sample per channel) as its transparent colour.
+template <typename Sample>
+QByteArray sixteenBitPng(int side, int colorType, const QVector<quint16>& transparent, Sample sample) {
+    const int channels = colorType == 2 ? 3 : 1;
+    QByteArray ihdr = be32(quint32(side)) + be32(quint32(side));
+    ihdr.append(char(16)).append(char(colorType)).append('\0').append('\0').append('\0');
+    QByteArray trns;
+    for (quint16 v : transparent) {
+        trns.append(char(v >> 8)).append(char(v));
+    }
+    QByteArray raw;
+    for (int y = 0; y < side; ++y) {
+        raw.append('\0');
+        for (int x = 0; x < side; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const quint16 v = sample(x, y, c);
+                raw.append(char(v >> 8)).append(char(v));
+            }
+        }
+    }
+    const QByteArray packed = qCompress(raw).mid(4); // a zlib stream after Qt's length
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("tRNS", trns) +
+           pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
 } // namespace
@@ -199,6 +238,58 @@ private slots:
         QCOMPARE(image.size(), QSize(4000, 3000));
         QCOMPARE(image, QImage::fromData(bytes).convertToFormat(image.format()));
         QCOMPARE(pictures.left(), hxplatform::PictureBudget::actionBytes - image.sizeInBytes());
+    }
+
+    // 16-bit pictures with a transparent colour, at their own size, in the
+    // program and through the decoder: each pixel is the file's colour
+    // (its high bytes, since every sample here is a byte repeated), and
+    // those of the transparent colour are transparent.
+    void transparentColourAtOwnSize_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoder");
+        // RGB: the colour (32, 32, 128) is transparent and stands at four
+        // places; grey: 16 is transparent, on the diagonal x + y = 4.
+        const QByteArray rgb = sixteenBitPng(32, 2, {0x2020, 0x2020, 0x8080}, [](int x, int y, int c) {
+            const int v = c == 0 ? (x % 16) * 8 : c == 1 ? (y % 16) * 8 : 128;
+            return quint16(v * 257);
+        });
+        const QByteArray grey = sixteenBitPng(32, 0, {0x1010}, [](int x, int y, int) {
+            return quint16((x + y) * 4 * 257);
+        });
+        QTest::addRow("16-bit RGB in the program") << rgb << false;
+        QTest::addRow("16-bit RGB through the decoder") << rgb << true;
+        QTest::addRow("16-bit grey in the program") << grey << false;
+        QTest::addRow("16-bit grey through the decoder") << grey << true;
+    }
+    void transparentColourAtOwnSize() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoder);
+        hxplatform::PictureBudget pictures;
+        const QImage image = decoder ? pictures.decode(bytes)
+                                     : hxplatform::decodeByRule(bytes, QByteArray(), QSize(), 0,
+                                                                hxplatform::PictureBudget::actionBytes)
+                                           .image;
+        QCOMPARE(image.size(), QSize(32, 32));
+        const bool rgb = bytes.mid(25, 1) == QByteArray(1, 2);
+        int transparent = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QRgb got = image.pixel(x, y);
+                const QRgb file = rgb ? qRgb((x % 16) * 8, (y % 16) * 8, 128) : qRgb((x + y) * 4, (x + y) * 4, (x + y) * 4);
+                const bool clear = rgb ? file == qRgb(32, 32, 128) : x + y == 4;
+                if (clear) {
+                    ++transparent;
+                    QVERIFY2(qAlpha(got) == 0, qPrintable(QStringLiteral("(%1, %2) not transparent").arg(x).arg(y)));
+                } else {
+                    QVERIFY2(got == (file | 0xff000000u), qPrintable(QStringLiteral("(%1, %2): %3 for %4")
+                                                                        .arg(x)
+                                                                        .arg(y)
+                                                                        .arg(got, 8, 16)
+                                                                        .arg(file, 8, 16)));
+                }
+            }
+        }
+        QCOMPARE(transparent, rgb ? 4 : 5);
     }
 };
 

@@ -1,0 +1,113 @@
+#include "platform/PictureDecoderAnswer.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hxplatform {
+namespace decoderwire {
+namespace {
+
+const char* const kNonsense = "the picture decoder answered nonsense";
+
+struct Mapping {
+    void* address = nullptr;
+    size_t length = 0;
+};
+
+void unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+Outcome broken(const QString& why) {
+    Outcome outcome;
+    outcome.broken = true;
+    outcome.answer.refused = true;
+    outcome.answer.why = why;
+    return outcome;
+}
+
+bool knownFormat(qint32 format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+QImage mapSegment(int fd, int width, int height, QImage::Format format, QString* why) {
+    const qint64 length = qint64(width) * height * 4;
+    struct stat info {};
+    const int seals = fd < 0 ? -1 : fcntl(fd, F_GET_SEALS);
+    if (fd < 0 || seals < 0 || (seals & requiredSeals) != requiredSeals || fstat(fd, &info) != 0 ||
+        qint64(info.st_size) != length || length <= 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        *why = QString::fromLatin1(kNonsense);
+        return QImage();
+    }
+    // A private mapping: the program's picture may be drawn on without the
+    // file changing, and the file cannot change under it (its seals).
+    void* address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (address == MAP_FAILED) {
+        *why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(width).arg(height);
+        return QImage();
+    }
+    auto* mapping = new Mapping{address, size_t(length)};
+    QImage image(static_cast<uchar*>(address), width, height, width * 4, format, unmap, mapping);
+    if (image.isNull()) {
+        unmap(mapping);
+        *why = QString::fromLatin1(kNonsense);
+    }
+    return image;
+}
+
+Outcome readAnswer(const Asked& asked, const ReadBytes& read, const OpenSegment& openSegment) {
+    Answer head;
+    QString why;
+    if (!read(reinterpret_cast<char*>(&head), sizeof head, &why)) {
+        return broken(why);
+    }
+    if (head.magic != answerMagic || head.payloadBytes < 0) {
+        return broken(QString::fromLatin1(kNonsense));
+    }
+    Outcome outcome;
+    outcome.endsAfter = (head.flags & endsAfterThis) != 0;
+    if (head.imageFormat == 0) {
+        if (head.payloadBytes > maxReasonBytes) {
+            return broken(QString::fromLatin1(kNonsense));
+        }
+        QByteArray text(int(head.payloadBytes), Qt::Uninitialized);
+        if (!read(text.data(), text.size(), &why)) {
+            return broken(why);
+        }
+        outcome.answer.why = QString::fromUtf8(text);
+        if (outcome.answer.why.isEmpty()) {
+            outcome.answer.why = QStringLiteral("the picture decoder gave no reason");
+        }
+        outcome.answer.refused = head.refusal != qint32(Refusal::Unreadable);
+        return outcome;
+    }
+    // The stated size is checked against what was asked before anything of
+    // that size is made or mapped.
+    const bool fits = !asked.fitInside.isValid() || asked.fitInside.isEmpty() ||
+                      (head.width <= asked.fitInside.width() && head.height <= asked.fitInside.height());
+    if (!knownFormat(head.imageFormat) || !fits || head.width <= 0 || head.height <= 0 || head.payloadBytes != 0 ||
+        qint64(head.width) * head.height * (4 + qMax<qint64>(0, asked.extraBytesPerPixel)) > asked.allowance) {
+        return broken(QString::fromLatin1(kNonsense));
+    }
+    const QImage image = mapSegment(openSegment(head.segment), head.width, head.height,
+                                    QImage::Format(head.imageFormat), &why);
+    if (image.isNull()) {
+        return broken(why);
+    }
+    outcome.answer.image = image;
+    return outcome;
+}
+
+} // namespace decoderwire
+} // namespace hxplatform
