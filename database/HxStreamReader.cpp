@@ -208,10 +208,12 @@ QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fi
     // The rule the pictures from outside are decoded by, within what is left
     // of this file's budget. A file's pictures are all PNG (their chunks were
     // walked), whose decoders allocate what the header says.
-    // Each picture has its share of the file's time too: an interlaced
-    // 16-bit picture of the pixel limit takes seconds even at a small size.
+    // Each picture has its share of the file's work and time too: an
+    // interlaced 16-bit picture of the pixel limit takes seconds even at a
+    // small size.
     hxplatform::PictureLimits limits;
-    limits.deadline = QDeadlineTimer(qBound<qint64>(0, m_pictureTimeLeftMs, pictureTimeLimitMs));
+    limits.timeLimitMs = qBound<qint64>(0, m_pictureTimeLeftMs, pictureTimeLimitMs);
+    limits.maxInflatedBytes = pictureWorkBytes;
     QElapsedTimer clock;
     clock.start();
     const hxplatform::RuledPicture picture =

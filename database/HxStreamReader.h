@@ -86,10 +86,14 @@ public:
     static constexpr qint64 pictureBudgetPerFileByte = 16;
     qint64 pictureBudgetLeft() const { return m_pictureBudget; }
     void setPictureBudget(qint64 bytes) { m_pictureBudget = bytes; }
-    // The time one picture may take to decode, and all the pictures of one
-    // file; a picture still not decoded then is left out.
-    static constexpr qint64 pictureTimeLimitMs = 250;
-    static constexpr qint64 pictureTimeBudgetMs = 2000;
+    // The work one picture may take to decode, by its header: the bytes its
+    // rows inflate to (an 8192 x 8192 picture of 4 bytes a pixel; a 16-bit
+    // one of that size is left out). Then, for a slow machine, the time one
+    // picture may take to decode, and all the pictures of one file; a
+    // picture past either is left out.
+    static constexpr qint64 pictureWorkBytes = qint64(256) << 20;
+    static constexpr qint64 pictureTimeLimitMs = 1000;
+    static constexpr qint64 pictureTimeBudgetMs = 3000;
     // Pictures left out so far: past the picture rule's limits, or because
     // the budget (of bytes or time) was spent.
     int picturesLeftOut() const { return m_picturesLeftOut; }

@@ -50,8 +50,10 @@ QImage mapSegment(int fd, int width, int height, QImage::Format format, QString*
         return QImage();
     }
     // A private mapping: the program's picture may be drawn on without the
-    // file changing, and the file cannot change under it (its seals).
-    void* address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    // file changing, and the file cannot change under it (its seals). Its
+    // pages are mapped at once: the picture is read whole anyway, and one
+    // call costs less than a fault for each page.
+    void* address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     close(fd);
     if (address == MAP_FAILED) {
         *why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(width).arg(height);

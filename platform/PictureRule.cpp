@@ -170,10 +170,19 @@ PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 ext
 namespace {
 
 PictureCost pngCost(const ScaledPng::Header& header, const QSize& fitInside, qint64 extraBytesPerPixel,
-                    qint64 maxPixels) {
+                    const PictureLimits& limits) {
     PictureCost cost;
     cost.full = header.size;
-    if (!withinPixels(&cost, maxPixels)) {
+    if (!withinPixels(&cost, limits.maxPixels)) {
+        return cost;
+    }
+    if (limits.maxInflatedBytes >= 0 && header.inflatedBytes > limits.maxInflatedBytes) {
+        cost.refusal = QStringLiteral("a picture of %1 x %2 pixels holds %3 MB of pixel data, more than the %4 MB "
+                                      "a picture here may take to decode")
+                           .arg(cost.full.width())
+                           .arg(cost.full.height())
+                           .arg(megabytesOf(header.inflatedBytes))
+                           .arg(limits.maxInflatedBytes >> 20);
         return cost;
     }
     cost.decoded = fittedSize(cost.full, fitInside, &cost.scaled);
@@ -199,7 +208,7 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
     const QByteArray kind = format.toLower();
     const ScaledPng::Header png = ScaledPng::header(bytes);
     if (png.valid && (kind.isEmpty() || kind == "png")) {
-        result.cost = pngCost(png, fitInside, extraBytesPerPixel, limits.maxPixels);
+        result.cost = pngCost(png, fitInside, extraBytesPerPixel, limits);
     } else if (kind == "png") {
         result.why = QStringLiteral("not a picture that can be read (not a PNG file)");
         return result;
@@ -229,9 +238,9 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
         // Qt's PNG reader decodes most kinds of PNG whole before it scales
         // them, and lays some of them wrongly at their own size.
         QString why;
-        result.image = ScaledPng::decode(bytes, cost.decoded, limits.allocate, limits.deadline, &why);
+        result.image = ScaledPng::decode(bytes, cost.decoded, limits.allocate, limits.timeLimitMs, &why);
         if (result.image.isNull()) {
-            result.refused = limits.deadline.hasExpired();
+            result.refused = why == QLatin1String(ScaledPng::tooSlow);
             result.why = QStringLiteral("not a picture that can be read (%1)").arg(why);
             if (result.refused) {
                 result.why = QStringLiteral("a picture of %1 x %2 pixels took longer to decode than it may")

@@ -21,7 +21,6 @@
 #include "platform/ScaledPng.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -39,9 +38,13 @@ constexpr qint64 maxOwnFilePixels = qint64(16384) * 16384;
 // What else a decoding is held to besides its budget.
 struct PictureLimits {
     qint64 maxPixels = maxPicturePixels;
-    // A picture still not decoded then is given up (PNG; the others are
-    // bounded by the decoder process's time limit).
-    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    // A picture still not decoded this long after its memory was had is
+    // given up (PNG; the others are bounded by the decoder process's time
+    // limit); -1 for no limit.
+    qint64 timeLimitMs = -1;
+    // A PNG whose rows inflate to more bytes than this (the work of reading
+    // it, at any size) is refused by its header; -1 for no limit.
+    qint64 maxInflatedBytes = -1;
     // Where the decoded pixels go (by default a plain QImage): the picture
     // handed back is one this made.
     ScaledPng::Allocate allocate;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <QDeadlineTimer>
 #include <QtEndian>
 
 #include <cstring>
@@ -9,6 +10,8 @@
 
 namespace hxplatform {
 namespace ScaledPng {
+
+const char* const tooSlow = "the picture took longer to decode than it may";
 
 namespace {
 
@@ -78,7 +81,8 @@ quint16 addShare(quint16 to, quint64 part) {
 struct State {
     QSize size;
     const Allocate* allocate = nullptr;
-    QDeadlineTimer deadline;
+    qint64 timeLimitMs = -1;
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
     QImage image;
     std::vector<png_bytep> rows;    // the result's rows, at its own size
     std::vector<png_byte> row;      // one row of the picture, scaled down
@@ -90,8 +94,18 @@ struct State {
 
 void checkTime(png_structp png, const State& state) {
     if (state.deadline.hasExpired()) {
-        png_error(png, "the picture took longer to decode than it may");
+        png_error(png, tooSlow);
     }
+}
+
+// Starts the time limit once the result's memory is had: its pages are
+// touched first, so what the system takes to hand them out is not counted.
+void startClock(State* state) {
+    if (state->timeLimitMs < 0) {
+        return;
+    }
+    std::memset(state->image.bits(), 0, size_t(state->image.sizeInBytes()));
+    state->deadline = QDeadlineTimer(state->timeLimitMs);
 }
 
 void allocateImage(png_structp png, State* state, const QSize& size, QImage::Format format) {
@@ -156,6 +170,7 @@ void readWhole(png_structp png, png_infop info, State* state) {
     for (int y = 0; y < h; ++y) {
         state->rows[size_t(y)] = state->image.scanLine(y);
     }
+    startClock(state);
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < h; ++y) {
             if ((y & 15) == 0) {
@@ -184,8 +199,12 @@ void flushBand(State* state, int ty, bool interlaced) {
             share.blue = addShare(share.blue, (sum.blue + n / 2) / n);
             share.alpha = addShare(share.alpha, (sum.alpha * 257 + n / 2) / n);
         } else {
-            out[tx] = qRgba(int(sum.red / (255 * n)), int(sum.green / (255 * n)), int(sum.blue / (255 * n)),
-                            int(sum.alpha / n));
+            // The colour is the average weighted by alpha, as premultiplied
+            // averaging gives it, handed back unpremultiplied.
+            const quint64 a = sum.alpha;
+            out[tx] = a == 0 ? 0u
+                             : qRgba(int((sum.red + a / 2) / a), int((sum.green + a / 2) / a),
+                                     int((sum.blue + a / 2) / a), int((a + n / 2) / n));
         }
         sum = Sum();
     }
@@ -200,9 +219,11 @@ void sharesToImage(State* state) {
         for (int tx = 0; tx < tw; ++tx) {
             const Share& s = line[tx];
             const int alpha = (s.alpha + 128) / 257;
-            // Rounding may not lift a premultiplied colour above its alpha.
-            out[tx] = qRgba(qMin(alpha, (s.red + 127) / 255), qMin(alpha, (s.green + 127) / 255),
-                            qMin(alpha, (s.blue + 127) / 255), alpha);
+            // Colours unpremultiplied: share / (alpha share / 257).
+            const auto colour = [&s](quint16 share) {
+                return s.alpha == 0 ? 0 : qMin(255, int((quint32(share) * 257 + s.alpha / 2) / s.alpha));
+            };
+            out[tx] = alpha == 0 ? 0u : qRgba(colour(s.red), colour(s.green), colour(s.blue), alpha);
         }
     }
 }
@@ -228,7 +249,7 @@ void readScaled(png_structp png, png_infop info, State* state, bool interlaced) 
     if (png_get_rowbytes(png, info) != size_t(w) * 4) {
         png_error(png, "unexpected row layout");
     }
-    allocateImage(png, state, state->size, QImage::Format_ARGB32_Premultiplied);
+    allocateImage(png, state, state->size, QImage::Format_ARGB32);
     state->row.resize(size_t(w) * 4);
     state->band.assign(size_t(tw), Sum());
     cellExtents(w, tw, &state->columnsOfCell);
@@ -236,6 +257,7 @@ void readScaled(png_structp png, png_infop info, State* state, bool interlaced) 
     if (interlaced) {
         state->shares.assign(size_t(tw) * size_t(th), Share());
     }
+    startClock(state);
     const int passes = interlaced ? 7 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const int x0 = interlaced ? kPassX0[pass] : 0;
@@ -320,9 +342,22 @@ Header header(const QByteArray& png) {
     if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) {
         return result;
     }
+    const int depth = p[24];
+    const int colorType = p[25];
+    const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
     result.valid = true;
     result.size = QSize(int(width), int(height));
     result.interlaced = p[28] == 1;
+    const auto rowBytes = [&](qint64 pixels) { return (pixels * channels * depth + 7) / 8 + 1; };
+    if (!result.interlaced) {
+        result.inflatedBytes = rowBytes(width) * height;
+    } else {
+        for (int pass = 0; pass < 7; ++pass) {
+            const int cols = passExtent(int(width), kPassX0[pass], kPassDx[pass]);
+            const int rows = passExtent(int(height), kPassY0[pass], kPassDy[pass]);
+            result.inflatedBytes += cols > 0 ? rowBytes(cols) * rows : 0;
+        }
+    }
     return result;
 }
 
@@ -331,7 +366,9 @@ qint64 costOf(const QSize& full, const QSize& size, bool interlaced) {
     // The two rows libpng keeps of up to eight bytes per pixel.
     const qint64 libpngRows = qint64(full.width()) * 16;
     if (size == full) {
-        return result + qint64(full.height()) * qint64(sizeof(png_bytep)) + libpngRows;
+        // The rows go straight into the result: what else libpng holds (two
+        // rows, a pointer per row) is a few hundred kilobytes at most.
+        return result;
     }
     const qint64 band = qint64(size.width()) * (qint64(sizeof(Sum)) + 2 * qint64(sizeof(int))) +
                         qint64(size.height()) * qint64(sizeof(int));
@@ -339,7 +376,7 @@ qint64 costOf(const QSize& full, const QSize& size, bool interlaced) {
     return result + band + shares + qint64(full.width()) * 4 + libpngRows;
 }
 
-QImage decode(const QByteArray& bytes, const QSize& size, const Allocate& allocate, QDeadlineTimer deadline,
+QImage decode(const QByteArray& bytes, const QSize& size, const Allocate& allocate, qint64 timeLimitMs,
               QString* why) {
     QString reason;
     if (size.width() < 1 || size.height() < 1) {
@@ -367,7 +404,7 @@ QImage decode(const QByteArray& bytes, const QSize& size, const Allocate& alloca
     State state;
     state.size = size;
     state.allocate = &allocate;
-    state.deadline = deadline;
+    state.timeLimitMs = timeLimitMs;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         if (why) {

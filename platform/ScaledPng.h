@@ -18,7 +18,6 @@
 // between the passes (eight bytes per pixel of the result).
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -34,6 +33,9 @@ struct Header {
     bool valid = false;
     QSize size;
     bool interlaced = false;
+    // The bytes its rows inflate to, which every decoding reads whatever
+    // size it is decoded at: the work of decoding it.
+    qint64 inflatedBytes = 0;
 };
 Header header(const QByteArray& png);
 
@@ -44,15 +46,18 @@ using Allocate = std::function<QImage(const QSize& size, QImage::Format format)>
 // The PNG file's pixels at `size` (each side at least 1 and at most the
 // picture's own): at the picture's own size as 32-bit pixels (ARGB32 where
 // the picture has alpha or a transparent colour, RGB32 otherwise), smaller
-// averaged down as a premultiplied 32-bit picture. Null for a damaged file,
+// averaged down (the colours weighted by their alpha) as an ARGB32 picture. Null for a damaged file,
 // an invalid size, a picture that `allocate` (by default a plain QImage)
-// cannot hold, or one still not done when `deadline` expires; `why` (when
-// given) then says which.
+// cannot hold, or one still not done `timeLimitMs` after its memory was
+// had (the result's own memory is bounded by its size; the time bounds the
+// work of a large picture decoded small; -1 for no limit); `why` (when
+// given) then says which: tooSlow for the last.
 QImage decode(const QByteArray& png, const QSize& size, const Allocate& allocate = Allocate(),
-              QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), QString* why = nullptr);
+              qint64 timeLimitMs = -1, QString* why = nullptr);
+extern const char* const tooSlow;
 
-// Bytes the decoding holds besides the PNG file: the result, the sums and
-// the rows.
+// Bytes the decoding holds besides the PNG file: the result, and at a
+// smaller size also the sums and the rows.
 qint64 costOf(const QSize& full, const QSize& size, bool interlaced);
 
 } // namespace ScaledPng

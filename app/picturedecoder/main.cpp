@@ -177,7 +177,8 @@ QImage segmentImage(const QSize& size, QImage::Format format) {
     }
     void* address = MAP_FAILED;
     if (ftruncate(fd, off_t(length)) == 0) {
-        address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        // Every page is written by the decoding: they are had at once.
+        address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     }
     if (address == MAP_FAILED) {
         close(fd);
@@ -311,7 +312,7 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
                                                 "within the %3 MB it may take")
                                      .arg(picture.cost.full.width())
                                      .arg(picture.cost.full.height())
-                                     .arg(allowance >> 20),
+                                     .arg(work >> 20),
                                  flags);
     } else if (picture.image.isNull()) {
         answered = answerRefusal(wire::Refusal::Unreadable, picture.why, flags);

@@ -362,8 +362,8 @@ private slots:
         }
     }
 
-    // A database whose header icon is past the picture rule, or too slow to
-    // decode, opens in the database manager's preview and in the window with
+    // A database whose header icon is past the picture rule, or too much
+    // work to decode, opens in the database manager's preview and in the window with
     // the icon left out and the reason in a warning, within half a second;
     // a normal icon is kept whole.
     void iconsPastTheRuleLeftOut_data() {
@@ -373,7 +373,7 @@ private slots:
             << claimingSide(flatPng(64, 0, 1, false), 65535) << "larger than the 8192 x 8192 pixels allowed";
         QTest::addRow("16384 x 16384 whole") << flatPng(16384, 0, 1, false) << "larger than the 8192 x 8192";
         QTest::addRow("8193 x 8193") << flatPng(8193, 0, 1, false) << "larger than the 8192 x 8192";
-        QTest::addRow("8192 x 8192 16-bit interlaced") << flatPng(8192, 2, 16, true) << "pixels";
+        QTest::addRow("8192 x 8192 16-bit interlaced") << flatPng(8192, 2, 16, true) << "MB of pixel data";
         QTest::addRow("a normal one") << pngOf(flatPicture(48)) << "";
     }
     void iconsPastTheRuleLeftOut() {
@@ -464,7 +464,7 @@ private slots:
         QTest::addColumn<int>("colorType");
         QTest::addColumn<int>("depth");
         QTest::addColumn<bool>("interlaced");
-        QTest::addRow("16-bit RGB, 8192 pixels") << 8192 << 2 << 16 << false;
+        QTest::addRow("16-bit RGB") << 4096 << 2 << 16 << false;
         QTest::addRow("1-bit grey") << 4096 << 0 << 1 << false;
         QTest::addRow("2-bit grey, interlaced") << 4096 << 0 << 2 << true;
         QTest::addRow("8-bit grey") << 4096 << 0 << 8 << false;

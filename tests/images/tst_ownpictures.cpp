@@ -248,10 +248,14 @@ class TestOwnPictures : public QObject {
         }
     };
 
-    void table() {
+    // Every file, or only the largest of each format (the entry form adds
+    // them through the same decoding as the store, at the size it keeps).
+    void table(bool largestOnly) {
         QTest::addColumn<int>("index");
         for (int i = 0; i < int(sizeof kFiles / sizeof kFiles[0]); ++i) {
-            QTest::addRow("%s", kFiles[i].name) << i;
+            if (!largestOnly || kFiles[i].size.width() == 12000) {
+                QTest::addRow("%s", kFiles[i].name) << i;
+            }
         }
     }
 
@@ -289,7 +293,7 @@ private slots:
         }
     }
 
-    void storedThroughTheImageStore_data() { table(); }
+    void storedThroughTheImageStore_data() { table(false); }
     void storedThroughTheImageStore() {
         QFETCH(int, index);
         addAndCheck(index, [](Store& store, const QString& path) {
@@ -298,7 +302,7 @@ private slots:
         });
     }
 
-    void storedThroughTheEntryForm_data() { table(); }
+    void storedThroughTheEntryForm_data() { table(true); }
     void storedThroughTheEntryForm() {
         QFETCH(int, index);
         addAndCheck(index, [](Store& store, const QString& path) {

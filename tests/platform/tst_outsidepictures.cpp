@@ -64,8 +64,9 @@ private slots:
         QTest::addRow("JPEG fitted") << photoJpeg(4000, 3000) << QSize(64, 64) << 2 * MiB << QSize(64, 48) << "";
         QTest::addRow("8-bit colour PNG scaled while read")
             << hxtest::flatPng(8192, 8192) << QSize(64, 64) << 2 * MiB << QSize(64, 64) << "";
-        QTest::addRow("16-bit PNG at eight bytes a pixel, fitting")
-            << deepPng(1024) << QSize() << 8 * MiB << QSize(1024, 1024) << "";
+        // libpng makes 16-bit samples 8-bit ones as it reads them.
+        QTest::addRow("16-bit PNG at four bytes a pixel, fitting")
+            << deepPng(1024) << QSize() << 4 * MiB << QSize(1024, 1024) << "";
         // refused
         QTest::addRow("1-bit PNG whole, at four bytes a pixel")
             << monoPng(4096) << QSize() << 64 * MiB - 1 << QSize() << "needs 64 MB";
@@ -73,8 +74,8 @@ private slots:
                                               << "16384 x 16384 pixels";
         QTest::addRow("over what is left") << hxtest::flatPng(4096, 4096) << QSize() << 64 * MiB - 1 << QSize()
                                            << "4096 x 4096 pixels needs 64 MB";
-        QTest::addRow("16-bit PNG at eight bytes a pixel, too many")
-            << deepPng(1024) << QSize() << 8 * MiB - 1 << QSize() << "needs 8 MB";
+        QTest::addRow("16-bit PNG at four bytes a pixel, too many")
+            << deepPng(1024) << QSize() << 4 * MiB - 1 << QSize() << "needs 4 MB";
         QTest::addRow("1-bit PNG scaled row by row")
             << monoPng(4096) << QSize(64, 64) << 2 * MiB << QSize(64, 64) << "";
         QTest::addRow("not a picture") << QByteArray("<html>no</html>") << QSize() << whole << QSize()
