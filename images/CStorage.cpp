@@ -49,6 +49,62 @@ QString hex8(quint32 value) {
 // An unset maximum stands for 4096 x 4096.
 const QSize DefaultMaxImageSize(4096, 4096);
 
+quint32 bigEndian(const QByteArray& bytes, int at, int count) {
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i) {
+        value = value << 8 | quint8(bytes.at(at + i));
+    }
+    return value;
+}
+
+// The size a JPEG's frame header gives: the markers are walked from the
+// start of the image to the first start-of-frame, each length checked
+// against the bytes there are. Invalid when there is none.
+QSize jpegHeaderSize(const QByteArray& bytes) {
+    if (!bytes.startsWith(QByteArray("\xFF\xD8", 2))) {
+        return QSize();
+    }
+    int at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (quint8(bytes.at(at)) != 0xFF) {
+            return QSize();
+        }
+        const quint8 marker = quint8(bytes.at(at + 1));
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        const int length = int(bigEndian(bytes, at + 2, 2));
+        if (length < 2 || at + 2 + length > bytes.size()) {
+            return QSize();
+        }
+        // SOF0 to SOF15, less DHT (C4), JPG (C8) and DAC (CC).
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7) {
+                return QSize();
+            }
+            const QSize size(int(bigEndian(bytes, at + 7, 2)), int(bigEndian(bytes, at + 5, 2)));
+            return size.width() > 0 && size.height() > 0 ? size : QSize();
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            return QSize(); // image data or its end before any frame header
+        }
+        at += 2 + length;
+    }
+    return QSize();
+}
+
+// The size a PNG's header chunk gives; invalid when it has none.
+QSize pngHeaderSize(const QByteArray& bytes) {
+    if (bytes.size() < 24 || !bytes.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)) || bytes.mid(12, 4) != "IHDR") {
+        return QSize();
+    }
+    const quint32 w = bigEndian(bytes, 16, 4);
+    const quint32 h = bigEndian(bytes, 20, 4);
+    return w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX ? QSize(int(w), int(h)) : QSize();
+}
+
 // rename(2) replaces the target in one step; QFile::rename refuses to overwrite.
 bool replaceFile(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -180,7 +236,22 @@ void CStorage::fitWorkImage() {
     }
 }
 
-bool CStorage::storeWorkImage(idNameImg& result) {
+QByteArray CStorage::storedFormBytes(const QString& path, const QSize& size) const {
+    const QByteArray format = settings.imageFormat.left(31).toUpper();
+    const bool jpeg = format == "JPG" || format == "JPEG";
+    if (!jpeg && format != "PNG") {
+        return QByteArray();
+    }
+    QFile file(path);
+    if (file.size() > hxplatform::PictureBudget::maxFileBytes || !file.open(QIODevice::ReadOnly)) {
+        return QByteArray();
+    }
+    const QByteArray bytes = file.readAll();
+    const QSize header = jpeg ? jpegHeaderSize(bytes) : pngHeaderSize(bytes);
+    return header.isValid() && header == size ? bytes : QByteArray();
+}
+
+bool CStorage::storeWorkImage(idNameImg& result, const QByteArray* kept) {
     if (settings.docFolder.isEmpty()) {
         // Without a folder the file would land in the working directory.
         qWarning() << "CStorage: no image folder set; image not stored";
@@ -197,12 +268,20 @@ bool CStorage::storeWorkImage(idNameImg& result) {
         qWarning() << "CStorage: cannot write" << path << file.errorString();
         return false;
     }
-    QImageWriter writer(&file, settings.imageFormat.left(31));
-    writer.setQuality(settings.imageQuality);
-    if (!writer.write(workImage)) {
-        qWarning() << "CStorage: cannot write" << path << writer.errorString();
-        file.cancelWriting();
-        return false;
+    if (kept) {
+        if (file.write(*kept) != kept->size()) {
+            qWarning() << "CStorage: cannot write" << path << file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+    } else {
+        QImageWriter writer(&file, settings.imageFormat.left(31));
+        writer.setQuality(settings.imageQuality);
+        if (!writer.write(workImage)) {
+            qWarning() << "CStorage: cannot write" << path << writer.errorString();
+            file.cancelWriting();
+            return false;
+        }
     }
     if (!file.commit()) {
         qWarning() << "CStorage: cannot write" << path << file.errorString();
@@ -233,7 +312,11 @@ idNameImg CStorage::addImage(const QString& path) {
         return result;
     }
     fitWorkImage();
-    if (!storeWorkImage(result)) {
+    // A picture in the stored format that was decoded at its own size (so
+    // within the stored size) is kept as it is: encoding it again would
+    // only lose quality and grow the file.
+    const QByteArray kept = storedFormBytes(path, workImage.size());
+    if (!storeWorkImage(result, kept.isEmpty() ? nullptr : &kept)) {
         m_addImageRefusal = QStringLiteral("the picture could not be stored in the image folder");
     }
     return result;

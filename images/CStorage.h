@@ -183,8 +183,14 @@ public:
 private:
     // Scaling rule of the imports, applied to workImage.
     void fitWorkImage();
-    // Allocates an id, writes workImage there; false leaves no file behind.
-    bool storeWorkImage(idNameImg& result);
+    // Allocates an id, writes workImage there (or `kept`, the bytes of a
+    // file already in the stored form, when not null); false leaves no file
+    // behind.
+    bool storeWorkImage(idNameImg& result, const QByteArray* kept = nullptr);
+    // The bytes of the file at `path` when they are a picture of `size` in
+    // the stored format already (by their signature and the size their
+    // header gives); empty otherwise.
+    QByteArray storedFormBytes(const QString& path, const QSize& size) const;
     // Reads an image file scaled to the thumbnail size (one decode, scaled
     // in the decoder where it can); null when unreadable.
     QImage readThumbnail(const QString& imagePath) const;

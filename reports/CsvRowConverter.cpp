@@ -437,8 +437,15 @@ int RowConverter::storePicture(int n, const QString& name, QString* stored) {
         refuse(n);
         return -1;
     }
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString key = canonical.isEmpty() ? path : canonical;
+    const auto known = m_storedPictures.constFind(key);
+    if (known != m_storedPictures.constEnd()) {
+        return *known;
+    }
     const idNameImg added = m_store->addImage(path);
     if (added.id >= 0) {
+        m_storedPictures.insert(key, added.id);
         return added.id;
     }
     // Told of once, in the import's closing message, however many rows

@@ -131,6 +131,9 @@ private:
     int m_outsideAnswer = -1; // -1 not asked yet, 0 skip, 1 read
     Leftovers m_leftovers;
     QHash<int, QHash<QString, int>> m_tagIndex; // field position -> folded tag -> list position
+    // The pictures this import stored, by the path read: a file that many
+    // rows name is stored once and its id shared, as the database shares it.
+    QHash<QString, int> m_storedPictures;
 };
 
 } // namespace Csv

@@ -11,6 +11,8 @@
 #include "widgets/CProgressDialog.h"
 
 #include <QElapsedTimer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -38,6 +40,8 @@ private slots:
     void importsFromOutside();
     void importsHostilePictures_data();
     void importsHostilePictures();
+    void importKeepsStoredForm_data();
+    void importKeepsStoredForm();
     void getImageSharesWorkImage();
     void limitationImageSize();
     void limitationShowsProgress();
@@ -354,6 +358,54 @@ void TestStorage::importsHostilePictures() {
         const QSize size = imageSize(m_store->getNamebyID(result.id, false));
         QVERIFY(size.width() <= 4096 && size.height() <= 4096); // the default stored size
     }
+}
+
+// A file already in the stored format and within the stored size is kept
+// byte for byte; any other is decoded and written again at the stored size.
+void TestStorage::importKeepsStoredForm_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QSize>("maxSize");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("kept");
+    const QSize unset(-1, -1);
+    QTest::addRow("JPEG within the unset size") << QByteArray("JPG") << false << unset << QSize(300, 200)
+                                                << QSize(300, 200) << true;
+    QTest::addRow("progressive JPEG") << QByteArray("JPG") << true << unset << QSize(64, 48) << QSize(64, 48) << true;
+    QTest::addRow("JPEG at the set size") << QByteArray("JPG") << false << QSize(300, 200) << QSize(300, 200)
+                                          << QSize(300, 200) << true;
+    QTest::addRow("JPEG over the set size") << QByteArray("JPG") << false << QSize(100, 100) << QSize(300, 200)
+                                            << QSize(100, 66) << false;
+    QTest::addRow("PNG") << QByteArray("PNG") << false << unset << QSize(30, 20) << QSize(30, 20) << false;
+}
+
+void TestStorage::importKeepsStoredForm() {
+    QFETCH(QByteArray, format);
+    QFETCH(bool, progressive);
+    QFETCH(QSize, maxSize);
+    QFETCH(QSize, size);
+    QFETCH(QSize, stored);
+    QFETCH(bool, kept);
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            picture.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 90));
+        }
+    }
+    picture.setText("Comment", "kept"); // a segment before the frame header
+    const QString path = m_dir->path() + "/src/photo." + format.toLower();
+    QImageWriter writer(path, format);
+    writer.setQuality(93);
+    writer.setProgressiveScanWrite(progressive);
+    QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+    m_store->settings.maxImageSize = maxSize;
+    const idNameImg result = m_store->addImage(path);
+    QCOMPARE(result.id, 1);
+    const QString file = m_store->getNamebyID(1, false);
+    QCOMPARE(imageSize(file), stored);
+    QCOMPARE(QImageReader(file).format(), QByteArray("jpeg"));
+    QCOMPARE(contents(file) == contents(path), kept);
 }
 
 void TestStorage::getImageSharesWorkImage() {

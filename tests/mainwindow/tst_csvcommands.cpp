@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -113,6 +115,16 @@ struct CsvWindow {
             }
         }
         return nullptr;
+    }
+
+    // Gives the store its picture folder beside the database, and returns it.
+    QString imageFolder() {
+        const QString folder = dir.filePath(QStringLiteral("Test")) + QLatin1Char('/');
+        QDir().mkpath(folder);
+        QDir().mkpath(dir.filePath(QStringLiteral("cache")));
+        content->m_pStorage->settings.setDocFolder(folder);
+        content->m_pStorage->settings.setCacheFolder(dir.filePath(QStringLiteral("cache")) + QLatin1Char('/'));
+        return folder;
     }
 
     void record(const QString& name, double price, int hour) {
@@ -644,6 +656,80 @@ private slots:
         QCOMPARE(lines.at(0), QStringLiteral("These pictures could not be copied beside the CSV file:"));
         QVERIFY(lines.at(1).endsWith(QStringLiteral("img00007771.jpg")));
         QVERIFY(lines.at(2).endsWith(QStringLiteral("img00007772.jpg")));
+    }
+
+    // Rows that share pictures, exported and imported into another
+    // collection, share them there too: the same number of picture files,
+    // each with the bytes of the one it came from, and exported again the
+    // same files.
+    void sharedPicturesStayShared() {
+        const QString id = QStringLiteral("pictures");
+        CsvWindow from(true);
+        const QString fromFolder = from.imageFolder();
+        for (int i = 0; i < 6; ++i) {
+            from.record(QStringLiteral("Stamp %1").arg(i), i, 0);
+        }
+        QList<int> ids;
+        for (int k = 0; k < 3; ++k) {
+            QImage picture(120 + 10 * k, 80, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(100 * k, 180, 200));
+            const QString path = from.dir.filePath(QStringLiteral("photo%1.jpg").arg(k));
+            QVERIFY(picture.save(path, "JPG", 90));
+            ids << from.content->m_pStorage->addImage(path).id;
+            QVERIFY(ids.last() > 0);
+        }
+        // Every record names the first picture, and one of the three after it.
+        for (int r = 0; r < from.db->doc.records.size(); ++r) {
+            from.db->doc.records.at(r)->appendListIdNameImg(3, idNameImg{ids.at(0), QStringLiteral("front")}, id);
+            from.db->doc.records.at(r)->appendListIdNameImg(3, idNameImg{ids.at(r % 3), QStringLiteral("back")}, id);
+        }
+        const auto pictureBytes = [](const QString& folder) {
+            QList<QByteArray> all;
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
+                QFile file(folder + name);
+                all << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+            }
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const QList<QByteArray> original = pictureBytes(fromFolder);
+        QCOMPARE(original.size(), 3);
+        QStringList messages;
+        QVERIFY(QDir().mkpath(from.dir.filePath(QStringLiteral("first"))));
+        answerCsvCommands(*from.content, from.dir.filePath(QStringLiteral("first/all.csv")), &messages);
+        from.content->OnExportCSV();
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(pictureBytes(from.dir.filePath(QStringLiteral("first/"))), original);
+
+        CsvWindow to(true);
+        const QString toFolder = to.imageFolder();
+        answerCsvCommands(*to.content, from.dir.filePath(QStringLiteral("first/all.csv")), &messages);
+        to.content->OnImportCSV();
+        QCOMPARE(messages, QStringList{"8 items successfully imported"});
+        QCOMPARE(pictureBytes(toFolder), original);
+        // The imported records name the pictures as the exported ones did:
+        // each picture there stands for one picture here.
+        const QList<C::slinedata*>& records = to.db->doc.records;
+        QCOMPARE(records.size(), 10);
+        QHash<int, int> same;
+        for (int r = 2; r < records.size(); ++r) {
+            const QList<idNameImg> named = records.at(r)->getListIdNameImg(3, id);
+            const QList<idNameImg> before = from.db->doc.records.at(r - 2)->getListIdNameImg(3, id);
+            QCOMPARE(named.size(), before.size());
+            for (int k = 0; k < named.size(); ++k) {
+                QCOMPARE(same.value(before.at(k).id, named.at(k).id), named.at(k).id);
+                same.insert(before.at(k).id, named.at(k).id);
+            }
+        }
+        QCOMPARE(same.size(), 3);
+        const QList<int> sharedIds = same.values();
+        QCOMPARE(QSet<int>(sharedIds.begin(), sharedIds.end()).size(), 3);
+
+        QVERIFY(QDir().mkpath(from.dir.filePath(QStringLiteral("second"))));
+        answerCsvCommands(*to.content, from.dir.filePath(QStringLiteral("second/all.csv")), &messages);
+        to.content->OnExportCSV();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(pictureBytes(from.dir.filePath(QStringLiteral("second/"))), original);
     }
 
     // A sample exported, imported into a new collection of the same kind
