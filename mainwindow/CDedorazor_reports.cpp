@@ -234,6 +234,7 @@ void CDedorazor::genPDFReport() {
     }
     printer.setPageMargins(settings->marginLeft, settings->marginTop, settings->marginRight, settings->marginBottom,
                            QPrinter::Inch);
+    report.fitToPage(listReportDocument, &printer);
     progress->hide();
     if (!hxreports::printDocumentToPdf(listReportDocument, &printer, path)) {
         showReportError();

@@ -176,6 +176,9 @@ public:
 
     // Arial 16 pt, normal weight, upright.
     static QFont defaultFont();
+    // The height, in page units, a printed data field in `font` needs to
+    // show one line of text whole.
+    static double printedLineHeight(const QFont& font);
 
 private:
     void drawFrame(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::sFormulaElement* search, bool selMode);

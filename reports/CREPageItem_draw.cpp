@@ -65,6 +65,37 @@ QFont withPixelSize(const QFont& font, double k) {
     return f;
 }
 
+// The font a data field's rich text is laid out in at drawing scale s.
+QFont dataDocumentFont(const QFont& working, double s, double k) {
+    QFont docFont(working);
+    docFont.setPointSize(qMax(1, int(working.pointSize() * s)));
+    return withPixelSize(docFont, k);
+}
+
+// The height the laid-out document would take with its first line alone:
+// the first line's bottom below the document's margin, and what the
+// document adds after its last line (block margins). 0 without lines.
+double oneLineHeight(QTextDocument& doc) {
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const double margin = doc.documentMargin();
+    const double content = layout->documentSize().height() - 2 * margin; // lays the whole document out
+    const auto lineBottom = [&](const QTextBlock& block, int line) {
+        return layout->blockBoundingRect(block).top() + block.layout()->lineAt(line).rect().bottom() - margin;
+    };
+    double first = -1;
+    double last = -1;
+    for (QTextBlock block = doc.firstBlock(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        if (lines && lines->lineCount() > 0) {
+            if (first < 0) {
+                first = lineBottom(block, 0);
+            }
+            last = lineBottom(block, lines->lineCount() - 1);
+        }
+    }
+    return first < 0 ? 0 : first + std::max(0.0, content - last);
+}
+
 // Draws text in a copy of the item's font at its pixel size, then sets the
 // painter's font back.
 void drawInPixelFont(QPainter* p, const QFont& font, double k, const QRectF& box, int flags, const QString& text) {
@@ -286,9 +317,7 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
     InertTextDocument doc; // record text: nothing it names is loaded
     doc.setTextWidth(w * s);
     doc.setPageSize(QSizeF(int(w * s + 8), int(h * s * 10)));
-    QFont docFont(working);
-    docFont.setPointSize(qMax(1, int(working.pointSize() * s)));
-    docFont = withPixelSize(docFont, k);
+    QFont docFont = dataDocumentFont(working, s, k);
 
     const QString searchSource = foldedSearch(dataFile) ? foldedText : text;
     const bool marked = marksSearch(search, selMode);
@@ -309,7 +338,10 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
     const int whole = std::max(text.size(), searchSource.size());
     if (!mode->clipText) {
         layOut(whole);
-        if (mode->outputMode && !fitsBox(doc, w * s, h * s)) {
+        // A box holds at least its first line, even one drawn a little
+        // shorter than the line: a short value there prints whole.
+        const double room = std::max(h * s, oneLineHeight(doc));
+        if (mode->outputMode && !fitsBox(doc, w * s, room)) {
             // A printed value never shows as a shorter one: what does not fit
             // the box ends in an ellipsis, as much of it as fits before it.
             int fitting = 0;
@@ -319,7 +351,7 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
                 const int mid = lo + (hi - lo) / 2;
                 const int n = pastOpenCode(text, mid);
                 layOut(n, true);
-                if (n < whole && fitsBox(doc, w * s, h * s)) {
+                if (n < whole && fitsBox(doc, w * s, room)) {
                     lo = mid;
                     fitting = n;
                 } else {
@@ -354,6 +386,18 @@ void CREPageItem::drawDataField(QPainter* p, CDrawMode* mode, CStyle* style, CDa
     p->translate(-4, -4);
     doc.drawContents(p, QRectF(0, 0, int(w * s) + 4, int(h * s) + 4));
     p->translate(4, 4);
+}
+
+double CREPageItem::printedLineHeight(const QFont& font) {
+    // Laid out as a printed data field lays out its value (drawDataField).
+    QFont working(font);
+    working.setStyleStrategy(QFont::PreferAntialias);
+    QFont docFont = dataDocumentFont(working, kPrintTextScale, textPixelFactor());
+    InertTextDocument doc;
+    doc.setDefaultFont(docFont);
+    doc.setHtml(CDataFile::styleToHtml(QStringLiteral("Xg"), docFont, Qt::black, Qt::AlignLeft, true));
+    const double textHeight = doc.documentLayout()->documentSize().height() - 2 * doc.documentMargin();
+    return std::ceil(textHeight / kPrintTextScale);
 }
 
 void CREPageItem::drawLabel(QPainter* p, CDrawMode* mode, CStyle* style, const QFont& working, double k) {

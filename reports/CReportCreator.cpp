@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include "settings/ProgramText.h"
@@ -375,7 +376,11 @@ void CReportCreator::OnAddField(QPoint pos) {
     if (id >= 1 && id <= 999 && dataFile && id - 1 < dataFile->doc.docHeader.size()) {
         const CDataFile::sdtype& d = dataFile->doc.docHeader.at(id - 1);
         const bool picture = d.type == CDataFile::etImageList || d.type == CDataFile::etIcon;
-        CREPageItem* c = pageEditor->addDataItem(d.caption, pos, picture ? QSize(120, 120) : QSize(150, 25));
+        // A value's box is high enough to print a line of its font.
+        QFont valueFont = CREPageItem::defaultFont();
+        valueFont.setPointSize(fontSize);
+        const QSize valueBox(150, std::max(25, int(CREPageItem::printedLineHeight(valueFont))));
+        CREPageItem* c = pageEditor->addDataItem(d.caption, pos, picture ? QSize(120, 120) : valueBox);
         c->font.setPointSize(fontSize);
         c->fieldId = d.fieldId;
         c->isVariable = false;
@@ -385,12 +390,12 @@ void CReportCreator::OnAddField(QPoint pos) {
             c->type = CREPageItem::ItIcon;
         }
         if (withCaption) {
-            CREPageItem* caption = pageEditor->addDataItem(d.caption, pos, QSize(150, 25));
+            CREPageItem* caption = pageEditor->addDataItem(d.caption, pos, valueBox);
             caption->font.setPointSize(fontSize);
             caption->fieldId = d.fieldId;
             caption->isVariable = true;
             caption->type = CREPageItem::ItLabel;
-            caption->parent->move(0, -25);
+            caption->parent->move(0, -valueBox.height());
             pageEditor->currentPage->moveToPage(caption->parent);
         }
     } else if (id == kPageNumberId) {

@@ -6,7 +6,18 @@
 #include "views/CDataGridView.h"
 #include "widgets/InertText.h"
 
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QRegularExpression>
+#include <QTextOption>
 #include <QUrl>
+
+#include <algorithm>
+#include <numeric>
+
+// The document's own resolution: lengths in its HTML (CSS pixels) are
+// scaled from it to the printer's when it is printed.
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace hxreports {
 
@@ -27,6 +38,74 @@ QString cellContent(const QString& text) {
     return text.isEmpty() ? QStringLiteral("&nbsp;") : starsToEntity(CDataFile::recordTextToHtml(text));
 }
 
+// The table's lengths, in CSS pixels: the cells' padding on each side (the
+// style sheet's), the table's and each cell's border, the space between
+// cells (Qt's default for tables), the margin the printed document keeps on
+// each side of the page (2 cm), and some room for rounding.
+constexpr double kPadding = 4;
+constexpr double kBorder = 1;
+constexpr double kCellSpacing = 2;
+constexpr double kPageMarginCm = 2;
+constexpr double kSlackPerColumn = 1;
+constexpr double kPictureBorder = 1;
+
+// A cell that shows a number: digits with at most signs, separators, blanks,
+// an exponent and a currency or percent sign. It is kept on one line.
+bool isNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(
+        "^\\s*[-+\\x{2212}]?\\s*\\p{Sc}?\\s*[-+\\x{2212}]?[0-9][0-9\\s.,'\\x{00a0}\\x{202f}]*([eE][-+]?[0-9]+)?"
+        "\\s*(\\p{Sc}|%)?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+// The pieces of a cell's text that a line never breaks: its words, or the
+// whole of a number.
+QStringList unbreakable(const QString& text) {
+    if (isNumber(text)) {
+        return {text.simplified()};
+    }
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// Widths of the columns' contents that fit `room` in all: the natural widths
+// when they fit; otherwise each column keeps its longest piece and shares
+// what is left by how much more it would take; and when even the longest
+// pieces do not fit, the narrow columns keep theirs and the others share the
+// rest alike (their long pieces are then elided).
+QVector<double> shareWidths(const QVector<double>& least, const QVector<double>& natural, double room) {
+    const int n = natural.size();
+    const double sumNatural = std::accumulate(natural.begin(), natural.end(), 0.0);
+    const double sumLeast = std::accumulate(least.begin(), least.end(), 0.0);
+    QVector<double> widths(n);
+    if (sumNatural <= room) {
+        // The page's width that is left goes to the columns by their size,
+        // so an empty column stays narrow.
+        const double grow = sumNatural > 0 ? room / sumNatural : 1;
+        for (int i = 0; i < n; ++i) {
+            widths[i] = natural[i] * grow;
+        }
+        return widths;
+    }
+    if (sumLeast <= room) {
+        const double share = sumNatural > sumLeast ? (room - sumLeast) / (sumNatural - sumLeast) : 0;
+        for (int i = 0; i < n; ++i) {
+            widths[i] = least[i] + (natural[i] - least[i]) * share;
+        }
+        return widths;
+    }
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&least](int a, int b) { return least[a] < least[b]; });
+    double left = room;
+    for (int k = 0; k < n; ++k) {
+        const int i = order[k];
+        const double fair = left / (n - k);
+        widths[i] = std::min(least[i], fair);
+        left -= widths[i];
+    }
+    return widths;
+}
+
 } // namespace
 
 ListReport::ListReport(CDataGridView* grid, CDataFile* db, CStorage* storage)
@@ -37,7 +116,8 @@ QString ListReport::styleSheet() {
            QLatin1String("th {") + listCrlf + QLatin1String("padding: 4px 4px 4px 4px; } ");
 }
 
-QString ListReport::thumbCell(int row) {
+QString ListReport::thumbCell(int row, double* width) {
+    *width = 0;
     const int position = rowPosition(m_grid, m_db, row);
     if (position < 0 || !m_storage) {
         return QString();
@@ -52,53 +132,171 @@ QString ListReport::thumbCell(int row) {
         cell += QStringLiteral("<img border=\"1\" width=\"") + QString::number(scaled.width() / 2) +
                 QStringLiteral("\" height=\"") + QString::number(scaled.height() / 2) + QStringLiteral("\" src=\"") +
                 address + QStringLiteral("\" />");
+        *width += scaled.width() / 2 + 2 * kPictureBorder;
     }
     return cell;
+}
+
+QString ListReport::tableHtml(const QVector<double>& widths,
+                              const std::function<QString(int row, int column)>& shown) const {
+    QString html = tableHead();
+    html += QLatin1String("<tr>");
+    for (int c = 0; !m_cells.isEmpty() && c < m_cells.first().size(); ++c) {
+        html += widths.isEmpty() ? QStringLiteral("<th>")
+                                 : QStringLiteral("<th width=\"%1\">").arg(int(widths.at(c)));
+        html += shown(0, c) + QLatin1String("</th>");
+    }
+    html += QLatin1String("</tr></thead><tbody>");
+    for (int r = 1; r < m_cells.size(); ++r) {
+        html += QLatin1String("<tr>");
+        for (int c = 0; c < m_cells.at(r).size(); ++c) {
+            html += QLatin1String("<td>") + shown(r, c) + QLatin1String("</td>");
+        }
+        html += QLatin1String("</tr>");
+    }
+    html += QLatin1String("</tbody></table>");
+    return html;
+}
+
+void ListReport::setDocument(InertTextDocument* document) {
+    document->setDefaultStyleSheet(styleSheet());
+    document->setHtml(m_html);
+    // Registered after setHtml, which starts the document afresh.
+    for (const auto& resource : qAsConst(m_resources)) {
+        document->addResource(QTextDocument::ImageResource, resource.first, resource.second);
+    }
 }
 
 bool ListReport::build(InertTextDocument* document, const QList<int>& rows, const Progress& progress) {
     const GridColumns columns = visibleColumns(m_grid, m_db);
     m_resources.clear();
-    m_html = tableHead();
-    m_html += QLatin1String("<tr>");
+    m_cells.clear();
+    m_cells.reserve(rows.size() + 1);
+    QVector<Cell> header;
     for (const int c : columns.logical) {
-        m_html += QLatin1String("<th>") + starsToEntity(CDataFile::recordTextToHtml(headerText(m_grid, c))) +
-                  QLatin1String("</th>");
+        header.append(Cell{headerText(m_grid, c), QString(), -1});
     }
-    m_html += QLatin1String("</tr></thead><tbody>");
+    m_cells.append(header);
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows.at(i);
-        m_html += QLatin1String("<tr>");
+        QVector<Cell> cells;
+        cells.reserve(columns.logical.size());
         for (const int c : columns.logical) {
-            m_html += QLatin1String("<td>");
             bool valid = false;
-            const QString text = cellText(m_grid, row, c, &valid);
+            Cell cell;
+            cell.text = cellText(m_grid, row, c, &valid);
             if (!valid) {
-                m_html += QLatin1String("&nbsp;");
+                cell.text.clear();
             } else if (c == columns.thumbColumn) {
+                cell.text.clear();
+                cell.pictureWidth = 0;
                 if (columns.thumbIsIcon) {
-                    m_html += thumbCell(row);
+                    cell.markup = thumbCell(row, &cell.pictureWidth);
                 }
-            } else {
-                m_html += cellContent(text);
             }
-            m_html += QLatin1String("</td>");
+            cells.append(cell);
         }
-        m_html += QLatin1String("</tr>");
+        m_cells.append(cells);
         if (progress && !progress(i + 1)) {
             document->clear();
+            m_cells.clear();
+            m_resources.clear();
             return false;
         }
     }
-    m_html += QLatin1String("</tbody></table>");
-    document->setDefaultStyleSheet(styleSheet());
-    document->setHtml(m_html);
-    // Registered after setHtml, which starts the document afresh.
-    for (const auto& resource : m_resources) {
-        document->addResource(QTextDocument::ImageResource, resource.first, resource.second);
-    }
-    m_resources.clear();
+    m_html = tableHtml({}, [this](int r, int c) {
+        const Cell& cell = m_cells.at(r).at(c);
+        if (r == 0) {
+            return starsToEntity(CDataFile::recordTextToHtml(cell.text));
+        }
+        return cell.pictureWidth >= 0 ? cell.markup : cellContent(cell.text);
+    });
+    setDocument(document);
     return true;
+}
+
+void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
+    if (m_cells.isEmpty() || m_cells.first().isEmpty() || !device || device->logicalDpiX() <= 0) {
+        return;
+    }
+    const int columns = m_cells.first().size();
+    // Widths are measured on the printer, in CSS pixels of the document.
+    const double toCss = double(qt_defaultDpiY()) / device->logicalDpiY();
+    QFont body = document->defaultFont();
+    body.setPointSizeF(8);
+    QFont bold = body;
+    bold.setBold(true); // header cells
+    const QFontMetricsF bodyMetrics(body, device);
+    const QFontMetricsF headMetrics(bold, device);
+    const auto widthOf = [&](int row, const QString& text) {
+        return (row == 0 ? headMetrics : bodyMetrics).horizontalAdvance(text) * toCss;
+    };
+
+    QVector<double> least(columns, 0);
+    QVector<double> natural(columns, 0);
+    for (int r = 0; r < m_cells.size(); ++r) {
+        for (int c = 0; c < columns && c < m_cells.at(r).size(); ++c) {
+            const Cell& cell = m_cells.at(r).at(c);
+            if (cell.pictureWidth >= 0) {
+                least[c] = std::max(least[c], cell.pictureWidth);
+                natural[c] = std::max(natural[c], cell.pictureWidth);
+                continue;
+            }
+            for (const QString& piece : unbreakable(cell.text)) {
+                least[c] = std::max(least[c], widthOf(r, piece));
+            }
+            natural[c] = std::max(natural[c], widthOf(r, cell.text.simplified()));
+        }
+    }
+    // A column is never narrower than a mark and a letter.
+    const double narrowest = widthOf(1, QStringLiteral("W\u2026"));
+    for (int c = 0; c < columns; ++c) {
+        least[c] = std::max(least[c], narrowest);
+        natural[c] = std::max(natural[c], least[c]);
+    }
+    const double pageWidth = device->width() * toCss - 2 * int(kPageMarginCm / 2.54 * qt_defaultDpiY());
+    const double perColumn = 2 * kPadding + 2 * kBorder + kCellSpacing + kSlackPerColumn;
+    const double room = pageWidth - 2 * kBorder - kCellSpacing - columns * perColumn;
+    QVector<double> contents = shareWidths(least, natural, std::max(room, columns * narrowest));
+    QVector<double> widths(columns);
+    for (int c = 0; c < columns; ++c) {
+        contents[c] = std::floor(contents[c]);
+        widths[c] = contents[c] + 2 * kPadding;
+    }
+
+    // A piece longer than its column is elided to it, with a mark.
+    const auto fitted = [&](int row, int column, const QString& text) {
+        const QFontMetricsF& metrics = row == 0 ? headMetrics : bodyMetrics;
+        const double space = contents[column] / toCss;
+        const auto elide = [&](const QString& piece) {
+            return metrics.horizontalAdvance(piece) <= space ? piece
+                                                             : metrics.elidedText(piece, Qt::ElideRight, space);
+        };
+        if (isNumber(text)) {
+            // A blank inside a number does not break the line.
+            return elide(text.simplified()).replace(QLatin1Char(' '), QChar(0x00a0));
+        }
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList shown;
+        shown.reserve(words.size());
+        for (const QString& word : words) {
+            shown << elide(word);
+        }
+        return shown.join(QLatin1Char(' '));
+    };
+    m_html = tableHtml(widths, [&](int r, int c) {
+        const Cell& cell = m_cells.at(r).at(c);
+        if (cell.pictureWidth >= 0) {
+            return cell.markup;
+        }
+        const QString text = fitted(r, c, cell.text);
+        return r == 0 ? starsToEntity(CDataFile::recordTextToHtml(text)) : cellContent(text);
+    });
+    // Lines break at blanks only: every piece fits its column now.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(option);
+    setDocument(document);
 }
 
 } // namespace hxreports

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -44,13 +45,18 @@ struct ReportWindow {
     int pageAnswer = 0;
     hxtest::UrlOpenRecorder opened;
 
-    ReportWindow() {
+    // extra: fields after the four, as (type, caption); their ids are the
+    // captions in lower case.
+    explicit ReportWindow(const QList<QPair<C::EntryTypes, QString>>& extra = {}) {
         db->doc.docType = 22;
         db->doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
         add(C::etString, "name", "Name");
         add(C::etRating, "rating", "Rating");
         add(C::etIcon, "thumb", "Thumbnail");
         add(C::etString, "note", "Note");
+        for (const auto& field : extra) {
+            add(field.first, field.second.toLower().toUtf8().constData(), field.second.toUtf8().constData());
+        }
         db->construcDataLine(db->doc.defaultLine);
         db->setCFilePath(dir.path());
         db->setCFileName(QStringLiteral("Stamps.hx"));

@@ -2,14 +2,23 @@
 // back with poppler's tools.
 #include "reports/CReportDlg.h"
 #include "reports/CReportDlgWin.h"
+#include "reports/ListReport.h"
+#include "reports/ReportGrid.h"
 #include "tests/mainwindow/ReportWindow.h"
+#include "widgets/InertText.h"
 
 #include <QFile>
+#include <QMap>
+#include <QPageSize>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QHeaderView>
 #include <QToolButton>
+#include <algorithm>
+#include <numeric>
 
 using reportwindow::ReportWindow;
 using reportwindow::run;
@@ -119,6 +128,133 @@ private slots:
         QCOMPARE(QSet<QString>(lines.begin() + 1, lines.end()), (QSet<QString>{"☆☆☆ <b>x</b>", "Penny & Co"}));
         QVERIFY(!lines.join(' ').contains("hidden note"));
         QVERIFY(!QFile::exists(w.saveName));
+    }
+
+    // Twelve columns of stamps on a portrait page: lines break only at
+    // blanks, a word longer than its column and a number that does not fit
+    // end in a mark, every other word and number is printed whole on one
+    // line, and the columns are as wide as their contents need (the empty
+    // ones narrow).
+    void listWrapsAtBlanks() {
+        const QList<QPair<C::EntryTypes, QString>> extra = {
+            {C::etString, "Country"}, {C::etInteger, "Year"},   {C::etNumber, "Value"},  {C::etNumber, "Estimate"},
+            {C::etString, "Colour"},  {C::etString, "Printer"}, {C::etString, "Remarks"}, {C::etString, "Plate"}};
+        ReportWindow w(extra);
+        const struct {
+            const char* name;
+            const char* country;
+            int year;
+            double value;
+            double estimate;
+            const char* colour;
+            const char* printer;
+        } stamps[] = {
+            {"Blue Mauritius", "Mauritius", 1847, 1200000, 12345678.9, "deep blue", "Joseph Osmond Barnard"},
+            {"Inverted Jenny", "United States", 1918, 1350000, 1593000, "carmine rose and blue",
+             "Bureau of Engraving and Printing"},
+            {"Treskilling Yellow", "Sweden", 1855, 2300000, 2875000.25, "yellow", "Royal Swedish Post"},
+            {"Penny Black", "United Kingdom", 1840, 2500, 1234.5, "black",
+             "Perkins Bacon Pneumonoultramicroscopicsilicovolcanoconiosis"},
+        };
+        for (const auto& stamp : stamps) {
+            C::slinedata* r = w.record(QString::fromUtf8(stamp.name), 3);
+            r->setStringValue(4, QString::fromUtf8(stamp.country), C::etString, "country");
+            r->setIntValue(5, stamp.year, C::etInteger, "year");
+            r->setDoubleValue(6, stamp.value, "value");
+            r->setDoubleValue(7, stamp.estimate, "estimate");
+            r->setStringValue(8, QString::fromUtf8(stamp.colour), C::etString, "colour");
+            r->setStringValue(9, QString::fromUtf8(stamp.printer), C::etString, "printer");
+        }
+        w.show();
+        CDataGridView* grid = w.grid();
+        QCOMPARE(grid->columnCount(), 12);
+
+        // What the grid shows: the words of each cell, a number as one.
+        const QRegularExpression numeric(QStringLiteral("^[-0-9.,\s\x{00a0}]*[0-9][-0-9.,\s\x{00a0}]*$"));
+        QSet<QString> words{QStringLiteral("1")}; // the page number
+        QStringList numbers;
+        QStringList longWords;
+        for (int row = -1; row < grid->rowCount(); ++row) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QString text = row < 0 ? hxreports::headerText(grid, c) : hxreports::cellText(grid, row, c);
+                if (numeric.match(text).hasMatch()) {
+                    numbers << text.simplified();
+                    words << text.simplified().split(QLatin1Char(' ')).join(QChar(0x00a0));
+                } else {
+                    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                        words << QString(word).replace(QChar(0x2605), QChar(0x2606)); // stars print white
+
+                        if (word.size() > 30) {
+                            longWords << word;
+                        }
+                    }
+                }
+            }
+        }
+        QVERIFY2(numbers.size() >= 12, qPrintable(numbers.join('|')));
+        QCOMPARE(longWords.size(), 1);
+
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        QVERIFY(QFile::exists(path));
+        static const QRegularExpression wordBox(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        QStringList printed;
+        auto found = wordBox.globalMatch(run("pdftotext", {"-bbox", path, "-"}));
+        while (found.hasNext()) {
+            printed << found.next().captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        }
+        QVERIFY(!printed.isEmpty());
+        const QString mark(QChar(0x2026));
+        QStringList elided;
+        for (const QString& word : qAsConst(printed)) {
+            if (words.contains(word)) {
+                continue;
+            }
+            // Anything else is a beginning of a word or number, with the mark.
+            QVERIFY2(word.endsWith(mark) && word.size() > 1, qPrintable(word + " in: " + printed.join(' ')));
+            const QString start = word.chopped(1);
+            QVERIFY2(std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return w.startsWith(start); }),
+                     qPrintable(word));
+            elided << word;
+        }
+        // The long word is elided; every number is printed on one line,
+        // whole or elided.
+        QVERIFY2(std::any_of(elided.cbegin(), elided.cend(),
+                             [&](const QString& e) { return longWords.first().startsWith(e.chopped(1)); }),
+                 qPrintable(elided.join(' ')));
+        for (const QString& number : qAsConst(numbers)) {
+            const QString whole = QString(number).replace(QLatin1Char(' '), QChar(0x00a0));
+            const bool shown = std::any_of(printed.cbegin(), printed.cend(), [&](const QString& p) {
+                return p == whole || (p.endsWith(mark) && whole.startsWith(p.chopped(1)));
+            });
+            QVERIFY2(shown, qPrintable(number + " in: " + printed.join(' ')));
+        }
+
+        // The widths the table gives its columns follow their contents.
+        InertTextDocument document;
+        hxreports::ListReport table(grid, w.db, w.content->m_pStorage);
+        QVERIFY(table.build(&document, hxreports::shownRows(grid, false)));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        table.fitToPage(&document, &printer);
+        static const QRegularExpression header(QStringLiteral("<th width=\"([0-9]+)\">([^<]*)</th>"));
+        QMap<QString, int> widths;
+        auto heads = header.globalMatch(table.html());
+        while (heads.hasNext()) {
+            const QRegularExpressionMatch m = heads.next();
+            widths.insert(m.captured(2), m.captured(1).toInt());
+        }
+        QCOMPARE(widths.size(), 12);
+        const QList<int> all = widths.values();
+        const double equal = std::accumulate(all.begin(), all.end(), 0.0) / all.size();
+        for (const char* empty : {"Note", "Remarks", "Plate"}) {
+            QVERIFY2(widths.value(empty) < equal, empty);
+        }
+        for (const char* full : {"Name", "Printer"}) {
+            QVERIFY2(widths.value(full) > equal, full);
+        }
     }
 
     void emptyGridGivesTheHeader() {

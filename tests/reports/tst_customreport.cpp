@@ -803,20 +803,32 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QRectF>("box");
+        QTest::addColumn<int>("points");
         QTest::addColumn<bool>("elided");
         const int title = CsvFixture::Title;
         const int price = CsvFixture::Price;
-        QTest::addRow("1e15 in a narrow box") << price << "1e15" << QRectF(40, 40, 150, 40) << true;
-        QTest::addRow("1e15 in a wide box") << price << "1e15" << QRectF(40, 40, 600, 40) << false;
-        QTest::addRow("a short sum") << price << "1761" << QRectF(40, 40, 150, 40) << false;
-        QTest::addRow("a title in a one-line box") << title << "Treskilling Yellow" << QRectF(40, 40, 110, 40) << true;
-        QTest::addRow("a title on two lines") << title << "Treskilling Yellow" << QRectF(40, 40, 110, 90) << false;
-        QTest::addRow("a title that fits") << title << "Treskilling Yellow" << QRectF(40, 40, 600, 40) << false;
+        QTest::addRow("1e15 in a narrow box") << price << "1e15" << QRectF(40, 40, 150, 40) << 14 << true;
+        QTest::addRow("1e15 in a wide box") << price << "1e15" << QRectF(40, 40, 600, 40) << 14 << false;
+        QTest::addRow("a short sum") << price << "1761" << QRectF(40, 40, 150, 40) << 14 << false;
+        QTest::addRow("a title in a one-line box") << title << "Treskilling Yellow" << QRectF(40, 40, 110, 40) << 14
+                                                   << true;
+        QTest::addRow("a title on two lines") << title << "Treskilling Yellow" << QRectF(40, 40, 110, 90) << 14
+                                              << false;
+        QTest::addRow("a title that fits") << title << "Treskilling Yellow" << QRectF(40, 40, 600, 40) << 14 << false;
+        // Boxes of the size the designer gave a dropped field before it
+        // sized them to a line: a little lower than a line of 16 points.
+        const QRectF dropped(40, 40, 150, 25);
+        QTest::addRow("75 as dropped") << price << "75" << dropped << 16 << false;
+        QTest::addRow("2.5 as dropped") << price << "2.5" << dropped << 16 << false;
+        QTest::addRow("a short title as dropped") << title << "Z Grill" << dropped << 16 << false;
+        QTest::addRow("a long title as dropped") << title << "Treskilling Yellow" << dropped << 16 << true;
+        QTest::addRow("a long sum as dropped") << price << "1e15" << dropped << 16 << true;
     }
     void reportBoxShowsWholeOrElided() {
         QFETCH(int, field);
         QFETCH(QString, value);
         QFETCH(QRectF, box);
+        QFETCH(int, points);
         QFETCH(bool, elided);
         CsvFixture f;
         CDataFile::slinedata* record = f.addRecord();
@@ -829,7 +841,7 @@ private slots:
         {
             CReportPE doc(f.df.get(), &m_settings);
             doc.currentPage->setPageSize(QSizeF(840, 1188));
-            place(doc.currentPage, CREPageItem::ItDataField, f.id(field), box)->font.setPointSize(14);
+            place(doc.currentPage, CREPageItem::ItDataField, f.id(field), box)->font.setPointSize(points);
             QFile file(f.images->folder + "report1.hxr");
             QVERIFY(file.open(QIODevice::WriteOnly));
             QDataStream out(&file);

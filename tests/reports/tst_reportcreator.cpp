@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -148,7 +149,11 @@ private slots:
         QCOMPARE(value->fieldId, QStringLiteral("country"));
         QCOMPARE(caption->type, int(CREPageItem::ItLabel));
         QVERIFY(caption->isVariable);
-        QCOMPARE(items.at(1)->getShapeBoundRect().y(), items.at(0)->getShapeBoundRect().y() - 25);
+        // The value's box prints a line of its font; the caption sits on it.
+        const double line = CREPageItem::printedLineHeight(value->font);
+        QCOMPARE(value->boundSize, QSizeF(150, std::max(25.0, line)));
+        QCOMPARE(caption->boundSize, value->boundSize);
+        QCOMPARE(items.at(1)->getShapeBoundRect().y(), items.at(0)->getShapeBoundRect().y() - value->boundSize.height());
         c->withCaption = false;
         c->fieldsTree->clearSelection();
         paletteEntry(c, QStringLiteral("Text"))->setSelected(true);
