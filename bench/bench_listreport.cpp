@@ -2,9 +2,9 @@
 // benchmark database (Bench10000.hx, written by hx_samplemaker, with its
 // thumbnails): genPDFReport through the real window, from the table text to
 // the written PDF, and in the same run the bare QTextDocument print of the
-// same table (the same HTML, style sheet and thumbnail resources) into a
-// PDF. Counters give both times and their ratio (target: at most 1.3), and
-// the time of building the table alone.
+// same table (the same HTML fitted to the page, style sheet, wrapping and
+// thumbnail resources) into a PDF. Counters give both times and their ratio
+// (target: at most 1.3), and the time of building the table alone.
 #include "bench/BenchData.h"
 #include "mainwindow/CDedorazor.h"
 #include "platform/DesktopServices.h"
@@ -96,9 +96,13 @@ void BM_ListReportPdf(benchmark::State& state) {
         InertTextDocument document;
         hxreports::ListReport table(content.listWidget->gridView, content.datafile, content.m_pStorage);
         table.build(&document, hxreports::shownRows(content.listWidget->gridView, false));
+        QPrinter page(QPrinter::HighResolution);
+        page.setPageMargins(0.3, 0.3, 0.3, 1.0, QPrinter::Inch);
+        table.fitToPage(&document, &page);
         tableSeconds = bench::secondsOf(timer);
         const QString html = table.html();
         QTextDocument bare;
+        bare.setDefaultTextOption(document.defaultTextOption());
         for (int pos = 0; pos < content.datafile->doc.records.size(); ++pos) {
             const QList<QImage> thumbs = content.m_pStorage->getThumbImage(pos);
             for (int n = 0; n < thumbs.size(); ++n) {
@@ -125,7 +129,8 @@ void BM_ListReportPdf(benchmark::State& state) {
     }
     state.counters["report_s"] = reportSeconds;
     state.counters["bare_print_s"] = bareSeconds;
-    // The report's own part: the table text, its thumbnails and setHtml.
+    // The report's own part: the table text, its thumbnails, its fitting to
+    // the page and setHtml.
     state.counters["table_s"] = tableSeconds;
     state.counters["ratio"] = bareSeconds > 0 ? reportSeconds / bareSeconds : 0;
 }

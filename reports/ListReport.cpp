@@ -264,13 +264,16 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
         widths[c] = contents[c] + 2 * kPadding;
     }
 
-    // A piece longer than its column is elided to it, with a mark.
+    // A piece longer than its column is elided to it, with a mark. The
+    // widths were rounded down to whole pixels: a piece that takes less
+    // than a pixel more stays whole, in the room kept for rounding.
     const auto fitted = [&](int row, int column, const QString& text) {
         const QFontMetricsF& metrics = row == 0 ? headMetrics : bodyMetrics;
         const double space = contents[column] / toCss;
         const auto elide = [&](const QString& piece) {
-            return metrics.horizontalAdvance(piece) <= space ? piece
-                                                             : metrics.elidedText(piece, Qt::ElideRight, space);
+            return metrics.horizontalAdvance(piece) <= space + kSlackPerColumn / toCss
+                       ? piece
+                       : metrics.elidedText(piece, Qt::ElideRight, space);
         };
         if (isNumber(text)) {
             // A blank inside a number does not break the line.

@@ -709,7 +709,7 @@ private slots:
         QCOMPARE(pictureBytes(toFolder), original);
         // The imported records name the pictures as the exported ones did:
         // each picture there stands for one picture here.
-        const QList<C::slinedata*>& records = to.db->doc.records;
+        const auto& records = to.db->doc.records;
         QCOMPARE(records.size(), 10);
         QHash<int, int> same;
         for (int r = 2; r < records.size(); ++r) {

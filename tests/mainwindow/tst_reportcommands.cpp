@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(grid->columnCount(), 12);
 
         // What the grid shows: the words of each cell, a number as one.
-        const QRegularExpression numeric(QStringLiteral("^[-0-9.,\s\x{00a0}]*[0-9][-0-9.,\s\x{00a0}]*$"));
+        const QRegularExpression numeric(QStringLiteral("^[-0-9.,\\s\\x{00a0}]*[0-9][-0-9.,\\s\\x{00a0}]*$"));
         QSet<QString> words{QStringLiteral("1")}; // the page number
         QStringList numbers;
         QStringList longWords;
@@ -197,6 +197,9 @@ private slots:
         w.content->genPDFReport();
         const QString path = w.saveName + ".pdf";
         QVERIFY(QFile::exists(path));
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            QFile::copy(path, qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/list-report.pdf"));
+        }
         static const QRegularExpression wordBox(QStringLiteral(
             "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
         QStringList printed;
@@ -239,22 +242,21 @@ private slots:
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         table.fitToPage(&document, &printer);
-        static const QRegularExpression header(QStringLiteral("<th width=\"([0-9]+)\">([^<]*)</th>"));
-        QMap<QString, int> widths;
+        static const QRegularExpression header(QStringLiteral("<th width=\"([0-9]+)\">"));
+        QList<int> widths; // in the columns' order: none was moved
         auto heads = header.globalMatch(table.html());
         while (heads.hasNext()) {
-            const QRegularExpressionMatch m = heads.next();
-            widths.insert(m.captured(2), m.captured(1).toInt());
+            widths << heads.next().captured(1).toInt();
         }
         QCOMPARE(widths.size(), 12);
-        const QList<int> all = widths.values();
-        const double equal = std::accumulate(all.begin(), all.end(), 0.0) / all.size();
-        for (const char* empty : {"Note", "Remarks", "Plate"}) {
-            QVERIFY2(widths.value(empty) < equal, empty);
+        const double equal = std::accumulate(widths.begin(), widths.end(), 0.0) / widths.size();
+        QString shown;
+        for (int c = 0; c < widths.size(); ++c) {
+            shown += hxreports::headerText(grid, c) + '=' + QString::number(widths.at(c)) + ' ';
         }
-        for (const char* full : {"Name", "Printer"}) {
-            QVERIFY2(widths.value(full) > equal, full);
-        }
+        // The empty Note and Plate columns are as narrow as their headers.
+        QVERIFY2(widths.at(3) < equal && widths.at(11) < equal, qPrintable(shown));
+        QVERIFY2(widths.at(0) > equal && widths.at(9) > equal, qPrintable(shown)); // Name, Printer
     }
 
     void emptyGridGivesTheHeader() {

@@ -1310,8 +1310,9 @@ private slots:
         QCOMPARE(r->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 50);
         QCOMPARE(converter.leftovers().refusedValues.value(CsvFixture::Pictures), 10);
         // The column gives the whole list: the default picture is neither
-        // stored again nor taken from the default record.
-        QCOMPARE(f.images->added.size(), 50);
+        // stored again nor taken from the default record. The one file the
+        // cell names fifty times is stored once.
+        QCOMPARE(f.images->added, QStringList{f.csvFolder() + QStringLiteral("p.jpg")});
         QCOMPARE(f.df->doc.defaultLine->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 1);
     }
 };

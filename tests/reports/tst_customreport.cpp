@@ -856,6 +856,10 @@ private slots:
         hxtest::UrlOpenRecorder opened;
         m->printReport(1);
         const QString pdf = target + ".pdf";
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            QFile::copy(pdf, qEnvironmentVariable("HX_SHOT_DIR") +
+                                 QStringLiteral("/box-%1.pdf").arg(QTest::currentDataTag()));
+        }
 
         // The box in the PDF's points: the page fitted into the printable
         // area, centred.
