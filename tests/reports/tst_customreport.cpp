@@ -21,6 +21,7 @@
 #include "reports/CDrawMode.h"
 #include "reports/ReportOutput.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -870,7 +871,11 @@ private slots:
         const double fit = qMin(area.width() / 840, area.height() / 1188);
         const QPointF origin(72 * m_settings.marginLeft + (area.width() - 840 * fit) / 2,
                              72 * m_settings.marginTop + (area.height() - 1188 * fit) / 2);
-        const QRectF inPoints(origin + box.topLeft() * fit, box.size() * fit);
+        // A box lower than a line holds its first line all the same.
+        QFont font = CREPageItem::defaultFont();
+        font.setPointSize(points);
+        const QSizeF holding(box.width(), std::max(box.height(), CREPageItem::printedLineHeight(font)));
+        const QRectF inPoints(origin + box.topLeft() * fit, holding * fit);
 
         QProcess words;
         words.start(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
