@@ -73,12 +73,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         rawArguments << QString::fromLocal8Bit(argv[i]);
     }
-    const sStartArguments start = prepareStartArguments(rawArguments);
+    sStartArguments start = prepareStartArguments(rawArguments);
     if (start.help) {
         std::fputs(usageText(QFileInfo(rawArguments.value(0)).fileName()).toLocal8Bit().constData(), stdout);
         return 0;
     }
     const QString databasePath = absolutePathOrEmpty(start.databasePath);
+    // The web engine reads Chromium switches from the program's arguments:
+    // none may take its connections around the gate.
+    const QStringList droppedSwitches = hxplatform::dropEngineRouteSwitches(start.arguments);
     ArgumentVector appArguments(start.arguments);
     QApplication app(appArguments.argc, appArguments.pointers.data());
 
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
 
     // Every connection of the web engine goes through the gate; its switches
     // must be in place before the first web page.
-    hxplatform::startWebEngineGate();
+    hxplatform::startWebEngineGate(droppedSwitches);
 
     auto* window = new HX();
     CDedorazor* content = window->dedorazor();

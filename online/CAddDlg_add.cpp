@@ -8,6 +8,7 @@
 #include "online/PageWalk.h"
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
 #include "settings/StaticTranslate.h"
@@ -42,7 +43,7 @@ void CAddDlg::OnAdd(bool autoAdd) {
         }
         reCreateWebPPage();
         const QUrl url(id, QUrl::StrictMode);
-        if (OnlineNet::isWebUrl(url)) {
+        if (hxplatform::isWebUrl(url)) {
             webPPage->load(url);
         }
         int index = 0;
@@ -177,7 +178,7 @@ void CAddDlg::reCreateWebPPage() {
 void CAddDlg::slotLoadCollectPage(QString url) {
     const QUrl address(url, QUrl::StrictMode);
     reCreateWebPPage();
-    if (OnlineNet::isWebUrl(address)) {
+    if (hxplatform::isWebUrl(address)) {
         webPPage->load(address);
     }
 }

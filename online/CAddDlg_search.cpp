@@ -169,7 +169,7 @@ void CAddDlg::pageSearch(const QString& title, const QString& code) {
         }
     }
     const QUrl url(address, QUrl::TolerantMode);
-    if (!address.isEmpty() && OnlineNet::isWebUrl(url)) {
+    if (!address.isEmpty() && hxplatform::isWebUrl(url)) {
         webPage->load(url);
     }
 }

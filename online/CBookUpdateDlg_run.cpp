@@ -9,6 +9,7 @@
 #include "online/ParserMapping.h"
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "settings/StaticTranslate.h"
@@ -199,7 +200,7 @@ void CBookUpdateDlg::processRow(int r) {
 }
 
 void CBookUpdateDlg::loadAndWait(const QUrl& url) {
-    if (!OnlineNet::isWebUrl(url)) {
+    if (!hxplatform::isWebUrl(url)) {
         return; // nothing loads; the page step then finds no link
     }
     webPage->load(url);

@@ -9,6 +9,7 @@
 #include "online/OnlineSettings.h"
 #include "online/ParserToolsScript.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
@@ -97,7 +98,7 @@ void CParserTools::appendToAhrefpx() {
         return;
     }
     const QUrl url = QUrl(ahrefi.last(), QUrl::TolerantMode);
-    if (OnlineNet::isWebUrl(url) && fetchRefusal(url).isEmpty()) {
+    if (hxplatform::isWebUrl(url) && fetchRefusal(url).isEmpty()) {
         hxplatform::NetworkAccess nam(hxplatform::ReplyKind::Picture);
         QNetworkRequest request(url);
         request.setRawHeader("User-Agent", userAgent());
@@ -294,7 +295,7 @@ void CParserTools::fetchImage(QNetworkAccessManager* manager, const QString& url
     ++pendingImages;
     const int open = openImageFetches();
     const bool full = open >= maxOpenPictureFetches && m_waitingImages.size() >= maxWaitingPictureFetches;
-    if (full || !OnlineNet::isWebUrl(address) || !fetchRefusal(address).isEmpty()) {
+    if (full || !hxplatform::isWebUrl(address) || !fetchRefusal(address).isEmpty()) {
         if (full) {
             qCWarning(lcOnline) << "image not fetched:" << maxOpenPictureFetches + maxWaitingPictureFetches
                                 << "picture fetches already open or waiting";

@@ -14,12 +14,6 @@ namespace OnlineNet {
 
 const QByteArray kAcceptHeader = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
-bool isWebUrl(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 QUrl urlFromText(const QString& text) {
     return QUrl::fromEncoded(text.toUtf8(), QUrl::TolerantMode);
 }
@@ -46,10 +40,6 @@ QStringList listedHosts(const OnlineSettings& settings) {
     return entries;
 }
 
-QString localAddressRefusal(const QString& host) {
-    return hxplatform::localAddressRefusal(host);
-}
-
 QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings) {
     const QString host = url.host();
     if (hxplatform::isListedHost(url, listedHosts(settings))) {
@@ -57,7 +47,7 @@ QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings) {
     }
     QHostAddress literal;
     if (literal.setAddress(host)) {
-        return hxplatform::isLocalAddress(literal) ? localAddressRefusal(host) : QString();
+        return hxplatform::isLocalAddress(literal) ? hxplatform::localAddressRefusal(host) : QString();
     }
     return QString();
 }

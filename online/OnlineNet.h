@@ -16,11 +16,6 @@ namespace OnlineNet {
 // The Accept header of the look-ups' requests.
 extern const QByteArray kAcceptHeader;
 
-// Only http and https addresses are fetched or loaded; any other (file:,
-// data:, ftp:, an empty or broken address) sends nothing and reads as an
-// empty reply.
-bool isWebUrl(const QUrl& url);
-
 // A URL given as already-encoded text (its UTF-8 bytes, tolerant parsing).
 QUrl urlFromText(const QString& text);
 
@@ -44,8 +39,6 @@ QString scriptFetchRefusal(const QUrl& url, const OnlineSettings& settings);
 // The listed entries: the user's, the catalogue proxy's and the catalogue
 // site's host.
 QStringList listedHosts(const OnlineSettings& settings);
-// The refusal text for a host (hxplatform::localAddressRefusal).
-QString localAddressRefusal(const QString& host);
 
 // Bounds the reply as a reply of `kind` (a page unless said otherwise) and
 // waits in a local event loop until it finishes or `timeoutMs` has passed;

@@ -3,6 +3,7 @@
 #include "online/OnlineLog.h"
 #include "online/OnlineNet.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 #include "preview/CWebPage.h"
 
 #include <QEvent>
@@ -39,8 +40,8 @@ void ParserHtml::setPage(const QString& url, const scriptStruct& set, int positi
     scriptIndex = position;
     scriptStep = step;
     const QUrl address = OnlineNet::urlFromText(url);
-    const QString refused = OnlineNet::isWebUrl(address) && addressCheck ? addressCheck(address) : QString();
-    if (!OnlineNet::isWebUrl(address) || !refused.isEmpty()) {
+    const QString refused = hxplatform::isWebUrl(address) && addressCheck ? addressCheck(address) : QString();
+    if (!hxplatform::isWebUrl(address) || !refused.isEmpty()) {
         qCDebug(lcOnline).noquote() << "page not loaded:" << (refused.isEmpty() ? "not a web address" : refused);
         QTimer::singleShot(0, this, [this] { loadFinish(false); });
         return;

@@ -6,6 +6,7 @@
 #include "online/OnlineLog.h"
 #include "online/OnlineNet.h"
 #include "online/ScriptSandbox.h"
+#include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
 
 #include <QHostAddress>
@@ -14,7 +15,7 @@
 
 QNetworkReply* Script::fetchAndWait(QNetworkAccessManager& nam, const QUrl& url, int timeoutMs,
                                     hxplatform::ReplyKind kind) {
-    if (!OnlineNet::isWebUrl(url)) {
+    if (!hxplatform::isWebUrl(url)) {
         qCDebug(lcOnline) << "not fetched, not a web address";
         return nullptr;
     }
@@ -136,7 +137,7 @@ void Script::appendImageOf(QNetworkReply* reply) {
 
 QString Script::makeGetRequest(const QString& url) {
     const QUrl address = OnlineNet::urlFromText(url);
-    if (!OnlineNet::isWebUrl(address)) {
+    if (!hxplatform::isWebUrl(address)) {
         qCDebug(lcOnline) << "makeGetRequest:  not a web address";
         return QString();
     }

@@ -7,6 +7,7 @@
 #include "online/ParserHtml.h"
 #include "online/ScriptSandbox.h"
 #include "online/XmlSaxHandler.h"
+#include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
 #include "preview/PictureFetcher.h"
 #include "settings/StaticTranslate.h"
@@ -45,8 +46,8 @@ void Script::sendGet(const QUrl& url, ReplyKind kind) {
     };
     // An address on this computer or its network is refused as a broken
     // address is, and the status line says why.
-    const QString refused = OnlineNet::isWebUrl(url) ? fetchRefusal(url) : QString();
-    if (!OnlineNet::isWebUrl(url) || !refused.isEmpty()) {
+    const QString refused = hxplatform::isWebUrl(url) ? fetchRefusal(url) : QString();
+    if (!hxplatform::isWebUrl(url) || !refused.isEmpty()) {
         if (refused.isEmpty()) {
             qCDebug(lcOnline) << "not sent, not a web address";
         } else {

@@ -13,9 +13,17 @@ namespace hxplatform {
 
 // Loopback, private (10/8, 172.16/12, 192.168/16), shared carrier-grade NAT
 // (100.64/10), link-local, unique-local, site-local, multicast, broadcast
-// and unspecified addresses, in IPv4, IPv4-mapped (::ffff:a.b.c.d) and
-// IPv4-compatible (::a.b.c.d) form. A null address counts as local.
+// and unspecified addresses. An IPv6 address that carries an IPv4 address
+// in a standard place is judged by that IPv4 address alone: the mapped
+// (::ffff:a.b.c.d), compatible (::a.b.c.d) and translated (::ffff:0:a.b.c.d)
+// forms, NAT64 (64:ff9b::/96, and 64:ff9b:1::/48 in each layout of a
+// translator's prefix the address fits), 6to4 (2002::/16) and Teredo
+// (2001:0::/32, by its client address). A null address counts as local.
 bool isLocalAddress(const QHostAddress& address);
+
+// An http or https address with a host: the only addresses fetched or
+// loaded from the web.
+bool isWebUrl(const QUrl& url);
 
 // Whether the address's host (and port) is one of the entries: "host" (any
 // port) or "host:port", "[v6]" or "[v6]:port"; a scheme and a path in an

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QList>
 
 namespace hxplatform {
 
@@ -18,15 +19,90 @@ const QStringList kNowhereSwitches{QStringLiteral("--proxy-server=http://192.0.2
                                    QStringLiteral("--disable-quic"),
                                    QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp")};
 
-} // namespace
+// One switch of a flags text: as written (quotes kept) and as read.
+struct FlagToken {
+    QString written;
+    QString read;
+};
 
-QString joinedEngineFlags(const QString& existing, const QStringList& switches) {
-    const QString own = switches.join(QLatin1Char(' '));
-    const QString before = existing.trimmed();
-    return before.isEmpty() ? own : before + QLatin1Char(' ') + own;
+QList<FlagToken> flagTokens(const QString& flags) {
+    QList<FlagToken> tokens;
+    FlagToken current;
+    bool inToken = false;
+    bool quoted = false;
+    for (const QChar c : flags) {
+        if (!quoted && c.isSpace()) {
+            if (inToken) {
+                tokens << current;
+                current = FlagToken();
+                inToken = false;
+            }
+            continue;
+        }
+        inToken = true;
+        current.written += c;
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else {
+            current.read += c;
+        }
+    }
+    if (inToken) {
+        tokens << current;
+    }
+    return tokens;
 }
 
-bool startWebEngineGate(QString* error) {
+} // namespace
+
+bool isEngineRouteSwitch(const QString& argument) {
+    // Chromium takes "--" and "-" as switch prefixes here.
+    if (!argument.startsWith(QLatin1Char('-'))) {
+        return false;
+    }
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.left(name.indexOf(QLatin1Char('='))).toLower();
+    for (const char* word : {"proxy", "quic", "webrtc", "peer-connection"}) {
+        if (name.contains(QLatin1String(word))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList engineFlagArguments(const QString& flags) {
+    QStringList arguments;
+    for (const FlagToken& token : flagTokens(flags)) {
+        arguments << token.read;
+    }
+    return arguments;
+}
+
+QStringList dropEngineRouteSwitches(QStringList& arguments) {
+    QStringList dropped;
+    for (int i = arguments.size() - 1; i >= 1; --i) {
+        if (isEngineRouteSwitch(arguments.at(i))) {
+            dropped.prepend(arguments.takeAt(i));
+        }
+    }
+    return dropped;
+}
+
+QString engineFlags(const QString& existing, const QStringList& switches, QStringList* dropped) {
+    QStringList kept;
+    for (const FlagToken& token : flagTokens(existing)) {
+        if (isEngineRouteSwitch(token.read)) {
+            if (dropped) {
+                *dropped << token.read;
+            }
+        } else {
+            kept << token.written;
+        }
+    }
+    return (kept + switches).join(QLatin1Char(' '));
+}
+
+bool startWebEngineGate(const QStringList& droppedArguments, QString* error) {
     ConnectionGate& gate = ConnectionGate::instance();
     QString reason;
     const bool started = gate.start(&reason);
@@ -37,8 +113,17 @@ bool startWebEngineGate(QString* error) {
             *error = reason;
         }
     }
-    qputenv(kFlagsVariable,
-            joinedEngineFlags(QString::fromLocal8Bit(qgetenv(kFlagsVariable)), switches).toLocal8Bit());
+    QStringList droppedFlags;
+    const QString flags = engineFlags(QString::fromLocal8Bit(qgetenv(kFlagsVariable)), switches, &droppedFlags);
+    for (const QString& flag : droppedFlags) {
+        qWarning().noquote() << "web engine switch dropped from" << kFlagsVariable << "(it would undo the connection gate):"
+                             << flag;
+    }
+    for (const QString& argument : droppedArguments) {
+        qWarning().noquote() << "web engine switch dropped from the command line (it would undo the connection gate):"
+                             << argument;
+    }
+    qputenv(kFlagsVariable, flags.toLocal8Bit());
     static bool logging = false;
     if (started && !logging) {
         logging = true;

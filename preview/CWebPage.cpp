@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
@@ -29,6 +30,125 @@ void closeSideRoutes(QWebEngineSettings* settings) {
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
 }
 
+// No page of the program needs WebRTC, and the engine resolves the names
+// of its candidates itself, around the gate. The engine has no switch that
+// takes it away, so the profile runs this script in the page's own world at
+// the creation of every document, in every frame, before the document's
+// own scripts: it deletes the interface objects of WebRTC (RTCPeerConnection,
+// RTCSessionDescription, RTCIceCandidate, RTCDataChannel, ... and their
+// prefixed forms), so a page that still tries gets a ReferenceError.
+//
+// A frame that a script makes without an address keeps its first, empty
+// document, for which the engine runs no such script, and a script of the
+// page can reach its fresh set of constructors at once. Such a frame fires
+// its load event while it is being inserted, before the inserting script
+// goes on, so a capturing load listener of the parent cleans the frame's
+// window (and every window below it) first. Opening a document again (open,
+// or write on a document that has finished loading) drops its listeners, so
+// the document's open, write and writeln put the listener back first. The
+// engine's functions it uses are taken before the page's scripts can replace
+// them.
+const char* const kNoWebRtcScriptName = "hx-no-webrtc";
+const char* const kNoWebRtcSource = R"JS((function() {
+  var apply = Reflect.apply;
+  var descriptorOf = Object.getOwnPropertyDescriptor;
+  var namesOf = Object.getOwnPropertyNames;
+  var test = RegExp.prototype.test;
+  var webRtcName = /^(webkit|moz)?RTC/;
+  var addListener = EventTarget.prototype.addEventListener;
+  var seen = new WeakSet();
+  var seenHas = WeakSet.prototype.has;
+  var seenAdd = WeakSet.prototype.add;
+  var getter = function(type, name) {
+    var d = type && descriptorOf(type.prototype, name);
+    return d && d.get ? d.get : null;
+  };
+  var read = function(get, object) { return apply(get, object, []); };
+  var listen = function(doc) { apply(addListener, doc, ['load', loaded, true]); };
+  var eventTarget = getter(Event, 'target');
+  var frameWindows = [getter(HTMLIFrameElement, 'contentWindow'), getter(HTMLFrameElement, 'contentWindow'),
+                      getter(HTMLObjectElement, 'contentWindow')];
+  var reopens = function(win) {
+    var proto = win.Document.prototype;
+    var open = proto.open;
+    var write = proto.write;
+    var writeln = proto.writeln;
+    var readyState = getter(win.Document, 'readyState');
+    var currentScript = getter(win.Document, 'currentScript');
+    var scriptSrc = getter(win.HTMLScriptElement, 'src');
+    var scriptAsync = getter(win.HTMLScriptElement, 'async');
+    var opened = function(doc, args) {
+      var result = apply(open, doc, args);
+      listen(doc);
+      return result;
+    };
+    // Written after loading, a document is opened first, as write does
+    // itself; a script added by a script (async) may not reopen it.
+    var writing = function(doc, how, args) {
+      var script = read(currentScript, doc);
+      if (read(readyState, doc) === 'complete' && !(script && read(scriptSrc, script) && read(scriptAsync, script))) {
+        opened(doc, []);
+      }
+      var result = apply(how, doc, args);
+      listen(doc);
+      return result;
+    };
+    proto.open = function() { return opened(this, arguments); };
+    proto.write = function() { return writing(this, write, arguments); };
+    proto.writeln = function() { return writing(this, writeln, arguments); };
+  };
+  var clean = function(win) {
+    try {
+      var names = namesOf(win);
+      for (var i = 0; i < names.length; ++i) {
+        if (apply(test, webRtcName, [names[i]])) {
+          delete win[names[i]];
+        }
+      }
+      if (!apply(seenHas, seen, [win])) {
+        apply(seenAdd, seen, [win]);
+        reopens(win);
+      }
+      listen(win.document);
+      for (var k = 0; k < win.length; ++k) {
+        clean(win[k]);
+      }
+    } catch (e) {
+      // A window of another origin: its documents run this script themselves.
+    }
+  };
+  var loaded = function(event) {
+    var target = read(eventTarget, event);
+    for (var i = 0; i < frameWindows.length; ++i) {
+      try {
+        var win = frameWindows[i] && read(frameWindows[i], target);
+        if (win) {
+          clean(win);
+        }
+        return;
+      } catch (e) {
+        // Not an element of this kind.
+      }
+    }
+  };
+  clean(window);
+})();
+)JS";
+
+void closeWebRtc(QWebEngineProfile* profile) {
+    QWebEngineScriptCollection* scripts = profile->scripts();
+    if (!scripts->findScript(QLatin1String(kNoWebRtcScriptName)).isNull()) {
+        return;
+    }
+    QWebEngineScript script;
+    script.setName(QLatin1String(kNoWebRtcScriptName));
+    script.setSourceCode(QLatin1String(kNoWebRtcSource));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    scripts->insert(script);
+}
+
 } // namespace
 
 void joinConnectionGate(QWebEnginePage* page) {
@@ -39,6 +159,7 @@ void joinConnectionGate(QWebEnginePage* page) {
         return true;
     }();
     Q_UNUSED(profileDone)
+    closeWebRtc(page->profile());
     closeSideRoutes(page->settings());
     QObject::connect(page, &QWebEnginePage::proxyAuthenticationRequired, page,
                      [](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {

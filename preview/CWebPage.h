@@ -12,10 +12,11 @@ class WebRequestGuard;
 
 // Readies a page of the program for the connection gate
 // (hxplatform::ConnectionGate), through which the web engine opens every
-// connection: the page answers the gate's request for credentials, and
-// sends WebRTC over no interface of its own and resolves no names ahead.
-// Every QWebEnginePage the program makes is readied so (CWebPage does it
-// itself).
+// connection: the page answers the gate's request for credentials and
+// resolves no names ahead, and its profile gives none of its frames WebRTC
+// (a script at each document's creation deletes its constructors before the
+// page's own scripts run). Every QWebEnginePage the program makes is readied
+// so (CWebPage does it itself).
 void joinConnectionGate(QWebEnginePage* page);
 
 // The common base: every request of the page goes through its guard, which

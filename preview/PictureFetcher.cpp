@@ -1,6 +1,7 @@
 #include "preview/PictureFetcher.h"
 
 #include "platform/BoundedReply.h"
+#include "platform/LocalAddress.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -40,11 +41,6 @@ FetchedPicture dataUrlPicture(const QUrl& url, hxplatform::PictureBudget& budget
     const QByteArray header = text.left(comma);
     const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
     return pictureOf(header.endsWith(";base64") ? QByteArray::fromBase64(payload) : payload, budget, fitInside);
-}
-
-bool isWebAddress(const QUrl& url) {
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 FetchedPicture failed(const QUrl& url, const QString& why) {
@@ -89,7 +85,7 @@ FetchedPicture fetchPicture(QNetworkAccessManager* manager, const QUrl& url, con
     // Redirects are followed here, not by Qt, so that each hop is checked
     // before anything is sent to it.
     for (int hop = 0; hop <= maxPictureRedirects; ++hop) {
-        if (!isWebAddress(address)) {
+        if (!hxplatform::isWebUrl(address)) {
             return failed(address, QStringLiteral("not a web address"));
         }
         const QString refused =

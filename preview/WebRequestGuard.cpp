@@ -13,10 +13,6 @@
 
 namespace {
 
-bool isNetworkScheme(const QString& scheme) {
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 // The schemes a page from the network may not reach: this computer's files
 // and servers outside the web.
 bool isLocalScheme(const QString& scheme) {
@@ -76,7 +72,7 @@ void WebRequestGuard::registerListed() {
 
 QString WebRequestGuard::refusal(const QUrl& url, const QUrl& firstParty) const {
     const QString scheme = url.scheme().toLower();
-    if (isLocalScheme(scheme) && isNetworkScheme(firstParty.scheme().toLower())) {
+    if (isLocalScheme(scheme) && hxplatform::isWebUrl(firstParty)) {
         return QStringLiteral("Refused: a web page may not load %1: addresses").arg(scheme);
     }
     if (scheme == QLatin1String("file") && m_limitFiles) {
@@ -114,7 +110,7 @@ void WebRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
     // keeps web pages from opening file: and data: pages on their own.
     const QUrl initiator = info.initiator();
     const QUrl from = mainFrame                                ? QUrl()
-                      : isNetworkScheme(initiator.scheme()) ? initiator
+                      : hxplatform::isWebUrl(initiator) ? initiator
                                                               : info.firstPartyUrl();
     const QString refused = refusal(info.requestUrl(), from);
     if (refused.isEmpty()) {

@@ -231,10 +231,27 @@ int main(int argc, char** argv) {
         qputenv("HOME", QFile::encodeName(home.path()));
     }
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    // The web engine's switches of the command line are dropped as the
+    // program drops them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const QStringList droppedSwitches = hxplatform::dropEngineRouteSwitches(arguments);
+    std::vector<QByteArray> kept;
+    for (const QString& argument : arguments) {
+        kept.push_back(argument.toLocal8Bit());
+    }
+    std::vector<char*> keptPointers;
+    for (QByteArray& argument : kept) {
+        keptPointers.push_back(argument.data());
+    }
+    keptPointers.push_back(nullptr);
+    int keptCount = int(kept.size());
+    QApplication app(keptCount, keptPointers.data());
     QApplication::setApplicationName(QStringLiteral("HoardexTests"));
     // Every connection of the web engine goes through the gate, as in the
     // program; its switches must be in place before the first web page.
-    hxplatform::startWebEngineGate();
-    return hxtest::runAll(argc, argv) == 0 ? 0 : 1;
+    hxplatform::startWebEngineGate(droppedSwitches);
+    return hxtest::runAll(keptCount, keptPointers.data()) == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "tests/online/OnlineFixture.h"
 
 #include "online/OnlineNet.h"
+#include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
 
 #include <QDir>
@@ -490,7 +491,7 @@ void TestScriptHost::localAddressesRefused() {
     QElapsedTimer timer;
     timer.start();
     runJs(script, QStringLiteral("PTools.setCurrentScriptVariable(PTools.makeGetRequest('%1'))").arg(url));
-    QCOMPARE(script.getCurrentScriptVariable().toString(), OnlineNet::localAddressRefusal(host));
+    QCOMPARE(script.getCurrentScriptVariable().toString(), hxplatform::localAddressRefusal(host));
     QVERIFY2(timer.elapsed() < 5000, "hang guard");
     // An item page, a rating page and a picture a script names are refused
     // alike.

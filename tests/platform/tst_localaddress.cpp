@@ -46,6 +46,43 @@ private slots:
         QTest::addRow("::7f00:1") << "::7f00:1" << true;
         QTest::addRow("::100.64.1.1") << "::100.64.1.1" << true;
         QTest::addRow("::ffff:8.8.8.8") << "::ffff:8.8.8.8" << false;
+        QTest::addRow("::8.8.8.8") << "::8.8.8.8" << false;
+        // Translated (SIIT): ::ffff:0:a.b.c.d.
+        QTest::addRow("SIIT 127.0.0.1") << "::ffff:0:7f00:1" << true;
+        QTest::addRow("SIIT 10.0.0.1") << "::ffff:0:10.0.0.1" << true;
+        QTest::addRow("SIIT 8.8.8.8") << "::ffff:0:808:808" << false;
+        // NAT64, the well-known prefix.
+        QTest::addRow("NAT64 127.0.0.1") << "64:ff9b::7f00:1" << true;
+        QTest::addRow("NAT64 192.168.1.1") << "64:ff9b::192.168.1.1" << true;
+        QTest::addRow("NAT64 169.254.169.254") << "64:ff9b::a9fe:a9fe" << true;
+        QTest::addRow("NAT64 100.64.0.1") << "64:ff9b::6440:1" << true;
+        QTest::addRow("NAT64 8.8.8.8") << "64:ff9b::808:808" << false;
+        QTest::addRow("NAT64 93.184.216.34") << "64:ff9b::5db8:d822" << false;
+        // NAT64 of local use: the IPv4 address where a translator's prefix
+        // of 96, 64, 56 or 48 bits puts it.
+        QTest::addRow("local NAT64/96 127.0.0.1") << "64:ff9b:1::7f00:1" << true;
+        QTest::addRow("local NAT64/96 in a subnet") << "64:ff9b:1:2:3:4:a00:1" << true;
+        QTest::addRow("local NAT64/64 192.168.0.1") << "64:ff9b:1:0:c0:a800:100:0" << true;
+        QTest::addRow("local NAT64/56 172.16.0.1") << "64:ff9b:1:ac:10:1::" << true;
+        QTest::addRow("local NAT64/48 10.0.0.1") << "64:ff9b:1:a00:0:100::" << true;
+        QTest::addRow("local NAT64/96 8.8.8.8") << "64:ff9b:1::808:808" << false;
+        QTest::addRow("local NAT64/64 8.8.8.8") << "64:ff9b:1:0:8:808:800:0" << false;
+        // 6to4: 2002:a.b.c.d::/48.
+        QTest::addRow("6to4 127.0.0.1") << "2002:7f00:1::" << true;
+        QTest::addRow("6to4 192.168.1.1") << "2002:c0a8:101::1" << true;
+        QTest::addRow("6to4 10.1.2.3") << "2002:a01:203:1::5" << true;
+        QTest::addRow("6to4 8.8.8.8") << "2002:808:808::1" << false;
+        // Teredo: the client's address, its bits inverted, in the last 32
+        // bits (the server 65.54.227.120 before it).
+        QTest::addRow("Teredo 127.0.0.1") << "2001:0:4136:e378:8000:63bf:80ff:fffe" << true;
+        QTest::addRow("Teredo 10.0.0.1") << "2001:0:4136:e378:8000:63bf:f5ff:fffe" << true;
+        QTest::addRow("Teredo 192.168.1.1") << "2001:0:4136:e378:8000:63bf:3f57:fefe" << true;
+        QTest::addRow("Teredo 169.254.169.254") << "2001:0:4136:e378:8000:63bf:5601:5601" << true;
+        QTest::addRow("Teredo 8.8.8.8") << "2001:0:4136:e378:8000:63bf:f7f7:f7f7" << false;
+        // Near misses that carry no IPv4 address.
+        QTest::addRow("not Teredo: 2001:db8::/32") << "2001:db8::80ff:fffe" << false;
+        QTest::addRow("not NAT64: 64:ff9b:2::/48") << "64:ff9b:2::7f00:1" << false;
+        QTest::addRow("not 6to4: 2003::/16") << "2003:7f00:1::" << false;
         // The web.
         QTest::addRow("8.8.8.8") << "8.8.8.8" << false;
         QTest::addRow("93.184.216.34") << "93.184.216.34" << false;
@@ -62,6 +99,24 @@ private slots:
     }
 
     void nullIsLocal() { QVERIFY(hxplatform::isLocalAddress(QHostAddress())); }
+
+    void webAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("web");
+        QTest::addRow("http") << "http://example.com/a" << true;
+        QTest::addRow("https") << "https://example.com" << true;
+        QTest::addRow("upper-case scheme") << "HTTPS://example.com/" << true;
+        QTest::addRow("no host") << "http:relative" << false;
+        QTest::addRow("file") << "file:///etc/passwd" << false;
+        QTest::addRow("ftp") << "ftp://example.com/" << false;
+        QTest::addRow("data") << "data:text/plain,x" << false;
+        QTest::addRow("empty") << "" << false;
+    }
+    void webAddresses() {
+        QFETCH(QString, url);
+        QFETCH(bool, web);
+        QCOMPARE(hxplatform::isWebUrl(QUrl(url)), web);
+    }
 
     void listedHosts_data() {
         QTest::addColumn<QString>("url");

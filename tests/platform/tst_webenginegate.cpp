@@ -1,6 +1,7 @@
 // The web engine's switches: the gate's come after what the environment
-// already set, and the test harness (like the program) has put them in
-// place before any web page.
+// already set, less the proxy, QUIC and WebRTC switches that would undo
+// them there or on the command line, and the test harness (like the
+// program) has put them in place before any web page.
 #include "platform/ConnectionGate.h"
 #include "platform/WebEngineGate.h"
 #include "tests/common/HxTest.h"
@@ -8,19 +9,72 @@
 class TestWebEngineGate : public QObject {
     Q_OBJECT
 private slots:
-    void joinedFlags_data() {
-        QTest::addColumn<QString>("existing");
-        QTest::addColumn<QString>("joined");
-        QTest::addRow("nothing set") << "" << "--a --b";
-        QTest::addRow("blanks only") << "  " << "--a --b";
-        QTest::addRow("set before") << " --disable-gpu " << "--disable-gpu --a --b";
-        // A proxy of the user's own comes first, so the gate's wins.
-        QTest::addRow("another proxy") << "--proxy-server=http://10.0.0.1:3128" << "--proxy-server=http://10.0.0.1:3128 --a --b";
+    void routeSwitches_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("route");
+        QTest::addRow("no proxy") << "--no-proxy-server" << true;
+        QTest::addRow("one dash") << "-no-proxy-server" << true;
+        QTest::addRow("upper case") << "--NO-PROXY-SERVER" << true;
+        QTest::addRow("proxy server") << "--proxy-server=http://10.0.0.1:3128" << true;
+        QTest::addRow("pac address") << "--proxy-pac-url=http://wpad/wpad.dat" << true;
+        QTest::addRow("bypass list") << "--proxy-bypass-list=*" << true;
+        QTest::addRow("auto-detect") << "--proxy-auto-detect" << true;
+        QTest::addRow("windows resolver") << "--winhttp-proxy-resolver" << true;
+        QTest::addRow("quic on") << "--enable-quic" << true;
+        QTest::addRow("quic forced") << "--origin-to-force-quic-on=example.com:443" << true;
+        QTest::addRow("quic version") << "--quic-version=h3-29" << true;
+        QTest::addRow("webrtc policy") << "--force-webrtc-ip-handling-policy=default" << true;
+        QTest::addRow("webrtc check") << "--enforce-webrtc-ip-permission-check" << true;
+        QTest::addRow("webrtc loopback") << "--allow-loopback-in-peer-connection" << true;
+        QTest::addRow("webrtc stun trial") << "--webrtc-stun-probe-trial=x" << true;
+        QTest::addRow("other switch") << "--disable-gpu" << false;
+        QTest::addRow("a value only") << "--lang=proxy-server" << false;
+        QTest::addRow("not a switch") << "no-proxy-server" << false;
+        QTest::addRow("end of switches") << "--" << false;
     }
-    void joinedFlags() {
+    void routeSwitches() {
+        QFETCH(QString, argument);
+        QFETCH(bool, route);
+        QCOMPARE(hxplatform::isEngineRouteSwitch(argument), route);
+    }
+
+    // The gate's switches come after what the environment set, less what
+    // would undo them; what is kept keeps its spelling.
+    void flags_data() {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addRow("nothing set") << "" << "--a --b" << QStringList();
+        QTest::addRow("blanks only") << "  " << "--a --b" << QStringList();
+        QTest::addRow("set before") << " --disable-gpu " << "--disable-gpu --a --b" << QStringList();
+        QTest::addRow("no proxy") << "--disable-gpu --no-proxy-server" << "--disable-gpu --a --b"
+                                  << QStringList{"--no-proxy-server"};
+        QTest::addRow("another proxy") << "--proxy-server=http://10.0.0.1:3128 --disable-gpu"
+                                       << "--disable-gpu --a --b" << QStringList{"--proxy-server=http://10.0.0.1:3128"};
+        QTest::addRow("quoted") << "\"--proxy-pac-url=http://x/p.pac\" --disable-gpu" << "--disable-gpu --a --b"
+                                << QStringList{"--proxy-pac-url=http://x/p.pac"};
+        QTest::addRow("quotes inside") << "--proxy-bypass-list=\"<-loopback> ;*\"" << "--a --b"
+                                       << QStringList{"--proxy-bypass-list=<-loopback> ;*"};
+        QTest::addRow("tabs and new lines") << "--disable-gpu\t--enable-quic\n--quic-version=h3" << "--disable-gpu --a --b"
+                                            << QStringList{"--enable-quic", "--quic-version=h3"};
+        QTest::addRow("a kept value with blanks") << "--lang=\"en US\" --no-proxy-server" << "--lang=\"en US\" --a --b"
+                                                  << QStringList{"--no-proxy-server"};
+    }
+    void flags() {
         QFETCH(QString, existing);
-        QFETCH(QString, joined);
-        QCOMPARE(hxplatform::joinedEngineFlags(existing, {"--a", "--b"}), joined);
+        QFETCH(QString, flags);
+        QFETCH(QStringList, dropped);
+        QStringList took;
+        QCOMPARE(hxplatform::engineFlags(existing, {"--a", "--b"}, &took), flags);
+        QCOMPARE(took, dropped);
+    }
+
+    void commandLine() {
+        QStringList arguments{"/usr/bin/--proxy-server=x", "--no-proxy-server", "Coins.hx", "-proxy-pac-url=http://x",
+                              "-style=fusion", "--enable-quic"};
+        const QStringList dropped = hxplatform::dropEngineRouteSwitches(arguments);
+        QCOMPARE(arguments, (QStringList{"/usr/bin/--proxy-server=x", "Coins.hx", "-style=fusion"}));
+        QCOMPARE(dropped, (QStringList{"--no-proxy-server", "-proxy-pac-url=http://x", "--enable-quic"}));
     }
 
     void harnessStartedTheGate() {
