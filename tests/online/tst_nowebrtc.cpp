@@ -139,9 +139,6 @@ QString watchedRun(const QString& function, const QStringList& queriesAllowed) {
     options.udpPorts = kWatchedPorts;
     options.tcpPorts = kWatchedPorts;
     const hxtest::ChildResult child = hxtest::runChild(QStringLiteral("NoWebRtcChild"), function, options);
-    if (child.exitCode != 0) {
-        return QStringLiteral("the child failed:\n") + QString::fromLocal8Bit(child.output.right(6000));
-    }
     QStringList wrong;
     const QStringList queries = names(child.log.value(QStringLiteral("queries")).toArray());
     for (const QString& query : queries) {
@@ -166,6 +163,10 @@ QString watchedRun(const QString& function, const QStringList& queriesAllowed) {
         if (!queries.join(QLatin1Char('\n')).contains(name)) {
             wrong << QStringLiteral("no query for the page's own %1: the watch saw nothing").arg(name);
         }
+    }
+    // What the network saw comes first: the test's message is cut short.
+    if (child.exitCode != 0) {
+        wrong << QStringLiteral("the child failed:\n") + QString::fromLocal8Bit(child.output.right(1500));
     }
     return wrong.join(QLatin1Char('\n'));
 }

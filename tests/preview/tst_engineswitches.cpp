@@ -88,8 +88,8 @@ private slots:
         const hxtest::ChildResult child =
             hxtest::runChild(QStringLiteral("EngineSwitchChild"), QStringLiteral("reachesNothing"), options);
         const QString output = QString::fromLocal8Bit(child.output);
-        QVERIFY2(child.exitCode == 0, qPrintable(output.right(4000)));
         QVERIFY2(service.connections() == 0, qPrintable(service.log().join(QStringLiteral(" | "))));
+        QVERIFY2(child.exitCode == 0, qPrintable(output.right(4000)));
         const QString warning = QStringLiteral("web engine switch dropped from %1 (it would undo the connection gate): %2")
                                     .arg(commandLine ? QStringLiteral("the command line")
                                                      : QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
@@ -123,12 +123,11 @@ class EngineSwitchChild : public QObject {
 private slots:
     void reachesNothing() {
         QVERIFY(hxplatform::ConnectionGate::instance().isRunning());
-        QCOMPARE(routeSwitchesLeft(), QStringList());
         QVERIFY(loadFails(QUrl(qEnvironmentVariable("HX_CHILD_TARGET"))));
+        QCOMPARE(routeSwitchesLeft(), QStringList());
     }
     void fallback() {
         QVERIFY(!hxplatform::ConnectionGate::instance().isRunning());
-        QCOMPARE(routeSwitchesLeft(), QStringList());
         QCOMPARE(QProcess::execute(QStringLiteral("ip"), {"addr", "add", "127.0.0.1/8", "dev", "lo"}), 0);
         QCOMPARE(QProcess::execute(QStringLiteral("ip"), {"addr", "add", "::1/128", "dev", "lo"}), 0);
         hxtest::LocalService service;
@@ -136,6 +135,7 @@ private slots:
         QVERIFY(loadFails(QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(service.port()))));
         QVERIFY(loadFails(QUrl(QStringLiteral("http://[::1]:%1/page").arg(service.port()))));
         QVERIFY2(service.connections() == 0, qPrintable(service.log().join(QStringLiteral(" | "))));
+        QCOMPARE(routeSwitchesLeft(), QStringList());
     }
 };
 
