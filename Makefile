@@ -52,9 +52,18 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package, in $(BUILD)/package/.
-package: build
-	cd $(BUILD) && cpack -G DEB -B package
+# The Debian package, in $(PKG_BUILD)/package/, built as Debian builds
+# packages: the release preset with the compiler and linker flags
+# dpkg-buildflags gives (-O2, fortified functions, stack protector, full
+# relro, PIE), without the tests.
+PKG_BUILD = build-release
+PKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps
+	cmake --preset release -DHX_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+		-DCMAKE_CXX_FLAGS="$$($(PKG_FLAGS) CPPFLAGS) $$($(PKG_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(PKG_FLAGS) LDFLAGS)"
+	@$(call timed,package build,cmake --build $(PKG_BUILD) -j $(JOBS))
+	cd $(PKG_BUILD) && cpack -G DEB -B package
 
 # $(call timed,<phase>,<command>): runs the command and prints its wall time.
 timed = start=$$(date +%s); $(2) && echo "== phase: $(1) $$(( $$(date +%s) - start )) s"
