@@ -49,6 +49,12 @@ const std::vector<std::pair<const char*, QString>>& cases() {
             {"16 KB of monospaced text", mono.repeated(16 * 1024 / mono.size())},
             {"100 pictures", pictures},
             {"16 KB of paragraphs", paragraph.repeated(16 * 1024 / paragraph.size())},
+            {"1,365 p rules, 2,700 paragraphs", "<style>" + QString("p{a:b}").repeated(1365) + "</style>" +
+                                                     QString("<p>").repeated(2700)},
+            {"1,000 * * rules, 17 runs 60 deep", "<style>" + QString("* *{a:b}").repeated(1000) + "</style>" +
+                                                    nested("<b>Sand", "</b>", 60).repeated(17)},
+            {"600 * rules, 1,100 <i>", "<style>" + QString("*{color:red}").repeated(600) + "</style>" +
+                                           QString("<i>").repeated(1100)},
         };
     }();
     return all;
@@ -67,4 +73,4 @@ void BM_PlainTextOfHtml(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainTextOfHtml)->DenseRange(0, 18)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextOfHtml)->DenseRange(0, 21)->Iterations(1)->Unit(benchmark::kMillisecond);

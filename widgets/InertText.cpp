@@ -436,14 +436,35 @@ bool isMonospaced(const QString& name) {
            name == QLatin1String("samp") || name == QLatin1String("pre");
 }
 
+// Whether the text holds a "<" that the linear reader reads as text (one
+// before a blank, a digit, a sign or the end) and Qt's document as the
+// start of a tag, whose words it then drops.
+bool hasBareLessThan(const QString& html) {
+    const QChar* s = html.constData();
+    const int n = html.size();
+    for (int i = 0; i < n; ++i) {
+        if (s[i] != QLatin1Char('<')) {
+            continue;
+        }
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        const bool tag = next == QLatin1Char('!') || next == QLatin1Char('?') || isNameStart(next) ||
+                         (next == QLatin1Char('/') && i + 2 < n && isNameStart(s[i + 2]));
+        if (!tag) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether Qt's document reads the text within its bounds: not too long,
 // its tree no deeper, its table grids no larger, its pictures and
-// monospaced elements no more than set above, and no body left inside a
+// monospaced elements no more than set above, no style sheet, no "<" that
+// the two readers read apart, and no body left inside a
 // head that is never closed (which the document would hide). The walk stops
 // at the first bound passed, so each of its steps looks at no more than the
 // depth bound.
 bool withinDocumentBounds(const QString& html) {
-    if (html.size() > kDocumentMaxChars) {
+    if (html.size() > kDocumentMaxChars || hasBareLessThan(html)) {
         return false;
     }
     DocumentTree tree;
@@ -479,6 +500,11 @@ bool withinDocumentBounds(const QString& html) {
                 ++monospaced;
             }
             if (hiddenByHead() && !(tagFlags(tag.name) & InHead) && tag.name != QLatin1String("body")) {
+                within = false;
+            }
+            // A style sheet costs the document its rules times its
+            // elements and their ancestors; plain text needs no styles.
+            if (tag.name == QLatin1String("style") || !tag.certain) {
                 within = false;
             }
             tree.start(tag);

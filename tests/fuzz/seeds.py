@@ -5,6 +5,7 @@
     seeds.py xml FOLDER     product service and catalogue replies (XML)
     seeds.py addons FOLDER  the add-on server's parser and template lists
     seeds.py decoderanswer FOLDER  the picture decoder's answers
+    seeds.py html FOLDER    HTML turned into plain text (look-up values, pages)
 """
 import json
 import os
@@ -45,6 +46,15 @@ ADDON_SEEDS = [
     b"K\xe4se.html[,]\x00x.png[#]Ok.html[,]",
 ]
 
+HTML_SEEDS = [
+    b'<b>Dune</b> &amp; <i>more</i><br>next<p>para</p><ul><li>one<li>two</ul>',
+    b'<html><head><title>Shop</title><style>p { color: red }</style></head><body><p>x</p></body></html>',
+    b'<style>* *{a:b}* *{a:b}</style><b><b><b>Sand</b></b></b>',
+    b'<table><tr><td rowspan=3>a</td><td colspan=2>b</td></tr></table><pre>a  b\n c</pre>',
+    b'a < b &amp; c <p>x</p> 1<2 &eacute;&#233;&#x41;&nbsp;&bogus; <!-- c --> <? x ?> <!x>',
+    b'<div style="white-space: pre">a  b</div><img src="x.png"><tt>mono</tt><script>var a="<b>";</script>',
+]
+
 
 def decoder_answer(case, seals, segment_length, fmt, width, height, refusal=0, flags=0, segment=3,
                    payload=b"", stated=None):
@@ -74,7 +84,7 @@ DECODER_SEEDS = [
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer", "html"):
         sys.exit(__doc__)
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
@@ -87,7 +97,7 @@ def main():
     elif kind == "decoderanswer":
         seeds = DECODER_SEEDS
     else:
-        seeds = XML_SEEDS if kind == "xml" else ADDON_SEEDS
+        seeds = {"xml": XML_SEEDS, "addons": ADDON_SEEDS, "html": HTML_SEEDS}[kind]
     for i, data in enumerate(seeds):
         with open(os.path.join(folder, "seed%02d.%s" % (i, kind)), "wb") as f:
             f.write(data)

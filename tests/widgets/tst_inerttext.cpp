@@ -131,6 +131,9 @@ private slots:
         QTest::addRow("greater-than in an attribute") << "<a title=\"x>y\">link</a>";
         QTest::addRow("preformatted") << "<pre>a  b\n c</pre>";
         QTest::addRow("as typed") << InertText::asTyped("<b>a</b>   b\nc & d");
+        QTest::addRow("less-than before a blank") << "a < b &amp; c <p>x</p>";
+        QTest::addRow("less-than before a digit and at the end") << "1<2 and <b>3</b> > 2 <";
+        QTest::addRow("style element") << "<style>p { color: red }</style><p>a <i>b</i></p>";
     }
     void longHtmlReadsAsShort() {
         QFETCH(QString, html);
@@ -197,6 +200,34 @@ private slots:
         // A hang guard: the conversion takes milliseconds (figures in bench/).
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed()) + " ms"));
         QCOMPARE(text.count(QStringLiteral("Sand")), words);
+    }
+
+    // Style sheets cost Qt's document their rules times its elements and
+    // their ancestors; within the document's size bound each converts
+    // quickly (figures in bench/) with its words.
+    void styleSheetsKeepTheirWords_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("words"); // how often "Sand" is in the text
+        const auto sheet = [](const QString& rule, int count) { return "<style>" + rule.repeated(count) + "</style>"; };
+        QTest::addRow("1,365 rules, 2,700 paragraphs")
+            << sheet("p{a:b}", 1365) + QString(QString("<p>").repeated(300) + "Sand ").repeated(9) << 9;
+        QTest::addRow("* * rules, 17 runs of 60 nested elements")
+            << sheet("* *{a:b}", 1000) + QString(QString("<b>").repeated(60) + "Sand" + QString("</b>").repeated(60)).repeated(17)
+            << 17;
+        QTest::addRow("600 * rules, 1,100 <i>")
+            << sheet("*{color:red}", 600) + QString(QString("<i>").repeated(100) + "Sand ").repeated(11) << 11;
+    }
+    void styleSheetsKeepTheirWords() {
+        QFETCH(QString, html);
+        QFETCH(int, words);
+        QVERIFY(html.size() < 16 * 1024); // within the document's size bound
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = InertText::plainTextOfHtml(html);
+        // A hang guard: the conversion takes milliseconds (figures in bench/).
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+        QCOMPARE(text.count(QStringLiteral("Sand")), words);
+        QVERIFY(!text.contains("color") && !text.contains("a:b"));
     }
 
     // A page that leaves out </head> keeps its body: the head ends where
