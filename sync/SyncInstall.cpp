@@ -164,7 +164,7 @@ QList<Plan> candidates(const QString& entry, const QString& id) {
                                          .arg(QRegularExpression::escape(base)));
     const QStringList names = QDir(folder).entryList(QStringList{QStringLiteral("*") + workInfix + id},
                                                      QDir::Dirs | QDir::Hidden | QDir::System |
-                                                         QDir::NoDotAndDotDot);
+                                                         QDir::NoDotAndDotDot | QDir::CaseSensitive);
     for (const QString& name : names) {
         const QString packageName = name.left(name.size() - workInfix.size() - id.size());
         const QRegularExpressionMatch match = pattern.match(packageName);
