@@ -85,7 +85,7 @@ void BM_DropboxJsonLargeObject(benchmark::State& state) {
     QByteArray bytes = "{";
     int keys = 0;
     while (bytes.size() < 16 * 1000 * 1000) {
-        bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((keys * 7919) % 1000003) + "\": {\"n\": " +
+        bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((qint64(keys) * 7919) % 1000003) + "\": {\"n\": " +
                  QByteArray::number(keys) + "}";
         ++keys;
     }

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace hxplatform {
@@ -348,14 +349,19 @@ Header header(const QByteArray& png) {
     result.valid = true;
     result.size = QSize(int(width), int(height));
     result.interlaced = p[28] == 1;
+    // A header's sides and depth can give more than 64 bits: the count
+    // stops at the largest number, which passes every budget.
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
     const auto rowBytes = [&](qint64 pixels) { return (pixels * channels * depth + 7) / 8 + 1; };
+    const auto rowsBytes = [](qint64 row, qint64 rows) { return row > kMost / rows ? kMost : row * rows; };
     if (!result.interlaced) {
-        result.inflatedBytes = rowBytes(width) * height;
+        result.inflatedBytes = rowsBytes(rowBytes(width), height);
     } else {
         for (int pass = 0; pass < 7; ++pass) {
             const int cols = passExtent(int(width), kPassX0[pass], kPassDx[pass]);
             const int rows = passExtent(int(height), kPassY0[pass], kPassDy[pass]);
-            result.inflatedBytes += cols > 0 ? rowBytes(cols) * rows : 0;
+            const qint64 bytes = cols > 0 && rows > 0 ? rowsBytes(rowBytes(cols), rows) : 0;
+            result.inflatedBytes = bytes > kMost - result.inflatedBytes ? kMost : result.inflatedBytes + bytes;
         }
     }
     return result;

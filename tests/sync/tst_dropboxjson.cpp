@@ -391,7 +391,7 @@ private slots:
         int keys = 0;
         while (bytes.size() < 16 * 1000 * 1000) {
             // Keys out of order, as a service's map gives them.
-            bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((keys * 7919) % 1000003) + "\": {\"n\": " +
+            bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((qint64(keys) * 7919) % 1000003) + "\": {\"n\": " +
                      QByteArray::number(keys) + "}";
             ++keys;
         }
@@ -401,7 +401,7 @@ private slots:
         QDropboxJson json(QString::fromUtf8(bytes));
         const qint64 grown = hxtest::peakResidentBytes() - before;
         QVERIFY(json.isValid());
-        const QString last = "k" + QString::number(((keys - 1) * 7919) % 1000003);
+        const QString last = "k" + QString::number((qint64(keys - 1) * 7919) % 1000003);
         QCOMPARE(json.getJson(last)->getInt("n"), qint64(keys - 1));
         QVERIFY(!json.hasKey("k1000003"));
 #ifndef HX_ADDRESS_SANITIZER
