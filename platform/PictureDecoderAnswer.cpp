@@ -87,7 +87,7 @@ Outcome readAnswer(const Asked& asked, const ReadBytes& read, const OpenSegment&
         if (!read(text.data(), text.size(), &why)) {
             return broken(why);
         }
-        outcome.answer.why = QString::fromUtf8(text);
+        outcome.answer.why = QString::fromUtf8(text.constData(), text.size());
         if (outcome.answer.why.isEmpty()) {
             outcome.answer.why = QStringLiteral("the picture decoder gave no reason");
         }

@@ -80,6 +80,8 @@ DECODER_SEEDS = [
     decoder_answer(0, 0, 0, 0, 0, 0, refusal=1, payload=b""),
     decoder_answer(0, 0, 0, 0, 0, 0, refusal=3, payload=b"x", stated=5000),  # reason longer than allowed
     decoder_answer(0, 0, 0, 0, 0, 0, refusal=1, payload=b"cut", stated=40),  # reason cut short
+    # found by the fuzzer: a reason holding a NUL byte is kept whole
+    decoder_answer(0, 0, 0, 0, 0, 0, refusal=2, payload=b"a pictur\x0f\x10\x00\x00\x00HXPA\x04"),
 ]
 
 
