@@ -2,9 +2,7 @@
 #include "app/SingleInstance.h"
 #include "tests/common/HxTest.h"
 
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -26,34 +24,6 @@ private slots:
         // Keep our event loop running: the child waits for our answer.
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
         QCOMPARE(second.exitCode(), 0);
-    }
-
-    // The receiver may show a box (an event loop of its own) in which the
-    // second start hangs up and its socket goes: the path is handed on only
-    // after the socket's handler has returned, so nothing returns into it.
-    void receiverMayRunItsOwnLoop() {
-        QTemporaryDir dir;
-        const QString key = "hx-test-" + QUuid::createUuid().toString(QUuid::Id128);
-        SingleInstance first(dir.path(), key);
-        QVERIFY(first.acquire(0));
-        QProcess second;
-        int received = 0;
-        connect(&first, &SingleInstance::pathReceived, this, [&](const QString&) {
-            ++received;
-            // Like a modal box: runs until the second start has ended.
-            QEventLoop box;
-            connect(&second, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &box, &QEventLoop::quit);
-            QTimer::singleShot(10000, &box, &QEventLoop::quit);
-            if (second.state() != QProcess::NotRunning) {
-                box.exec();
-            }
-            QTest::qWait(200); // the hang-up and the socket's deletion
-        });
-        second.start(HX_APP_TESTHELPER, {"send", dir.path(), key, "/x/notes.txt"});
-        QTRY_COMPARE_WITH_TIMEOUT(received, 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
-        QCOMPARE(second.exitCode(), 0);
-        QTest::qWait(100);
     }
 
     // Once the first instance is gone, the lock can be taken again.

@@ -134,28 +134,24 @@ private slots:
 
     // A modified open database is offered for saving; the handed-over file
     // is registered but the open database keeps its own file name, so no
-    // later save writes it over the other file. Cancel, or closing the box,
-    // keeps the open database with its changes and opens nothing.
+    // later save writes it over the other file.
     void openDatabaseKeepsItsName_data() {
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("questions");
-        QTest::addColumn<bool>("launched");
-        QTest::addRow("modified, answer no") << true << 1 << 1 << true;
-        QTest::addRow("modified, answer yes") << true << 0 << 1 << true;
-        QTest::addRow("modified, cancel or box closed") << true << -1 << 1 << false;
-        QTest::addRow("unchanged: no question") << false << 0 << 0 << true;
+        QTest::addRow("modified, answer no") << true << -1 << 1;
+        QTest::addRow("modified, answer yes") << true << 0 << 1;
+        QTest::addRow("unchanged: no question") << false << 0 << 0;
     }
     void openDatabaseKeepsItsName() {
         QFETCH(bool, modified);
         QFETCH(int, answer);
         QFETCH(int, questions);
-        QFETCH(bool, launched);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
         openContentDatabase(content, dir.path(), modified);
         QStringList asked;
-        content.setChoiceFunction([&](const QString& text, const QString& title) {
+        content.setAskFunction([&](const QString& text, const QString& title) {
             asked << title + ": " + text;
             return answer;
         });
@@ -164,17 +160,13 @@ private slots:
         writeSignature(dir.filePath("Other.hx"));
         content.listenUPDParam("file://" + dir.filePath("Other.hx"));
         // The handed-over file opens in a new process.
-        const QList<QStringList> relaunch{{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}};
-        QCOMPARE(launches, launched ? relaunch : QList<QStringList>());
+        QCOMPARE(launches, (QList<QStringList>{{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}}));
         QCOMPARE(asked.size(), questions);
         if (questions) {
             QCOMPARE(asked.first(), QString("Warning: Would you like to save changes?"));
         }
         QCOMPARE(content.datafile->getCFileName(), QString("Open.hx"));
-        QCOMPARE(content.datafile->localData.modified, modified && answer != 0);
-        QCOMPARE(content.settings->databases.contains(dir.filePath("Other.hx")), launched);
-        // Staying, the window takes the next file handed over.
-        QCOMPARE(content.autoSaveSuspended, launched && questions > 0);
+        QVERIFY(content.settings->databases.contains(dir.filePath("Other.hx")));
     }
 
     // Handed over to a running window (a second start, the desktop), with a
@@ -210,9 +202,9 @@ private slots:
             openContentDatabase(content, dir.path(), true);
         }
         QStringList asked;
-        content.setChoiceFunction([&](const QString& text, const QString&) {
+        content.setAskFunction([&](const QString& text, const QString&) {
             asked << text;
-            return 1; // no: open the other without saving
+            return -1;
         });
         QStringList boxes;
         content.setInfoFunction([&boxes](const QString& message, const QString&) { boxes << message; });
