@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <malloc.h>
 #include <memory>
@@ -66,7 +68,9 @@ class CsvMillionPeak {
 public:
     CsvMillionPeak() {
         malloc_trim(0);
-        hxtest::resetPeak();
+        if (!hxtest::resetPeak()) {
+            std::fputs("the peak could not be reset: the peak growth printed is not this step's\n", stderr);
+        }
         m_resident = hxtest::residentBytes();
         m_heap = hxtest::heapInUseBytes();
     }

@@ -250,7 +250,9 @@ void BM_Load(benchmark::State& state, bool withFormula) {
         file.open(QIODevice::ReadOnly);
         QDataStream in(&file);
         const qint64 before = hxtest::residentBytes();
-        hxtest::resetPeak();
+        if (!hxtest::resetPeak()) {
+            std::fputs("the peak could not be reset: the peak growth printed is not this step's\n", stderr);
+        }
         timer.start();
         const int result = db.load(in, dir.path() + QLatin1Char('/'), QStringLiteral("bench.hx"), nullptr);
         const double seconds = timer.nsecsElapsed() / 1e9;

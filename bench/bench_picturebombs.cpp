@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <malloc.h>
 
 #include <memory>
@@ -127,7 +129,9 @@ void measure(benchmark::State& state, qint64 fileBytes, Open open) {
         // open's pages are counted as they are touched.
         malloc_trim(0);
         const qint64 before = hxtest::residentBytes();
-        hxtest::resetPeak();
+        if (!hxtest::resetPeak()) {
+            std::fputs("the peak could not be reset: the peak growth printed is not this step's\n", stderr);
+        }
         QElapsedTimer timer;
         timer.start();
         if (!open()) {

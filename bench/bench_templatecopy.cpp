@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <memory>
 
@@ -86,7 +88,9 @@ void BM_TemplateCopy(benchmark::State& state) {
         }
         const qint64 before = hxtest::residentBytes();
         const qint64 heapBefore = hxtest::heapInUseBytes();
-        hxtest::resetPeak();
+        if (!hxtest::resetPeak()) {
+            std::fputs("the peak could not be reset: the peak growth printed is not this step's\n", stderr);
+        }
         {
             QFile in(database);
             in.open(QIODevice::ReadOnly);

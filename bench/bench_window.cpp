@@ -59,7 +59,9 @@ namespace bench_window {
 // heap back, so that growth from here is real.
 void resetPeakRss() {
     malloc_trim(0);
-    hxtest::resetPeak();
+    if (!hxtest::resetPeak()) {
+        std::fputs("the peak could not be reset: the peak growth printed is not this step's\n", stderr);
+    }
 }
 
 // Counts the paint events a widget receives.
