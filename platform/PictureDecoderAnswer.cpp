@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+
 namespace hxplatform {
 namespace decoderwire {
 namespace {
@@ -35,13 +37,32 @@ bool knownFormat(qint32 format) {
            format == QImage::Format_ARGB32_Premultiplied;
 }
 
+// Whether `width` x `height` pixels of 4 + `extra` bytes each fit in
+// `allowance`. The sizes come from the decoder's side, so each factor is
+// checked against what the allowance leaves before it multiplies: nothing
+// here can overflow, whatever the head says.
+bool withinAllowance(qint64 width, qint64 height, qint64 extra, qint64 allowance) {
+    extra = qMax<qint64>(0, extra);
+    if (width <= 0 || height <= 0 || allowance < 4 || extra > allowance - 4) {
+        return false;
+    }
+    const qint64 perPixel = 4 + extra;
+    if (width > allowance / perPixel) {
+        return false;
+    }
+    return height <= allowance / (width * perPixel);
+}
+
 } // namespace
 
 QImage mapSegment(int fd, int width, int height, QImage::Format format, QString* why) {
-    const qint64 length = qint64(width) * height * 4;
+    // A row's bytes must fit in the int of QImage's bytesPerLine; then the
+    // length cannot overflow.
+    const bool sized = width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4;
+    const qint64 length = sized ? qint64(width) * 4 * height : 0;
     struct stat info {};
     const int seals = fd < 0 ? -1 : fcntl(fd, F_GET_SEALS);
-    if (fd < 0 || seals < 0 || (seals & requiredSeals) != requiredSeals || fstat(fd, &info) != 0 ||
+    if (!sized || fd < 0 || seals < 0 || (seals & requiredSeals) != requiredSeals || fstat(fd, &info) != 0 ||
         qint64(info.st_size) != length || length <= 0) {
         if (fd >= 0) {
             close(fd);
@@ -98,8 +119,8 @@ Outcome readAnswer(const Asked& asked, const ReadBytes& read, const OpenSegment&
     // that size is made or mapped.
     const bool fits = !asked.fitInside.isValid() || asked.fitInside.isEmpty() ||
                       (head.width <= asked.fitInside.width() && head.height <= asked.fitInside.height());
-    if (!knownFormat(head.imageFormat) || !fits || head.width <= 0 || head.height <= 0 || head.payloadBytes != 0 ||
-        qint64(head.width) * head.height * (4 + qMax<qint64>(0, asked.extraBytesPerPixel)) > asked.allowance) {
+    if (!knownFormat(head.imageFormat) || !fits || head.payloadBytes != 0 ||
+        !withinAllowance(head.width, head.height, asked.extraBytesPerPixel, asked.allowance)) {
         return broken(QString::fromLatin1(kNonsense));
     }
     const QImage image = mapSegment(openSegment(head.segment), head.width, head.height,

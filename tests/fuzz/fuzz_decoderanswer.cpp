@@ -78,7 +78,7 @@ Expected judge(const Case& asked, const uint8_t* pipe, size_t size, int seals, u
     const bool fits = !asked.fitInside.isValid() ||
                       (width <= asked.fitInside.width() && height <= asked.fitInside.height());
     if (!known || !fits || width <= 0 || height <= 0 || payload != 0 ||
-        int64_t(width) * height * (4 + asked.extra) > asked.allowance) {
+        __int128(width) * height * (4 + asked.extra) > asked.allowance) {
         return expected;
     }
     const int required = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;

@@ -82,6 +82,12 @@ DECODER_SEEDS = [
     decoder_answer(0, 0, 0, 0, 0, 0, refusal=1, payload=b"cut", stated=40),  # reason cut short
     # found by the fuzzer: a reason holding a NUL byte is kept whole
     decoder_answer(0, 0, 0, 0, 0, 0, refusal=2, payload=b"a pictur\x0f\x10\x00\x00\x00HXPA\x04"),
+    # found by the fuzzer: a head whose width x height x bytes per pixel passes
+    # the largest number is refused, not computed with
+    decoder_answer(1, ALL_SEALS, 16, RGB32, 0x63636363, 0x63636363, refusal=0x63636363, flags=0x63636363,
+                   segment=0x2636363),
+    decoder_answer(0, ALL_SEALS, 16, RGB32, 0x7FFFFFFF, 0x7FFFFFFF),
+    decoder_answer(3, ALL_SEALS, 16, ARGB32, 0x7FFFFFFF, 1),
 ]
 
 
