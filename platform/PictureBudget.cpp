@@ -56,7 +56,10 @@ QImage PictureBudget::decodeWithin(const QByteArray& bytes, const QSize& fitInsi
     limits.allowance = qMax<qint64>(0, m_left);
     limits.workBytes = ownFile ? decoderMostWorkBytes : limits.allowance;
     limits.maxPixels = ownFile ? maxOwnFilePixels : maxPixels;
-    limits.timeLimitMs = ownFile ? ownFileTimeLimitMs : timeLimitMs;
+    // The time limit grows with the work the header tells, so that what
+    // the rule lets through is decoded on any computer; the limit itself
+    // is for what no header tells.
+    limits.timeLimitMs = decodeTimeLimitMs(bytes, ownFile ? ownFileTimeLimitMs : timeLimitMs);
     const DecoderAnswer answer = decodeInDecoder(bytes, format, fitInside, extra, limits);
     if (answer.image.isNull()) {
         m_refusal = answer.why.isEmpty() ? QStringLiteral("not a picture that can be read") : answer.why;

@@ -35,7 +35,8 @@ public:
     static constexpr qint64 maxPixels = maxPicturePixels;
     // The time one picture may take to decode: the decoder's processor
     // time, so that a busy computer does not refuse ordinary pictures (four
-    // times that on the clock for a decoder that does not run).
+    // times that on the clock for a decoder that does not run), and more
+    // for the work its header tells (decodeTimeLimitMs).
     static constexpr int timeLimitMs = 1500;
     // No picture file larger than this is read.
     static constexpr qint64 maxFileBytes = qint64(256) << 20;

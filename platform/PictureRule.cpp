@@ -75,16 +75,30 @@ QImage placed(const QImage& image, const uchar* given, const PictureLimits& limi
 
 } // namespace
 
-qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes) {
+namespace {
+
+// The first frame header of a JPEG file; `valid` is false when the bytes
+// are no JPEG or end before a whole frame header.
+struct JpegFrame {
+    bool valid = false;
+    bool progressive = false;
+    qint64 width = 0;
+    qint64 height = 0;
+    int components = 0;
+    const uchar* specs = nullptr; // three bytes a component: id, sampling factors, table
+};
+
+JpegFrame jpegFrame(const QByteArray& bytes) {
+    JpegFrame frame;
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qint64 size = bytes.size();
     if (size < 4 || p[0] != 0xff || p[1] != 0xd8) {
-        return 0;
+        return frame;
     }
     // Markers up to the first frame header, each with its length.
     for (qint64 at = 2; at + 4 <= size;) {
         if (p[at] != 0xff) {
-            return 0;
+            return frame;
         }
         const uchar marker = p[at + 1];
         if (marker == 0xff) {
@@ -92,45 +106,68 @@ qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes) {
             continue;
         }
         const qint64 length = qint64(p[at + 2]) << 8 | p[at + 3];
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (!frame) {
+        const bool isFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (!isFrame) {
             if (marker == 0xda || length < 2) {
-                return 0;
+                return frame;
             }
             at += 2 + length;
             continue;
         }
+        const uchar* header = p + at + 4;
+        if (length < 8 || at + 2 + length > size || length < 8 + 3 * header[5]) {
+            return frame;
+        }
+        frame.valid = true;
         // Progressive frames: SOF2, SOF6, SOF10, SOF14.
-        const bool progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
-        const uchar* frameHeader = p + at + 4;
-        if (!progressive || length < 8 || at + 2 + length > size) {
-            return 0;
-        }
-        const qint64 height = qint64(frameHeader[1]) << 8 | frameHeader[2];
-        const qint64 width = qint64(frameHeader[3]) << 8 | frameHeader[4];
-        const int components = frameHeader[5];
-        if (length < 8 + 3 * components) {
-            return 0;
-        }
-        int maxH = 1;
-        int maxV = 1;
-        for (int c = 0; c < components; ++c) {
-            maxH = qMax(maxH, frameHeader[6 + 3 * c + 1] >> 4);
-            maxV = qMax(maxV, frameHeader[6 + 3 * c + 1] & 15);
-        }
-        qint64 total = 0;
-        for (int c = 0; c < components; ++c) {
-            const int h = qMax(1, frameHeader[6 + 3 * c + 1] >> 4);
-            const int v = qMax(1, frameHeader[6 + 3 * c + 1] & 15);
-            // Blocks of 8 x 8 coefficients of two bytes, rounded up to whole
-            // units of the component's sampling.
-            const qint64 blocksWide = (width * h + 8 * maxH - 1) / (8 * maxH) + h;
-            const qint64 blocksHigh = (height * v + 8 * maxV - 1) / (8 * maxV) + v;
-            total += blocksWide * blocksHigh * 128;
-        }
-        return total;
+        frame.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+        frame.height = qint64(header[1]) << 8 | header[2];
+        frame.width = qint64(header[3]) << 8 | header[4];
+        frame.components = header[5];
+        frame.specs = header + 6;
+        return frame;
     }
-    return 0;
+    return frame;
+}
+
+} // namespace
+
+qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes) {
+    const JpegFrame frame = jpegFrame(bytes);
+    if (!frame.valid || !frame.progressive) {
+        return 0;
+    }
+    int maxH = 1;
+    int maxV = 1;
+    for (int c = 0; c < frame.components; ++c) {
+        maxH = qMax(maxH, frame.specs[3 * c + 1] >> 4);
+        maxV = qMax(maxV, frame.specs[3 * c + 1] & 15);
+    }
+    qint64 total = 0;
+    for (int c = 0; c < frame.components; ++c) {
+        const int h = qMax(1, frame.specs[3 * c + 1] >> 4);
+        const int v = qMax(1, frame.specs[3 * c + 1] & 15);
+        // Blocks of 8 x 8 coefficients of two bytes, rounded up to whole
+        // units of the component's sampling.
+        const qint64 blocksWide = (frame.width * h + 8 * maxH - 1) / (8 * maxH) + h;
+        const qint64 blocksHigh = (frame.height * v + 8 * maxV - 1) / (8 * maxV) + v;
+        total += blocksWide * blocksHigh * 128;
+    }
+    return total;
+}
+
+qint64 decodeWorkBytes(const QByteArray& bytes) {
+    const ScaledPng::Header png = ScaledPng::header(bytes);
+    if (png.valid) {
+        return png.inflatedBytes;
+    }
+    const JpegFrame jpeg = jpegFrame(bytes);
+    return jpeg.valid ? jpeg.width * jpeg.height * jpeg.components : 0;
+}
+
+int decodeTimeLimitMs(const QByteArray& bytes, int baseMs) {
+    const qint64 work = qMin(decodeWorkBytes(bytes), maxDecodeWorkBytes);
+    return int(baseMs + work / decodeWorkBytesPerMs);
 }
 
 qint64 megabytesOf(qint64 bytes) {
@@ -155,7 +192,13 @@ PictureCost pictureCost(QImageReader& reader, const QSize& fitInside, qint64 ext
     const qint64 bytesPerPixel = qMax(4, (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8);
     const qint64 extra = pixelsOf(cost.decoded) * qMax<qint64>(0, extraBytesPerPixel);
     const QByteArray kind = reader.format().toLower();
-    if (!cost.scaled) {
+    const bool whole32 = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
+    if (!cost.scaled && !whole32 && format != QImage::Format_Invalid) {
+        // The picture as the reader makes it, a 32-bit copy of it and the
+        // picture handed back, which that copy is written into.
+        const qint64 readerBytesPerPixel = qMax(1, (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8);
+        cost.bytes = pixelsOf(cost.full) * (readerBytesPerPixel + 8) + extra;
+    } else if (!cost.scaled) {
         cost.bytes = pixelsOf(cost.full) * bytesPerPixel + extra;
     } else if (kind == "jpeg" || kind == "jpg") {
         cost.bytes = pixelsOf(jpegReducedSize(cost.full, cost.decoded)) * 4 + pixelsOf(cost.decoded) * 4 + extra;

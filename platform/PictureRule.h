@@ -10,7 +10,8 @@
 // own size row by row into the result, at a smaller size row by row straight
 // into that size; a JPEG is scaled by libjpeg while it is read; the other
 // decoders make the whole picture first and then a 32-bit copy that is
-// scaled. A picture past the pixel limit, or one that costs more than is
+// scaled (at its own size, a 32-bit copy of a picture of another format,
+// written into the picture handed back). A picture past the pixel limit, or one that costs more than is
 // left, is refused before any pixel is made.
 //
 // What a header says can be false (an icon directory can name a small
@@ -84,6 +85,23 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
 // every coefficient of the picture until its last scan, whatever size it is
 // decoded at. 0 for any other picture (or bytes that are no JPEG).
 qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes);
+
+// The work its header says decoding `bytes` takes, in bytes of samples: the
+// bytes a PNG's rows inflate to, a JPEG's samples; 0 for other kinds, or
+// bytes whose header cannot be read.
+qint64 decodeWorkBytes(const QByteArray& bytes);
+
+// The processor time decoding `bytes` may take: `baseMs` for any picture,
+// and more for the work its header says it takes, at a rate several times
+// below what a slow computer decodes at. A picture the rule lets through is
+// then decoded on a slow or busy computer as on a quick one; the time limit
+// is left to what no header tells (a drawing, progressive scans, a decoder
+// that hangs).
+int decodeTimeLimitMs(const QByteArray& bytes, int baseMs);
+constexpr qint64 decodeWorkBytesPerMs = 64 << 10;
+// More work than this adds no more time (a PNG of 8192 x 8192 16-bit RGBA
+// pixels inflates to 512 MB).
+constexpr qint64 maxDecodeWorkBytes = qint64(640) << 20;
 
 // Whole megabytes, rounded up, for the texts of refusals.
 qint64 megabytesOf(qint64 bytes);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QRandomGenerator>
 
 #include <csignal>
@@ -99,6 +100,17 @@ QByteArray sixteenBitPng(int side, int colorType, const QVector<quint16>& transp
            pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
+// How a picture ends, as far as it holds on every computer: refused by
+// its header before any pixel is made; refused by the decoder's memory
+// limit, which it meets at once because its header lies or its decoder
+// keeps more than the picture; refused for its memory or its time,
+// whichever it meets first; or either way: what its header tells fits,
+// and it is decoded unless the time limit, which grows with the work
+// the header tells, is met on a very slow computer (or a header that
+// tells no work, a drawing's). Every row holds to the memory bound and
+// ends within its time limit on the clock.
+enum class Ends { ByHeader, ByMemoryLimit, Refused, EitherWay };
+
 } // namespace
 
 class TestPictureDecoder : public QObject {
@@ -110,45 +122,72 @@ private slots:
         QVERIFY2(!hxplatform::pictureDecoderPath().isEmpty(), "the decoder is built beside the tests");
     }
 
-    // `refused`: the picture cannot be decoded within the limits, whatever
-    // the machine's speed; the others may also be decoded, at the size asked
-    // (whole, an 8192 x 8192 picture of four bytes a pixel is the budget).
     void bombsEndWithinBounds_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("fitInside");
         QTest::addColumn<qint64>("extra");
-        QTest::addColumn<bool>("refused");
-        const QStringList alwaysRefusedInList = {"icon holding a 16384 x 16384 PNG", "progressive 8192 x 8192 JPEG",
-                                                 "progressive CMYK 6144 x 6144 JPEG", "RLE8 8192 x 8192 BMP"};
+        QTest::addColumn<int>("ends");
+        // Each picture as a look-up result's row (small, and a pixmap copy)
+        // and as a file imported into the image store (whole: an 8192 x
+        // 8192 picture of four bytes a pixel is the budget).
+        const QMap<QString, QPair<Ends, Ends>> ends = {
+            {"icon holding a 16384 x 16384 PNG", {Ends::ByMemoryLimit, Ends::ByMemoryLimit}},
+            // Whole, the icon's picture and its copy into the answer.
+            {"icon holding an 8192 x 8192 PNG", {Ends::EitherWay, Ends::Refused}},
+            {"interlaced 8192 x 8192 RGBA PNG", {Ends::EitherWay, Ends::EitherWay}},
+            // Every coefficient is kept until the last scan.
+            {"progressive 8192 x 8192 JPEG", {Ends::ByMemoryLimit, Ends::ByMemoryLimit}},
+            {"progressive CMYK 6144 x 6144 JPEG", {Ends::ByMemoryLimit, Ends::ByMemoryLimit}},
+            {"16-bit 8192 x 8192 PNG", {Ends::EitherWay, Ends::EitherWay}},
+            // The whole 8-bit picture, then a 32-bit copy of it.
+            {"RLE8 8192 x 8192 BMP", {Ends::ByHeader, Ends::ByHeader}},
+            {"drawing of 5^11 rectangles", {Ends::EitherWay, Ends::EitherWay}},
+        };
         for (const hxtest::Bomb& bomb : hxtest::pictureBombs()) {
-            // A look-up result's row: small, and a pixmap copy.
+            QVERIFY2(ends.contains(bomb.name), qPrintable(bomb.name));
             QTest::addRow("%s in a result list", qPrintable(bomb.name))
-                << bomb.bytes << QSize(64, 64) << qint64(4) << alwaysRefusedInList.contains(bomb.name);
-            // A file imported into the image store: whole.
+                << bomb.bytes << QSize(64, 64) << qint64(4) << int(ends.value(bomb.name).first);
             QTest::addRow("%s imported whole", qPrintable(bomb.name))
-                << bomb.bytes << QSize() << qint64(0)
-                << !(bomb.name.contains("rectangles") || bomb.name.contains("icon holding an 8192") ||
-                     bomb.name.contains("interlaced"));
+                << bomb.bytes << QSize() << qint64(0) << int(ends.value(bomb.name).second);
         }
     }
     void bombsEndWithinBounds() {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, fitInside);
         QFETCH(qint64, extra);
-        QFETCH(bool, refused);
-        hxtest::resetPeak();
+        QFETCH(int, ends);
+        QVERIFY(hxtest::resetPeak());
         const qint64 before = hxtest::peakResidentBytes();
         QElapsedTimer clock;
         clock.start();
         hxplatform::PictureBudget pictures;
         const QImage image = pictures.decode(bytes, fitInside, extra);
-        QVERIFY2(clock.elapsed() < 30000, "hang guard");
+        const qint64 ms = clock.elapsed();
+        // The decoder's own limit on the clock, and its start.
+        const qint64 clockLimitMs =
+            4 * qint64(hxplatform::decodeTimeLimitMs(bytes, hxplatform::PictureBudget::timeLimitMs)) + 20000;
+        QVERIFY2(ms < clockLimitMs, qPrintable(QStringLiteral("%1 ms").arg(ms)));
         // A small picture is all a list row may hold; a whole one, the budget.
         const qint64 grown = hxtest::peakResidentBytes() - before;
         const qint64 bound = (fitInside.isValid() ? 0 : hxplatform::PictureBudget::actionBytes) + 16 * kMiB;
+        qInfo().noquote() << (image.isNull() ? QStringLiteral("refused") : QStringLiteral("decoded")) << "in" << ms
+                          << "ms, the program grew" << grown / kMiB << "MB;" << pictures.refusal();
         QVERIFY2(grown < bound, qPrintable(QStringLiteral("%1 MB").arg(grown / kMiB)));
-        if (refused) {
+        switch (Ends(ends)) {
+        case Ends::ByHeader:
             QVERIFY(image.isNull());
+            QVERIFY2(pictures.refusal().contains(QLatin1String("more than the")), qPrintable(pictures.refusal()));
+            break;
+        case Ends::ByMemoryLimit:
+            QVERIFY(image.isNull());
+            QVERIFY2(pictures.refusal().contains(QLatin1String("could not be decoded within")),
+                     qPrintable(pictures.refusal()));
+            break;
+        case Ends::Refused:
+            QVERIFY(image.isNull());
+            break;
+        case Ends::EitherWay:
+            break;
         }
         if (image.isNull()) {
             QVERIFY(!pictures.refusal().isEmpty());
@@ -162,7 +201,7 @@ private slots:
     // leave the program within it.
     void sixRowsOneBudget() {
         const QList<hxtest::Bomb> bombs = hxtest::pictureBombs();
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 before = hxtest::peakResidentBytes();
         hxplatform::PictureBudget pictures;
         for (int i = 0; i < 6; ++i) {
