@@ -68,8 +68,9 @@ public:
     // The page record of the report file.
     void save(QDataStream& stream);
     // Reads a page record of a file of `version`. False when it is damaged;
-    // the page may then be half read and is only fit to be destroyed.
-    bool load(HxStreamReader& reader, int version);
+    // the page may then be half read and is only fit to be destroyed. `why`,
+    // when given, says what of an item is damaged or cannot be drawn.
+    bool load(HxStreamReader& reader, int version, QString* why = nullptr);
 
     // ---- members ----
     CDataFile* dataFile = nullptr;         // not owned

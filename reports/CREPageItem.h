@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -112,7 +113,23 @@ public:
     void save(QDataStream& stream);
     // Reads the record of a file of `version`. False when the record is
     // damaged (the reader then stays failed); the item may be half read.
-    bool load(HxStreamReader& reader, int version);
+    // `why`, when given, says what of the item is damaged or cannot be drawn.
+    bool load(HxStreamReader& reader, int version, QString* why = nullptr);
+
+    // The most a file's item may ask of its drawing, so that whatever it
+    // says is drawn within what a page can show: a letter as high as the
+    // largest page the paper-size dialog makes (50 inches), an item drawn at
+    // most 100 times larger or smaller than its box, and stretched along one
+    // axis at most 1,000 times more than along the other (a turned or
+    // resized frame is far within that).
+    static constexpr double kMaxFontPoints = 3600;
+    static constexpr int kMaxFontPixels = 5000;
+    static constexpr double kMaxScale = 100;
+    static constexpr double kMaxStretch = 1000;
+    // The smallest and the largest stretch of the transform's linear part
+    // (its singular values): how much shorter and longer a line of the item
+    // becomes, whatever its direction.
+    static QPair<double, double> stretches(const QTransform& transform);
 
     // ---- drawing ----
     // Draws the item in page units on the painter as it is set up; the

@@ -37,23 +37,18 @@ double textPixelFactor() {
 }
 
 // An item squashed flatter than this (its longest stretch over its
-// shortest) is not drawn: nothing of it could be seen, and its glyphs would
-// be far longer than the font rasteriser can render (a damaged file's shear
-// made it read outside its buffers).
-constexpr double kMaxStretchRatio = 1e5;
+// shortest), as drawn with the frames and blocks around it, is not drawn:
+// nothing of it could be seen, and the glyph rasteriser, which caches a
+// glyph by its area, would be asked for glyphs far longer than it can
+// render (a damaged file's shear or stretch made it write outside its
+// buffers). At this ratio a cached glyph is at most about 2,000 pixels long.
+constexpr double kMaxStretchRatio = CREPageItem::kMaxStretch;
 
 // The ratio of the largest to the smallest stretch of the transform's
-// linear part (its singular values); infinite for a singular one.
+// linear part; infinite for a singular one.
 double stretchRatio(const QTransform& t) {
-    const double a = t.m11();
-    const double b = t.m12();
-    const double c = t.m21();
-    const double d = t.m22();
-    const double sum = a * a + b * b + c * c + d * d;
-    const double det = std::abs(a * d - b * c);
-    const double largestSquared = (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
-    // largest / smallest == largest^2 / det
-    return det > 0 ? largestSquared / det : std::numeric_limits<double>::infinity();
+    const QPair<double, double> s = CREPageItem::stretches(t);
+    return s.first > 0 ? s.second / s.first : std::numeric_limits<double>::infinity();
 }
 
 QFont withPixelSize(const QFont& font, double k) {
@@ -175,6 +170,19 @@ int pastOpenCode(const QString& text, int n) {
 }
 
 } // namespace
+
+QPair<double, double> CREPageItem::stretches(const QTransform& t) {
+    const double a = t.m11();
+    const double b = t.m12();
+    const double c = t.m21();
+    const double d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = std::abs(a * d - b * c);
+    const double largestSquared = (sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
+    const double largest = std::sqrt(largestSquared);
+    // smallest * largest == det
+    return {largest > 0 ? det / largest : 0.0, largest};
+}
 
 void CREPageItem::draw(QPainter* p, CDrawMode* mode, CStyle* style, CDataFile::sFormulaElement* search,
                        bool selMode, bool renderBigFont) {

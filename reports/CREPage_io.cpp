@@ -14,8 +14,11 @@ namespace {
 // frame count is bounded by what the file can still hold.
 constexpr int kLeastItemBytes = 238;
 
+// A page is drawn scaled into its target by the target's side over its
+// own: one less than a page unit (a quarter of a millimetre) wide would be
+// scaled past any number.
 bool validSide(double side) {
-    return side > 0 && side <= CREPage::kMaxSide;
+    return side >= 1 && side <= CREPage::kMaxSide;
 }
 
 } // namespace
@@ -33,7 +36,7 @@ void CREPage::save(QDataStream& s) {
     }
 }
 
-bool CREPage::load(HxStreamReader& r, int version) {
+bool CREPage::load(HxStreamReader& r, int version, QString* why) {
     r.stream().setVersion(12);
     width = r.finite();
     height = r.finite();
@@ -47,7 +50,15 @@ bool CREPage::load(HxStreamReader& r, int version) {
         bgMode = r.int8();
         bgImage = r.image();
     }
-    if (!r.ok() || !validSide(width) || !validSide(height)) {
+    if (!r.ok()) {
+        return false;
+    }
+    if (!validSide(width) || !validSide(height)) {
+        if (why) {
+            *why = QStringLiteral("a page of %1 x %2, where a page is 1 to %3 a side")
+                       .arg(QString::number(width, 'g', 6), QString::number(height, 'g', 6))
+                       .arg(CREPage::kMaxSide);
+        }
         r.fail();
         return false;
     }
@@ -55,14 +66,14 @@ bool CREPage::load(HxStreamReader& r, int version) {
     for (int i = 0; i < n && r.ok(); ++i) {
         auto* frame = new CREPageItem(dataFile);
         items.append(frame);
-        if (!frame->load(r, version)) {
+        if (!frame->load(r, version, why)) {
             return false;
         }
         if (r.int8() == 1) {
             auto* content = new CREPageItem(dataFile);
             frame->content = content;
             content->parent = frame;
-            if (!content->load(r, version)) {
+            if (!content->load(r, version, why)) {
                 return false;
             }
         }

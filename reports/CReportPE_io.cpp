@@ -140,8 +140,12 @@ bool CReportPE::readDocument(HxStreamReader& r, int version, Document& doc) {
         for (int i = 0; i < n && r.ok(); ++i) {
             auto* block = new CREPage(style.get(), dataFile);
             doc.blocks.append(block);
-            if (!block->load(r, version)) {
-                m_error = tr("Block %1 of the report file is damaged or cut short.").arg(i + 1);
+            QString why;
+            if (!block->load(r, version, &why)) {
+                m_error = why.isEmpty() ? tr("Block %1 of the report file is damaged or cut short.").arg(i + 1)
+                                        : tr("Block %1 of the report file cannot be drawn: it holds %2.")
+                                              .arg(i + 1)
+                                              .arg(why);
                 return false;
             }
         }
@@ -158,8 +162,12 @@ bool CReportPE::readDocument(HxStreamReader& r, int version, Document& doc) {
         for (int i = 0; i < pageCount && r.ok(); ++i) {
             auto* page = new CREPage(style.get(), dataFile);
             group->append(page);
-            if (!page->load(r, version)) {
-                m_error = tr("Page %1 of the report file is damaged or cut short.").arg(i + 1);
+            QString why;
+            if (!page->load(r, version, &why)) {
+                m_error = why.isEmpty() ? tr("Page %1 of the report file is damaged or cut short.").arg(i + 1)
+                                        : tr("Page %1 of the report file cannot be drawn: it holds %2.")
+                                              .arg(i + 1)
+                                              .arg(why);
                 return false;
             }
         }

@@ -103,9 +103,9 @@ class ReportWriter(Writer):
         if f.get("underline"):
             bits |= 0x02
         self.u8(bits)
-        self.u16(0)  # stretch
+        self.u16(f.get("stretch", 0))
         self.u8(1)  # extended bits: ignore pitch
-        self.i32(0)  # letter spacing
+        self.i32(f.get("letterSpacing", 0))  # 1/64 pixel or percent
         self.i32(0)  # word spacing
 
 
@@ -290,6 +290,27 @@ def damaged(case):
         front["frames"][0][1]["transform"] = [1.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
     elif kind == "flat-transform":
         front["frames"][0][0]["transform"] = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 10.0, 10.0, 0.0]
+    # sizes a page cannot show, each as a file the fuzzer found had it
+    elif kind == "negative-pixel-font":
+        front["frames"][1][1]["font"] = {"family": "Arial", "pointSize": 16.0, "pixelSize": -1509949441,
+                                         "weight": 50}
+    elif kind == "tiny-font":
+        front["frames"][0][1]["font"] = {"family": "Arial", "pointSize": 8.9e-308, "weight": 50}
+    elif kind == "wide-font":
+        front["frames"][0][1]["font"] = {"family": "Arial", "pointSize": 16.0, "weight": 50, "stretch": 65535}
+    elif kind == "spaced-font":
+        front["frames"][1][1]["font"] = {"family": "Arial", "pointSize": 16.0, "weight": 50,
+                                         "letterSpacing": 0x7FFFFFFF}
+    elif kind == "stretched-transform":
+        front["frames"][0][1]["transform"] = [-65536.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
+    elif kind == "magnified-transform":
+        front["frames"][0][0]["transform"] = [1000.0, 0.0, 0.0, 0.0, 1000.0, 0.0, 10.0, 10.0, 1.0]
+    elif kind == "far-transform":
+        front["frames"][0][0]["transform"] = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 1e300, 10.0, 1.0]
+    elif kind == "far-outline":
+        front["frames"][0][0]["shape"] = rect_path(1e30, 40.0)
+    elif kind == "denormal-page":
+        front["width"] = 2.130317216e-314
     elif kind == "negative-grid":
         doc["gridStepX"] = -10.0
     elif kind == "huge-grid":
@@ -301,13 +322,21 @@ def damaged(case):
 
 DAMAGES = ["magic", "groups", "blocks", "frames", "nan-width", "inf-angle", "nan-size", "huge-size", "huge-page",
            "zero-page", "bad-path", "huge-font", "singular-transform", "denormal-transform", "projective-transform",
-           "flat-transform", "negative-grid", "huge-grid"]
+           "flat-transform", "negative-grid", "huge-grid", "negative-pixel-font", "tiny-font", "wide-font",
+           "spaced-font", "stretched-transform", "magnified-transform", "far-transform", "far-outline",
+           "denormal-page"]
+# Files the fuzzer found, kept whole (found/<name>.hxr), as cases "found:<name>".
+FOUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "found")
+FOUND_CASES = ["found:" + n[:-4] for n in sorted(os.listdir(FOUND)) if n.endswith(".hxr")]
 STANDARD_CASES = (["v%d" % v for v in VERSIONS] + ["v263", "empty-groups", "alignment-high"] +
                   ["flagbyte:%d" % b for b in (0, 1, 2)] +
-                  ["damaged:" + d for d in DAMAGES])
+                  ["damaged:" + d for d in DAMAGES] + FOUND_CASES)
 
 
 def writer_for(case):
+    if case.startswith("found:"):
+        with open(os.path.join(FOUND, case[6:] + ".hxr"), "rb") as fh:
+            return fh.read()
     if case.startswith("damaged:"):
         return damaged(case)
     if case == "v263":
@@ -343,7 +372,8 @@ def writer_for(case):
 
 
 def fixture(case):
-    return bytes(writer_for(case).b)
+    w = writer_for(case)
+    return w if isinstance(w, bytes) else bytes(w.b)
 
 
 # --------------------------------------------------------------------------
@@ -441,7 +471,7 @@ def read_item(r, v):
 
 def read_page(r, v):
     pg = {"width": r.finite(), "height": r.finite()}
-    if not (0 < pg["width"] <= MAX_SIDE and 0 < pg["height"] <= MAX_SIDE):
+    if not (1 <= pg["width"] <= MAX_SIDE and 1 <= pg["height"] <= MAX_SIDE):
         raise Damaged("page size %r" % ([pg["width"], pg["height"]],))
     if v >= 258:
         pg["name"] = r.qstring()

@@ -325,6 +325,11 @@ private slots:
         QTest::addRow("scaled 3 by 0.5, turned") << QTransform().scale(3, 0.5).rotate(45) << true;
         QTest::addRow("sheared flat") << QTransform(0.85, 111411, 0, 0, 0.85, 0, 0.5, 0, 1) << false;
         QTest::addRow("squashed to a line") << QTransform().scale(1, 0) << false;
+        QTest::addRow("stretched 20 to 1") << QTransform().scale(20, 1) << true;
+        // Stretched 2,000 times more down than across, its middle rows in
+        // view: drawn, its strokes would cross the whole canvas. A file the
+        // report fuzzer found drew a data field stretched 65,536 to 1.
+        QTest::addRow("stretched 2000 to 1") << QTransform(1, 0, 0, 2000, 0, -20000) << false;
     }
     void squashedItemsAreNotDrawn() {
         QFETCH(QTransform, transform);

@@ -257,6 +257,72 @@ private slots:
         QCOMPARE(doc.currentPage, current);
     }
 
+    // Sizes a page cannot show, which Qt's glyph cache and text layout would
+    // take as they are (a 32 TB glyph cache, a null write while drawing), are
+    // refused where they are read, with the reason; the two files the report
+    // fuzzer found among them.
+    void undrawableSizesAreRefused_data() {
+        QTest::addColumn<QString>("kase");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("found: a label's negative pixel size") << "found:huge-font" << "font";
+        QTest::addRow("found: a field stretched 65536 times one way") << "found:text-segv" << "times its size";
+        QTest::addRow("negative pixel size") << "damaged:negative-pixel-font" << "font of 16 points";
+        QTest::addRow("point size below one") << "damaged:tiny-font" << "font";
+        QTest::addRow("font stretched 65535 %") << "damaged:wide-font" << "stretch";
+        QTest::addRow("letters spaced 33 million pixels") << "damaged:spaced-font" << "letter spacing";
+        QTest::addRow("stretched 65536 to 1") << "damaged:stretched-transform" << "65536";
+        QTest::addRow("magnified 1000 times") << "damaged:magnified-transform" << "1000";
+        QTest::addRow("placed 1e300 away") << "damaged:far-transform" << "placed";
+        QTest::addRow("outline reaching 1e30") << "damaged:far-outline" << "outline";
+        QTest::addRow("denormal page width") << "damaged:denormal-page" << "a page of";
+    }
+    void undrawableSizesAreRefused() {
+        QFETCH(QString, kase);
+        QFETCH(QString, reason);
+        const QByteArray bytes = pythonFixture(kase);
+        QVERIFY(!bytes.isEmpty());
+        CReportPE doc(nullptr, nullptr);
+        makeDistinct(doc);
+        const QString before = describe(doc);
+        QCOMPARE(loadFromBytes(doc, bytes), -1);
+        QVERIFY2(doc.errorString().contains(QStringLiteral("cannot be drawn")), qPrintable(doc.errorString()));
+        QVERIFY2(doc.errorString().contains(reason), qPrintable(doc.errorString()));
+        QCOMPARE(describe(doc), before);
+    }
+
+    // Sizes at the bounds still read: the largest font, a turned and resized
+    // frame.
+    void drawableSizesRead_data() {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QTransform>("transform");
+        QFont largest(QStringLiteral("Arial"));
+        largest.setPointSizeF(CREPageItem::kMaxFontPoints);
+        QFont pixels(QStringLiteral("Arial"));
+        pixels.setPixelSize(CREPageItem::kMaxFontPixels);
+        QFont spaced(QStringLiteral("Arial"), 12);
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 40);
+        spaced.setStretch(QFont::UltraExpanded);
+        QTest::addRow("largest point size") << largest << QTransform();
+        QTest::addRow("largest pixel size") << pixels << QTransform();
+        QTest::addRow("spaced and expanded") << spaced << QTransform();
+        QTest::addRow("turned, resized 50 by 0.1") << QFont(QStringLiteral("Arial"), 12)
+                                                   << QTransform().rotate(30).scale(50, 0.1).translate(10, 5);
+    }
+    void drawableSizesRead() {
+        QFETCH(QFont, font);
+        QFETCH(QTransform, transform);
+        CReportPE doc(nullptr, nullptr);
+        makeDistinct(doc);
+        CREPageItem* content = contentAt(doc, 0, 0, 0);
+        QVERIFY(content);
+        content->font = font;
+        content->transform = transform;
+        CReportPE again(nullptr, nullptr);
+        QCOMPARE(loadFromBytes(again, saveToBytes(doc)), 0);
+        QCOMPARE(contentAt(again, 0, 0, 0)->font, font);
+        QCOMPARE(contentAt(again, 0, 0, 0)->transform, transform);
+    }
+
     // Grid steps too small to divide by (0, a denormal, a step far finer than
     // a pointer can place) snap at the finest step: snapping and the frames
     // it places stay finite, and the saved file reads again.
