@@ -82,7 +82,7 @@ private slots:
         const QString path = writeUploadFile(dir, "c.dmp", "dump bytes");
         bool ok = true;
         bool done = false;
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 peakBefore = hxtest::peakResidentBytes();
         QVERIFY(StartHTTPUpload(path, host.url("/report"), true, false, [&](bool r) { ok = r; done = true; }, 0));
         QTRY_VERIFY_WITH_TIMEOUT(done, 60000);

@@ -194,7 +194,7 @@ private slots:
         QString message;
         captureNextBox(&message);
         QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 before = hxtest::peakResidentBytes();
         QVERIFY(!editor.addImage(bomb.fileName()));
         const qint64 grown = hxtest::peakResidentBytes() - before;

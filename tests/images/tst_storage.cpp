@@ -300,7 +300,7 @@ void TestStorage::importsFromOutside() {
         QVERIFY(photo.save(path, "JPG", 50));
     }
     m_store->settings.imageQuality = 10;
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     if (!stored.isValid()) {
         QTest::ignoreMessage(QtWarningMsg,
@@ -341,7 +341,7 @@ void TestStorage::importsHostilePictures() {
         file.write(bytes);
     }
     QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     QElapsedTimer clock;
     clock.start();

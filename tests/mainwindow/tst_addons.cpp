@@ -177,7 +177,7 @@ private slots:
         QVERIFY(host.start());
         const QString base = host.url(QString());
         a.content->settings->valueMap.insert(CDedorazor::addOnHostKey, base);
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 peakBefore = hxtest::peakResidentBytes();
         QByteArray body;
         bool passed = true;

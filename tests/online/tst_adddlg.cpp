@@ -472,7 +472,7 @@ void TestAddDlg::hugeResultPictures() {
     images << server.url("/small.png");
     names << "Small";
     ids << "7";
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     QElapsedTimer clock;
     clock.start();
@@ -509,7 +509,7 @@ void TestAddDlg::lateHugeAnswers() {
     Dialog d(5);
     listServer(d.settings, server);
     QSignalSpy loaded(d.dlg, &CParserTools::loadedImage);
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     QElapsedTimer clock;
     clock.start();
@@ -555,7 +555,7 @@ void TestAddDlg::hostileResultPictures() {
     Dialog d(5);
     listServer(d.settings, server);
     d.frame->show();
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     QElapsedTimer clock;
     clock.start();
@@ -597,7 +597,7 @@ void TestAddDlg::sixHostileRowsOneBudget() {
     Dialog d(5);
     listServer(d.settings, server);
     d.frame->show();
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     QElapsedTimer clock;
     clock.start();
@@ -630,7 +630,7 @@ void TestAddDlg::hostileFoundPictures() {
     Dialog d(5);
     listServer(d.settings, server);
     QSignalSpy loaded(d.dlg, &CParserTools::loadedImage);
-    hxtest::resetPeak();
+    QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
     QElapsedTimer clock;
     clock.start();

@@ -121,7 +121,7 @@ private slots:
     void refusedBombsCostNothing() {
         const QByteArray bomb = hxtest::flatPng(16384, 16384);
         QVERIFY(bomb.size() < 1200000);
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 before = hxtest::peakResidentBytes();
         hxplatform::PictureBudget pictures;
         for (int i = 0; i < 6; ++i) {

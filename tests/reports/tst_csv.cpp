@@ -1281,7 +1281,7 @@ private slots:
         QDir().mkpath(settings.docFolder);
         CStorage store(nullptr, settings);
         QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 before = hxtest::peakResidentBytes();
         Csv::RowConverter converter(f.df.get(), &store, f.csvFolder());
         std::unique_ptr<CDataFile::slinedata> r(

@@ -294,7 +294,7 @@ private slots:
         BoxAnswerer answerer;
         Gallery g(site.host(), limit);
         QTest::qWait(500); // the gallery page itself has been asked for
-        hxtest::resetPeak();
+        QVERIFY(hxtest::resetPeak());
         const qint64 peakBefore = hxtest::peakResidentBytes();
         g.content->loadPage(QUrl(site.address(link)));
         QTRY_VERIFY_WITH_TIMEOUT(!g.frame->isVisible(), 60000);
