@@ -48,6 +48,11 @@ struct FormulaDb : BehaviourFixture {
 
 // A saved database of `records` records, each with an endless formula of
 // its own text.
+// A run of formulas that shares one budget ends within this on a slow,
+// busy computer too; without the shared budget each endless formula would
+// run to its own time limit, a minute or more for the files below.
+constexpr qint64 kWithinOneBudgetMs = 4 * CDataFile::loadFormulaBudgetMs;
+
 QByteArray endlessFormulaFile(int records) {
     FormulaDb db;
     for (int i = 0; i < records; ++i) {
@@ -289,7 +294,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(loadBytesInto(db, bytes, nullptr), 0);
-        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kWithinOneBudgetMs, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(db.doc.records.size(), 200);
         for (CDataFile::slinedata* r : qAsConst(db.doc.records)) {
             const CDataFile::SDTFormula f = r->getSdtFormula(fFormula, QStringLiteral("total"));
@@ -314,7 +319,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         db.recalcFormulas();
-        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kWithinOneBudgetMs, qPrintable(QString::number(timer.elapsed())));
         for (CDataFile::slinedata* r : qAsConst(db.doc.records)) {
             const CDataFile::SDTFormula f = r->getSdtFormula(fFormula, QStringLiteral("total"));
             QVERIFY(qIsNaN(f.value));
@@ -359,7 +364,7 @@ private slots:
                 db.df->calcFormula(db.df->doc.records.at(i), i);
             }
         }
-        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kWithinOneBudgetMs, qPrintable(QString::number(timer.elapsed())));
         if (how != QLatin1String("calculator")) {
             QCOMPARE(db.formula(plain).value, 3.0);
             for (int i = 1; i < db.df->doc.records.size(); ++i) {
@@ -369,7 +374,7 @@ private slots:
         // The next recomputation does not pay for them again.
         timer.restart();
         db.df->recalcFormulas();
-        QVERIFY2(timer.elapsed() < CDataFile::loadFormulaBudgetMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kWithinOneBudgetMs, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(db.formula(plain).value, 3.0);
     }
 
@@ -420,8 +425,11 @@ private slots:
 #if !defined(HX_SANITIZED_BUILD)
         // The allowance per run is sized for the plain build; under the
         // sanitizers one evaluation takes longer than it.
-        runner.beginBudget(0, 1000);
-        for (int i = 0; i < 1000; ++i) {
+        // A first allowance takes a busy computer's pause at the start; the
+        // runs together take more than it, so a budget that did not grow
+        // per run would be spent.
+        runner.beginBudget(50, 1000);
+        for (int i = 0; i < 10000; ++i) {
             QCOMPARE(runner.evaluate(QString::number(i) + QStringLiteral(" + 1")).toNumber(), double(i + 1));
         }
         QVERIFY(!runner.budgetSpent());

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -37,7 +38,7 @@ const QStringList kNames{QStringLiteral("front.png"), QStringLiteral("back.png")
 // row's rectangle without its icon is taken, and in it the pixels that stand
 // out in lightness from the rectangle's most frequent colour are counted.
 // Returns the smallest count over the rows, 0 when no row was found.
-int listInk(QFileDialog* chooser, QString* where) {
+QAbstractItemView* fileList(QFileDialog* chooser) {
     QAbstractItemView* list = nullptr;
     for (const char* name : {"listView", "treeView"}) {
         auto* view = chooser->findChild<QAbstractItemView*>(QLatin1String(name));
@@ -45,7 +46,27 @@ int listInk(QFileDialog* chooser, QString* where) {
             list = view;
         }
     }
-    if (!list || !list->model()) {
+    return list && list->model() ? list : nullptr;
+}
+
+// Whether the chooser's file list shows the folder's names yet (its model
+// reads the folder on a thread of its own and adds what it read at once; a
+// chooser's filter may hide some of them).
+bool listFilled(QFileDialog* chooser) {
+    QAbstractItemView* list = fileList(chooser);
+    if (!list) {
+        return false;
+    }
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    }
+    return std::any_of(kNames.begin(), kNames.end(), [&](const QString& name) { return shown.contains(name); });
+}
+
+int listInk(QFileDialog* chooser, QString* where) {
+    QAbstractItemView* list = fileList(chooser);
+    if (!list) {
         *where = QStringLiteral("no file list");
         return 0;
     }
@@ -83,7 +104,7 @@ struct ChooserProbe {
                 return;
             }
             // Let the file list fill from its folder before it is measured.
-            QTest::qWait(300);
+            QTest::qWaitFor([chooser] { return listFilled(chooser); }, 10000);
             ink = listInk(chooser, &where);
             seen = true;
             chooser->reject();

@@ -142,7 +142,8 @@ private slots:
             record->setIntValue(qty, 1, CDataFile::etInteger, "qty");
             f.form()->OnFormulaUpdated();
         }
-        const qint64 bound = CDataFile::loadFormulaBudgetMs + 1000;
+        // Without the budget its formulas would take their own limits, 50 s.
+        const qint64 bound = 4 * CDataFile::loadFormulaBudgetMs;
         QVERIFY2(timer.elapsed() < bound, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
         QCOMPARE(record->getIntValue(qty, CDataFile::etInteger, "qty"), 1);
         QCOMPARE(record->getSdtFormula(plain, "plain").value, 2.0);

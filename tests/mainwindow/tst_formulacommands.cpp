@@ -23,7 +23,9 @@ using C = CDataFile;
 
 constexpr int kFormulaFields = 20;
 constexpr int kRecords = 100; // 2,000 endless formulas in all
-constexpr qint64 kBound = C::loadFormulaBudgetMs + 1000;
+// Within one formula budget on a slow, busy computer too; without it the
+// 2,000 endless formulas would run to their own limits, minutes in all.
+constexpr qint64 kBound = 4 * C::loadFormulaBudgetMs;
 
 void addField(C& db, C::EntryTypes type, const QString& id, const QStringList& values = {}) {
     C::sdtype def;

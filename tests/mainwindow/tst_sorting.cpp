@@ -22,6 +22,8 @@
 
 #include <QActionGroup>
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
@@ -368,25 +370,40 @@ private slots:
         auto content = openContent(path);
         QVERIFY(QTest::qWaitForWindowExposed(content.get()));
         CDataGridView* view = grid(*content);
-        QTest::qWait(100);
-        view->setCurrentCell(2, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        const int key = view->model()->index(2, 0).data(256).toInt();
-        QTest::qWait(100);
-
         struct Paints : QObject {
             int count = 0;
+            QElapsedTimer since; // since the last paint
             bool eventFilter(QObject*, QEvent* event) override {
-                count += event->type() == QEvent::Paint ? 1 : 0;
+                if (event->type() == QEvent::Paint) {
+                    ++count;
+                    since.restart();
+                }
                 return false;
+            }
+            // Waits until the grid has gone a while without a paint, so the
+            // paints of its start (or of a late expose) are over; at most 10 s.
+            void settle() {
+                since.start();
+                QDeadlineTimer deadline(10000);
+                while (since.elapsed() < 300 && !deadline.hasExpired()) {
+                    QTest::qWait(20);
+                }
             }
         } paints;
         view->viewport()->installEventFilter(&paints);
+        paints.settle();
+        view->setCurrentCell(2, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const int key = view->model()->index(2, 0).data(256).toInt();
+        paints.settle();
+
+        paints.count = 0;
         if (fromBox) {
             content->pTab->m_pSortingBox->setCurrentIndex(2 * Year + 1);
         } else {
             clickHeader(*content, Year);
         }
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, 10000);
+        paints.settle();
         QCOMPARE(paints.count, 1);
         QCOMPARE(view->header->sortIndicatorSection(), int(Year));
         QCOMPARE(view->currentIndex().data(256).toInt(), key);

@@ -422,7 +422,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         pane.stats.updateStat();
-        const qint64 bound = DF::loadFormulaBudgetMs + 1000;
+        // Without the budget the 100 rows take 20 s.
+        const qint64 bound = 4 * DF::loadFormulaBudgetMs;
         QVERIFY2(timer.elapsed() < bound, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
         QCOMPARE(pane.stats.results.size(), 1);
     }

@@ -288,7 +288,10 @@ private slots:
         default: client->requestRevisionsAndWait(name, 3); break;
         }
         QTRY_COMPARE(fake.requests(path).size(), 1);
-        QTest::qWait(100); // a non-waiting call's reply is read on a later turn
+        // A non-waiting call's reply is read on a later turn; once it is,
+        // a further turn reads it no more.
+        QTRY_COMPARE_WITH_TIMEOUT(client->readReplies, QStringList{body}, 10000);
+        QCoreApplication::processEvents();
         QVERIFY(!guardFired);
         QCOMPARE(client->readReplies, QStringList{body});
     }

@@ -35,6 +35,19 @@ private slots:
         QTest::addRow("pair of braces") << "{}" << true << "" << QDropboxJson::OtherValue << "{}";
         QTest::addRow("pair of brackets") << "[]" << true << "_anonArray" << QDropboxJson::ArrayValue
                                           << "{\"_anonArray\": []}";
+        // A number beyond 64 bits keeps its text, whichever its sign
+        QTest::addRow("long number in a bare array") << "[123123123123123123123123123123]" << true << "_anonArray"
+                                                     << QDropboxJson::ArrayValue
+                                                     << "{\"_anonArray\": [123123123123123123123123123123]}";
+        QTest::addRow("long negative number in a bare array")
+            << "[-123123123123123123123123123123]" << true << "_anonArray" << QDropboxJson::ArrayValue
+            << "{\"_anonArray\": [-123123123123123123123123123123]}";
+        QTest::addRow("longer negative number in a bare array")
+            << "[-237462374673276894279832749832423479823246327846]" << true << "_anonArray"
+            << QDropboxJson::ArrayValue << "{\"_anonArray\": [-237462374673276894279832749832423479823246327846]}";
+        QTest::addRow("long negative number in an object") << "{\"a\": -123123123123123123123123123123}" << true
+                                                           << "a" << QDropboxJson::FloatValue
+                                                           << "{\"a\": -123123123123123123123123123123}";
         QTest::addRow("blanks around") << " \t\r\n{\"a\": 1}\n" << true << "a" << QDropboxJson::IntValue
                                        << "{\"a\": 1}";
         QTest::addRow("indented") << "{\n  \"a\" : 1 ,\n  \"b\" : [\n    1 ,\n    \"x y\"\n  ]\n}\n" << true << "b"

@@ -180,7 +180,9 @@ private slots:
         QVERIFY(fake.rule({{"path", "/2/files/list_folder"}, {"status", 200}, {"body", "Access token not found."},
                            {"count", 2}}));
         manager->getDataList();
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(fake.requests("/2/files/list_folder").size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fake.requests("/1/oauth/request_token").size(), 1, 10000);
+        QCoreApplication::processEvents();
         QCOMPARE(fake.requests("/1/oauth/request_token").size(), 1);
         QCOMPARE(fake.requests("/2/files/list_folder").size(), 2);
     }
