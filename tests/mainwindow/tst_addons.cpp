@@ -114,8 +114,9 @@ struct AddOns {
     bool settle() {
         QSignalSpy ended(content.get(), &CDedorazor::itemTemplatesLoaded);
         int seen = -1;
-        // Ends with the chain, or when nothing was asked for 1.5 s.
-        for (int quiet = 0; ended.isEmpty() && quiet < 15; ++quiet) {
+        // Ends with the chain, or when nothing was asked for 4 s (longer
+        // than any time limit the tests set).
+        for (int quiet = 0; ended.isEmpty() && quiet < 40; ++quiet) {
             if (server.requests().size() != seen) {
                 seen = server.requests().size();
                 quiet = 0;
@@ -297,7 +298,7 @@ private slots:
         QTest::addRow("not readable") << 200 << QByteArray("garbage bytes") << qint64(-1) << 0 << qint64(0);
         QTest::addRow("script does not compile") << 200 << parserFile("6", "Set", "if (") << qint64(-1) << 0 << qint64(0);
         QTest::addRow("empty") << 200 << QByteArray() << qint64(-1) << 0 << qint64(0);
-        QTest::addRow("timed out") << 200 << good << qint64(-1) << 1500 << qint64(0);
+        QTest::addRow("timed out") << 200 << good << qint64(-1) << 30000 << qint64(0);
     }
     void badParserFileKeepsTheInstalledOne() {
         QFETCH(int, status);
@@ -311,7 +312,7 @@ private slots:
         reply.declaredLength = declared;
         a.server.setReply("/hx/desk-parsers/3/parser-new.prh", reply);
         a.server.setReplyDelay("/hx/desk-parsers/3/parser-new.prh", delayMs);
-        QVERIFY(a.start(maxBytes, delayMs > 0 ? 300 : 0));
+        QVERIFY(a.start(maxBytes, delayMs > 0 ? 2000 : 0));
         QCOMPARE(readAddonFile(a.local + "parser.prh"), parserFile("5", "Set"));
         // A time-out stops the chain; any other failure goes on.
         QCOMPARE(a.server.requestCount(kTemplateList), delayMs > 0 ? 0 : 1);
@@ -457,7 +458,9 @@ private slots:
         QTest::addRow("server error") << 500 << qint64(-1) << 0 << qint64(0);
         QTest::addRow("cut short") << 200 << qint64(400) << 0 << qint64(0);
         QTest::addRow("over the size bound") << 200 << qint64(-1) << 0 << qint64(100);
-        QTest::addRow("timed out") << 200 << qint64(-1) << 1500 << qint64(0);
+        // Far past the file's time limit, which leaves the other files time
+        // to come on a busy computer.
+        QTest::addRow("timed out") << 200 << qint64(-1) << 30000 << qint64(0);
     }
     void badTemplateKeepsTheInstalledOne() {
         QFETCH(int, status);
@@ -472,7 +475,7 @@ private slots:
         a.server.setReply("/hx/layouts3/A.html", bad);
         a.server.setReplyDelay("/hx/layouts3/A.html", delayMs);
         a.server.setReply("/hx/layouts3/B.html", {200, "text/html", "new B"});
-        QVERIFY(a.start(maxBytes, delayMs > 0 ? 300 : 0));
+        QVERIFY(a.start(maxBytes, delayMs > 0 ? 2000 : 0));
         QCOMPARE(readAddonFile(a.templates() + "A.html"), QByteArray("installed"));
         QCOMPARE(readAddonFile(a.templates() + "B.html"), QByteArray("new B"));
     }

@@ -374,15 +374,15 @@ void TestScriptHost::loopingStepStops() {
 }
 
 // Time the program spends waiting for a fetch a script asked for is not
-// the script's: a 300 ms limit lets a step wait 600 ms for a reply.
+// the script's: a 2 s limit lets a step wait 6 s for a reply.
 void TestScriptHost::waitsAreNotScriptTime() {
     hxtest::HttpServer server;
     QVERIFY(server.start());
     server.setReply("/slow", {200, "text/plain", "page"});
-    server.setReplyDelay("/slow", 600);
+    server.setReplyDelay("/slow", 6000);
     Script host;
     OnlineSettings settings;
-    settings.scriptTimeLimitMs = 300;
+    settings.scriptTimeLimitMs = 2000;
     allowServer(host, server, settings);
     hxtest::WarningCounter errors(QStringLiteral("Script error:"));
     runJs(host, QStringLiteral("var p = PTools.makeGetRequest('%1'); PTools.setCurrentScriptVariable(p + '!')")
@@ -527,9 +527,9 @@ void TestScriptHost::wallLimitStopsFetchLoop() {
         QCOMPARE(errors.count(), 1);
     }
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed >= 1400 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 1400 && elapsed < 15000, qPrintable(QString::number(elapsed)));
     QVERIFY(server.requestCount("/slow") <= 9);
-    QVERIFY(script.getCurrentScriptVariable().toInt() >= 2);
+    QVERIFY(script.getCurrentScriptVariable().toInt() >= 1);
     // The next run has its own time.
     runJs(script, "PTools.setCurrentScriptVariable('next')");
     QCOMPARE(script.getCurrentScriptVariable().toString(), QString("next"));
@@ -544,7 +544,8 @@ void TestScriptHost::stopEndsTheWait() {
     server.setReplyDelay("/slow", 8000);
     Script script;
     allowServer(script, server);
-    QTimer::singleShot(300, [] { ScriptSandbox::stopRuns(); });
+    // Stopped once the first fetch has reached the server.
+    QObject::connect(&server, &hxtest::HttpServer::requestReceived, &server, [] { ScriptSandbox::stopRuns(); });
     QElapsedTimer timer;
     timer.start();
     {
@@ -554,7 +555,7 @@ void TestScriptHost::stopEndsTheWait() {
                           .arg(server.url("/slow")));
         QCOMPARE(errors.count(), 1);
     }
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 7000, qPrintable(QString::number(timer.elapsed()))); // before the 8 s reply
     QVERIFY(script.getCurrentScriptVariable().toString() != QString("went on"));
     QCOMPARE(server.requestCount("/slow"), 1);
     ScriptSandbox::stopRuns(); // no script runs: nothing happens

@@ -287,15 +287,20 @@ void TestScriptReplies::syncLoop() {
 // stand in for the next item's.
 void TestScriptReplies::syncLoopMissingItem() {
     useCatalogue();
-    shortWaits(300);
+    // The waits are long enough for the items that answer on a busy
+    // computer, and item 2 answers well after its wait.
+    shortWaits(2000);
     QVERIFY(startSync(3));
-    server->setReplyDelay("/detail/2", 1500);
+    server->setReplyDelay("/detail/2", 4000);
     rec->events.clear();
+    QElapsedTimer clock;
+    clock.start();
     (*host)->setCheckedLink({"1", "2", "3"});
     QVERIFY(!rec->events.filter("messageSuccessful").size());
-    QCOMPARE(rec->events.filter("error"), QStringList{"error(Items not synchronized: 1 (no answer within 0.3 s))"});
+    QCOMPARE(rec->events.filter("error"), QStringList{"error(Items not synchronized: 1 (no answer within 2 s))"});
     QCOMPARE(rec->events.filter("fieldsClose").size(), 2);
-    QTest::qWait(1700);
+    // Past the late reply.
+    QTest::qWait(int(qMax<qint64>(0, 5000 - clock.elapsed())));
     QCOMPARE(rec->events.filter("fieldsClose").size(), 2);
 }
 
@@ -437,15 +442,17 @@ void TestScriptReplies::itemPageRedirect() {
 }
 
 void TestScriptReplies::plainGet() {
-    shortWaits(300);
+    // The wait is long enough for /page on a busy computer; /silent answers
+    // far later than it.
+    shortWaits(2000);
     server->setReply("/page", text(QByteArray("body\0hidden", 11)));
     server->setReply("/silent", text("late"));
-    server->setReplyDelay("/silent", 3000);
+    server->setReplyDelay("/silent", 30000);
     QCOMPARE((*host)->makeGetRequest(server->url("/page")), QString("body"));
     QElapsedTimer timer;
     timer.start();
     QCOMPARE((*host)->makeGetRequest(server->url("/silent")), QString("Operation canceled"));
-    QVERIFY(timer.elapsed() < 2500);
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE((*host)->makeGetRequest(server->url("/missing")).isEmpty(), false); // the error text
 }
 

@@ -86,9 +86,11 @@ private slots:
         QVERIFY(area);
         QScrollBar* bar = area->verticalScrollBar();
         for (int i = 0; i < 5; ++i) {
+            if (i > 0) {
+                QTest::qWait(50);
+            }
             bar->setValue(100 + i);
             panel.updateHtmlPreivewSizeAfter(500);
-            QTest::qWait(50);
         }
         // Only the last request is pending.
         const QList<QTimer*> timers = panel.findChildren<QTimer*>(QStringLiteral("resizeDelayTimer"));

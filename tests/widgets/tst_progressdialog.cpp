@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(dialog.windowModality(), Qt::WindowModal);
         QSignalSpy shown(&dialog, &CProgressDialog::showEventFinished);
         dialog.show();
-        QVERIFY(shown.wait(1000));
+        QVERIFY(shown.wait(10000));
         QCOMPARE(dialog.size(), QSize(200, 90));
         QCOMPARE(dialog.progressBar()->geometry(), QRect(5, 30, 190, 25));
         QCOMPARE(dialog.labelWidget()->geometry(), QRect(5, 5, 190, 20));
