@@ -4,6 +4,7 @@
 // bytes in the same run. Counter "ratio": reader / QJsonDocument; target: at
 // most 1.5.
 #include "sync/QDropboxJson.h"
+#include "tests/common/LargeJson.h"
 #include "tests/common/PeakMemory.h"
 
 #include <QElapsedTimer>
@@ -82,14 +83,9 @@ void BM_DropboxJsonFlatList(benchmark::State& state) {
 // answer's size (target: at most 4) and the time against QJsonDocument
 // reading the same bytes.
 void BM_DropboxJsonLargeObject(benchmark::State& state) {
-    QByteArray bytes = "{";
-    int keys = 0;
-    while (bytes.size() < 16 * 1000 * 1000) {
-        bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((qint64(keys) * 7919) % 1000003) + "\": {\"n\": " +
-                 QByteArray::number(keys) + "}";
-        ++keys;
-    }
-    bytes += "}";
+    const hxtest::LargeJsonObject large = hxtest::largeJsonObject();
+    const QByteArray& bytes = large.bytes;
+    const int keys = large.keys;
     double reader = 0;
     double qt = 0;
     qint64 grown = 0;

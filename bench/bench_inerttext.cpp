@@ -73,4 +73,4 @@ void BM_PlainTextOfHtml(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainTextOfHtml)->DenseRange(0, 21)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextOfHtml)->DenseRange(0, int(cases().size()) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,17 @@
 
 #include <malloc.h>
 
+// Defined in a build with the address sanitizer (gcc says so by
+// __SANITIZE_ADDRESS__, clang by __has_feature), whose allocator and shadow
+// memory make the process's size no measure of what the code holds.
+#if defined(__SANITIZE_ADDRESS__)
+#define HX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace hxtest {
 
 // The value of a line of /proc/self/status such as "VmHWM:  1234 kB", in

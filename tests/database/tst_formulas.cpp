@@ -2,6 +2,7 @@
 // numbers out of texts.
 #include "database/FormulaRunner.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/database/BehaviourFixture.h"
 
 #include "widgets/CProgressDialog.h"
@@ -13,15 +14,6 @@
 #include <QTimer>
 
 
-// gcc says it builds with the address sanitizer by __SANITIZE_ADDRESS__,
-// clang by __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define HX_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HX_SANITIZED_BUILD 1
-#endif
-#endif
 namespace {
 
 enum FormulaField { fPrice, fQty, fmName, fmDate, fmCat, fFormula, fTextFormula, fTarget, fmInt, fmRating, fmCount };
@@ -422,7 +414,7 @@ private slots:
         runner.endBudget();
         QCOMPARE(runner.evaluate(cut).toNumber(), 499500.0);
 
-#if !defined(HX_SANITIZED_BUILD)
+#if !defined(HX_ADDRESS_SANITIZER)
         // The allowance per run is sized for the plain build; under the
         // sanitizers one evaluation takes longer than it.
         // A first allowance takes a busy computer's pause at the start; the

@@ -2,6 +2,7 @@
 // keeps the heap marked for huge pages ahead of its allocations, which stay
 // intact, and leaves nothing allocated behind it.
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
 
 #include "database/ReadHeapReserve.h"
 
@@ -13,16 +14,7 @@
 #include <vector>
 
 // Under the address sanitizer the blocks come from its own allocator, not
-// from the C library's heap, so there is no heap growth to look at. gcc says
-// so with __SANITIZE_ADDRESS__, clang with __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HX_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define HX_ADDRESS_SANITIZER 1
-#endif
+// from the C library's heap, so there is no heap growth to look at.
 #if defined(Q_OS_LINUX) && defined(__GLIBC__) && !defined(HX_ADDRESS_SANITIZER)
 #include <malloc.h>
 #include <unistd.h>

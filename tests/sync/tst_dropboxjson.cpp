@@ -1,6 +1,7 @@
 // The cloud client's JSON reader and writer, and the file and account
 // records built on it.
 #include "tests/common/HxTest.h"
+#include "tests/common/LargeJson.h"
 #include "tests/common/PeakMemory.h"
 
 #include "sync/QDropboxFileInfo.h"
@@ -9,17 +10,6 @@
 #include <QElapsedTimer>
 
 Q_DECLARE_METATYPE(QDropboxJson::ValueType)
-
-// The sanitizer's allocator and shadow memory make the process's size no
-// measure of the reader's.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HX_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define HX_ADDRESS_SANITIZER 1
-#endif
 
 class TestDropboxJson : public QObject {
     Q_OBJECT
@@ -400,25 +390,22 @@ private slots:
     // A large answer is kept as places in its text: nested objects are read
     // when asked for, so the reader holds a few bytes a key beside the text.
     void largeObjectKeptAsPlaces() {
-        QByteArray bytes = "{";
-        int keys = 0;
-        while (bytes.size() < 16 * 1000 * 1000) {
-            // Keys out of order, as a service's map gives them.
-            bytes += (keys > 0 ? ", \"k" : "\"k") + QByteArray::number((qint64(keys) * 7919) % 1000003) + "\": {\"n\": " +
-                     QByteArray::number(keys) + "}";
-            ++keys;
-        }
-        bytes += "}";
+        const hxtest::LargeJsonObject large = hxtest::largeJsonObject();
+        const QByteArray& bytes = large.bytes;
+        const int keys = large.keys;
         QVERIFY2(hxtest::resetPeak(), "the peak could not be reset");
         const qint64 before = hxtest::peakResidentBytes();
         QDropboxJson json(QString::fromUtf8(bytes));
         const qint64 grown = hxtest::peakResidentBytes() - before;
         QVERIFY(json.isValid());
-        const QString last = "k" + QString::number((qint64(keys - 1) * 7919) % 1000003);
+        const QString last = hxtest::LargeJsonObject::keyOf(keys - 1);
         QCOMPARE(json.getJson(last)->getInt("n"), qint64(keys - 1));
         QVERIFY(!json.hasKey("k1000003"));
+        qInfo("%d keys in %.1f MB: the reader grew %.1f MB", keys, bytes.size() / 1e6, grown / 1e6);
 #ifndef HX_ADDRESS_SANITIZER
-        // The text as UTF-16 is twice the answer; all of it within four times.
+        // The text as UTF-16 is twice the answer; all of it within four times
+        // (the sanitizer's allocator and shadow memory make the process's
+        // size no measure of the reader's).
         QVERIFY2(grown < 4 * bytes.size(), qPrintable(QString("%1 MB").arg(grown / 1e6)));
 #else
         Q_UNUSED(grown)

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // A folder with a marker file and a named pipe, watched for opens.
@@ -224,10 +227,30 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const QString text = InertText::plainTextOfHtml(html);
-        // A hang guard: the conversion takes milliseconds (figures in bench/).
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+        QVERIFY2(timer.elapsed() < 60000, "hang guard");
         QCOMPARE(text.count(QStringLiteral("Sand")), words);
         QVERIFY(!text.contains("color") && !text.contains("a:b"));
+        // The style rules cost nothing: the text with them converts within a
+        // few times what the same text without them takes, measured here, so
+        // the verdict is the same on a quick computer and a slow one (Qt's
+        // document would take its rules times its elements, a hundred times
+        // as long and more). The fastest of three runs each, as a busy
+        // computer's pauses only ever add.
+        const auto fastestUs = [](const QString& h) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer clock;
+                clock.start();
+                (void)InertText::plainTextOfHtml(h);
+                best = std::min(best, clock.nsecsElapsed() / 1000);
+            }
+            return std::max<qint64>(best, 1);
+        };
+        const QString sheetless = html.mid(html.indexOf(QLatin1String("</style>")) + 8);
+        const qint64 styled = fastestUs(html);
+        const qint64 plain = fastestUs(sheetless);
+        qInfo("with its rules %lld us, without them %lld us", styled, plain);
+        QVERIFY2(styled < 10 * plain + 2000, qPrintable(QStringLiteral("%1 us against %2 us").arg(styled).arg(plain)));
     }
 
     // A page that leaves out </head> keeps its body: the head ends where
