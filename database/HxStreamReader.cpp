@@ -1,5 +1,6 @@
 #include "database/HxStreamReader.h"
 
+#include "platform/BoundedInflate.h"
 #include "platform/PictureRule.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QPixmap>
 #include <QtEndian>
 
-#include <zlib.h>
 
 #include <limits>
 
@@ -380,37 +380,10 @@ HxStreamReader::UnpackResult HxStreamReader::unpackDocument(const QByteArray& pa
     if (packed.size() < 4) {
         return UnpackResult::Damaged;
     }
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        return UnpackResult::Damaged;
-    }
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
-    zs.avail_in = uInt(packed.size() - 4);
-    constexpr int kChunk = 1 << 16;
-    char chunk[kChunk];
-    UnpackResult result = UnpackResult::Damaged;
-    for (;;) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = kChunk;
-        const int status = inflate(&zs, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            break;
-        }
-        const int produced = kChunk - int(zs.avail_out);
-        if (qint64(plain->size()) + produced > limit) {
-            result = UnpackResult::OverLimit;
-            break;
-        }
-        plain->append(chunk, produced);
-        if (status == Z_STREAM_END) {
-            result = UnpackResult::Unpacked;
-            break;
-        }
-        if (produced == 0 && zs.avail_in == 0) {
-            break; // the stream ends before its end mark
-        }
-    }
-    inflateEnd(&zs);
+    const hxplatform::Inflated inflated = hxplatform::inflateBounded(packed, 4, 15, limit, false, plain);
+    const UnpackResult result = inflated.kind == hxplatform::Inflated::Ended       ? UnpackResult::Unpacked
+                                : inflated.kind == hxplatform::Inflated::OverLimit ? UnpackResult::OverLimit
+                                                                                   : UnpackResult::Damaged;
     if (result != UnpackResult::Unpacked) {
         plain->clear();
     }

@@ -1,5 +1,7 @@
 #include "platform/BoundedReply.h"
 
+#include "platform/BoundedInflate.h"
+
 #include "platform/ConnectionGate.h"
 #include "platform/NetworkAccess.h"
 
@@ -9,7 +11,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-#include <zlib.h>
 
 namespace hxplatform {
 namespace {
@@ -77,46 +78,19 @@ bool inflateBody(const QByteArray& raw, qint64 maxBytes, QByteArray* out, QStrin
     // 15 + 32: a gzip or zlib header, told apart by the header itself;
     // -15: a raw deflate stream, which some servers send as "deflate".
     for (const int windowBits : {15 + 32, -15}) {
-        z_stream stream{};
-        if (inflateInit2(&stream, windowBits) != Z_OK) {
-            break;
-        }
         out->clear();
         out->reserve(int(qMin(maxBytes, qint64(INT_MAX / 2)))); // as for ArrivedBody: one allocation
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-        stream.avail_in = uInt(raw.size());
-        char buffer[64 * 1024];
-        int result = Z_OK;
-        for (;;) {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            result = inflate(&stream, Z_NO_FLUSH);
-            const qint64 produced = qint64(sizeof buffer - stream.avail_out);
-            if (out->size() + produced > maxBytes) {
-                inflateEnd(&stream);
-                out->clear();
-                *error = tooLargeText(maxBytes);
-                return false;
-            }
-            out->append(buffer, int(produced));
-            if (result == Z_STREAM_END) {
-                if (stream.avail_in == 0 || windowBits < 0 || inflateReset(&stream) != Z_OK) {
-                    break;
-                }
-                continue; // another gzip member follows
-            }
-            if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out > 0)) {
-                break; // not compressed, or the body ends inside the stream
-            }
+        const Inflated inflated = inflateBounded(raw, 0, windowBits, maxBytes, windowBits >= 0, out);
+        if (inflated.kind == Inflated::OverLimit) {
+            out->clear();
+            *error = tooLargeText(maxBytes);
+            return false;
         }
-        const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
-        const bool began = !out->isEmpty();
-        inflateEnd(&stream);
-        if (whole) {
+        if (inflated.kind == Inflated::Ended && inflated.left == 0) {
             return true;
         }
-        if (began) {
-            break;
+        if (!out->isEmpty()) {
+            break; // it began as such a stream: damaged or cut short
         }
     }
     out->clear();

@@ -36,7 +36,6 @@ QByteArray PictureBudget::readBounded(QIODevice* device) {
     if (tooLarge) {
         m_refusal = QStringLiteral("the picture's file is larger than the %1 MB a picture may have")
                         .arg(maxFileBytes >> 20);
-        ++m_refused;
         qCWarning(lcPictures).noquote() << "picture left out:" << m_refusal;
         return QByteArray();
     }
@@ -64,7 +63,6 @@ QImage PictureBudget::decodeWithin(const QByteArray& bytes, const QSize& fitInsi
     if (answer.image.isNull()) {
         m_refusal = answer.why.isEmpty() ? QStringLiteral("not a picture that can be read") : answer.why;
         if (answer.refused) {
-            ++m_refused;
             qCWarning(lcPictures).noquote() << "picture left out:" << m_refusal;
         }
         return QImage();
@@ -78,7 +76,6 @@ QImage PictureBudget::decodeWithin(const QByteArray& bytes, const QSize& fitInsi
                         .arg(answer.image.height())
                         .arg(megabytesOf(held))
                         .arg(m_left >> 20);
-        ++m_refused;
         qCWarning(lcPictures).noquote() << "picture left out:" << m_refusal;
         return QImage();
     }
@@ -99,7 +96,6 @@ QImage PictureBudget::decodeFile(const QString& path, const QSize& fitInside, qi
 
 void PictureBudget::reset(qint64 bytes) {
     m_left = bytes;
-    m_refused = 0;
     m_refusal.clear();
 }
 

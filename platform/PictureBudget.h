@@ -64,8 +64,6 @@ public:
     qint64 left() const { return m_left; }
     // Starts the next action with a full budget.
     void reset(qint64 bytes = actionBytes);
-    // Pictures refused since the last reset (unreadable ones not counted).
-    int refused() const { return m_refused; }
     // Why the last decode gave a null picture; empty after a decoded one.
     const QString& refusal() const { return m_refusal; }
 
@@ -75,7 +73,6 @@ private:
                         const QByteArray& format, bool ownFile);
 
     qint64 m_left = actionBytes;
-    int m_refused = 0;
     QString m_refusal;
 };
 

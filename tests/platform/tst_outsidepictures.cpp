@@ -110,10 +110,9 @@ private slots:
             QCOMPARE(pictures.decode(png).size(), QSize(2048, 2048));
         }
         QVERIFY(pictures.decode(png).isNull());
-        QCOMPARE(pictures.refused(), 1);
         QVERIFY(pictures.refusal().contains("0 MB left"));
         pictures.reset(64 * MiB);
-        QCOMPARE(pictures.refused(), 0);
+        QVERIFY(pictures.refusal().isEmpty());
         QCOMPARE(pictures.decode(png).size(), QSize(2048, 2048));
     }
 
@@ -126,8 +125,8 @@ private slots:
         hxplatform::PictureBudget pictures;
         for (int i = 0; i < 6; ++i) {
             QVERIFY(pictures.decode(bomb, QSize(64, 64)).isNull());
+            QVERIFY(!pictures.refusal().isEmpty());
         }
-        QCOMPARE(pictures.refused(), 6);
         const qint64 grown = hxtest::peakResidentBytes() - before;
         QVERIFY2(grown < 16 * MiB, qPrintable(QString::number(grown)));
     }

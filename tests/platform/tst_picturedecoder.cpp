@@ -191,7 +191,6 @@ private slots:
         }
         if (image.isNull()) {
             QVERIFY(!pictures.refusal().isEmpty());
-            QCOMPARE(pictures.refused(), 1);
         } else if (fitInside.isValid()) {
             QVERIFY(image.width() <= fitInside.width() && image.height() <= fitInside.height());
         }
