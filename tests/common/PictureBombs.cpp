@@ -7,18 +7,23 @@
 #include <zlib.h>
 
 namespace hxtest {
+
+QByteArray bigEndian32(quint32 value) {
+    char bytes[4];
+    qToBigEndian<quint32>(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray typed = QByteArray(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()));
+    return bigEndian32(quint32(data.size())) + typed + bigEndian32(quint32(crc));
+}
+
 namespace {
 
 void appendChunk(QByteArray& png, const char* type, const QByteArray& body) {
-    char length[4];
-    qToBigEndian<quint32>(quint32(body.size()), length);
-    png.append(length, 4);
-    const QByteArray typed = QByteArray(type, 4) + body;
-    png += typed;
-    char crc[4];
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
-                          crc);
-    png.append(crc, 4);
+    png += pngChunk(type, body);
 }
 
 int channelsOf(int colorType) {

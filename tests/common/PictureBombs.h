@@ -10,6 +10,11 @@
 
 namespace hxtest {
 
+// Four bytes, the most significant first, as PNG files write numbers.
+QByteArray bigEndian32(quint32 value);
+// A PNG chunk: the length of `data`, the type, `data` and their CRC.
+QByteArray pngChunk(const char* type, const QByteArray& data);
+
 // The PNG file of a flat black 8-bit RGB picture of width x height pixels,
 // compressed row by row so its pixels are never held: about 800 KB for
 // 16384 x 16384.

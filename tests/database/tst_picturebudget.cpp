@@ -3,6 +3,7 @@
 // rest of the file intact, and the header preview decodes its icon small.
 #include "tests/common/HxTest.h"
 #include "tests/common/PeakMemory.h"
+#include "tests/common/PictureBombs.h"
 #include "tests/database/FolderFixtures.h"
 
 #include "database/CDataFile.h"
@@ -87,27 +88,17 @@ QByteArray streamed(const QIcon& icon) {
 // bytes are 0xff (white, opaque; palette entries are all red). Rows are
 // packed one at a time, so a huge picture costs only its packed bytes.
 QByteArray flatPng(int side, int colorType, int depth, bool interlaced) {
-    const auto chunk = [](const char* type, const QByteArray& data) {
-        QByteArray out;
-        out.append(char(data.size() >> 24)).append(char(data.size() >> 16)).append(char(data.size() >> 8));
-        out.append(char(data.size()));
-        const QByteArray body = QByteArray(type, 4) + data;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-        return out + body + QByteArray(1, char(crc >> 24)) + char(crc >> 16) + char(crc >> 8) + char(crc);
-    };
+    using hxtest::pngChunk;
     const int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 2 ? 3 : colorType == 4 ? 2 : 4;
-    QByteArray ihdr;
-    for (int v : {side, side}) {
-        ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    }
+    QByteArray ihdr = hxtest::bigEndian32(quint32(side)) + hxtest::bigEndian32(quint32(side));
     ihdr.append(char(depth)).append(char(colorType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
-    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
     if (colorType == 3) {
         QByteArray palette;
         for (int i = 0; i < 256; ++i) {
             palette.append(char(0xff)).append('\0').append('\0');
         }
-        png += chunk("PLTE", palette);
+        png += pngChunk("PLTE", palette);
     }
     z_stream zs{};
     deflateInit(&zs, Z_BEST_SPEED);
@@ -139,7 +130,7 @@ QByteArray flatPng(int side, int colorType, int depth, bool interlaced) {
     }
     pack(QByteArray(), Z_FINISH);
     deflateEnd(&zs);
-    return png + chunk("IDAT", packed) + chunk("IEND", QByteArray());
+    return png + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
 // `png` with its header's size replaced by `side` x `side`: a header that

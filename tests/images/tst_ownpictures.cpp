@@ -9,6 +9,7 @@
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PictureBombs.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/images/ImageFixtures.h"
 #include "tests/widgets/ModalDriver.h"
@@ -42,20 +43,8 @@ struct Pattern {
 
 // --- PNG, written row by row (or pass by pass) ---
 
-QByteArray be32(quint32 v) {
-    QByteArray out(4, 0);
-    out[0] = char(v >> 24);
-    out[1] = char(v >> 16);
-    out[2] = char(v >> 8);
-    out[3] = char(v);
-    return out;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type, 4) + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-    return be32(quint32(data.size())) + body + be32(quint32(crc));
-}
+using hxtest::bigEndian32;
+using hxtest::pngChunk;
 
 enum class PngKind { Rgba8, Rgb16, Palette8, Rgb8Interlaced };
 
@@ -86,15 +75,15 @@ bool writePng(const QString& path, PngKind kind, int w, int h) {
     const int colorType = kind == PngKind::Rgba8 ? 6 : kind == PngKind::Palette8 ? 3 : 2;
     const int depth = kind == PngKind::Rgb16 ? 16 : 8;
     const bool interlaced = kind == PngKind::Rgb8Interlaced;
-    QByteArray ihdr = be32(quint32(w)) + be32(quint32(h));
+    QByteArray ihdr = bigEndian32(quint32(w)) + bigEndian32(quint32(h));
     ihdr.append(char(depth)).append(char(colorType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
-    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
     if (kind == PngKind::Palette8) {
         QByteArray palette;
         for (int i = 0; i < 256; ++i) {
             palette.append(char(i)).append(char(255 - i)).append(char(64));
         }
-        png += chunk("PLTE", palette);
+        png += pngChunk("PLTE", palette);
     }
     z_stream zs{};
     deflateInit(&zs, 1);
@@ -127,7 +116,7 @@ bool writePng(const QString& path, PngKind kind, int w, int h) {
     }
     pack(QByteArray(), Z_FINISH);
     deflateEnd(&zs);
-    png += chunk("IDAT", packed) + chunk("IEND", QByteArray());
+    png += pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
 }

@@ -63,15 +63,7 @@ QByteArray encodedPicture(const QImage& picture, const char* format) {
     return bytes;
 }
 
-QByteArray be32(quint32 v) {
-    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type, 4) + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-    return be32(quint32(data.size())) + body + be32(quint32(crc));
-}
+using hxtest::pngChunk;
 
 // A 16-bit PNG (colour type 2 RGB or 0 grey) of `side` x `side` pixels
 // whose samples are `sample(x, y, channel)`, with a tRNS chunk naming
@@ -79,7 +71,7 @@ QByteArray pngChunk(const char* type, const QByteArray& data) {
 template <typename Sample>
 QByteArray sixteenBitPng(int side, int colorType, const QVector<quint16>& transparent, Sample sample) {
     const int channels = colorType == 2 ? 3 : 1;
-    QByteArray ihdr = be32(quint32(side)) + be32(quint32(side));
+    QByteArray ihdr = hxtest::bigEndian32(quint32(side)) + hxtest::bigEndian32(quint32(side));
     ihdr.append(char(16)).append(char(colorType)).append('\0').append('\0').append('\0');
     QByteArray trns;
     for (quint16 v : transparent) {
