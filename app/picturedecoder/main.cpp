@@ -303,6 +303,9 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
     const qint64 kept = addressSpace() - (picture.image.isNull() ? 0 : picture.image.sizeInBytes());
     const qint32 flags = held < 0 || kept > baseline + kSlackBytes ? wire::endsAfterThis : 0;
 
+    // What the program holds of the picture: its pixels and the caller's copies.
+    const qint64 needs = qint64(picture.image.width()) * picture.image.height() *
+                         (4 + qMax<qint64>(0, request.extraBytesPerPixel));
     bool answered = false;
     if (picture.refused) {
         answered = answerRefusal(wire::Refusal::ByRule, picture.why, flags);
@@ -316,11 +319,8 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
                                  flags);
     } else if (picture.image.isNull()) {
         answered = answerRefusal(wire::Refusal::Unreadable, picture.why, flags);
-    } else if (qint64(picture.image.width()) * picture.image.height() * (4 + qMax<qint64>(0, request.extraBytesPerPixel)) >
-               allowance) {
+    } else if (needs > allowance) {
         // The header said less than the decoder made (an icon directory can).
-        const qint64 needs =
-            qint64(picture.image.width()) * picture.image.height() * (4 + qMax<qint64>(0, request.extraBytesPerPixel));
         answered = answerRefusal(wire::Refusal::ByRule,
                                  QStringLiteral("a picture of %1 x %2 pixels needs %3 MB, more than the %4 MB left "
                                                 "to the pictures of this action")
