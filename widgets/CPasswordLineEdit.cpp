@@ -46,12 +46,15 @@ void CPasswordLineEdit::keyPressEvent(QKeyEvent* event) {
     // A letter key may still carry a non-ASCII character (an accented letter
     // typed with a dead key or a layout): the text decides.
     const bool letterOrDigit = isLetterOrNumber(key) && (event->text().isEmpty() || isAllowedText(event->text()));
+    // Editing and cursor keys (Home and End too) never judge the field.
     switch (key) {
     case Qt::Key_AltGr:
     case Qt::Key_Backspace:
     case Qt::Key_Enter:
     case Qt::Key_Delete:
     case Qt::Key_Left:
+    case Qt::Key_Home:
+    case Qt::Key_End:
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Down:

@@ -56,9 +56,12 @@ private slots:
         QTest::addRow("blank") << int(Qt::Key_Space) << " " << "a" << true;
         QTest::addRow("Return") << int(Qt::Key_Return) << "\r" << "a" << true;
         QTest::addRow("Tab") << int(Qt::Key_Tab) << "\t" << "a" << true;
-        QTest::addRow("Home") << int(Qt::Key_Home) << "" << "a" << true;
         QTest::addRow("Backspace") << int(Qt::Key_Backspace) << "" << "" << false;
+        // Moving the cursor is no typing: no warning.
         QTest::addRow("Left") << int(Qt::Key_Left) << "" << "a" << false;
+        QTest::addRow("Home") << int(Qt::Key_Home) << "" << "a" << false;
+        QTest::addRow("End") << int(Qt::Key_End) << "" << "a" << false;
+        QTest::addRow("End in an empty field") << int(Qt::Key_End) << "" << "" << false;
     }
     void typing() {
         QFETCH(int, key);
@@ -66,7 +69,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(bool, warned);
         CPasswordLineEdit edit(settings.get());
-        edit.setText("a");
+        edit.setText(QByteArray(QTest::currentDataTag()).endsWith("empty field") ? "" : "a");
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(&edit, &press);
         QCOMPARE(edit.text(), after);
