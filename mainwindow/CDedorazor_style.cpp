@@ -46,6 +46,10 @@ QString replaceScaleMarkers(QString sheet, double scale, bool withTreeHeight) {
 
 namespace {
 
+// The content host's dark background reaches every widget inside it, the
+// tool tips they show included: those keep black on white.
+const char* const kContentToolTips = " QToolTip { color: #000; background-color: #fff; border: 1px solid gray; }";
+
 // The ribbon's colours: highlighted menu rows, glyphs and texts, menu borders.
 void styleRibbon(CTab* tab, const CAppStyle& style) {
     const QColor theme = style.currentColor;
@@ -205,9 +209,9 @@ void CDedorazor::styleThemedParts(CAppStyle& style, double scale, ScrollArea* pa
     // Step 5.
     if (pContentHost) {
         setWidgetStyleSheet(pContentHost,
-                            QStringLiteral("background-color: ") +
+                            QStringLiteral("* { background-color: ") +
                                 AweasomePushButton::colorRgbStr(style.generateStyleColor(QStringLiteral("444444"), 0)) +
-                                QStringLiteral(";"));
+                                QStringLiteral("; }") + QLatin1String(kContentToolTips));
     }
     // Step 6: menu colours; step 8: the ribbon menus' borders.
     const QColor theme = style.currentColor;

@@ -2,8 +2,10 @@
 // every theme, and the ribbon's colours.
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
 #include "mainwindow/StyleScale.h"
+#include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
@@ -16,7 +18,11 @@
 #include "widgets/AweasomeDropDownList.h"
 #include "widgets/AweasomePushButton.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QToolTip>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QPushButton>
@@ -31,6 +37,59 @@ QStringList allSheets(QWidget* root) {
         sheets << QString::fromLatin1(w->metaObject()->className()) + ": " + w->styleSheet();
     }
     return sheets;
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a tool tip shown over `widget`: its most common colour
+// (the background) against the colour of its text that differs most from it.
+double toolTipContrast(QWidget* widget) {
+    QToolTip::showText(widget->mapToGlobal(QPoint(4, 4)), QStringLiteral("Price 1200 HKD"), widget);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible()) {
+            tip = w;
+        }
+    }
+    if (!tip) {
+        return 0;
+    }
+    const QImage image = tip->grab().toImage();
+    QToolTip::hideText();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xFF000000];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1;
+    // Inside the border: the text.
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            best = std::max(best, contrast(background, image.pixel(x, y)));
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -120,14 +179,50 @@ private slots:
         }
     }
 
+    // Tool tips are readable (contrast at least 4.5:1) in every theme, over
+    // each part of the window: the ribbon, the left bar, the tree, the grid,
+    // the preview and the status line.
+    void toolTipsReadableInEveryTheme() {
+        QTemporaryDir dir;
+        auto content = samplefixture::openSampleWindow("Coins.hx", dir.path());
+        QVERIFY(content && !content->datafile->isDocEmpty());
+        AweasomePushButton* leftButton = nullptr;
+        for (AweasomePushButton* b : content->findChildren<AweasomePushButton*>()) {
+            if (!leftButton && b->isVisible() && !content->pTab->isAncestorOf(b) && b->x() < 80) {
+                leftButton = b;
+            }
+        }
+        QVERIFY(leftButton);
+        const QList<QPair<QString, QWidget*>> parts{{"ribbon", content->pTab},
+                                                     {"left bar", leftButton},
+                                                     {"tree", content->catList->tree->viewport()},
+                                                     {"grid", content->listWidget->gridView->viewport()},
+                                                     {"preview", content->itemPreview},
+                                                     {"status line", content->pStatusWidget}};
+        CAppStyle* style = content->settings->style.get();
+        QStringList unreadable;
+        for (int n = 0; n < style->themes.size(); ++n) {
+            content->OnApplyStyle(n, true);
+            for (const auto& part : parts) {
+                const double ratio = toolTipContrast(part.second);
+                if (ratio < 4.5) {
+                    unreadable << QStringLiteral("%1 over the %2: %3").arg(style->themeNames.value(n), part.first)
+                                      .arg(ratio, 0, 'f', 1);
+                }
+            }
+        }
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("; ")));
+    }
+
     void contentHostAndRibbonSheets() {
         CDedorazor content(nullptr);
         CAppStyle* style = content.settings->style.get();
         style->setGlobalStyle(1);
         content.initStyle();
         QCOMPARE(content.pTab->styleSheet(), style->sheetFor(WT_TAB_BAR) + style->buttonRule());
-        const QString host =
-            "background-color: " + AweasomePushButton::colorRgbStr(style->generateStyleColor("444444", 0)) + ";";
+        const QString host = "* { background-color: " +
+                             AweasomePushButton::colorRgbStr(style->generateStyleColor("444444", 0)) +
+                             "; } QToolTip { color: #000; background-color: #fff; border: 1px solid gray; }";
         QVERIFY(content.findChildren<QWidget*>().size() > 0);
         bool found = false;
         for (QWidget* w : content.findChildren<QWidget*>())
