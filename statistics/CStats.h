@@ -147,6 +147,8 @@ public:
     // where needed so that 7 steps reach the tallest group, and at least 1
     // when every group is a whole number (a count).
     static double axisStep(const listValDiag& r);
+    // How many marks above zero the vertical axis shows (7, fewer for small counts).
+    static int axisMarks(const listValDiag& r);
     // The lines a single value's tile shows of `text` in `font` within
     // `width` pixels: each line of it wrapped at word boundaries, a line
     // still wider (a long number or word) elided at its end with an

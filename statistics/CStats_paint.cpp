@@ -110,6 +110,15 @@ double CStats::axisStep(const listValDiag& r) {
     return step;
 }
 
+int CStats::axisMarks(const listValDiag& r) {
+    // Counts below 7 are marked in steps of 1 up to the first mark at or
+    // above the largest: the axis of a largest count of 2 ends at 2.
+    if (axisStep(r) == 1 && r.maximum < 7) {
+        return std::max(1, int(std::ceil(r.maximum)));
+    }
+    return 7;
+}
+
 QStringList CStats::tileLines(const QString& text, const QFont& font, int width, bool* elided) {
     const QFontMetrics metrics(font);
     QStringList lines;
@@ -341,11 +350,15 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
     p.drawLine(xB, f.yTop, xB, f.yBot);
 
     const double step = axisStep(r);
+    // The marks share the height of seven of 20 pixels, the top one where
+    // the seventh would be.
+    const int marks = axisMarks(r);
+    const double pitch = 20.0 * 7 / marks;
     QFont small = p.font();
     small.setPixelSize(10);
     p.setFont(small);
-    for (int k = 0; k <= 7; ++k) {
-        const int y = f.yBot - 20 * k;
+    for (int k = 0; k <= marks; ++k) {
+        const int y = int(f.yBot - pitch * k);
         if (y < f.yTop) {
             continue;
         }
@@ -362,7 +375,7 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
         p.drawText(QRect(xB - 38, int(y - 6), 31, 16), Qt::AlignRight, chartLabel(k * step, r.maximum));
         p.setPen(kAxis);
         for (int minor = 0; minor < 4; ++minor) {
-            const int ym = y - 5 * minor;
+            const int ym = int(y - pitch / 4 * minor);
             if (ym >= f.yTop) {
                 p.drawLine(xB - 2, ym, xB, ym);
             }
@@ -373,7 +386,7 @@ void CStats::paintChart(QPainter& p, const Frame& f, const listValDiag& r, const
     if (n == 0) {
         return;
     }
-    const double sc = f.H / (7.5 * step);
+    const double sc = f.H / (7.5 * step) * 7 / marks;
     for (int j = 0; (j + 1) * dx <= plotW && j < n; ++j) {
         const double xj = j * dx + xB;
         const double xc = xj + half;

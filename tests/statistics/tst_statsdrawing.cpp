@@ -201,6 +201,27 @@ private slots:
         }
     }
 
+    // The tallest bar of a small count reaches the axis's top mark, 140
+    // pixels above it, and no higher.
+    void largestCountReachesTheTopMark() {
+        CAppSettings settings;
+        Drawn d(&settings, {diagram(CStats::BarChart, 0, {itemSet{"a", 2}, itemSet{"b", 1}, itemSet{"c", 2}})});
+        d.image();
+        const QImage image = d.image();
+        const auto isBar = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) -
+                                                   std::min({qRed(c), qGreen(c), qBlue(c)}) > 40; };
+        const int bottom = kHeight / 2 + 75 - 20;
+        const auto barsInRow = [&](int y) {
+            int n = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                n += isBar(image.pixel(x, y)) ? 1 : 0;
+            }
+            return n;
+        };
+        QVERIFY(barsInRow(bottom - 136) > 0);
+        QCOMPARE(barsInRow(bottom - 142), 0);
+    }
+
     void pieThicknessAndHole() {
         CAppSettings settings;
         const QList<itemSet> one{{QString(), 5}};
@@ -271,14 +292,17 @@ private slots:
         QCOMPARE(d.stats.width(), int((15 * 11 + 60 * 10 + 2 * 50) * scale));
     }
 
-    // A bar or line chart of whole counts is marked in whole steps; one of
+    // A bar or line chart of whole counts is marked in whole steps, small
+    // counts up to the first mark at or above the largest; one of
     // fractional sums keeps its fine steps.
     void countsAreMarkedInWholeSteps_data() {
         QTest::addColumn<QList<double>>("groups");
         QTest::addColumn<QStringList>("labels");
-        QTest::addRow("counts up to 4") << QList<double>{1, 4, 2}
+        QTest::addRow("counts up to 4") << QList<double>{1, 4, 2} << QStringList{"0", "1", "2", "3", "4"};
+        QTest::addRow("a largest count of 2") << QList<double>{2, 1, 2} << QStringList{"0", "1", "2"};
+        QTest::addRow("a single count") << QList<double>{1} << QStringList{"0", "1"};
+        QTest::addRow("counts up to 7") << QList<double>{7, 3}
                                         << QStringList{"0", "1", "2", "3", "4", "5", "6", "7"};
-        QTest::addRow("a single count") << QList<double>{1} << QStringList{"0", "1", "2", "3", "4", "5", "6", "7"};
         QTest::addRow("counts up to 15") << QList<double>{15, 3}
                                          << QStringList{"0", "3", "6", "9", "12", "15", "18", "21"};
         QTest::addRow("sums of prices") << QList<double>{2.4, 0.5}
@@ -293,12 +317,13 @@ private slots:
         }
         const CStats::listValDiag r = diagram(CStats::BarChart, 0, values);
         const double step = CStats::axisStep(r);
+        const int marks = CStats::axisMarks(r);
         QStringList shown;
-        for (int k = 0; k <= 7; ++k) {
+        for (int k = 0; k <= marks; ++k) {
             shown << CStats::chartLabel(k * step, r.maximum);
         }
         QCOMPARE(shown, labels);
-        QVERIFY(7 * step >= r.maximum);
+        QVERIFY(marks * step >= r.maximum);
     }
 
     // A single value's caption is shown whole or visibly elided within its
