@@ -26,7 +26,7 @@ CPWItem* choice(const QString& name, const QStringList& values, int index) {
 }
 
 CPWItem* alignmentRow(int alignment) {
-    auto* row = new CPWItem(t("Alignement"), int(CPWItem::RtAlignment));
+    auto* row = new CPWItem(t("Alignment"), int(CPWItem::RtAlignment));
     row->alignment = alignment;
     return row;
 }

@@ -57,7 +57,7 @@ private slots:
         QSignalSpy changed(&grid, &CPropertiesWidget::dataChanged);
         auto* first = new CPWItem(QStringLiteral("Text"), QStringLiteral("one"));
         auto* second = new CPWItem(QStringLiteral("More"), QStringLiteral("two"));
-        auto* align = new CPWItem(QStringLiteral("Alignement"), int(CPWItem::RtAlignment));
+        auto* align = new CPWItem(QStringLiteral("Alignment"), int(CPWItem::RtAlignment));
         align->alignment = 4;
         auto* choice = new CPWItem(QStringLiteral("Frame"), int(CPWItem::RtChoice));
         choice->values = QStringList{"None", "Solid"};
@@ -98,7 +98,7 @@ private slots:
         QFETCH(int, alignment);
         QFETCH(int, entry);
         CPropertiesWidget grid(nullptr, m_settings.get());
-        auto* row = new CPWItem(QStringLiteral("Alignement"), int(CPWItem::RtAlignment));
+        auto* row = new CPWItem(QStringLiteral("Alignment"), int(CPWItem::RtAlignment));
         row->alignment = alignment;
         grid.setList({row});
         QCOMPARE(row->combo->currentIndex(), entry);

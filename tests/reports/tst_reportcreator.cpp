@@ -183,6 +183,13 @@ private slots:
             select(c, item);
             QCOMPARE(c->propertiesWidget->items.size(), kind.rows);
         }
+        // The barcode's rows, as the designer names them.
+        select(c, place(page, CREPageItem::ItBarcode, QString(), QRectF(10, 10, 100, 40)));
+        QStringList names;
+        for (const CPWItem* row : qAsConst(c->propertiesWidget->items)) {
+            names << row->name;
+        }
+        QCOMPARE(names, (QStringList{"Field", "Bar code", "Text", "Color", "Alignment"}));
     }
 
     void fieldRowConvertsTheItem() {
