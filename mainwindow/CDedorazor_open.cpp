@@ -356,6 +356,7 @@ bool CDedorazor::loadDocument(bool showProgress) {
         progress = std::make_unique<CProgressDialog>(t("Loading database..."), t("Cancel"), 0, 100, this);
         progress->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         progress->setStyleSheet(settings->style->dialogSheet);
+        progress->fitTitle();
         progress->setWindowModality(Qt::WindowModal);
         // Cancel stops the read; the file stays as it is. Every resize of
         // the box hides its button, the one of its first showing too.

@@ -1,6 +1,8 @@
 #include "widgets/CProgressDialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,6 +80,16 @@ void CProgressDialog::setCancelButtonText(const QString& text) {
 
 void CProgressDialog::setAdvStr(const QString& text) {
     advLabel->setText(text);
+}
+
+void CProgressDialog::fitTitle() {
+    // Title bars take their icon and three buttons from the width, and
+    // measure the title in a font near the program's own.
+    constexpr int titleBarRoom = 120;
+    const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle()) + titleBarRoom;
+    if (width() < needed) {
+        resize(needed, height());
+    }
 }
 
 void CProgressDialog::hideCancelButton() {

@@ -28,6 +28,9 @@ public:
     void setRange(int minimum, int maximum);
     void setLabelText(const QString& text);
     void setCancelButtonText(const QString& text);
+    // Widens the window so that a window manager's title bar shows the
+    // whole title beside its icon and buttons.
+    void fitTitle();
     void hideCancelButton();
     void showCancelButton();
     void setDecimalPlaces(int places) { decimalPlaces = places; }

@@ -24,6 +24,7 @@
 #include <QDataStream>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -123,6 +124,23 @@ protected:
 private:
     QList<int>* m_values;
     QSet<QObject*> m_watched;
+};
+
+// The title and width of every progress box as it is shown.
+class ShownProgressBoxes : public QObject {
+public:
+    ShownProgressBoxes() { qApp->installEventFilter(this); }
+    ~ShownProgressBoxes() override { qApp->removeEventFilter(this); }
+    QList<QPair<QString, int>> shown;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        auto* box = qobject_cast<CProgressDialog*>(receiver);
+        if (event->type() == QEvent::Show && box) {
+            shown.append({box->windowTitle(), box->width()});
+        }
+        return false;
+    }
 };
 
 // The text of the page the item preview shows now.
@@ -377,6 +395,24 @@ private slots:
             QVERIFY2(values.at(i) >= values.at(i - 1),
                      qPrintable(QStringLiteral("%1 after %2").arg(values.at(i)).arg(values.at(i - 1))));
         }
+    }
+
+    // The loading box is wide enough for its title in a window manager's
+    // title bar, beside the bar's icon and buttons (about 100 pixels).
+    void loadingBoxShowsItsWholeTitle() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false;
+        BoxAnswerer answerer;
+        ShownProgressBoxes boxes;
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().first, QString("Loading database..."));
+        const int title = QFontMetrics(QApplication::font()).horizontalAdvance(boxes.shown.first().first);
+        QVERIFY2(boxes.shown.first().second >= title + 100, qPrintable(QString::number(boxes.shown.first().second)));
     }
 
     // The window's repaints are held back only while the records are read:
