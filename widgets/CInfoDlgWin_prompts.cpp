@@ -55,6 +55,9 @@ int askName(CAppSettings* settings, QString& name, QWidget* parent, const char* 
     c->textLabel->setText(t(text));
     placeLabel(c, 40);
     QLineEdit* edit = addLineEdit(c, name);
+    // The buttons come first in the focus chain: without this the typed
+    // name would go to a button.
+    edit->setFocus(Qt::OtherFocusReason);
     bool alive = false;
     const int result = exec(frame, alive);
     if (alive && result == 0) {

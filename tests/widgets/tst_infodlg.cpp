@@ -398,6 +398,35 @@ private slots:
         QCOMPARE(password, QStringLiteral("typed"));
     }
 
+    // The name prompts open with the cursor in their line: what is typed
+    // is the name.
+    void namePromptsTakeWhatIsTyped_data() {
+        QTest::addColumn<bool>("filter");
+        QTest::addRow("new filter") << true;
+        QTest::addRow("edit name") << false;
+    }
+    void namePromptsTakeWhatIsTyped() {
+        QFETCH(bool, filter);
+        bool active = false;
+        bool focused = false;
+        whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
+            auto* edit = frame->getContent()->findChild<QLineEdit*>();
+            active = QTest::qWaitForWindowActive(frame);
+            focused = edit && QApplication::focusWidget() == edit;
+            if (focused) {
+                QTest::keyClicks(edit, "Silver");
+            }
+            finish(frame, "Ok");
+        });
+        QString name;
+        const int result = filter ? CInfoDlgWin::showReqFilterNameDlg(settings.get(), name)
+                                  : CInfoDlgWin::showEnterNameDlg(settings.get(), name);
+        QVERIFY(active);
+        QVERIFY(focused);
+        QCOMPARE(result, 0);
+        QCOMPARE(name, QStringLiteral("Silver"));
+    }
+
     void newPasswordPromptCopiesFields() {
         whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
             const QList<CPasswordLineEdit*> fields = frame->getContent()->findChildren<CPasswordLineEdit*>();
