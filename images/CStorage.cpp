@@ -317,7 +317,12 @@ idNameImg CStorage::addImage(const QString& path) {
     // only lose quality and grow the file.
     const QByteArray kept = storedFormBytes(path, workImage.size());
     if (!storeWorkImage(result, kept.isEmpty() ? nullptr : &kept)) {
-        m_addImageRefusal = QStringLiteral("the picture could not be stored in the image folder");
+        // A folder that went missing is named: nothing can be stored until
+        // it is back.
+        m_addImageRefusal = !settings.docFolder.isEmpty() && !QFileInfo(settings.docFolder).isDir()
+                                ? QStringLiteral("the collection's picture folder %1 is missing")
+                                      .arg(QDir::toNativeSeparators(settings.docFolder))
+                                : QStringLiteral("the picture could not be stored in the image folder");
     }
     return result;
 }

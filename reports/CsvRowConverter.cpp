@@ -443,21 +443,27 @@ int RowConverter::storePicture(int n, const QString& name, QString* stored) {
     if (known != m_storedPictures.constEnd()) {
         return *known;
     }
+    if (m_leftOutPictures.contains(key)) {
+        return -1; // told of already
+    }
     const idNameImg added = m_store->addImage(path);
     if (added.id >= 0) {
         m_storedPictures.insert(key, added.id);
         return added.id;
     }
-    // Told of once, in the import's closing message, however many rows
-    // name pictures that are not there.
+    // Told of once, in the import's closing message, however many rows or
+    // columns name the picture.
+    m_leftOutPictures.insert(key);
     PictureLeftOut left;
     left.path = path;
     left.missing = !QFileInfo(path).isFile();
     if (!left.missing) {
         left.reason = m_imageRefusal ? m_imageRefusal(path) : m_store->addImageRefusal();
     }
-    ++(left.missing ? m_leftovers.missingPictures : m_leftovers.refusedPictures);
-    if (m_leftovers.pictures.size() < Leftovers::namedPictures) {
+    // The first of each kind keep their names, so missing pictures are
+    // named even after many that could not be read.
+    const int counted = ++(left.missing ? m_leftovers.missingPictures : m_leftovers.refusedPictures);
+    if (counted <= Leftovers::namedPictures) {
         m_leftovers.pictures.append(left);
     }
     return -1;

@@ -15,6 +15,7 @@
 #include "database/CDataFile.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -62,8 +63,8 @@ struct Leftovers {
     // picture, text in a code 12 column). Formula columns are not counted:
     // their values are computed again.
     QMap<int, int> refusedValues;
-    // The pictures named that were missing or refused: all counted, the
-    // first namedPictures kept with their names.
+    // The pictures named that were missing or refused, each file once: all
+    // counted, the first namedPictures of each kind kept with their names.
     static constexpr int namedPictures = 50;
     QVector<PictureLeftOut> pictures;
     int missingPictures = 0;
@@ -134,6 +135,9 @@ private:
     // The pictures this import stored, by the path read: a file that many
     // rows name is stored once and its id shared, as the database shares it.
     QHash<QString, int> m_storedPictures;
+    // The pictures this import could not store, by the same path: each is
+    // counted and named once in the closing message.
+    QSet<QString> m_leftOutPictures;
 };
 
 } // namespace Csv

@@ -1296,6 +1296,46 @@ private slots:
         QVERIFY2(reason.contains("could not be decoded within"), qPrintable(reason));
     }
 
+    // A picture named by many rows and by both picture columns is told of
+    // once: counted and named once.
+    void leftOutPictureCountedOnce() {
+        CsvFixture f;
+        QDir().mkpath(f.csvFolder());
+        Csv::RowConverter converter(f.df.get(), f.images.get(), f.csvFolder());
+        for (int row = 0; row < 3; ++row) {
+            std::unique_ptr<CDataFile::slinedata> r(converter.convert(
+                {QStringLiteral("gone.jpg"), QStringLiteral("gone.jpg")}, {int(CsvFixture::Pictures), int(CsvFixture::Icon)}));
+            QVERIFY(r);
+        }
+        QCOMPARE(converter.leftovers().missingPictures, 1);
+        QCOMPARE(converter.leftovers().pictures.size(), 1);
+        QCOMPARE(QFileInfo(converter.leftovers().pictures.at(0).path).fileName(), QStringLiteral("gone.jpg"));
+    }
+
+    // A collection whose picture folder is missing is told so, once for
+    // each picture, and nothing is made in its place.
+    void missingPictureFolderIsNamed() {
+        CsvFixture f;
+        QDir().mkpath(f.csvFolder());
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(f.csvFolder() + QStringLiteral("one.png")));
+        CStorageSettings settings;
+        settings.setDocFolder(f.dir.filePath(QStringLiteral("gone/")));
+        CStorage store(nullptr, settings);
+        Csv::RowConverter converter(f.df.get(), &store, f.csvFolder());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+        std::unique_ptr<CDataFile::slinedata> r(converter.convert(
+            {QStringLiteral("one.png"), QStringLiteral("one.png")}, {int(CsvFixture::Pictures), int(CsvFixture::Icon)}));
+        QCOMPARE(r->getListIdNameImgSize(CsvFixture::Pictures, f.id(CsvFixture::Pictures)), 0);
+        QCOMPARE(converter.leftovers().refusedPictures, 1);
+        QCOMPARE(converter.leftovers().pictures.size(), 1);
+        const QString reason = converter.leftovers().pictures.at(0).reason;
+        QVERIFY2(reason.contains(QStringLiteral("picture folder")) && reason.contains(QStringLiteral("is missing")),
+                 qPrintable(reason));
+        QVERIFY(!QFileInfo::exists(settings.docFolder));
+    }
+
     void atMostFiftyImages() {
         CsvFixture f;
         QDir().mkpath(f.csvFolder());
