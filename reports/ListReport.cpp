@@ -242,22 +242,27 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
                 natural[c] = std::max(natural[c], cell.pictureWidth);
                 continue;
             }
-            for (const QString& piece : unbreakable(cell.text)) {
-                least[c] = std::max(least[c], widthOf(r, piece));
+            // A header's words do not hold their column open: an empty
+            // column stays narrow, and a header is cut before the values.
+            if (r > 0) {
+                for (const QString& piece : unbreakable(cell.text)) {
+                    least[c] = std::max(least[c], widthOf(r, piece));
+                }
             }
             natural[c] = std::max(natural[c], widthOf(r, cell.text.simplified()));
         }
     }
-    // A column is never narrower than a mark and a letter.
-    const double narrowest = widthOf(1, QStringLiteral("W\u2026"));
+    const double pageWidth = device->width() * toCss - 2 * int(kPageMarginCm / 2.54 * qt_defaultDpiY());
+    const double perColumn = 2 * kPadding + 2 * kBorder + kCellSpacing + kSlackPerColumn;
+    const double room = std::max(double(columns), pageWidth - 2 * kBorder - kCellSpacing - columns * perColumn);
+    // A column is never narrower than a mark and a letter, unless so many
+    // columns would not fit the page: no column is placed beyond it.
+    const double narrowest = std::min(widthOf(1, QStringLiteral("W\u2026")), room / columns);
     for (int c = 0; c < columns; ++c) {
         least[c] = std::max(least[c], narrowest);
         natural[c] = std::max(natural[c], least[c]);
     }
-    const double pageWidth = device->width() * toCss - 2 * int(kPageMarginCm / 2.54 * qt_defaultDpiY());
-    const double perColumn = 2 * kPadding + 2 * kBorder + kCellSpacing + kSlackPerColumn;
-    const double room = pageWidth - 2 * kBorder - kCellSpacing - columns * perColumn;
-    QVector<double> contents = shareWidths(least, natural, std::max(room, columns * narrowest));
+    QVector<double> contents = shareWidths(least, natural, room);
     QVector<double> widths(columns);
     for (int c = 0; c < columns; ++c) {
         contents[c] = std::floor(contents[c]);

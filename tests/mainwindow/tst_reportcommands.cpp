@@ -135,6 +135,73 @@ private slots:
     // end in a mark, every other word and number is printed whole on one
     // line, and the columns are as wide as their contents need (the empty
     // ones narrow).
+    // However many columns the grid shows, the table stays within the
+    // page's printable width; an empty column is narrower than its header
+    // would make it, where the page leaves room to tell.
+    void wideListStaysOnThePage_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addRow("15 columns") << 15;
+        QTest::addRow("21 columns") << 21;
+    }
+    void wideListStaysOnThePage() {
+        QFETCH(int, columns);
+        QList<QPair<C::EntryTypes, QString>> extra;
+        for (int i = 0; i < columns - 4; ++i) {
+            extra.append({i % 3 == 0 ? C::etNumber : C::etString, QStringLiteral("Column%1").arg(i)});
+        }
+        ReportWindow w(extra);
+        for (int k = 0; k < 5; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Item %1").arg(1000 + k), 3);
+            for (int i = 0; i < columns - 4; ++i) {
+                const int f = 4 + i;
+                const QString id = w.db->doc.docHeader.at(f).fieldId;
+                if (i % 3 == 0) {
+                    r->setDoubleValue(f, 861.36 + k, id);
+                } else {
+                    r->setStringValue(f, QStringLiteral("Word%1").arg(k), C::etString, id);
+                }
+            }
+        }
+        w.show();
+        QCOMPARE(w.grid()->columnCount(), columns);
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        QVERIFY(QFile::exists(path));
+        // The page's printable width: the paper less the margins set.
+        const double right = 595.28 - w.content->settings->marginRight * 72;
+        static const QRegularExpression wordBox(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" "
+                                                               "xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        auto found = wordBox.globalMatch(run("pdftotext", {"-bbox", path, "-"}));
+        int words = 0;
+        while (found.hasNext()) {
+            const QRegularExpressionMatch word = found.next();
+            QVERIFY2(word.captured(2).toDouble() <= right, qPrintable(word.captured(3) + " at " + word.captured(2)));
+            ++words;
+        }
+        QVERIFY(words > columns);
+
+        InertTextDocument document;
+        hxreports::ListReport table(w.grid(), w.db, w.content->m_pStorage);
+        QVERIFY(table.build(&document, hxreports::shownRows(w.grid(), false)));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        table.fitToPage(&document, &printer);
+        static const QRegularExpression header(QStringLiteral("<th width=\"([0-9]+)\">"));
+        QList<int> widths;
+        auto heads = header.globalMatch(table.html());
+        while (heads.hasNext()) {
+            widths << heads.next().captured(1).toInt();
+        }
+        QCOMPARE(widths.size(), columns);
+        if (columns > 15) {
+            return; // every column is as narrow as a column may be
+        }
+        // The empty Thumbnail and Note columns against the Name column.
+        QVERIFY2(widths.at(2) < widths.at(0) && widths.at(3) < widths.at(0),
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(widths.at(0)).arg(widths.at(2)).arg(widths.at(3))));
+    }
+
     void listWrapsAtBlanks() {
         const QList<QPair<C::EntryTypes, QString>> extra = {
             {C::etString, "Country"}, {C::etInteger, "Year"},   {C::etNumber, "Value"},  {C::etNumber, "Estimate"},
