@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "settings/ProgramText.h"
 
 namespace {
@@ -41,6 +43,26 @@ AweasomeCheckBox* addDontAskBox(CInfoDlg* content) {
     const int x = (content->boxW() - 30 - 3 * content->sc(115)) / 2;
     box->move(x, int(content->okButton->y() - 30 * content->scale));
     return box;
+}
+
+// A text longer than the box's label (a long list of names) scrolls in
+// the label's place instead of running out of the box.
+void scrollLongText(CInfoDlg* content) {
+    QLabel* label = content->textLabel;
+    if (label->heightForWidth(label->width()) <= label->height()) {
+        return;
+    }
+    auto* area = new QScrollArea(content);
+    area->setObjectName(QStringLiteral("textScroll"));
+    area->setGeometry(label->geometry());
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    // The box paints its own background: the area and its text stay clear.
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area->setWidget(label);
+    area->show();
 }
 
 // A margin typed by the user: the C locale first, then the user's; a text
@@ -104,6 +126,7 @@ int CInfoDlgWin::showInfoMessageBox(const QString& title, const QString& text, C
     CInfoDlg* c = frame->content;
     c->okButton->move(int(c->okButton->x() - 50 * c->scale), c->okButton->y());
     c->cancelButton->hide();
+    scrollLongText(c);
     return run(frame);
 }
 

@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPrinter>
 #include <QRadioButton>
 
@@ -425,6 +427,44 @@ private slots:
         QVERIFY(focused);
         QCOMPARE(result, 0);
         QCOMPARE(name, QStringLiteral("Silver"));
+    }
+
+    // A message longer than the box scrolls inside it, whole; a short one
+    // stands as before.
+    void longMessageScrolls_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addRow("one line") << 1 << false;
+        QTest::addRow("240 names") << 240 << true;
+    }
+    void longMessageScrolls() {
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        QStringList names;
+        for (int i = 0; i < lines; ++i) {
+            names << QStringLiteral("/home/collector/pictures/cover%1.png").arg(i);
+        }
+        const QString text = names.join(QLatin1Char('\n'));
+        bool scrolled = false;
+        bool whole = false;
+        bool inside = false;
+        whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
+            CInfoDlg* c = frame->getContent();
+            auto* area = c->findChild<QScrollArea*>(QStringLiteral("textScroll"));
+            scrolled = area && area->verticalScrollBar()->maximum() > 0;
+            whole = c->textLabel->text() == text;
+            // What shows of the text lies within the box, above its button.
+            const QWidget* shown = area ? static_cast<QWidget*>(area) : c->textLabel;
+            inside = shown->geometry().bottom() < c->okButton->y() && shown->geometry().right() <= c->width();
+            if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+                frame->grab().save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/long-message-%1.png").arg(lines));
+            }
+            frame->close();
+        });
+        CInfoDlgWin::showInfoMessageBox("Import", text, settings.get());
+        QCOMPARE(scrolled, scrolls);
+        QVERIFY(whole);
+        QVERIFY(inside);
     }
 
     void newPasswordPromptCopiesFields() {
