@@ -1,6 +1,7 @@
 #include "preview/BuiltPage.h"
 
 #include "database/CDataFile.h"
+#include "settings/CAppSettings.h"
 #include "settings/Folders.h"
 
 #include <QFileInfo>
@@ -95,6 +96,10 @@ QStringList itemPageFolders(const QUrl& templateBase, const CDataFile* db) {
     folders << bundledScriptFolders();
     if (db && db->storage) {
         folders << db->storage->getDocFolder() << db->storage->getCacheFolder();
+    }
+    // The no-picture image stands in for a picture whose file is missing.
+    if (db && db->settings) {
+        folders << db->settings->imagesPath;
     }
     folders.removeAll(QString());
     return folders;

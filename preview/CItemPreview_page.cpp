@@ -70,6 +70,9 @@ void CItemPreview::genItemHTML(QString& htmlRes, CDataFile* data, CDataFile::sli
     options.markSearchMatches = markSearchMatches;
     options.hideScrollBar = hideScrollBar;
     options.textScale = uiScale();
+    if (settings) {
+        options.noPicture = settings->imagesPath + QStringLiteral("noimage.png");
+    }
     hxpreview::genItemHTML(htmlRes, currentTemplate, data, ld, options);
 }
 

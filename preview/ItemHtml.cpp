@@ -277,13 +277,28 @@ QString ItemFiller::pictures(int n, const QString& id, const QStringList& items)
 
     QString html;
     for (const idNameImg& image : images) {
-        const QString full = storage->getNamebyID(image.id, false);
+        QString full = storage->getNamebyID(image.id, false);
         QString thumb = full;
         if (!m_options.useRealImageSize) {
             thumb = storage->getNamePreviewbyID(image.id, false);
             if (!QFileInfo::exists(thumb)) {
                 rebuildThumbnails();
             }
+        }
+        // A picture whose file is gone (a database opened without its
+        // picture folder) shows the no-picture image, not a broken mark. The
+        // thumbnail cache marks a picture it could not read with an empty
+        // file.
+        const auto present = [](const QString& path) {
+            const QFileInfo info(path);
+            return info.isFile() && info.size() > 0;
+        };
+        const bool fullExists = present(full);
+        if (!present(thumb)) {
+            thumb = fullExists ? full : m_options.noPicture;
+        }
+        if (!fullExists) {
+            full = m_options.noPicture;
         }
         const QString name = escape(image.name);
         const QString source = escape(fileUrl(thumb));

@@ -19,6 +19,7 @@ struct ItemHtmlOptions {
     bool markSearchMatches = true; // the quick search's word gets a background
     bool hideScrollBar = false;    // the page hides its vertical scroll bar
     double textScale = 1.0;        // multiplies the picture sizes
+    QString noPicture;             // shown for a picture whose file is missing
 };
 
 // Appends the page of record ld, made from pageTemplate, to htmlRes. Without

@@ -79,9 +79,13 @@ void CREPage::unselectAll() {
 }
 
 void CREPage::setThumbImg(QList<QImage*> images) {
+    // Thumbnails that could not be read are left out: a record with none
+    // left shows the no-picture image.
     thumbImages.clear();
     for (const QImage* image : qAsConst(images)) {
-        thumbImages.append(image ? *image : QImage());
+        if (image && !image->isNull()) {
+            thumbImages.append(*image);
+        }
     }
 }
 

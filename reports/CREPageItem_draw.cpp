@@ -477,6 +477,10 @@ void CREPageItem::drawListImage(QPainter* p, CDrawMode* mode, CStyle* style) {
         picture = style ? &style->placeholderImage : nullptr;
     } else if (imageId >= 0 && mode->dataFile && mode->dataFile->storage) {
         picture = mode->dataFile->storage->getImage(imageId);
+        // The record names a picture whose file is missing.
+        if (!picture || picture->isNull()) {
+            picture = &mode->dataFile->noImage;
+        }
     }
     if (picture) {
         placePicture(p, *picture, false);

@@ -140,9 +140,16 @@ void iconDelegate::dropPredecoded() const {
 }
 
 QList<QImage> iconDelegate::recordPictures(int position) const {
-    QList<QImage> images = iconImages(position);
+    // A picture whose file could not be read (its folder missing, say) is
+    // left out, so a record with none left shows the no-picture image.
+    const auto readable = [](QList<QImage> images) {
+        images.erase(std::remove_if(images.begin(), images.end(), [](const QImage& i) { return i.isNull(); }),
+                     images.end());
+        return images;
+    };
+    QList<QImage> images = readable(iconImages(position));
     if (images.isEmpty() && storage) {
-        images = storage->getThumbImage(position);
+        images = readable(storage->getThumbImage(position));
     }
     if (images.isEmpty()) {
         images << dataFile->noImage;

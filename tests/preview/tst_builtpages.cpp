@@ -258,6 +258,18 @@ private slots:
         QCOMPARE(!guard.refusal(url, QUrl(QStringLiteral("file:///item.html"))).isEmpty(), refused);
     }
 
+    void noPictureImageIsInTheItemPagesFolders() {
+        // An item page shows it for a picture whose file is missing.
+        CAppSettings settings;
+        CStorage storage(nullptr, CStorageSettings());
+        CDataFile db(&storage, &settings, false);
+        const QString noPicture = settings.imagesPath + QStringLiteral("noimage.png");
+        QVERIFY2(QFileInfo::exists(noPicture), qPrintable(noPicture));
+        WebRequestGuard guard;
+        guard.setFileFolders(hxpreview::itemPageFolders(QUrl(), &db));
+        QCOMPARE(guard.refusal(QUrl::fromLocalFile(noPicture), QUrl(QStringLiteral("file:///item.html"))), QString());
+    }
+
     void templateReadsOnlyItsOwnFilesAndSendsNothing() {
         TemplateFixture t;
         QVERIFY(t.setUp());

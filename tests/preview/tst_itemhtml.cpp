@@ -5,6 +5,9 @@
 #include "tests/common/PersonNumbers.h"
 #include "tests/preview/PreviewFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 using previewtest::FolderImageStore;
@@ -47,6 +50,9 @@ private slots:
         record->setDateIntValue(date, (2020 << 16) | (5 << 8) | 17, f.id(date));
         record->setDoubleValue(price, 0, f.id(price));
         f.df->hideEmptyFields = true;
+        for (const int id : {1, 2}) {
+            QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(store.getNamebyID(id, false), "JPG"));
+        }
 
         const QString pageTemplate =
             hxpreview::buildPageTemplate(f.df.get(), f.layoutOfAllFields(), QString(), 1.0).text;
@@ -231,26 +237,55 @@ private slots:
     void pictures_data() {
         QTest::addColumn<QString>("placeholder");
         QTest::addColumn<bool>("realSize");
+        QTest::addColumn<QString>("files");
         QTest::addColumn<QString>("expected");
         const QString thumb = QStringLiteral("<div class=\"thumbnail\"><span><img width = 1 src=\"file:///p/thumb7.jpg\" "
                                              "data-srcFull='/p/img7.jpg' data-need_top_margin_when_scroll_perview=\"\" "
                                              "/></span><img style=\"max-width: 300px; max-height: 150px;\" "
                                              "src=\"file:///p/thumb7.jpg\"  data-srcFull='/p/img7.jpg' /></div>");
-        QTest::addRow("names on top") << "VARp,1,1,200,100,,top,<br>" << false << "A&amp;B<br>" + thumb + "<br>";
-        QTest::addRow("names hidden") << "VARp,9,1,200,100,,hide,!" << false << thumb + "!";
-        QTest::addRow("seven items") << "VARp,1,1,200,100,,top" << false << "";
-        QTest::addRow("nine items") << "VARp,1,1,200,100,,top,<br>,x" << false << "";
+        QTest::addRow("names on top") << "VARp,1,1,200,100,,top,<br>" << false << "both"
+                                      << "A&amp;B<br>" + thumb + "<br>";
+        QTest::addRow("names hidden") << "VARp,9,1,200,100,,hide,!" << false << "both" << thumb + "!";
+        QTest::addRow("seven items") << "VARp,1,1,200,100,,top" << false << "both" << "";
+        QTest::addRow("nine items") << "VARp,1,1,200,100,,top,<br>,x" << false << "both" << "";
         QString real = thumb;
         real.replace(QLatin1String("file:///p/thumb7.jpg"), QLatin1String("file:///p/img7.jpg"));
-        QTest::addRow("real size") << "VARp,1,1,200,100,,x," << true << real;
-        QTest::addRow("caption") << "VARp,0" << false << "Pictures";
+        QTest::addRow("real size") << "VARp,1,1,200,100,,x," << true << "both" << real;
+        QTest::addRow("caption") << "VARp,0" << false << "both" << "Pictures";
+        // Opened without its picture folder: the no-picture image, for the
+        // thumbnail and the full picture alike.
+        QString missing = thumb;
+        missing.replace(QLatin1String("file:///p/thumb7.jpg"), QLatin1String("file:///res/noimage.png"));
+        missing.replace(QLatin1String("/p/img7.jpg"), QLatin1String("/res/noimage.png"));
+        QTest::addRow("folder missing") << "VARp,1,1,200,100,,hide," << false << "gone" << missing;
+        QTest::addRow("folder missing, real size") << "VARp,1,1,200,100,,hide," << true << "gone" << missing;
+        // The thumbnail cache marks a picture it could not read with an
+        // empty file.
+        QTest::addRow("picture missing, thumbnail empty") << "VARp,1,1,200,100,,hide," << false << "empty thumbnail"
+                                                          << missing;
     }
 
     void pictures() {
         QFETCH(QString, placeholder);
         QFETCH(bool, realSize);
+        QFETCH(QString, files);
         QFETCH(QString, expected);
-        FolderImageStore store(QStringLiteral("/p/"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const bool folderThere = files != QLatin1String("gone");
+        const QString folder = dir.path() + (folderThere ? QStringLiteral("/p/") : QStringLiteral("/gone/"));
+        if (folderThere) {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        if (files == QLatin1String("both")) {
+            QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(folder + QStringLiteral("img7.jpg"), "JPG"));
+        }
+        if (files == QLatin1String("empty thumbnail")) {
+            QFile empty(folder + QStringLiteral("thumb7.jpg"));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        expected.replace(QLatin1String("/p/"), folder);
+        FolderImageStore store(folder);
         PreviewFixture f(&store);
         const int n = f.addField(CDataFile::etImageList, QStringLiteral("p"), QStringLiteral("Pictures"));
         CDataFile::slinedata* record = f.addRecord();
@@ -258,7 +293,9 @@ private slots:
         hxpreview::ItemHtmlOptions options;
         options.useRealImageSize = realSize;
         options.textScale = 1.5;
+        options.noPicture = QStringLiteral("/res/noimage.png");
         QCOMPARE(fill(f, record, QStringLiteral("%%%") + placeholder + QStringLiteral("%%%"), options), expected);
+        QCOMPARE(QFileInfo::exists(folder), folderThere);
     }
 
     void reportStars() {

@@ -281,6 +281,32 @@ private slots:
         }
     }
 
+    void listImageWithItsFileMissingShowsNoImage() {
+        // A database opened without its picture folder: the record names
+        // picture 7, whose file is not there.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CStorageSettings settings;
+        settings.setDocFolder(dir.path() + QStringLiteral("/gone/"));
+        CStorage storage(nullptr, settings);
+        CDataFile db(&storage, nullptr, false);
+        db.noImage = filled(20, 10, Qt::green);
+        CREPageItem item(nullptr);
+        item.type = CREPageItem::ItListImage;
+        item.boundSize = QSizeF(200, 200);
+        item.fitMode = 1;
+        CDrawMode mode = outputMode(&db);
+        for (const int id : {7, -1}) {
+            item.imageId = id;
+            QImage image = canvas(200, 200);
+            QPainter p(&image);
+            item.draw(&p, &mode, nullptr, nullptr, false, false);
+            p.end();
+            QCOMPARE(holds(image, Qt::green), id == 7);
+        }
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/gone")));
+    }
+
     void blockThumbnailOnlyInTheEditor() {
         QImage thumbnail = filled(10, 10, Qt::black);
         CREPageItem item(nullptr);

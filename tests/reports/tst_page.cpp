@@ -146,6 +146,12 @@ private slots:
         QCOMPARE(icon->iconImages, &page.noImages);
         QCOMPARE(barcode->text, QStringLiteral("Title 1"));
 
+        // Thumbnails that could not be read count as none.
+        QImage unread;
+        page.setThumbImg({&unread, nullptr});
+        page.prefillData();
+        QCOMPARE(icon->iconImages, &page.noImages);
+
         QImage thumb(8, 8, QImage::Format_ARGB32);
         page.setThumbImg({&thumb});
         page.prefillData();

@@ -1,5 +1,6 @@
 // The grid's cell painters: the picture composition and placement, the
 // selection fill, the cut with an ellipsis, escaping and the search marks.
+#include "images/CStorage.h"
 #include "tests/common/HxTest.h"
 #include "tests/views/GridFixture.h"
 #include "views/CDataGridView.h"
@@ -11,8 +12,10 @@
 #include "views/iconDelegate.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -121,6 +124,20 @@ private slots:
         QCOMPARE(pictures.size(), 1);
         QCOMPARE(pictures.first(), g.fx.df->noImage);
         QCOMPARE(d.sizeHint({}, {}), QSize(10, 10));
+
+        // The record has a picture, but the database was opened without its
+        // picture folder: its thumbnail cannot be read.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CStorageSettings settings;
+        settings.setDocFolder(dir.path() + QStringLiteral("/gone/"));
+        settings.setCacheFolder(dir.path() + QStringLiteral("/"));
+        CStorage storage(nullptr, settings);
+        storage.loadThumbIcon(0, {}, 0, {{7, QStringLiteral("g")}}, false, false, -1);
+        QCOMPARE(storage.getThumbImage(0).size(), 1);
+        iconDelegate withStore(g.fx.df.get(), g.view.get(), &storage);
+        QCOMPARE(withStore.recordPictures(0), QList<QImage>{g.fx.df->noImage});
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/gone")));
     }
 
     void paintsPictureAndSelection() {
