@@ -246,7 +246,7 @@ void CDedorazor::OnSectionResized(int logicalIndex, int oldSize, int newSize) {
     if (field < 0) {
         return;
     }
-    datafile->doc.docHeader[field].colWidth = qMax(8, newSize);
+    datafile->doc.docHeader[field].colWidth = qMax(8, listWidget->gridView->storedColumnWidth(newSize));
     rebuildColumnList();
     datafile->localData.modified = true;
 }
@@ -377,7 +377,7 @@ void CDedorazor::OnGridRowListChange() {
             column.listPos = position;
             grid->setColumnHidden(k, false);
             wait(1);
-            grid->setColumnWidth(k, column.width);
+            grid->setColumnWidth(k, grid->shownColumnWidth(column.width));
             wait(1);
             changed = true;
         }

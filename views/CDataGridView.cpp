@@ -2,6 +2,7 @@
 
 #include "views/CCustomHeaderView.h"
 #include "views/CTableWidgetItem.h"
+#include "views/CellColors.h"
 #include "views/DataGridModel.h"
 #include "views/GridRoles.h"
 #include "views/iconDelegate.h"
@@ -67,6 +68,14 @@ void CDataGridView::setDataFile(CDataFile* file) {
     }
 }
 
+int CDataGridView::shownColumnWidth(int stored) const {
+    return qRound(stored * CellColors::textScale(dataFile ? dataFile->settings : nullptr));
+}
+
+int CDataGridView::storedColumnWidth(int shown) const {
+    return qRound(shown / CellColors::textScale(dataFile ? dataFile->settings : nullptr));
+}
+
 void CDataGridView::setRowsHeight(int height) {
     rowsHeight = height;
     // Every row has the same contents height (the painters size each cell by
@@ -93,7 +102,7 @@ void CDataGridView::updateGridView() {
     gridModel->resetModel();
     const int columns = gridModel->columnCount();
     for (int c = 0; c < columns; ++c) {
-        setColumnWidth(c, gridModel->columnWidth(c));
+        setColumnWidth(c, shownColumnWidth(gridModel->columnWidth(c)));
         setColumnHidden(c, gridModel->columnHidden(c));
     }
     reorderColumns();

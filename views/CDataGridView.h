@@ -34,6 +34,11 @@ public:
     void setMapThroughProxy(bool on) { mapThroughProxy = on; }
     void setOwnsModel(bool on) { ownsModel = on; }
 
+    // Column widths are kept in the database at text scale 1 and shown
+    // multiplied by the text scale, so a bigger text gets wider columns.
+    int shownColumnWidth(int stored) const;
+    int storedColumnWidth(int shown) const;
+
     // The row height the cell painters size rows with; gives every row, and
     // every row a later reset makes, the height it has by its contents.
     void setRowsHeight(int height);

@@ -2,6 +2,7 @@
 // database.
 #include "tests/common/HxTest.h"
 #include "tests/views/GridFixture.h"
+#include "settings/CAppSettings.h"
 #include "settings/TextFolding.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
@@ -25,7 +26,7 @@ struct View {
     SortFilterDataGridModel* proxy = nullptr;
     std::unique_ptr<CDataGridView> view;
 
-    explicit View(const QList<int>& positions = {1, 2, 3, 4, 5}) {
+    explicit View(const QList<int>& positions = {1, 2, 3, 4, 5}, CAppSettings* settings = nullptr) {
         const QStringList ids{"name", "kind", "price", "note", "code", "extra"};
         for (int i = 0; i < positions.size(); ++i) {
             const int n = fx.addColumn(i == 2 ? DF::etNumber : DF::etString, ids.at(i));
@@ -33,6 +34,7 @@ struct View {
             fx.df->doc.docHeader[n].colWidth = 50 + i;
         }
         fx.finish();
+        fx.df->settings = settings;
         for (const QString& name : {"pear", "apple", "leek", "fig"}) {
             fx.setText(fx.addRecord(), 0, name);
         }
@@ -146,6 +148,25 @@ private slots:
             QCOMPARE(v.view->isColumnHidden(c), hidden.contains(c));
             QCOMPARE(v.view->columnWidth(c), hidden.contains(c) ? 0 : 50 + c);
         }
+    }
+
+    void columnsWidenWithTheTextScale_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("Normal") << 1.0;
+        QTest::addRow("Large") << 1.5;
+        QTest::addRow("Big") << 2.0;
+    }
+    void columnsWidenWithTheTextScale() {
+        QFETCH(double, scale);
+        CAppSettings settings;
+        settings.uiScale = scale;
+        View v({1, 2, 3, 4, 5}, &settings);
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(v.view->columnWidth(c), qRound((50 + c) * scale));
+        }
+        // A width the user drags is kept as at the normal scale.
+        QCOMPARE(v.view->storedColumnWidth(v.view->columnWidth(3)), 53);
+        QCOMPARE(v.view->storedColumnWidth(qRound(120 * scale)), 120);
     }
 
     void selection() {
