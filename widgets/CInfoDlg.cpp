@@ -50,6 +50,13 @@ QString CInfoDlg::scaledFontSheet(const QString& sheet) const {
     return result.replace(QStringLiteral("font-size: 12px;"), fontRule());
 }
 
+void CInfoDlg::scaleButtonText(QPushButton* button) const {
+    // The theme's button rules leave the text at the program's own size; it
+    // follows the text scale like the box's other words.
+    button->setStyleSheet(button->styleSheet() + QStringLiteral(" QPushButton { ") + fontRule() +
+                          QStringLiteral(" }"));
+}
+
 QPushButton* CInfoDlg::makeButton(const QString& text, void (CInfoDlg::*slot)()) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);
@@ -69,6 +76,9 @@ void CInfoDlg::initStyle() {
         style->setWidgetStyle(cancelButton, DLG_PROMPT, WT_CANCEL_BUTTON);
     }
     textLabel->setStyleSheet(fontRule());
+    for (QPushButton* button : {okButton, cancelButton}) {
+        scaleButtonText(button);
+    }
 
     QWidget* frame = parentWidget();
     const int w = boxW();

@@ -35,6 +35,8 @@ public:
     QString fontRule() const;
     // A button of the box (not a default button: Return must not press it).
     QPushButton* makeButton(const QString& text, void (CInfoDlg::*slot)() = nullptr);
+    // Adds the scaled text size to a button's style sheet.
+    void scaleButtonText(QPushButton* button) const;
     // The text of a line edit's sheet with "font-size: 12px;" scaled.
     QString scaledFontSheet(const QString& sheet) const;
     // Puts a folder chosen in the backup-folder prompt into the path edit:

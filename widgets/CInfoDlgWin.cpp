@@ -29,6 +29,9 @@ void styleAs(CInfoDlg* content, QWidget* widget, WidgetType kind) {
     if (content->settings && content->settings->style) {
         content->settings->style->setWidgetStyle(widget, DLG_PROMPT, kind);
     }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        content->scaleButtonText(button);
+    }
 }
 
 // "Do not ask me again", placed above the buttons.

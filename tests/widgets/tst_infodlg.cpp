@@ -11,11 +11,13 @@
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CPasswordLineEdit.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 
 using hxtest::buttonWithText;
@@ -465,6 +467,40 @@ private slots:
         QCOMPARE(scrolled, scrolls);
         QVERIFY(whole);
         QVERIFY(inside);
+    }
+
+    void buttonsFollowTheTextScale_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("Normal") << 1.0;
+        QTest::addRow("Big") << 2.0;
+    }
+    void buttonsFollowTheTextScale() {
+        QFETCH(double, scale);
+        settings->uiScale = scale;
+        QStringList wrong;
+        int buttons = 0;
+        whenModal<CInfoDlgWin>([&](CInfoDlgWin* frame) {
+            for (QPushButton* button : frame->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) {
+                    continue;
+                }
+                ++buttons;
+                const int pixels = QFontInfo(button->font()).pixelSize();
+                if (qAbs(pixels - 12 * scale) > 1 || button->height() != qRound(20 * scale)) {
+                    wrong << QStringLiteral("%1: %2 px text, %3 px high")
+                                 .arg(button->text())
+                                 .arg(pixels)
+                                 .arg(button->height());
+                }
+            }
+            if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+                frame->grab().save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/save-question-%1.png").arg(scale));
+            }
+            frame->close();
+        });
+        CInfoDlgWin::showAskMessageBoxYesNoCancel("Warning", "Save changes?", settings.get());
+        QCOMPARE(buttons, 3);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
     }
 
     void newPasswordPromptCopiesFields() {
