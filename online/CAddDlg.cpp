@@ -9,6 +9,7 @@
 #include "platform/ConnectionGate.h"
 #include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
+#include "preview/PictureFetcher.h"
 #include "preview/WebRequestGuard.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -79,6 +80,7 @@ CAddDlg::CAddDlg(CDataFile* file, CAppSettings* appSettings, QWidget* parent)
 }
 
 CAddDlg::~CAddDlg() {
+    stopRowPictures();
     stopInputTimer();
     delete webPage;
     webPage = nullptr;
@@ -515,6 +517,7 @@ void CAddDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CAddDlg::stopLookUp() {
+    stopRowPictures();
     stopInputTimer();
     ScriptSandbox::stopRuns(); // a running look-up stops at its wait
 }

@@ -15,6 +15,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
+namespace hxpreview {
+class ListPictures;
+}
+namespace hxplatform {
+class NetworkAccess;
+}
+
 class AweasomeComboBox;
 class AweasomeListWidget;
 class AweasomePushButton;
@@ -94,6 +103,9 @@ public:
 signals:
     void signalNextStep();
     void addedEnd();
+    // Every result row of the list has its picture, or the reason it has
+    // none (the rows come at once; their pictures as they are decoded).
+    void resultPicturesDone();
 
 public slots:
     void getFields(QString str);
@@ -125,6 +137,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A closed list stops fetching and decoding its pictures.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool booksKind() const;
@@ -150,8 +164,14 @@ private:
     bool isResultRow(int row) const;
     QDialog* frame() const;
 
+    // The answer for a result row of the list filled as `generation`.
+    void rowPicture(int generation, int row, const QImage& image, const QString& why);
+    void stopRowPictures();
+
     int m_fillGeneration = 0;
     QStringList m_refusals; // told for the current look-up
+    std::unique_ptr<hxplatform::NetworkAccess> m_pictureNetwork;
+    std::unique_ptr<hxpreview::ListPictures> m_rowPictures; // those of the current list
 };
 
 // The frame of the item look-up; the caller runs exec() and then reads

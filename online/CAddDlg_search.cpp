@@ -7,13 +7,16 @@
 #include "online/Script.h"
 #include "online/ScriptSandbox.h"
 #include "platform/LocalAddress.h"
+#include "platform/NetworkAccess.h"
 #include "preview/CWebPage.h"
+#include "preview/PictureFetcher.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
 #include "widgets/AweasomePushButton.h"
 
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimerEvent>
@@ -219,6 +222,13 @@ void CAddDlg::addRefusalRows() {
     }
 }
 
+namespace {
+
+// The fill of the list a result row belongs to.
+constexpr int kFillRole = Qt::UserRole + 41;
+
+} // namespace
+
 void CAddDlg::searchResult(QStringList images, QStringList names, QStringList ids) {
     // Parallel lists by contract; rows beyond the shortest have no picture or
     // name to show.
@@ -226,6 +236,7 @@ void CAddDlg::searchResult(QStringList images, QStringList names, QStringList id
     ids = ids.mid(0, rows);
     images = images.mid(0, rows);
     names = names.mid(0, rows);
+    stopRowPictures();
     const int generation = ++m_fillGeneration;
     resultsReady = false;
     searchPending = false;
@@ -236,60 +247,82 @@ void CAddDlg::searchResult(QStringList images, QStringList names, QStringList id
     resultList->clear();
     listFilling = true;
     pendingAdd = false;
-    // The pictures of one result list share one budget and are decoded at
-    // the size the list shows them.
-    hxplatform::PictureBudget pictures;
+    // The rows come at once, with the no-picture image; their pictures are
+    // fetched and decoded meanwhile, within one budget for the list, at the
+    // size the list shows them, and each row is filled as its answer comes.
+    if (!m_pictureNetwork) {
+        m_pictureNetwork = std::make_unique<hxplatform::NetworkAccess>(hxplatform::ReplyKind::Picture);
+    }
     const QSize shown = resultList->iconSize() * resultList->devicePixelRatioF();
-    const auto check = [this](const QUrl& url) { return fetchRefusal(url); };
+    m_rowPictures = std::make_unique<hxpreview::ListPictures>(
+        m_pictureNetwork.get(), [this](const QUrl& url) { return fetchRefusal(url); }, shown, nullptr);
+    connect(m_rowPictures.get(), &hxpreview::ListPictures::picture, this,
+            [this, generation](int row, const QImage& image, const QString& why) {
+                rowPicture(generation, row, image, why);
+            });
+    connect(m_rowPictures.get(), &hxpreview::ListPictures::drained, this, &CAddDlg::resultPicturesDone);
+    const QIcon noPicture(QPixmap::fromImage(noPictureImage()));
+    bool anyPicture = false;
     for (int i = 0; i < ahref.size(); ++i) {
-        if (searchPending) {
-            if (resultList->count() == 1 && resultList->item(0)->text() == searchingText()) {
-                break;
-            }
-            resultList->clear();
-            ahref.clear();
-            ahrefi.clear();
-            ahreftext.clear();
-            ahrefpx.clear();
-            if (titleEdit->text().size() > 1 || codeEdit->text().size() > 1) {
-                resultList->addItem(searchingText());
-            }
-            break;
-        }
-        if (pendingAdd) {
-            break;
-        }
         ahreftext[i].remove(QLatin1Char('\\'));
         auto* row = new QListWidgetItem(ahreftext.at(i));
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        qCDebug(lcOnline).noquote() << "result picture from" << QUrl(ahrefi.at(i)).host();
-        QString why;
-        const QPixmap picture = Script::getImagePixmap(ahrefi.at(i), check, pictures, shown, &why);
-        if (!isVisible() || generation != m_fillGeneration) {
-            // Closed meanwhile, or a newer delivery has filled the list.
-            delete row;
-            return;
-        }
-        if (picture.isNull() && !why.isEmpty()) {
-            // A picture that was named but not taken: the no-picture image
-            // and the reason under the name.
-            row->setIcon(QIcon(QPixmap::fromImage(noPictureImage())));
-            row->setText(ahreftext.at(i) + QLatin1Char('\n') + why);
-            row->setToolTip(why);
-        } else {
-            row->setIcon(QIcon(picture));
-        }
+        row->setData(kFillRole, generation);
         row->setSizeHint(QSize(480, 68));
-        resultList->addItem(row);
+        QString text = ahrefi.at(i);
+        if (text.startsWith(QLatin1String("file://"))) {
+            text.remove(QStringLiteral("file://"));
+        }
+        const QUrl address = OnlineNet::urlFromText(text);
+        if (hxpreview::isFetchablePictureUrl(address)) {
+            qCDebug(lcOnline).noquote() << "result picture from" << address.host();
+            row->setIcon(noPicture);
+            resultList->addItem(row);
+            m_rowPictures->add(i, address);
+            anyPicture = true;
+        } else {
+            resultList->addItem(row);
+        }
     }
     listFilling = false;
     addRefusalRows();
+    if (!anyPicture) {
+        m_rowPictures.reset();
+        emit resultPicturesDone();
+    }
     if (pendingManual) {
         OnManual();
     } else if (pendingAdd && isResultRow(resultList->currentRow())) {
         OnAdd(false);
     }
     resultsReady = true;
+}
+
+void CAddDlg::rowPicture(int generation, int row, const QImage& image, const QString& why) {
+    QListWidgetItem* item = generation == m_fillGeneration ? resultList->item(row) : nullptr;
+    if (!item || item->data(kFillRole).toInt() != generation || row >= ahreftext.size()) {
+        return; // a row of a list that is no longer shown
+    }
+    if (!image.isNull()) {
+        item->setIcon(QIcon(QPixmap::fromImage(image)));
+    } else if (!why.isEmpty()) {
+        // A picture that was named but not taken: the no-picture image stays,
+        // and the reason goes under the name.
+        item->setText(ahreftext.at(row) + QLatin1Char('\n') + why);
+        item->setToolTip(why);
+    }
+}
+
+void CAddDlg::stopRowPictures() {
+    m_rowPictures.reset();
+}
+
+void CAddDlg::hideEvent(QHideEvent* event) {
+    // Closed, not minimised (the window system's hide).
+    if (!event->spontaneous()) {
+        stopRowPictures();
+    }
+    CParserTools::hideEvent(event);
 }
 
 void CAddDlg::statusMes(QString message) {

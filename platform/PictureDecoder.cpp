@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -54,12 +55,18 @@ qint64 processorMsOf(qint64 pid) {
 // times that on the clock for a decoder that does not run at all.
 class ExchangeLimit {
 public:
-    ExchangeLimit(qint64 pid, int ms, QString late)
+    ExchangeLimit(qint64 pid, int ms, QString late, const DecoderLimits* action = nullptr)
         : m_pid(pid), m_ms(ms), m_clock(qint64(ms) * kClockFactor), m_start(processorMsOf(pid)),
-          m_late(std::move(late)) {}
+          m_late(std::move(late)), m_action(action) {}
 
     // Why the exchange is over its limit; empty while it is not.
     QString expired() const {
+        if (m_action && m_action->stopped && m_action->stopped->load()) {
+            return m_action->stopReason;
+        }
+        if (m_action && m_action->deadline.hasExpired()) {
+            return m_action->deadlineReason;
+        }
         const qint64 used = processorMsOf(m_pid);
         if (m_start >= 0 && used >= 0 && used - m_start > m_ms) {
             return m_late;
@@ -71,7 +78,13 @@ public:
         return QString();
     }
     // The next wait, in milliseconds.
-    int slice() const { return int(qBound<qint64>(1, m_clock.remainingTime(), 50)); }
+    int slice() const {
+        qint64 left = m_clock.remainingTime();
+        if (m_action && !m_action->deadline.isForever()) {
+            left = qMin(left, m_action->deadline.remainingTime());
+        }
+        return int(qBound<qint64>(1, left, 50));
+    }
 
 private:
     static constexpr int kClockFactor = 4;
@@ -80,6 +93,7 @@ private:
     QDeadlineTimer m_clock;
     qint64 m_start;
     QString m_late;
+    const DecoderLimits* m_action; // the action's stop and deadline; not owned, may be null
 };
 
 class Decoder {
@@ -87,15 +101,17 @@ public:
     ~Decoder() { stop(true); }
 
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
+    void end() { stop(true); }
 
     DecoderAnswer decode(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                          qint64 extraBytesPerPixel, const DecoderLimits& limits) {
         const int timeLimitMs = limits.timeLimitMs;
         DecoderAnswer answer;
         if (!m_process || m_process->state() != QProcess::Running) {
-            const QString why = start();
+            const QString why = start(limits);
             if (!why.isEmpty()) {
                 answer.why = why;
+                answer.notStarted = true;
                 return answer;
             }
         }
@@ -117,7 +133,8 @@ public:
         };
         const ExchangeLimit limit(
             m_process->processId(), timeLimitMs,
-            QStringLiteral("the picture took longer than the %1 s it may take to decode").arg(seconds(timeLimitMs)));
+            QStringLiteral("the picture took longer than the %1 s it may take to decode").arg(seconds(timeLimitMs)),
+            &limits);
         if (m_process->write(reinterpret_cast<const char*>(&request), sizeof request) != qint64(sizeof request) ||
             m_process->write(format) != format.size() || m_process->write(bytes) != bytes.size()) {
             return fail(stopped());
@@ -155,8 +172,9 @@ public:
     }
 
 private:
-    QString start() {
+    QString start(const DecoderLimits& limits) {
         stop(false);
+        const int startLimitMs = limits.startLimitMs > 0 ? limits.startLimitMs : kStartLimitMs;
         const QString path = pictureDecoderPath();
         if (path.isEmpty()) {
             return QStringLiteral("the picture decoder %1 is missing beside the program").arg(kDecoderName);
@@ -168,11 +186,15 @@ private:
         m_process->start(path, {QStringLiteral("--most-bytes"), QString::number(decoderMostWorkBytes)});
         char ready = 0;
         QString why;
-        if (!m_process->waitForStarted(kStartLimitMs) ||
-            !readExactly(&ready, 1,
-                         ExchangeLimit(m_process->processId(), kStartLimitMs,
-                                       QStringLiteral("the picture decoder did not start in time")),
-                         &why) ||
+        // The start limit is on the clock: a decoder that has not started
+        // has used no processor time to count.
+        const QString late = QStringLiteral("the picture decoder did not start within %1 s").arg(seconds(startLimitMs));
+        const bool started = m_process->waitForStarted(startLimitMs);
+        if (started && limits.belowWindow) {
+            setpriority(PRIO_PROCESS, id_t(m_process->processId()), 10);
+        }
+        if (!started ||
+            !readExactly(&ready, 1, ExchangeLimit(m_process->processId(), startLimitMs / 4, late, &limits), &why) ||
             ready != wire::readyByte) {
             why = QStringLiteral("the picture decoder could not be started: %1")
                       .arg(why.isEmpty() ? m_process->errorString() : why);
@@ -245,7 +267,21 @@ Decoder& threadDecoder() {
 
 } // namespace
 
+namespace {
+QString& decoderPathOverride() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+void setPictureDecoderPath(const QString& path) {
+    decoderPathOverride() = path;
+}
+
 QString pictureDecoderPath() {
+    if (!decoderPathOverride().isEmpty()) {
+        return decoderPathOverride();
+    }
     const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     for (const QString& candidate :
@@ -260,6 +296,10 @@ QString pictureDecoderPath() {
 
 qint64 pictureDecoderProcessId() {
     return threadDecoder().processId();
+}
+
+void endPictureDecoder() {
+    threadDecoder().end();
 }
 
 DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,

@@ -10,9 +10,12 @@
 // a memory file the program maps (no copy of the pixels is made).
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <atomic>
 
 namespace hxplatform {
 
@@ -20,6 +23,7 @@ struct DecoderAnswer {
     QImage image;         // null when refused or unreadable
     QString why;          // why the picture is null; empty when decoded
     bool refused = false; // refused by a limit (size, memory, time), not unreadable
+    bool notStarted = false; // no decoder could be started (within the start limit)
 };
 
 // Decodes `bytes` (a forced `format` such as "PNG", or by their content
@@ -38,6 +42,20 @@ struct DecoderLimits {
     qint64 workBytes = 0; // the memory the decoding may take; at least the allowance
     qint64 maxPixels = 0; // the picture rule's pixel limit; 0 for that of pictures from outside
     int timeLimitMs = 0;  // the decoder's processor time, and four times that on the clock
+    // How long a decoder may take to start; 0 for the default (20 s).
+    int startLimitMs = 0;
+    // A decoder started for this runs below the window's priority (nice
+    // 10), so that decoders busy side by side never keep the window's
+    // thread from the processor; its limits count its processor time, so
+    // they are the same.
+    bool belowWindow = false;
+    // When set, the exchange ends (and the decoder is killed) within 50 ms
+    // of *stopped becoming true, or of `deadline`, with `stopReason` or
+    // `deadlineReason` as the picture's reason.
+    const std::atomic<bool>* stopped = nullptr;
+    QString stopReason;
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    QString deadlineReason;
 };
 DecoderAnswer decodeInDecoder(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                               qint64 extraBytesPerPixel, const DecoderLimits& limits);
@@ -49,8 +67,16 @@ constexpr qint64 decoderMostWorkBytes = qint64(1) << 30;
 // The decoder program: beside the running program (the build tree), or in
 // ../libexec/hoardex/ from it (an installed tree). Empty when neither exists.
 QString pictureDecoderPath();
+// Replaces the decoder program for the whole process (the tests' decoders
+// that are slow to start); an empty path gives back the one above. Set it
+// while no picture is decoded.
+void setPictureDecoderPath(const QString& path);
 
 // The process id of this thread's decoder, 0 while none runs.
 qint64 pictureDecoderProcessId();
+
+// Ends this thread's decoder (a thread that decodes no more ends it before
+// it ends itself); the next picture starts another.
+void endPictureDecoder();
 
 } // namespace hxplatform

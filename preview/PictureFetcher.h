@@ -9,6 +9,10 @@
 
 #include "platform/PictureBudget.h"
 
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -17,6 +21,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace hxpreview {
 
@@ -53,5 +58,66 @@ FetchedPicture fetchPicture(QNetworkAccessManager* manager, const QUrl& url, con
 
 // fetchPicture() with the outside address check and a budget of its own.
 QPixmap getImagePixmap(QNetworkAccessManager* manager, const QUrl& url, int timeoutMs = 5000);
+
+} // namespace hxpreview
+
+namespace hxplatform {
+class PictureQueue;
+}
+
+namespace hxpreview {
+
+// The pictures of one list (the rows of a look-up's results, a page of the
+// gallery), fetched and decoded without the window waiting: a few fetches
+// are open at once, each as fetchPicture() checks and bounds it, and their
+// bytes are handed to the list's decode queue (one budget of memory and
+// time for the list, hxplatform::PictureQueue). Each row's answer comes as
+// picture(); destroying the object stops its fetches and decodes.
+class ListPictures : public QObject {
+    Q_OBJECT
+public:
+    // `manager` (not owned) must outlive this; `fitInside` is the size the
+    // list shows its pictures at.
+    ListPictures(QNetworkAccessManager* manager, AddressCheck check, const QSize& fitInside, QObject* parent);
+    ~ListPictures() override;
+
+    // Fetches and decodes the picture at `url` for `row`. An address that
+    // cannot be fetched answers at once (a null picture and no reason for
+    // no address at all).
+    void add(int row, const QUrl& url);
+    // Rows not yet answered.
+    int pending() const { return m_pending; }
+    hxplatform::PictureQueue* queue() const { return m_queue; }
+
+    // Fetches open at once.
+    static constexpr int maxOpenFetches = 4;
+    // The time one picture's fetch may take.
+    static constexpr int fetchLimitMs = 5000;
+
+signals:
+    // The row's picture, at most fitInside; null with the reason when it was
+    // not taken (the reason empty for a row with no picture address).
+    void picture(int row, const QImage& image, const QString& why);
+    // Every row handed over has been answered.
+    void drained();
+
+private:
+    struct Fetch;
+    void startFetches();
+    void request(Fetch* fetch);
+    void fetched(Fetch* fetch, QNetworkReply* reply);
+    void answer(int row, const QImage& image, const QString& why);
+    void timeIsUp();
+
+    QNetworkAccessManager* m_manager;
+    AddressCheck m_check;
+    QSize m_fitInside;
+    hxplatform::PictureQueue* m_queue;
+    QList<Fetch*> m_waiting; // owned
+    QList<Fetch*> m_open;    // owned
+    QHash<int, int> m_rowOfTicket;
+    int m_pending = 0;
+    bool m_late = false; // past the list's time budget: no more fetches
+};
 
 } // namespace hxpreview

@@ -9,6 +9,7 @@
 #include "platform/LocalAddress.h"
 #include "platform/NetworkAccess.h"
 #include "platform/PictureBudget.h"
+#include "platform/PictureQueue.h"
 #include "preview/CWebPage.h"
 #include "preview/WebRequestGuard.h"
 #include "settings/AddOnBounds.h"
@@ -19,6 +20,7 @@
 #include "widgets/CProgressDialog.h"
 
 #include <QImage>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -93,7 +95,7 @@ CLoadTemplateDlg::CLoadTemplateDlg(CDataFile* file, QWidget* parent)
     connect(network, &QNetworkAccessManager::finished, this, &CLoadTemplateDlg::slotLoadFinished);
 }
 
-CLoadTemplateDlg::~CLoadTemplateDlg() = default;
+CLoadTemplateDlg::~CLoadTemplateDlg() = default; // stops a decode of the template's pictures
 
 const QString CLoadTemplateDlg::hostKey = QStringLiteral("templatesHost");
 
@@ -175,6 +177,7 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
 
     const double step = 100.0 / (images.size() + 1);
     double value = 0;
+    QList<QPair<QString, QByteArray>> fetched;
     for (const QString& name : qAsConst(images)) {
         value += step;
         const QUrl imageUrl(base + name);
@@ -196,16 +199,9 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
             failDownload();
             return;
         }
-        // Each picture must decode, within the budget of one picture from outside.
-        hxplatform::PictureBudget budget;
-        const bool counts =
-            body.ok() && replyOk(reply) && !body.bytes.isEmpty() && !budget.decode(body.bytes).isNull();
-        if (body.ok() && !body.bytes.isEmpty() && !budget.refusal().isEmpty()) {
-            qWarning().noquote() << "gallery picture" << name << "left out:" << budget.refusal();
-        }
         const QString fileName = imageFileName(name);
-        if (counts && !fileName.isEmpty() && m_buffers) {
-            m_buffers->images.append({fileName, body.bytes});
+        if (body.ok() && replyOk(reply) && !body.bytes.isEmpty() && !fileName.isEmpty()) {
+            fetched.append({fileName, body.bytes});
         }
         delete reply;
         progress->setValue(int(value));
@@ -213,6 +209,43 @@ void CLoadTemplateDlg::downloadTeplate(QUrl url) {
     if (images.last().contains(QStringLiteral("/img"), Qt::CaseInsensitive)) {
         progress->setValue(50);
     }
+    checkPictures(fetched, url);
+}
+
+void CLoadTemplateDlg::checkPictures(const QList<QPair<QString, QByteArray>>& pictures, const QUrl& url) {
+    if (pictures.isEmpty()) {
+        fetchTemplate(url);
+        return;
+    }
+    // Each picture must decode, within one budget for the template's
+    // pictures, as pictures from outside do.
+    m_pictures = std::make_unique<hxplatform::PictureQueue>(nullptr);
+    auto decodedOnes = std::make_shared<QMap<int, QPair<QString, QByteArray>>>();
+    QMap<int, QPair<QString, QByteArray>> byTicket;
+    for (const QPair<QString, QByteArray>& picture : pictures) {
+        byTicket.insert(m_pictures->add(picture.second), picture);
+    }
+    connect(m_pictures.get(), &hxplatform::PictureQueue::decoded, this,
+            [decodedOnes, byTicket](int ticket, const QImage& image, const QString& why) {
+                const QPair<QString, QByteArray> picture = byTicket.value(ticket);
+                if (image.isNull()) {
+                    qWarning().noquote() << "gallery picture" << picture.first << "left out:" << why;
+                } else {
+                    decodedOnes->insert(ticket, picture);
+                }
+            });
+    connect(m_pictures.get(), &hxplatform::PictureQueue::drained, this, [this, decodedOnes, url] {
+        if (m_buffers) {
+            for (const QPair<QString, QByteArray>& picture : qAsConst(*decodedOnes)) {
+                m_buffers->images.append(picture);
+            }
+        }
+        m_pictures.release()->deleteLater(); // this runs inside its signal
+        fetchTemplate(url);
+    });
+}
+
+void CLoadTemplateDlg::fetchTemplate(const QUrl& url) {
     hxplatform::boundReply(network->get(QNetworkRequest(url)), addOnReplyBounds(settings));
 }
 

@@ -13,6 +13,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+namespace hxplatform {
+class PictureQueue;
+}
 
 class CAppSettings;
 class CDataFile;
@@ -77,6 +82,13 @@ private:
     // The template failed: the error, empty buffers, the gallery closes.
     void failDownload();
 
+    // The template's pictures are decoded side by side while the window goes
+    // on; those that decode are kept (in the gallery's order), then the
+    // template file itself is fetched from `url`.
+    void checkPictures(const QList<QPair<QString, QByteArray>>& pictures, const QUrl& url);
+    void fetchTemplate(const QUrl& url);
+
     TemplateBuffers* m_buffers = nullptr;
     std::function<void()> m_create;
+    std::unique_ptr<hxplatform::PictureQueue> m_pictures; // those of the template being downloaded
 };

@@ -5,10 +5,13 @@
 #include "online/ParserMapping.h"
 #include "online/ScriptSandbox.h"
 #include "platform/PictureBudget.h"
+#include "platform/PictureDecoder.h"
+#include "platform/PictureQueue.h"
 #include "settings/CAppSettings.h"
 #include "preview/CWebPage.h"
 #include "tests/common/HxEscapeSite.h"
 #include "tests/common/HxLocalService.h"
+#include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/online/OnlineFixture.h"
@@ -20,10 +23,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
+
+#include <unistd.h>
 
 using namespace onlinetest;
 
@@ -129,6 +138,51 @@ void answerInfo(QString* seen) {
 
 } // namespace
 
+// Fills the result list and waits until every row has its picture or the
+// reason it has none; false when that did not come within `timeoutMs`.
+bool fillResults(Dialog& d, const QStringList& images, const QStringList& names, const QStringList& ids,
+                 int timeoutMs = 60000) {
+    QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
+    d.dlg->searchResult(images, names, ids);
+    return done.count() > 0 || done.wait(timeoutMs);
+}
+
+// The picture decoders this process runs now (its children of that name).
+int runningDecoders() {
+    int count = 0;
+    const QByteArray parent = QByteArray::number(qint64(getpid()));
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.at(0).isDigit() || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray text = stat.readAll();
+        const int open = text.indexOf('(');
+        const int close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        // The name is cut to 15 characters; state Z is a decoder that ended.
+        if (open > 0 && text.mid(open + 1, close - open - 1).startsWith("hoardex-picture") && fields.size() > 1 &&
+            fields.at(0) != "Z" && fields.at(1) == parent) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A decoder program that never starts: it sleeps instead of saying it is ready.
+struct SlowDecoder {
+    SlowDecoder() {
+        QFile script(dir.filePath("hoardex-picture-decoder"));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        hxplatform::setPictureDecoderPath(script.fileName());
+    }
+    ~SlowDecoder() { hxplatform::setPictureDecoderPath(QString()); }
+    QTemporaryDir dir;
+};
+
 class TestAddDlg : public QObject {
     Q_OBJECT
 private slots:
@@ -151,6 +205,9 @@ private slots:
     void hostileResultPictures_data();
     void hostileResultPictures();
     void sixHostileRowsOneBudget();
+    void sixtyRowsKeepTheWindowMoving_data();
+    void sixtyRowsKeepTheWindowMoving();
+    void closedListStopsItsDecoders();
     void hostileFoundPictures_data();
     void hostileFoundPictures();
     void lookUpPageReachesNoService();
@@ -474,10 +531,7 @@ void TestAddDlg::hugeResultPictures() {
     ids << "7";
     QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
-    QElapsedTimer clock;
-    clock.start();
-    d.dlg->searchResult(images, names, ids);
-    QVERIFY2(clock.elapsed() < 60000, "hang guard");
+    QVERIFY(fillResults(d, images, names, ids));
     const qint64 grown = hxtest::peakResidentBytes() - before;
     QVERIFY2(grown < 256 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(server.requestCount("/huge.png"), 6);
@@ -557,10 +611,7 @@ void TestAddDlg::hostileResultPictures() {
     d.frame->show();
     QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
-    QElapsedTimer clock;
-    clock.start();
-    d.dlg->searchResult({server.url("/hostile")}, {"Hostile"}, {"1"});
-    QVERIFY2(clock.elapsed() < 30000, "hang guard");
+    QVERIFY(fillResults(d, {server.url("/hostile")}, {"Hostile"}, {"1"}, 30000));
     const qint64 grown = hxtest::peakResidentBytes() - before;
     QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
@@ -599,10 +650,7 @@ void TestAddDlg::sixHostileRowsOneBudget() {
     d.frame->show();
     QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
-    QElapsedTimer clock;
-    clock.start();
-    d.dlg->searchResult(images, names, ids);
-    QVERIFY2(clock.elapsed() < 60000, "hang guard");
+    QVERIFY(fillResults(d, images, names, ids));
     const qint64 grown = hxtest::peakResidentBytes() - before;
     QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
@@ -610,6 +658,107 @@ void TestAddDlg::sixHostileRowsOneBudget() {
     // The icon whose picture is 16384 x 16384 pixels is refused for its memory.
     QVERIFY2(d.dlg->resultList->item(0)->text().contains("could not be decoded within"),
              qPrintable(d.dlg->resultList->item(0)->text()));
+}
+
+// Sixty result rows of pictures that take the decoders long (interlaced and
+// 16-bit 8192 x 8192 PNGs), and of a decoder that never starts, through the
+// real result list: the rows are there at once, the window keeps answering
+// while the decoders start and run, every row gets its picture or the reason
+// it has none, and the whole list ends within its time budget (and 2 s): a
+// decoder that does not start is given up once for the list, not per row.
+void TestAddDlg::sixtyRowsKeepTheWindowMoving_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("slowDecoder");
+    QTest::addRow("interlaced 8192 x 8192 PNG") << hxtest::flatPngOf(8192, 8192, 2, 8, true) << false;
+    QTest::addRow("16-bit 8192 x 8192 PNG") << hxtest::flatPngOf(8192, 8192, 2, 16, false) << false;
+    QTest::addRow("a decoder that never starts") << hxtest::flatPng(300, 200) << true;
+}
+
+void TestAddDlg::sixtyRowsKeepTheWindowMoving() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, slowDecoder);
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/picture.png", {200, "image/png", bytes});
+    std::unique_ptr<SlowDecoder> slow(slowDecoder ? new SlowDecoder : nullptr);
+    Dialog d(5);
+    listServer(d.settings, server);
+    d.frame->show();
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+    for (int i = 0; i < 60; ++i) {
+        images << server.url(QStringLiteral("/picture.png?n=%1").arg(i));
+        names << QStringLiteral("Row %1").arg(i);
+        ids << QString::number(i);
+    }
+    // The gaps while the decoders start, and from the first answer on.
+    hxtest::MainThreadGaps starting;
+    std::unique_ptr<hxtest::MainThreadGaps> running;
+    qint64 startingGap = -1;
+    connect(d.dlg->resultList->model(), &QAbstractItemModel::dataChanged, d.dlg, [&] {
+        if (!running) {
+            startingGap = starting.longestMs();
+            running = std::make_unique<hxtest::MainThreadGaps>();
+        }
+    });
+    const int budgetMs = hxplatform::PictureQueue::Limits().timeMs;
+    QElapsedTimer clock;
+    clock.start();
+    QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
+    d.dlg->searchResult(images, names, ids);
+    QCOMPARE(d.dlg->resultList->count(), 60); // at once
+    QVERIFY(done.count() > 0 || done.wait(budgetMs + 30000));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < budgetMs + 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(running);
+    qInfo("the window's longest gap: %lld ms while the decoders started, %lld ms while they ran; %lld ms in all",
+          startingGap, running->longestMs(), took);
+    QVERIFY2(startingGap <= 150, qPrintable(QStringLiteral("%1 ms").arg(startingGap)));
+    QVERIFY2(running->longestMs() < 100, qPrintable(QStringLiteral("%1 ms").arg(running->longestMs())));
+    for (int i = 0; i < 60; ++i) {
+        const QListWidgetItem* row = d.dlg->resultList->item(i);
+        QVERIFY(!row->icon().isNull());
+        if (row->text() == names.at(i)) {
+            const QSize shown = row->icon().availableSizes().value(0);
+            QVERIFY2(shown.width() <= 64 && shown.height() <= 64, qPrintable(row->text()));
+        } else {
+            QVERIFY2(row->text().startsWith(names.at(i) + "\n") && !row->toolTip().isEmpty(), qPrintable(row->text()));
+        }
+        if (slowDecoder) {
+            QVERIFY2(row->toolTip().contains("could not be started"), qPrintable(row->toolTip()));
+        }
+    }
+}
+
+// A list closed while its pictures are decoded leaves no decoder running.
+void TestAddDlg::closedListStopsItsDecoders() {
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
+    hxplatform::endPictureDecoder(); // the window thread's own, of other tests
+    QCOMPARE(runningDecoders(), 0);
+    hxtest::HttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/picture.png", {200, "image/png", hxtest::flatPngOf(8192, 8192, 2, 8, true)});
+    Dialog d(5);
+    listServer(d.settings, server);
+    d.frame->show();
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+    for (int i = 0; i < 60; ++i) {
+        images << server.url(QStringLiteral("/picture.png?n=%1").arg(i));
+        names << QStringLiteral("Row %1").arg(i);
+        ids << QString::number(i);
+    }
+    QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
+    d.dlg->searchResult(images, names, ids);
+    QTRY_VERIFY_WITH_TIMEOUT(runningDecoders() > 0 || done.count() > 0, 30000);
+    const int answered = done.count();
+    d.frame->close();
+    QCOMPARE(runningDecoders(), 0);
+    QTest::qWait(200);
+    QCOMPARE(done.count(), answered); // and nothing more came for it
 }
 
 // The same pictures as a script's PTools.getImg answers: each is taken

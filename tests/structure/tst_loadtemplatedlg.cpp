@@ -206,7 +206,8 @@ private slots:
         QTemporaryDir dir;
         const QString www = dir.path() + "/gallery/www";
         const QString other = dir.path() + "/other/www";
-        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", databaseBytes()));
+        const QByteArray database = databaseBytes();
+        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", database));
         QVERIFY(writeFile(www + "/hxtemplates/coins/img1.png", hxtest::pngBytes()));
         QVERIFY(writeFile(other + "/hxtemplates/coins.hx", databaseBytes()));
         hxtest::HttpsSite gallery(www);
@@ -285,7 +286,8 @@ private slots:
         QFETCH(bool, databaseAsked);
         QTemporaryDir dir;
         const QString www = dir.path() + "/www";
-        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", databaseBytes()));
+        const QByteArray database = databaseBytes();
+        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", database));
         hxtest::HttpsSite site(www);
         if (!site.start()) {
             QSKIP("no openssl or python3 HTTPS server here");
@@ -357,15 +359,18 @@ private slots:
     }
 
     // The images of a template link are fetched one after the other at the
-    // gallery address; those that fail are left out. The database file is
-    // then asked for at the clicked address; it is missing here, so nothing
-    // is created, and the manager does not come back.
+    // gallery address, then decoded while the window goes on; those that
+    // fail are left out. The database file is then asked for at the clicked
+    // address, and the new database is created from it with the pictures;
+    // the manager does not come back.
     void imagesAreDownloaded() {
         QTemporaryDir dir;
         const QString www = dir.path() + "/www";
         QVERIFY(writeFile(www + "/hxtemplates/coins/img1.png", hxtest::pngBytes()));
         QVERIFY(writeFile(www + "/hxtemplates/coins/bad.png", "not an image"));
         QVERIFY(writeFile(www + "/hxtemplates/coins/img3.png", hxtest::pngBytes()));
+        const QByteArray database = databaseBytes();
+        QVERIFY(writeFile(www + "/hxtemplates/coins.hx", database));
         hxtest::HttpsSite site(www);
         if (!site.start()) {
             QSKIP("no openssl or python3 HTTPS server here");
@@ -380,14 +385,14 @@ private slots:
                                  "/hxtemplates/coins/bad.png", "/hxtemplates/coins/img3.png"}) {
             QCOMPARE(asked.count(QString(path) + "\n"), 1);
         }
+        QCOMPARE(g.content->images.size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(g.created, 1, 20000);
         QCOMPARE(g.buffers.images.size(), 2);
         QCOMPARE(g.buffers.images.at(0).first, QString("img1.png"));
         QCOMPARE(g.buffers.images.at(0).second, hxtest::pngBytes());
         QCOMPARE(g.buffers.images.at(1).first, QString("img3.png"));
-        QCOMPARE(g.content->images.size(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts, QStringList{"Error: Template load ERROR!"}, 20000);
-        QVERIFY(g.buffers.bytes.isEmpty());
-        QCOMPARE(g.created, 0);
+        QCOMPARE(g.buffers.bytes, database);
+        QVERIFY(answerer.texts.isEmpty());
         QVERIFY(!g.frame->isVisible());
         g.close();
         QCOMPARE(g.host.opened, 0);

@@ -1,0 +1,232 @@
+#include "platform/PictureQueue.h"
+
+#include "platform/PictureDecoder.h"
+#include "platform/PictureRule.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPictures)
+
+namespace hxplatform {
+
+struct PictureQueue::Job {
+    int ticket = 0;
+    QByteArray bytes;
+    QSize fitInside;
+    qint64 extra = 0;
+    QByteArray format;
+};
+
+// What the queue and its decoders' threads share; guarded by `mutex` but
+// for the atomics.
+struct PictureQueue::Shared {
+    QMutex mutex;
+    QWaitCondition wake;
+    std::deque<Job> jobs;
+    std::atomic<bool> stopped{false};
+    bool givenUp = false;
+    QString givenUpWhy;
+    qint64 left = 0;
+    qint64 reserved = 0; // shares of the pictures being decoded
+    int decoding = 0;
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    QString lateWhy;
+    std::vector<QThread*> threads; // owned
+};
+
+namespace {
+
+const QString kStopped = QStringLiteral("the pictures were no longer wanted");
+
+QString leftOut(const QString& why) {
+    qCWarning(lcPictures).noquote() << "picture left out:" << why;
+    return why;
+}
+
+} // namespace
+
+PictureQueue::PictureQueue(QObject* parent) : PictureQueue(Limits(), parent) {}
+
+PictureQueue::PictureQueue(const Limits& limits, QObject* parent)
+    : QObject(parent), m_limits(limits), m_shared(std::make_shared<Shared>()) {
+    m_limits.decoders = qMax(1, m_limits.decoders);
+    m_shared->left = qMax<qint64>(0, m_limits.bytes);
+    m_shared->lateWhy = QStringLiteral("the pictures of this list took longer than the %1 s they may take together")
+                            .arg(m_limits.timeMs / 1000.0, 0, 'g', 3);
+}
+
+PictureQueue::~PictureQueue() {
+    stop();
+    for (QThread* thread : m_shared->threads) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+int PictureQueue::add(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
+                      const QByteArray& format) {
+    const int ticket = m_nextTicket++;
+    ++m_pending;
+    if (m_shared->stopped) {
+        QMetaObject::invokeMethod(
+            this, [this, ticket] { deliver(ticket, QImage(), kStopped); }, Qt::QueuedConnection);
+        return ticket;
+    }
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        if (m_shared->deadline.isForever()) {
+            m_shared->deadline = QDeadlineTimer(m_limits.timeMs);
+        }
+        m_shared->jobs.push_back({ticket, bytes, fitInside, qMax<qint64>(0, extraBytesPerPixel), format});
+    }
+    ensureWorkers();
+    m_shared->wake.wakeOne();
+    return ticket;
+}
+
+void PictureQueue::stop() {
+    m_shared->stopped = true;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->jobs.clear();
+    }
+    m_shared->wake.wakeAll();
+    m_pending = 0;
+}
+
+QString PictureQueue::lateReason() const {
+    return m_shared->lateWhy; // set once, before any thread
+}
+
+int PictureQueue::pending() const {
+    return m_pending;
+}
+
+int PictureQueue::decoding() const {
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->decoding;
+}
+
+void PictureQueue::deliver(int ticket, const QImage& image, const QString& why) {
+    if (m_shared->stopped) {
+        return;
+    }
+    --m_pending;
+    emit decoded(ticket, image, why);
+    if (m_pending == 0) {
+        emit drained();
+    }
+}
+
+void PictureQueue::ensureWorkers() {
+    if (!m_shared->threads.empty()) {
+        return;
+    }
+    for (int i = 0; i < m_limits.decoders; ++i) {
+        // The threads hold the shared state, not the queue: the queue waits
+        // for them before it goes, and what they post to it after it went is
+        // dropped with it.
+        std::shared_ptr<Shared> shared = m_shared;
+        const Limits limits = m_limits;
+        PictureQueue* queue = this;
+        QThread* thread = QThread::create([shared, limits, queue] {
+            const auto post = [queue](int ticket, const QImage& image, const QString& why) {
+                QMetaObject::invokeMethod(
+                    queue, [queue, ticket, image, why] { queue->deliver(ticket, image, why); },
+                    Qt::QueuedConnection);
+            };
+            for (;;) {
+                Job job;
+                qint64 share = 0;
+                DecoderLimits decoding;
+                {
+                    QMutexLocker lock(&shared->mutex);
+                    while (!shared->stopped && shared->jobs.empty()) {
+                        shared->wake.wait(&shared->mutex);
+                    }
+                    if (shared->stopped) {
+                        break;
+                    }
+                    job = std::move(shared->jobs.front());
+                    shared->jobs.pop_front();
+                    if (shared->givenUp || shared->deadline.hasExpired()) {
+                        const QString why = shared->givenUp ? shared->givenUpWhy : shared->lateWhy;
+                        lock.unlock();
+                        post(job.ticket, QImage(), leftOut(why));
+                        continue;
+                    }
+                    // What is left is shared out among the pictures that may
+                    // be decoded side by side: this one takes its part of
+                    // what the others running have not taken.
+                    const int others = shared->decoding++;
+                    share = qMax<qint64>(0, (shared->left - shared->reserved) / qMax(1, limits.decoders - others));
+                    shared->reserved += share;
+                    decoding.deadline = shared->deadline;
+                    decoding.deadlineReason = shared->lateWhy;
+                }
+                decoding.allowance = share;
+                decoding.workBytes = limits.ownFiles ? decoderMostWorkBytes : share;
+                decoding.maxPixels = limits.ownFiles ? PictureBudget::maxOwnFilePixels : PictureBudget::maxPixels;
+                decoding.timeLimitMs = decodeTimeLimitMs(
+                    job.bytes, limits.ownFiles ? PictureBudget::ownFileTimeLimitMs : PictureBudget::timeLimitMs);
+                decoding.startLimitMs = limits.startLimitMs;
+                decoding.belowWindow = true;
+                decoding.stopped = &shared->stopped;
+                decoding.stopReason = kStopped;
+                const DecoderAnswer answer =
+                    decodeInDecoder(job.bytes, job.format, job.fitInside, job.extra, decoding);
+                QImage image;
+                QString why;
+                {
+                    QMutexLocker lock(&shared->mutex);
+                    --shared->decoding;
+                    shared->reserved -= share;
+                    if (answer.notStarted) {
+                        if (!shared->givenUp) {
+                            // Given up once for the action: the pictures left
+                            // are refused with this reason, not tried again.
+                            shared->givenUp = true;
+                            shared->givenUpWhy = answer.why;
+                        }
+                        why = shared->givenUpWhy;
+                    } else if (answer.image.isNull()) {
+                        why = answer.why.isEmpty() ? QStringLiteral("not a picture that can be read") : answer.why;
+                    } else {
+                        const qint64 held = answer.image.sizeInBytes() +
+                                            qint64(answer.image.width()) * answer.image.height() * job.extra;
+                        if (held > share) {
+                            why = QStringLiteral("a picture of %1 x %2 pixels needs %3 MB, more than the %4 MB left "
+                                                 "to it of this action's pictures")
+                                      .arg(answer.image.width())
+                                      .arg(answer.image.height())
+                                      .arg(megabytesOf(held))
+                                      .arg(share >> 20);
+                        } else {
+                            shared->left -= held;
+                            image = answer.image;
+                        }
+                    }
+                }
+                if (shared->stopped) {
+                    break;
+                }
+                post(job.ticket, image, image.isNull() ? leftOut(why) : QString());
+            }
+            // The decoder ends with the thread that talks to it.
+            endPictureDecoder();
+        });
+        m_shared->threads.push_back(thread);
+        thread->start();
+    }
+}
+
+} // namespace hxplatform
