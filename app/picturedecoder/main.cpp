@@ -381,6 +381,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hoardex-picture-decoder: cannot limit its memory: %s\n", std::strerror(errno));
         return 3;
     }
+    // A picture's bytes come through the pipe in pieces of 1 MB rather than
+    // the pipe's default 64 KB: a 20 MB photo then takes 20 turns of the
+    // two processes instead of 320 (the system's largest pipe for a user
+    // is 1 MB by default; a smaller one is kept as it is).
+    fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
     if (!writeExactly(&wire::readyByte, 1)) {
         return 0;
     }
