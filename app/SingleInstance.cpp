@@ -66,8 +66,11 @@ bool SingleInstance::sendToRunning(const QString& path, int timeoutMs) const {
 
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // The server owns the socket until the other side hangs up; nothing
+        // the path's receiver does (a box with its own event loop) runs
+        // while the socket's handler is on the stack.
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             QDataStream in(socket);
             in.setVersion(QDataStream::Qt_5_12);
             in.startTransaction();
@@ -76,9 +79,13 @@ void SingleInstance::onNewConnection() {
             if (!in.commitTransaction()) {
                 return; // wait for the rest
             }
+            // One path per connection: what follows is not read.
+            disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
             socket->write("1");
             socket->flush();
-            emit pathReceived(path);
+            // Handled once this handler has returned to the event loop.
+            QMetaObject::invokeMethod(
+                this, [this, path] { emit pathReceived(path); }, Qt::QueuedConnection);
         });
     }
 }

@@ -30,6 +30,8 @@ public:
 
 signals:
     // A second start handed over this path (may be empty: just "show").
+    // Emitted from the event loop after the socket's handler has returned,
+    // so a receiver may show a box or end the program.
     void pathReceived(const QString& path);
 
 private:

@@ -358,16 +358,29 @@ void CDedorazor::listenUPDParam(QString text) {
     QString reason;
     if (!CDataFile::recognizeFile(path, &reason)) {
         qWarning() << "Not opened:" << path << reason;
+        // Another file handed over while the box is up is not taken.
+        AutoSaveSuspension suspended(this);
         inform(InertText::asTyped(StaticTranslate::t(QStringLiteral("%1 cannot be opened: %2."))
                                       .arg(QDir::toNativeSeparators(path), StaticTranslate::t(reason))),
                StaticTranslate::t(QStringLiteral("Open")));
         return;
     }
     const bool open = !datafile->isDocEmpty();
-    if (open && datafile->localData.modified &&
-        ask(StaticTranslate::t(QStringLiteral("Would you like to save changes?")),
-            StaticTranslate::t(QStringLiteral("Warning"))) == 0) {
-        OnSaveDoc();
+    if (open && datafile->localData.modified) {
+        // Cancel, or a box closed by its window button, keeps this database
+        // open with its changes, and so does a save that failed. On the way
+        // to the relaunch autosave stays suspended: after "No" nothing may
+        // save the changes on the way out.
+        stopTmr();
+        const int answer = askChoice(StaticTranslate::t(QStringLiteral("Would you like to save changes?")),
+                                     StaticTranslate::t(QStringLiteral("Warning")));
+        if (answer == 0) {
+            OnSaveDoc();
+        }
+        if (answer < 0 || (answer == 0 && datafile->localData.modified)) {
+            startTmr();
+            return;
+        }
     }
     const QFileInfo info(path);
     settings->addDatabase(info.absoluteFilePath(), true);

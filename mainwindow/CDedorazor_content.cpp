@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <memory>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -280,6 +281,11 @@ void CDedorazor::UpdateListRows() {
 // Start-up tick
 
 void CDedorazor::OnLUTimer() {
+    // A box already up (a file handed over at start that cannot be opened)
+    // is answered first: what the tick opens would cover it.
+    if (QApplication::activeModalWidget()) {
+        return;
+    }
     if (startTicks++ <= 3) {
         window()->update();
         return;

@@ -71,7 +71,7 @@ HX::HX(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
 
     setMouseTracking(true);
     setMinimumSize(minimumWidth, minimumHeight);
-    placeFromSettings(m_dedorazor->settings);
+    placeFromSettings(m_dedorazor->settings, m_dedorazor->settings->savePosition);
 }
 
 HX::~HX() {
@@ -81,11 +81,15 @@ HX::~HX() {
     m_dedorazor = nullptr;
 }
 
-void HX::placeFromSettings(CAppSettings* settings) {
+void HX::placeAsStored() {
+    placeFromSettings(m_dedorazor->settings, true);
+}
+
+void HX::placeFromSettings(CAppSettings* settings, bool stored) {
     QScreen* screen = this->screen();
     settings->screenNumber = QGuiApplication::screens().indexOf(screen);
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, defaultWidth, defaultHeight);
-    const sPlacement p = choosePlacement(available, settings->savePosition, settings->windowX, settings->windowY,
+    const sPlacement p = choosePlacement(available, stored, settings->windowX, settings->windowY,
                                          settings->windowWidth, settings->windowHeight);
     needShowMaximized = p.maximized;
     needShowFullScreen = p.fullScreen;

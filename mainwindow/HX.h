@@ -45,6 +45,9 @@ public:
     QSize getSizeBackup() const { return sizeBackup; }
     CDedorazor* dedorazor() const { return m_dedorazor; }
     bool isClosing() const { return closing; }
+    // Takes the stored size, place and state whatever "Save Position" says:
+    // a relaunch opening another database comes back as the window was.
+    void placeAsStored();
 
     // These hide the widget functions of the same name: they log and
     // remember what they did.
@@ -68,7 +71,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void placeFromSettings(CAppSettings* settings);
+    void placeFromSettings(CAppSettings* settings, bool stored);
 
     bool needShowMaximized = false;
     bool needShowFullScreen = false;

@@ -134,24 +134,28 @@ private slots:
 
     // A modified open database is offered for saving; the handed-over file
     // is registered but the open database keeps its own file name, so no
-    // later save writes it over the other file.
+    // later save writes it over the other file. Cancel, or closing the box,
+    // keeps the open database with its changes and opens nothing.
     void openDatabaseKeepsItsName_data() {
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("questions");
-        QTest::addRow("modified, answer no") << true << -1 << 1;
-        QTest::addRow("modified, answer yes") << true << 0 << 1;
-        QTest::addRow("unchanged: no question") << false << 0 << 0;
+        QTest::addColumn<bool>("launched");
+        QTest::addRow("modified, answer no") << true << 1 << 1 << true;
+        QTest::addRow("modified, answer yes") << true << 0 << 1 << true;
+        QTest::addRow("modified, cancel or box closed") << true << -1 << 1 << false;
+        QTest::addRow("unchanged: no question") << false << 0 << 0 << true;
     }
     void openDatabaseKeepsItsName() {
         QFETCH(bool, modified);
         QFETCH(int, answer);
         QFETCH(int, questions);
+        QFETCH(bool, launched);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
         openContentDatabase(content, dir.path(), modified);
         QStringList asked;
-        content.setAskFunction([&](const QString& text, const QString& title) {
+        content.setChoiceFunction([&](const QString& text, const QString& title) {
             asked << title + ": " + text;
             return answer;
         });
@@ -160,13 +164,17 @@ private slots:
         writeSignature(dir.filePath("Other.hx"));
         content.listenUPDParam("file://" + dir.filePath("Other.hx"));
         // The handed-over file opens in a new process.
-        QCOMPARE(launches, (QList<QStringList>{{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}}));
+        const QList<QStringList> relaunch{{"HXRelaunched", QDir(dir.path()).absolutePath(), "Other.hx"}};
+        QCOMPARE(launches, launched ? relaunch : QList<QStringList>());
         QCOMPARE(asked.size(), questions);
         if (questions) {
             QCOMPARE(asked.first(), QString("Warning: Would you like to save changes?"));
         }
         QCOMPARE(content.datafile->getCFileName(), QString("Open.hx"));
-        QVERIFY(content.settings->databases.contains(dir.filePath("Other.hx")));
+        QCOMPARE(content.datafile->localData.modified, modified && answer != 0);
+        QCOMPARE(content.settings->databases.contains(dir.filePath("Other.hx")), launched);
+        // Staying, the window takes the next file handed over.
+        QCOMPARE(content.autoSaveSuspended, launched && questions > 0);
     }
 
     // Handed over to a running window (a second start, the desktop), with a
@@ -202,9 +210,9 @@ private slots:
             openContentDatabase(content, dir.path(), true);
         }
         QStringList asked;
-        content.setAskFunction([&](const QString& text, const QString&) {
+        content.setChoiceFunction([&](const QString& text, const QString&) {
             asked << text;
-            return -1;
+            return 1; // no: open the other without saving
         });
         QStringList boxes;
         content.setInfoFunction([&boxes](const QString& message, const QString&) { boxes << message; });

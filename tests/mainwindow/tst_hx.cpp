@@ -118,6 +118,28 @@ private slots:
         QCOMPARE(window.dedorazor()->settings->screenNumber, QGuiApplication::screens().indexOf(window.screen()));
     }
 
+    // A relaunch that opens another database takes the stored place and
+    // state even without "Save Position": the window comes back as it was.
+    void relaunchPlacesAsStored_data() {
+        QTest::addColumn<QList<int>>("stored");
+        QTest::addRow("stored geometry") << QList<int>{30, 40, 950, 610};
+        QTest::addRow("maximized") << QList<int>{0, 0, -5, 700};
+    }
+    void relaunchPlacesAsStored() {
+        QFETCH(QList<int>, stored);
+        StoredSettings file(false, stored[0], stored[1], stored[2], stored[3]);
+        QVERIFY(file.ok);
+        HX window;
+        window.placeAsStored();
+        const QRect area = window.screen()->availableGeometry();
+        const HX::sPlacement p = HX::choosePlacement(area, true, stored[0], stored[1], stored[2], stored[3]);
+        QCOMPARE(window.getNeedShowMaximized(), p.maximized);
+        if (!p.maximized) {
+            QCOMPARE(window.size(), QSize(p.w, p.h).expandedTo(QSize(900, 600)));
+            QCOMPARE(window.pos(), QPoint(p.x, p.y));
+        }
+    }
+
     // Closing the window stores its state with the size and position.
     void destroyingStoresGeometry() {
         StoredSettings file(true, 10, 20, 1000, 640);
