@@ -211,8 +211,12 @@ QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fi
     // Each picture has its share of the file's work and time too: an
     // interlaced 16-bit picture of the pixel limit takes seconds even at a
     // small size.
+    // The time one picture may take grows with the work its header tells, so
+    // that what the rule lets through is decoded on a slow computer as on a
+    // quick one; the file's time budget still bounds them all.
     hxplatform::PictureLimits limits;
-    limits.timeLimitMs = qBound<qint64>(0, m_pictureTimeLeftMs, pictureTimeLimitMs);
+    limits.timeLimitMs =
+        qBound<qint64>(0, m_pictureTimeLeftMs, hxplatform::decodeTimeLimitMs(png, int(pictureTimeLimitMs)));
     limits.maxInflatedBytes = pictureWorkBytes;
     QElapsedTimer clock;
     clock.start();

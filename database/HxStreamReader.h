@@ -88,9 +88,10 @@ public:
     void setPictureBudget(qint64 bytes) { m_pictureBudget = bytes; }
     // The work one picture may take to decode, by its header: the bytes its
     // rows inflate to (an 8192 x 8192 picture of 4 bytes a pixel; a 16-bit
-    // one of that size is left out). Then, for a slow machine, the time one
-    // picture may take to decode, and all the pictures of one file; a
-    // picture past either is left out.
+    // one of that size is left out). Then, for what no header tells, the
+    // time one picture may take to decode (more by the work its header
+    // tells), and all the pictures of one file; a picture past either is
+    // left out.
     static constexpr qint64 pictureWorkBytes = qint64(256) << 20;
     static constexpr qint64 pictureTimeLimitMs = 1000;
     static constexpr qint64 pictureTimeBudgetMs = 3000;

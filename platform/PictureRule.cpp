@@ -159,7 +159,9 @@ qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes) {
 qint64 decodeWorkBytes(const QByteArray& bytes) {
     const ScaledPng::Header png = ScaledPng::header(bytes);
     if (png.valid) {
-        return png.inflatedBytes;
+        // Every row is inflated, and every pixel made 32-bit to be scaled:
+        // a picture of one bit a pixel costs by its pixels.
+        return qMax(png.inflatedBytes, qint64(png.size.width()) * png.size.height() * 4);
     }
     const JpegFrame jpeg = jpegFrame(bytes);
     return jpeg.valid ? jpeg.width * jpeg.height * jpeg.components : 0;
