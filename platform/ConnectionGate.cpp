@@ -1,6 +1,8 @@
 #include "platform/ConnectionGate.h"
 
+#include "platform/GateHead.h"
 #include "platform/LocalAddress.h"
+#include "platform/LocalPeer.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -11,30 +13,52 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRunnable>
-#include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace hxplatform {
 
 namespace {
 
-// The most a request's head may take, in bytes and in time.
-constexpr int kMaxHeadBytes = 64 * 1024;
-constexpr int kHeadTimeLimitMs = 30000;
+// Connections of other processes beyond ConnectionGate::kMaxWaitingHeads
+// are closed as soon as they are accepted; the program's own (its network
+// managers and pages) are never turned away.
+constexpr int kHeadTimeLimitMs = ConnectionGate::kHeadTimeLimitMs;
+constexpr int kMaxWaitingHeads = ConnectionGate::kMaxWaitingHeads;
+// The listen queue, and how many connections one pass takes from it before
+// the gate's thread turns to the connections it has.
+constexpr int kListenBacklog = 4096;
+constexpr int kAcceptBatch = 64;
+// How long accepting pauses when the process has no descriptor left.
+constexpr int kAcceptPauseMs = 200;
 // How long the connection to a checked address may take.
 constexpr int kConnectTimeLimitMs = 20000;
 // What the gate holds of one direction of a connection: it reads from one
 // side only while the other side has less than this waiting to be sent.
 constexpr qint64 kRelayBufferBytes = 256 * 1024;
-// Lookups that may run at once; more wait their turn (within their time limit).
-constexpr int kResolverThreads = 16;
 
-const QString kEngineUser = QStringLiteral("web");
+// Name look-ups. The program's own managers have threads of their own;
+// the pages share theirs, each page with a few look-ups at once. Look-ups
+// beyond those wait their turn (their time limit starts when they start);
+// a client with too many waiting has further ones refused.
+constexpr int kOwnLookupThreads = 8;
+constexpr int kOwnOutsideLookups = 4; // own fetches for outside content, of those 8
+constexpr int kPageLookupThreads = ConnectionGate::kPageLookupThreads;
+constexpr int kLookupsPerPage = ConnectionGate::kLookupsPerPage;
+constexpr int kMostWaitingLookups = 512;
+// Names remembered as failed, for all clients together.
+constexpr int kMostFailedNames = 4096;
+
+const QString kPageUserPrefix = QStringLiteral("page.");
 
 struct KindName {
     ReplyKind kind;
@@ -52,16 +76,14 @@ struct Client {
     bool valid = false;
     bool localRule = true; // local addresses refused unless listed
     qint64 maxBytes = 0;   // 0: no limit on what the connection passes on
+    int page = 0;          // the page client's id; 0 for the program's own managers
+    QString user;          // whose failed names these are
 };
 
-// User names: "web" for the engine; "<kind>[+endpoint][;<bytes>|;unbounded]"
-// for the program's own managers.
-Client clientFor(const QString& user) {
+// User names of the program's own managers: "<kind>[+endpoint][;<bytes>|;unbounded]".
+Client ownClientFor(const QString& user) {
     Client client;
-    if (user == kEngineUser) {
-        client.valid = true;
-        return client;
-    }
+    client.user = user;
     QString kindText = user.section(QLatin1Char(';'), 0, 0);
     const QString bytesText = user.section(QLatin1Char(';'), 1);
     if (kindText.endsWith(QLatin1String("+endpoint"))) {
@@ -83,6 +105,23 @@ Client clientFor(const QString& user) {
         client.maxBytes = bytes;
     }
     return client;
+}
+
+bool sameSecret(const QString& given, const QString& secret) {
+    // Compared in full whatever differs, so the time taken tells nothing.
+    const QByteArray a = given.toUtf8();
+    const QByteArray b = secret.toUtf8();
+    int differ = a.size() ^ b.size();
+    for (int i = 0; i < b.size(); ++i) {
+        differ |= (i < a.size() ? a.at(i) : 0) ^ b.at(i);
+    }
+    return differ == 0;
+}
+
+QString randomSecret() {
+    QByteArray secret(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(secret.data()), secret.size() / 4);
+    return QString::fromLatin1(secret.toHex());
 }
 
 qint64 nowMs() {
@@ -128,34 +167,73 @@ QString tooSlowText(const QString& host) {
 class GateServer;
 
 struct ConnectionGate::Shared {
+    // A web page's client: its password and the hosts its page lists.
+    struct PageClient {
+        QString password;
+        QStringList listed;
+    };
+
     QMutex mutex;
     QString secret;
     quint16 port = 0;
     bool running = false;
-    QHash<int, QStringList> listed;
+    QHash<int, QStringList> listed; // registrations of the program's own managers
     int nextListId = 1;
+    QHash<int, PageClient> pages;
+    int nextPage = 1;
     Resolver resolver;
-    QHash<QString, qint64> failedUntil; // lower-case name -> time it is asked again
-    QHash<QString, QString> failedWhy;
+    // "<client user>\n<lower-case name>" -> when it is asked again, and why it failed.
+    QHash<QString, QPair<qint64, QString>> failed;
     // "host:port" -> when and why the last connection to it was refused.
     QHash<QString, QPair<qint64, QString>> refusals;
     ConnectionGate* gate = nullptr;
     QThread* thread = nullptr;
     GateServer* server = nullptr;
-    QThreadPool* pool = nullptr;
+    QThreadPool* ownPool = nullptr;
+    QThreadPool* pagePool = nullptr;
 
-    bool isListed(const QString& host, quint16 port) {
+    bool isListed(const Client& client, const QString& host, quint16 port) {
         QUrl url;
         url.setScheme(QStringLiteral("http"));
         url.setHost(host);
         url.setPort(port);
         QMutexLocker lock(&mutex);
+        if (client.page != 0) {
+            return isListedHost(url, pages.value(client.page).listed);
+        }
         for (const QStringList& entries : qAsConst(listed)) {
             if (isListedHost(url, entries)) {
                 return true;
             }
         }
         return false;
+    }
+
+    static QString failedKey(const Client& client, const QString& host) {
+        return client.user + QLatin1Char('\n') + host.toLower();
+    }
+
+    // Why the client's look-up of the name failed within the last while; "" when it did not.
+    QString failure(const Client& client, const QString& host) {
+        QMutexLocker lock(&mutex);
+        const QString key = failedKey(client, host);
+        const auto found = failed.constFind(key);
+        if (found == failed.constEnd()) {
+            return QString();
+        }
+        if (found->first > nowMs()) {
+            return found->second;
+        }
+        failed.remove(key);
+        return QString();
+    }
+
+    void rememberFailure(const Client& client, const QString& host, const QString& why) {
+        QMutexLocker lock(&mutex);
+        if (failed.size() >= kMostFailedNames) {
+            failed.clear();
+        }
+        failed.insert(failedKey(client, host), qMakePair(nowMs() + ConnectionGate::kFailedNameMemoryMs, why));
     }
 
     static QString refusalKey(const QString& host, quint16 port) {
@@ -180,35 +258,78 @@ namespace {
 
 class GateSession;
 
+// Who a look-up is for: the lane it waits in, with how many of its look-ups
+// may run at once, on which pool.
+struct LookupLane {
+    QString key;
+    int most = 1;
+    bool own = false;
+};
+
+LookupLane laneFor(const Client& client) {
+    if (client.page != 0) {
+        return {kPageUserPrefix + QString::number(client.page), kLookupsPerPage, false};
+    }
+    if (client.localRule) {
+        return {QStringLiteral("own outside"), kOwnOutsideLookups, true};
+    }
+    return {QStringLiteral("own endpoint"), kOwnLookupThreads, true};
+}
+
 } // namespace
 
-// The listening socket and the connections, on the gate's thread.
-class GateServer : public QTcpServer {
+// The listening socket, the connections and the look-ups' lanes, on the
+// gate's thread.
+class GateServer : public QObject {
 public:
     explicit GateServer(std::shared_ptr<ConnectionGate::Shared> shared) : m_shared(std::move(shared)) {}
+    ~GateServer() override { close(); }
 
     const std::shared_ptr<ConnectionGate::Shared>& shared() const { return m_shared; }
 
-    // Starts a lookup on the pool; the answer comes back to the session with
-    // this id on the gate's thread, unless it has gone.
-    void resolve(quint64 session, const QString& name);
-    void forget(quint64 session) { m_sessions.remove(session); }
-    void deliver(quint64 session, const QList<QHostAddress>& addresses);
+    // Listens on 127.0.0.1 at a port of the system's choosing.
+    bool listen(QString* why);
+    void close();
+    quint16 port() const { return m_port; }
 
-protected:
-    void incomingConnection(qintptr descriptor) override;
+    // Queues a look-up of the session's; the session hears when it starts
+    // (lookupStarted) and what it found (resolved), on the gate's thread,
+    // unless it has gone. False when the lane has too many waiting.
+    bool resolve(quint64 session, const LookupLane& lane, const QString& name);
+    void forget(quint64 session) { m_sessions.remove(session); }
+    void started(quint64 session);
+    void done(const QString& lane, quint64 session, const QList<QHostAddress>& addresses);
+
+    // A connection of the session waits for its head, or no longer does.
+    void headWaiting(bool waiting) { m_waitingHeads += waiting ? 1 : -1; }
 
 private:
+    struct Lane {
+        int running = 0;
+        int most = 1;
+        bool own = false;
+        QList<QPair<quint64, QString>> waiting;
+    };
+
+    void acceptSome();
+    void admit(int descriptor);
+    void runLane(const QString& key);
+
     std::shared_ptr<ConnectionGate::Shared> m_shared;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    QSocketNotifier* m_notifier = nullptr;
     QHash<quint64, QPointer<QObject>> m_sessions;
+    QHash<QString, Lane> m_lanes;
     quint64 m_nextSession = 1;
+    int m_waitingHeads = 0;
 };
 
 namespace {
 
 class GateSession : public QObject {
 public:
-    GateSession(GateServer* server, quint64 id, qintptr descriptor)
+    GateSession(GateServer* server, quint64 id, int descriptor)
         : QObject(server), m_server(server), m_id(id), m_shared(server->shared()) {
         m_client = new QTcpSocket(this);
         m_client->setSocketDescriptor(descriptor);
@@ -219,16 +340,29 @@ public:
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { timedOut(); });
         m_timer.start(kHeadTimeLimitMs);
+        m_server->headWaiting(true);
+        // Bytes may have come with the connection.
+        QTimer::singleShot(0, this, [this] { clientReadable(); });
     }
-    ~GateSession() override { m_server->forget(m_id); }
+    ~GateSession() override {
+        leaveHead();
+        m_server->forget(m_id);
+    }
+
+    void lookupStarted() {
+        if (m_state == State::Queued) {
+            m_state = State::Resolving;
+            m_timer.start(ConnectionGate::kResolveTimeLimitMs);
+        }
+    }
 
     void resolved(const QList<QHostAddress>& addresses) {
-        if (m_state != State::Resolving) {
+        if (m_state != State::Resolving && m_state != State::Queued) {
             return;
         }
         m_timer.stop();
         if (addresses.isEmpty()) {
-            rememberFailure(notFoundText(m_host));
+            m_shared->rememberFailure(m_who, m_host, notFoundText(m_host));
             refuse(404, "Not Found", notFoundText(m_host)); // Qt reads 404 from a proxy as "host not found"
             return;
         }
@@ -236,7 +370,15 @@ public:
     }
 
 private:
-    enum class State { ReadingHead, Resolving, Connecting, Relaying, Closing };
+    enum class State { ReadingHead, Queued, Resolving, Connecting, Relaying, Closing };
+
+    // The connection no longer counts among those waiting for their head.
+    void leaveHead() {
+        if (m_countedAsWaiting) {
+            m_countedAsWaiting = false;
+            m_server->headWaiting(false);
+        }
+    }
 
     void clientReadable() {
         if (m_state == State::ReadingHead) {
@@ -248,159 +390,67 @@ private:
     }
 
     void readHead() {
-        m_head += m_client->readAll(); // at most the socket's read buffer
-        const int end = m_head.indexOf("\r\n\r\n");
-        if (end < 0 || end > kMaxHeadBytes) {
-            if (m_head.size() > kMaxHeadBytes) {
+        m_head += m_client->read(gatehead::kMaxHeadBytes + 4 - m_head.size());
+        const int end = gatehead::headEnd(m_head);
+        if (end < 0 || end > gatehead::kMaxHeadBytes) {
+            if (m_head.size() > gatehead::kMaxHeadBytes) {
                 answerAndClose(httpAnswer(431, "Request Header Fields Too Large", QStringLiteral("Request too large.")));
             }
             return;
         }
-        m_early = m_head.mid(end + 4); // bytes sent after the head: the body, or the tunnel's first bytes
+        m_early = m_head.mid(end + 4) + m_client->readAll(); // the body, or the tunnel's first bytes
         m_head.truncate(end);
-        handleHead();
+        leaveHead();
+        m_timer.stop();
+        handleHead(gatehead::parse(m_head));
+        m_head.clear();
     }
 
-    void handleHead() {
-        const QList<QByteArray> lines = m_head.split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        QList<QByteArray> headers;
-        for (int i = 1; i < lines.size(); ++i) {
-            headers << lines.at(i).trimmed();
-        }
-        if (!authorise(headers)) {
+    void handleHead(const gatehead::Request& request) {
+        if (!authorise(request)) {
             answerAndClose(httpAnswer(407, "Proxy Authentication Required", QStringLiteral("Proxy credentials needed."),
                                       "Proxy-Authenticate: Basic realm=\"Hoardex\"\r\n"));
             return;
         }
-        if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1.")) {
-            answerAndClose(httpAnswer(400, "Bad Request", QStringLiteral("Not an HTTP request.")));
+        if (request.status != 0) {
+            answerAndClose(httpAnswer(request.status, request.statusText, request.reason));
             return;
         }
-        const QByteArray method = requestLine.at(0);
-        const QByteArray target = requestLine.at(1);
-        if (method == "CONNECT") {
-            m_tunnel = true;
-            if (!parseAuthority(QString::fromLatin1(target), 0)) {
-                answerAndClose(httpAnswer(400, "Bad Request", QStringLiteral("Not a host and port.")));
-                return;
-            }
-        } else {
-            const QUrl url(QString::fromLatin1(target), QUrl::StrictMode);
-            if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() ||
-                !url.userInfo().isEmpty()) {
-                answerAndClose(httpAnswer(405, "Method Not Allowed",
-                                          QStringLiteral("Only CONNECT and requests for http addresses are served.")));
-                return;
-            }
-            m_host = url.host();
-            m_port = quint16(url.port(80));
-            m_forward = forwardHead(method, url, requestLine.at(2), headers);
+        m_tunnel = request.tunnel;
+        m_host = request.host;
+        m_port = request.port;
+        if (!m_tunnel) {
+            m_forward = gatehead::forwardHead(request);
         }
         startResolving();
     }
 
-    bool authorise(const QList<QByteArray>& headers) {
-        for (const QByteArray& header : headers) {
-            const int colon = header.indexOf(':');
-            if (colon < 0 || header.left(colon).trimmed().toLower() != "proxy-authorization") {
-                continue;
-            }
-            const QByteArray value = header.mid(colon + 1).trimmed();
-            if (!value.toLower().startsWith("basic ")) {
-                return false;
-            }
-            const QString pair = QString::fromUtf8(QByteArray::fromBase64(value.mid(6).trimmed()));
-            const int split = pair.indexOf(QLatin1Char(':'));
-            if (split < 0) {
-                return false;
-            }
-            QString secret;
-            {
-                QMutexLocker lock(&m_shared->mutex);
-                secret = m_shared->secret;
-            }
-            if (secret.isEmpty() || !sameSecret(pair.mid(split + 1), secret)) {
-                return false;
-            }
-            m_who = clientFor(pair.left(split));
-            return m_who.valid;
-        }
-        return false;
-    }
-
-    static bool sameSecret(const QString& given, const QString& secret) {
-        // Compared in full whatever differs, so the time taken tells nothing.
-        const QByteArray a = given.toUtf8();
-        const QByteArray b = secret.toUtf8();
-        int differ = a.size() ^ b.size();
-        for (int i = 0; i < b.size(); ++i) {
-            differ |= (i < a.size() ? a.at(i) : 0) ^ b.at(i);
-        }
-        return differ == 0;
-    }
-
-    // "host:port" or "[v6]:port".
-    bool parseAuthority(const QString& authority, int defaultPort) {
-        QString host;
-        QString portText;
-        if (authority.startsWith(QLatin1Char('['))) {
-            const int close = authority.indexOf(QLatin1Char(']'));
-            if (close < 0) {
-                return false;
-            }
-            host = authority.mid(1, close - 1);
-            const QString rest = authority.mid(close + 1);
-            if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))) {
-                return false;
-            }
-            portText = rest.mid(1);
-        } else {
-            const int colon = authority.lastIndexOf(QLatin1Char(':'));
-            host = colon < 0 ? authority : authority.left(colon);
-            portText = colon < 0 ? QString() : authority.mid(colon + 1);
-            if (host.contains(QLatin1Char(':'))) {
-                return false;
-            }
-        }
-        bool ok = false;
-        const int port = portText.isEmpty() ? defaultPort : portText.toInt(&ok);
-        if ((!portText.isEmpty() && !ok) || port <= 0 || port > 65535 || host.isEmpty()) {
+    bool authorise(const gatehead::Request& request) {
+        if (!request.hasCredentials) {
             return false;
         }
-        m_host = host;
-        m_port = quint16(port);
-        return true;
-    }
-
-    // The request as the server is to get it: origin form, without the
-    // gate's credentials, and asking the server to close the connection
-    // after its answer, so that each connection to the gate carries one
-    // answer of one host.
-    static QByteArray forwardHead(const QByteArray& method, const QUrl& url, const QByteArray& version,
-                                  const QList<QByteArray>& headers) {
-        QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
-        if (path.isEmpty()) {
-            path = "/";
+        QMutexLocker lock(&m_shared->mutex);
+        if (m_shared->secret.isEmpty()) {
+            return false;
         }
-        if (url.hasQuery()) {
-            path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-        }
-        QByteArray head = method + ' ' + path + ' ' + version + "\r\n";
-        bool hasHost = false;
-        for (const QByteArray& header : headers) {
-            const QByteArray name = header.left(header.indexOf(':')).trimmed().toLower();
-            if (name.isEmpty() || name == "proxy-authorization" || name == "proxy-connection" ||
-                name == "connection" || name == "keep-alive") {
-                continue;
+        if (request.user.startsWith(kPageUserPrefix)) {
+            bool ok = false;
+            const int page = request.user.mid(kPageUserPrefix.size()).toInt(&ok);
+            const auto found = m_shared->pages.constFind(page);
+            if (!ok || page <= 0 || found == m_shared->pages.constEnd() || !sameSecret(request.password, found->password)) {
+                return false;
             }
-            hasHost = hasHost || name == "host";
-            head += header + "\r\n";
+            m_who = Client();
+            m_who.valid = true;
+            m_who.page = page;
+            m_who.user = request.user;
+            return true;
         }
-        if (!hasHost) {
-            head += "Host: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+        if (!sameSecret(request.password, m_shared->secret)) {
+            return false;
         }
-        return head + "Connection: close\r\n\r\n";
+        m_who = ownClientFor(request.user);
+        return m_who.valid;
     }
 
     void startResolving() {
@@ -409,35 +459,20 @@ private:
             checkAndConnect({literal});
             return;
         }
-        const QString key = m_host.toLower();
-        {
-            QMutexLocker lock(&m_shared->mutex);
-            const auto until = m_shared->failedUntil.constFind(key);
-            if (until != m_shared->failedUntil.constEnd()) {
-                if (*until > nowMs()) {
-                    const QString why = m_shared->failedWhy.value(key);
-                    lock.unlock();
-                    refuse(404, "Not Found", why);
-                    return;
-                }
-                m_shared->failedUntil.remove(key);
-                m_shared->failedWhy.remove(key);
-            }
+        const QString why = m_shared->failure(m_who, m_host);
+        if (!why.isEmpty()) {
+            refuse(404, "Not Found", why);
+            return;
         }
-        m_state = State::Resolving;
-        m_timer.start(ConnectionGate::kResolveTimeLimitMs);
-        m_server->resolve(m_id, m_host);
-    }
-
-    void rememberFailure(const QString& why) {
-        QMutexLocker lock(&m_shared->mutex);
-        const QString key = m_host.toLower();
-        m_shared->failedUntil.insert(key, nowMs() + ConnectionGate::kFailedNameMemoryMs);
-        m_shared->failedWhy.insert(key, why);
+        m_state = State::Queued;
+        if (!m_server->resolve(m_id, laneFor(m_who), m_host)) {
+            answerAndClose(httpAnswer(503, "Service Unavailable",
+                                      QStringLiteral("Refused: too many names waiting to be looked up")));
+        }
     }
 
     void checkAndConnect(const QList<QHostAddress>& addresses) {
-        const bool listed = m_shared->isListed(m_host, m_port);
+        const bool listed = m_shared->isListed(m_who, m_host, m_port);
         if (m_who.localRule && !listed) {
             for (const QHostAddress& address : addresses) {
                 if (isLocalAddress(address)) {
@@ -540,7 +575,7 @@ private:
         m_answerHead += chunk;
         const int lineEnd = m_answerHead.indexOf("\r\n");
         const int headEnd = m_answerHead.indexOf("\r\n\r\n");
-        if (headEnd < 0 && m_answerHead.size() < kMaxHeadBytes) {
+        if (headEnd < 0 && m_answerHead.size() < gatehead::kMaxHeadBytes) {
             return QByteArray();
         }
         m_answerHeadDone = true;
@@ -553,7 +588,8 @@ private:
     }
 
     void sideClosed() {
-        if (m_state == State::ReadingHead || m_state == State::Resolving || m_state == State::Connecting) {
+        if (m_state == State::ReadingHead || m_state == State::Queued || m_state == State::Resolving ||
+            m_state == State::Connecting) {
             if (m_client->state() != QAbstractSocket::ConnectedState) {
                 finish();
             }
@@ -603,6 +639,7 @@ private:
 
     void answerAndClose(const QByteArray& answer) {
         m_timer.stop();
+        leaveHead();
         m_state = State::Closing;
         if (m_upstream) {
             m_upstream->abort();
@@ -617,11 +654,11 @@ private:
     void timedOut() {
         switch (m_state) {
         case State::ReadingHead:
-            finish();
+            answerAndClose(httpAnswer(408, "Request Timeout", QStringLiteral("The request did not come in time.")));
             break;
         case State::Resolving:
             m_state = State::Closing;
-            rememberFailure(tooSlowText(m_host));
+            m_shared->rememberFailure(m_who, m_host, tooSlowText(m_host));
             refuse(504, "Gateway Timeout", tooSlowText(m_host));
             break;
         case State::Connecting:
@@ -638,6 +675,7 @@ private:
         }
         m_finished = true;
         m_timer.stop();
+        leaveHead();
         if (m_upstream) {
             m_upstream->abort();
         }
@@ -653,6 +691,7 @@ private:
     QTimer m_timer;
     State m_state = State::ReadingHead;
     bool m_finished = false;
+    bool m_countedAsWaiting = true;
     QByteArray m_head;
     QByteArray m_early;
     QByteArray m_forward;
@@ -665,25 +704,28 @@ private:
     qint64 m_passed = 0;
 };
 
-// A lookup on the gate's pool.
+// A look-up on one of the gate's pools.
 class Lookup : public QRunnable {
 public:
-    Lookup(GateServer* server, quint64 session, QString name, ConnectionGate::Resolver resolver)
-        : m_server(server), m_session(session), m_name(std::move(name)), m_resolver(std::move(resolver)) {}
+    Lookup(GateServer* server, QString lane, quint64 session, QString name, ConnectionGate::Resolver resolver)
+        : m_server(server), m_lane(std::move(lane)), m_session(session), m_name(std::move(name)),
+          m_resolver(std::move(resolver)) {}
     void run() override {
-        const QList<QHostAddress> addresses = m_resolver(m_name);
-        GateServer* server = m_server;
-        const quint64 session = m_session;
         // The server lives as long as the gate's thread; a session that has
         // gone by now is not found.
+        GateServer* server = m_server;
+        const quint64 session = m_session;
+        QMetaObject::invokeMethod(server, [server, session] { server->started(session); }, Qt::QueuedConnection);
+        const QList<QHostAddress> addresses = m_resolver(m_name);
+        const QString lane = m_lane;
         QMetaObject::invokeMethod(
-            server,
-            [server, session, addresses] { server->deliver(session, addresses); },
+            server, [server, lane, session, addresses] { server->done(lane, session, addresses); },
             Qt::QueuedConnection);
     }
 
 private:
     GateServer* m_server;
+    QString m_lane;
     quint64 m_session;
     QString m_name;
     ConnectionGate::Resolver m_resolver;
@@ -696,26 +738,126 @@ QList<QHostAddress> systemResolver(const QString& name) {
 
 } // namespace
 
-void GateServer::incomingConnection(qintptr descriptor) {
+bool GateServer::listen(QString* why) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, kListenBacklog) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        *why = QString::fromLocal8Bit(::strerror(errno));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    m_listener = fd;
+    m_port = ntohs(address.sin_port);
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { acceptSome(); });
+    return true;
+}
+
+void GateServer::close() {
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+    }
+}
+
+void GateServer::acceptSome() {
+    for (int i = 0; i < kAcceptBatch && m_listener >= 0; ++i) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            admit(fd);
+            continue;
+        }
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // No descriptor left: the queue waits until some are closed.
+            m_notifier->setEnabled(false);
+            QTimer::singleShot(kAcceptPauseMs, this, [this] {
+                if (m_notifier) {
+                    m_notifier->setEnabled(true);
+                }
+            });
+            return;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        }
+        // A connection that went before it was taken: the next one.
+    }
+    // More may wait: the notifier fires again after the connections had their turn.
+}
+
+void GateServer::admit(int descriptor) {
+    if (m_waitingHeads >= kMaxWaitingHeads && !peerIsThisProcess(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
     const quint64 id = m_nextSession++;
     m_sessions.insert(id, new GateSession(this, id, descriptor));
 }
 
-void GateServer::resolve(quint64 session, const QString& name) {
+bool GateServer::resolve(quint64 session, const LookupLane& lane, const QString& name) {
+    auto found = m_lanes.find(lane.key);
+    if (found == m_lanes.end()) {
+        found = m_lanes.insert(lane.key, Lane());
+        found->most = lane.most;
+        found->own = lane.own;
+    }
+    if (found->waiting.size() >= kMostWaitingLookups) {
+        return false;
+    }
+    found->waiting.append(qMakePair(session, name));
+    runLane(lane.key);
+    return true;
+}
+
+void GateServer::runLane(const QString& key) {
+    const auto found = m_lanes.find(key);
+    if (found == m_lanes.end()) {
+        return;
+    }
     ConnectionGate::Resolver resolver;
     QThreadPool* pool = nullptr;
     {
         QMutexLocker lock(&m_shared->mutex);
         resolver = m_shared->resolver ? m_shared->resolver : ConnectionGate::Resolver(systemResolver);
-        pool = m_shared->pool;
+        pool = found->own ? m_shared->ownPool : m_shared->pagePool;
     }
-    pool->start(new Lookup(this, session, name, std::move(resolver)));
+    while (found->running < found->most && !found->waiting.isEmpty()) {
+        const QPair<quint64, QString> next = found->waiting.takeFirst();
+        if (!m_sessions.value(next.first)) {
+            continue; // gone while it waited
+        }
+        ++found->running;
+        pool->start(new Lookup(this, key, next.first, next.second, resolver));
+    }
+    if (found->running == 0 && found->waiting.isEmpty()) {
+        m_lanes.erase(found);
+    }
 }
 
-void GateServer::deliver(quint64 session, const QList<QHostAddress>& addresses) {
+void GateServer::started(quint64 session) {
     if (QObject* found = m_sessions.value(session)) {
-        static_cast<GateSession*>(found)->resolved(addresses);
+        static_cast<GateSession*>(found)->lookupStarted();
     }
+}
+
+void GateServer::done(const QString& lane, quint64 session, const QList<QHostAddress>& addresses) {
+    const auto found = m_lanes.find(lane);
+    if (found != m_lanes.end()) {
+        --found->running;
+    }
+    if (QObject* sessionObject = m_sessions.value(session)) {
+        static_cast<GateSession*>(sessionObject)->resolved(addresses);
+    }
+    runLane(lane);
 }
 
 // The gate ---------------------------------------------------------------
@@ -730,8 +872,10 @@ ConnectionGate& ConnectionGate::instance() {
 
 ConnectionGate::ConnectionGate() : m_shared(std::make_shared<Shared>()) {
     m_shared->gate = this;
-    m_shared->pool = new QThreadPool;
-    m_shared->pool->setMaxThreadCount(kResolverThreads);
+    m_shared->ownPool = new QThreadPool;
+    m_shared->ownPool->setMaxThreadCount(kOwnLookupThreads);
+    m_shared->pagePool = new QThreadPool;
+    m_shared->pagePool->setMaxThreadCount(kPageLookupThreads);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         moveToThread(app->thread());
     }
@@ -767,9 +911,8 @@ bool ConnectionGate::start(QString* error) {
     QMetaObject::invokeMethod(
         server,
         [&] {
-            listening = server->listen(QHostAddress::LocalHost, 0);
-            port = server->serverPort();
-            why = server->errorString();
+            listening = server->listen(&why);
+            port = server->port();
         },
         Qt::BlockingQueuedConnection);
     if (!listening) {
@@ -782,11 +925,9 @@ bool ConnectionGate::start(QString* error) {
         }
         return false;
     }
-    QByteArray secret(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(secret.data()), secret.size() / 4);
     {
         QMutexLocker lock(&m_shared->mutex);
-        m_shared->secret = QString::fromLatin1(secret.toHex());
+        m_shared->secret = randomSecret();
         m_shared->port = port;
         m_shared->thread = thread;
         m_shared->server = server;
@@ -849,13 +990,37 @@ QStringList ConnectionGate::engineSwitches() const {
     };
 }
 
-void ConnectionGate::answerProxyAuthentication(QAuthenticator* auth) const {
+int ConnectionGate::addPageClient(const QStringList& listed) {
+    QMutexLocker lock(&m_shared->mutex);
+    const int id = m_shared->nextPage++;
+    m_shared->pages.insert(id, {randomSecret(), listed});
+    return id;
+}
+
+void ConnectionGate::setPageListedHosts(int client, const QStringList& entries) {
+    QMutexLocker lock(&m_shared->mutex);
+    const auto found = m_shared->pages.find(client);
+    if (found != m_shared->pages.end()) {
+        found->listed = entries;
+    }
+}
+
+void ConnectionGate::removePageClient(int client) {
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->pages.remove(client);
+}
+
+void ConnectionGate::answerProxyAuthentication(int client, QAuthenticator* auth) const {
     if (!auth) {
         return;
     }
     QMutexLocker lock(&m_shared->mutex);
-    auth->setUser(kEngineUser);
-    auth->setPassword(m_shared->secret);
+    const auto found = m_shared->pages.constFind(client);
+    if (found == m_shared->pages.constEnd()) {
+        return;
+    }
+    auth->setUser(kPageUserPrefix + QString::number(client));
+    auth->setPassword(found->password);
 }
 
 int ConnectionGate::addListedHosts(const QStringList& entries) {
@@ -880,8 +1045,7 @@ void ConnectionGate::removeListedHosts(int id) {
 void ConnectionGate::setResolver(Resolver resolver) {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->resolver = std::move(resolver);
-    m_shared->failedUntil.clear();
-    m_shared->failedWhy.clear();
+    m_shared->failed.clear();
 }
 
 QNetworkProxy ConnectionGate::proxyFor(ReplyKind kind, Reach reach, qint64 maxBytes) const {

@@ -5,23 +5,34 @@
 // It answers two kinds of request and refuses any other: CONNECT host:port
 // (a tunnel, for https, WebSockets and anything else the web engine
 // tunnels) and absolute-form requests for http addresses
-// ("GET http://host/path HTTP/1.1"). For each connection the gate resolves
-// the name once, off the window's thread and within a time limit, applies
-// the address rule (hxplatform::isLocalAddress, unless the host and port are
-// listed), and connects to exactly the address it checked: a name that
-// answers differently the next time cannot redirect the connection. Names
-// that could not be resolved are remembered for a short while, so a broken
-// name server costs one time limit per name, not one per request.
+// ("GET http://host/path HTTP/1.1"); the head is read by GateHead. For each
+// connection the gate resolves the name once, off the window's thread and
+// within a time limit, applies the address rule (hxplatform::isLocalAddress,
+// unless the host and port are listed for the client), and connects to
+// exactly the address it checked: a name that answers differently the next
+// time cannot redirect the connection. A name whose look-up failed is
+// remembered for a short while for the client that asked, so a broken name
+// server costs that client one time limit per name, not one per request.
 //
-// Every client must give the secret made at each start (Basic proxy
-// credentials); a client without it gets 407. The web engine's pages give
-// user "web" (answerProxyAuthentication); the program's own network
-// managers use proxyFor(), whose credentials name the reply kind: the gate
-// then stops a connection once the bytes it has passed on exceed the kind's
-// byte limit (with a little room for headers), before Qt's HTTP reader has
+// Every client gives credentials (Basic proxy credentials); a client without
+// valid ones gets 407. Each web page is a client of its own
+// (addPageClient): its own user and password, and only the hosts its page
+// lists. The program's own network managers use proxyFor(), with the secret
+// made at each start and a user that names the reply kind: the gate then
+// stops a connection once the bytes it has passed on exceed the kind's byte
+// limit (with a little room for headers), before Qt's HTTP reader has
 // buffered them, however fast the sender is. Bytes are relayed with
 // back-pressure: the gate reads from one side only as fast as the other
 // side takes them.
+//
+// No other process of this computer can hold the gate up: a head must come
+// whole within a few seconds (408 after), only a few dozen connections of
+// other processes may wait for their head at once (further ones are closed
+// at once, while this process's own are always taken), and connections are
+// taken from a long listen queue in batches. Name look-ups of the program's
+// own managers run on threads of their own; the pages share a bounded pool,
+// each page a few look-ups at once, and a look-up's time limit starts when
+// it starts.
 //
 // Process-wide, because the web engine's proxy switches are: one gate per
 // process, reached through instance(). Its public calls may come from any
@@ -60,6 +71,13 @@ public:
     static constexpr int kResolveTimeLimitMs = 5000;
     // How long a name that failed or timed out is refused without asking again.
     static constexpr int kFailedNameMemoryMs = 30000;
+    // How long a request's head may take to arrive whole, from the connection on.
+    static constexpr int kHeadTimeLimitMs = 5000;
+    // Connections of other processes that may wait for their head at once.
+    static constexpr int kMaxWaitingHeads = 48;
+    // Look-ups the pages' pool runs at once, and those of one page.
+    static constexpr int kPageLookupThreads = 16;
+    static constexpr int kLookupsPerPage = 4;
 
     static ConnectionGate& instance();
 
@@ -74,20 +92,30 @@ public:
     // through the gate; to be added before the engine starts. Empty when the
     // gate does not run.
     QStringList engineSwitches() const;
-    // Fills the web engine's proxy credentials (user "web", the secret), for
+    // A web page's client of the gate: credentials of its own, and the hosts
+    // that page may reach although they are local (the entries
+    // hxplatform::isListedHost takes), applied to that client alone. Returns
+    // the client's id for the other calls.
+    int addPageClient(const QStringList& listed = QStringList());
+    void setPageListedHosts(int client, const QStringList& entries);
+    void removePageClient(int client);
+    // Fills the page client's proxy credentials, for
     // QWebEnginePage::proxyAuthenticationRequired when the proxy is the gate.
-    void answerProxyAuthentication(QAuthenticator* auth) const;
+    // The engine reuses them for every page of a profile: a page client
+    // needs a profile of its own.
+    void answerProxyAuthentication(int client, QAuthenticator* auth) const;
 
-    // Hosts that may be reached although they are local: the entries
-    // hxplatform::isListedHost takes. A host:port is allowed when any
-    // current registration lists it. addListedHosts returns the id for the
-    // other two calls.
+    // Hosts that the program's own managers may reach although they are
+    // local. A host:port is allowed when any current registration lists it;
+    // pages never get these. addListedHosts returns the id for the other
+    // two calls.
     int addListedHosts(const QStringList& entries);
     void setListedHosts(int id, const QStringList& entries);
     void removeListedHosts(int id);
 
     // Replaces the resolver (tests); a null one restores the system's. Also
-    // forgets the names that failed.
+    // forgets the names that failed. It may block; the gate's own limits
+    // hold all the same.
     void setResolver(Resolver resolver);
 
     // The proxy for a network manager of the program whose replies are of
@@ -123,9 +151,9 @@ private:
     std::shared_ptr<Shared> m_shared;
 };
 
-// A registration of listed hosts with the gate for as long as it lives:
-// the owner of a setting that lists hosts keeps one and sets it anew when
-// the setting changes.
+// A registration of listed hosts for the program's own managers, for as
+// long as it lives: the owner of a setting that lists hosts keeps one and
+// sets it anew when the setting changes.
 class ListedHostsRegistration {
 public:
     explicit ListedHostsRegistration(const QStringList& entries = QStringList())

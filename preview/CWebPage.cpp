@@ -149,32 +149,48 @@ void closeWebRtc(QWebEngineProfile* profile) {
     scripts->insert(script);
 }
 
+QWebEngineProfile* pageProfile() {
+    // In memory only, like the default profile's pages had it.
+    auto* profile = new QWebEngineProfile;
+    closeSideRoutes(profile->settings());
+    closeWebRtc(profile);
+    return profile;
+}
+
 } // namespace
 
-void joinConnectionGate(QWebEnginePage* page) {
+int joinConnectionGate(QWebEnginePage* page) {
     // The profile's settings too, for what the engine makes without a page
     // of ours.
     static const bool profileDone = [] {
         closeSideRoutes(QWebEngineProfile::defaultProfile()->settings());
+        closeWebRtc(QWebEngineProfile::defaultProfile());
         return true;
     }();
     Q_UNUSED(profileDone)
     closeWebRtc(page->profile());
+    closeSideRoutes(page->profile()->settings());
     closeSideRoutes(page->settings());
+    hxplatform::ConnectionGate& gate = hxplatform::ConnectionGate::instance();
+    const int client = gate.addPageClient();
+    QObject::connect(page, &QObject::destroyed, [client] { hxplatform::ConnectionGate::instance().removePageClient(client); });
     QObject::connect(page, &QWebEnginePage::proxyAuthenticationRequired, page,
-                     [](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
-                         // Only the gate is given its secret; any other
-                         // proxy's question stays unanswered.
+                     [client](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
+                         // Only the gate is given the page's credentials; any
+                         // other proxy's question stays unanswered.
                          const hxplatform::ConnectionGate& gate = hxplatform::ConnectionGate::instance();
                          if (gate.isRunning() && QHostAddress(proxyHost).isLoopback()) {
-                             gate.answerProxyAuthentication(authenticator);
+                             gate.answerProxyAuthentication(client, authenticator);
                          }
                      });
+    return client;
 }
 
-CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent), m_guard(new WebRequestGuard(this)) {
+CWebPage::CWebPage(QObject* parent) : QWebEnginePage(pageProfile(), parent), m_guard(new WebRequestGuard(this)) {
+    // The page's profile goes with it (after it: children go after the page's own end).
+    profile()->setParent(this);
     setUrlRequestInterceptor(m_guard);
-    joinConnectionGate(this);
+    m_guard->setGateClient(joinConnectionGate(this));
 }
 
 CWebPage::~CWebPage() {

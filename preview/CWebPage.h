@@ -12,17 +12,21 @@ class WebRequestGuard;
 
 // Readies a page of the program for the connection gate
 // (hxplatform::ConnectionGate), through which the web engine opens every
-// connection: the page answers the gate's request for credentials and
-// resolves no names ahead, and its profile gives none of its frames WebRTC
+// connection: the page becomes a client of the gate of its own and answers
+// the gate's request for credentials with its own, resolves no names ahead,
+// and its profile gives none of its frames WebRTC
 // (a script at each document's creation deletes its constructors before the
-// page's own scripts run). Every QWebEnginePage the program makes is readied
-// so (CWebPage does it itself).
-void joinConnectionGate(QWebEnginePage* page);
+// page's own scripts run). The engine gives the credentials of one page to
+// every page of its profile, so the page needs a profile of its own. Every
+// QWebEnginePage the program makes is readied so (CWebPage does it itself,
+// with a profile in memory of its own). Returns the page's client id, which
+// lives as long as the page.
+int joinConnectionGate(QWebEnginePage* page);
 
 // The common base: every request of the page goes through its guard, which
 // keeps it off this computer and its network (see WebRequestGuard), and every
-// connection through the gate. No host is listed until the page's owner lists
-// some.
+// connection through the gate, as a client of its own whose listed hosts
+// are the guard's. No host is listed until the page's owner lists some.
 class CWebPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -23,10 +23,11 @@ bool isLocalScheme(const QString& scheme) {
 
 WebRequestGuard::WebRequestGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
-WebRequestGuard::~WebRequestGuard() {
-    if (m_gateId != 0) {
-        hxplatform::ConnectionGate::instance().removeListedHosts(m_gateId);
-    }
+WebRequestGuard::~WebRequestGuard() = default;
+
+void WebRequestGuard::setGateClient(int client) {
+    m_gateClient = client;
+    registerListed();
 }
 
 void WebRequestGuard::setListedHosts(HostLister lister) {
@@ -61,12 +62,8 @@ QString WebRequestGuard::fileRefusal(const QUrl& url) const {
 }
 
 void WebRequestGuard::registerListed() {
-    const QStringList entries = m_lister ? m_lister() : QStringList();
-    hxplatform::ConnectionGate& gate = hxplatform::ConnectionGate::instance();
-    if (m_gateId == 0) {
-        m_gateId = gate.addListedHosts(entries);
-    } else {
-        gate.setListedHosts(m_gateId, entries);
+    if (m_gateClient != 0) {
+        hxplatform::ConnectionGate::instance().setPageListedHosts(m_gateClient, m_lister ? m_lister() : QStringList());
     }
 }
 

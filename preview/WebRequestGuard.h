@@ -13,9 +13,9 @@
 // gate. Pages the program builds itself (file: and qrc: pages) load their
 // own files as before.
 //
-// The listed hosts are also registered with the gate while the guard lives:
-// the gate lets through a local address whose host and port any current
-// registration lists.
+// The listed hosts are also given to the gate for the page's own client
+// (setGateClient): the gate lets that page, and no other, through to a
+// local address whose host and port it lists.
 
 #include <QStringList>
 #include <QUrl>
@@ -40,6 +40,10 @@ public:
     // The same for a fixed list, plus the user's entries of the settings
     // (CAppSettings::scriptLocalHosts) while the settings object lives.
     void setListedHosts(const CAppSettings* settings, const QStringList& more = QStringList());
+
+    // The page's client of the gate (ConnectionGate::addPageClient), which
+    // gets the listed hosts at each page; none without a call.
+    void setGateClient(int client);
 
     // Limits file: addresses to the files inside these folders, compared by
     // their real paths (links resolved), for a page the program builds
@@ -67,7 +71,7 @@ private:
     QString fileRefusal(const QUrl& url) const;
 
     HostLister m_lister;
-    int m_gateId = 0; // the gate's registration of the listed hosts; 0 before the first
+    int m_gateClient = 0; // the page's client of the gate; 0: none
     bool m_limitFiles = false;
     QStringList m_fileFolders;
 };

@@ -4,7 +4,12 @@
 #include "platform/LocalAddress.h"
 #include "tests/common/HxTest.h"
 
+#include "tests/common/PeakMemory.h"
+
 #include <QAtomicInt>
+#include <QDir>
+#include <QProcess>
+#include <sys/resource.h>
 #include <QAuthenticator>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -81,12 +86,19 @@ QByteArray basic(const QString& user, const QString& password) {
     return "Proxy-Authorization: Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64() + "\r\n";
 }
 
-// The engine's credentials, as a page would give them.
-QByteArray engineCredentials() {
-    QAuthenticator auth;
-    ConnectionGate::instance().answerProxyAuthentication(&auth);
-    return basic(auth.user(), auth.password());
-}
+// A web page's client of the gate while it lives, with the hosts it lists.
+struct PageClient {
+    explicit PageClient(const QStringList& listed = QStringList())
+        : id(ConnectionGate::instance().addPageClient(listed)) {}
+    ~PageClient() { ConnectionGate::instance().removePageClient(id); }
+    // Its credentials, as its page would give them.
+    QByteArray credentials() const {
+        QAuthenticator auth;
+        ConnectionGate::instance().answerProxyAuthentication(id, &auth);
+        return basic(auth.user(), auth.password());
+    }
+    int id;
+};
 
 // Sends a request to the gate and reads what comes back until the gate
 // closes the connection. A CONNECT that the gate grants gets `inner` sent
@@ -127,7 +139,7 @@ QByteArray absoluteRequest(const QString& authority, const QByteArray& credentia
 // The request a tunnel carries to the service.
 const QByteArray kInnerRequest = "GET / HTTP/1.1\r\nHost: service\r\n\r\n";
 
-// Lists entries with the gate while it lives.
+// Lists entries for the program's own managers while it lives.
 struct ListedHosts {
     explicit ListedHosts(const QStringList& entries) : id(ConnectionGate::instance().addListedHosts(entries)) {}
     ~ListedHosts() { ConnectionGate::instance().removeListedHosts(id); }
@@ -144,6 +156,48 @@ struct FakeResolver {
 
 QList<QHostAddress> loopbackResolver(const QString&) {
     return {QHostAddress(QStringLiteral("127.0.0.1"))};
+}
+
+// A fetch of the program's own, as a manager for a configured endpoint
+// makes it; "" when it brought the service's answer, else what went wrong.
+QString ownFetch(const QString& authority) {
+    QNetworkAccessManager manager;
+    manager.setProxy(ConnectionGate::instance().proxyFor(hxplatform::ReplyKind::Page, ConnectionGate::Reach::Endpoint));
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://%1/").arg(authority)))));
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply->isFinished() && clock.elapsed() < 60000) {
+        QTest::qWait(10);
+    }
+    const hxplatform::ReplyBody body = hxplatform::readReply(reply.get(), hxplatform::ReplyKind::Page);
+    if (body.ok() && body.bytes == "hello") {
+        return QString();
+    }
+    return body.error.isEmpty() ? QStringLiteral("no answer") : body.error;
+}
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+// Runs fetches of the program's own, one a second (each after the last has
+// ended), calling `after` after each; returns what went wrong with any.
+QStringList ownFetchesWhile(const QString& authority, int count, const std::function<void()>& after = nullptr) {
+    QStringList failures;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString failure = ownFetch(authority);
+        if (!failure.isEmpty()) {
+            failures << QStringLiteral("fetch %1: %2").arg(i).arg(failure);
+        }
+        if (after) {
+            after();
+        }
+        // Paced, not a check: the next fetch starts a second after this one did.
+        QTest::qWait(int(qMax<qint64>(0, 1000 - clock.elapsed())));
+    }
+    return failures;
 }
 
 } // namespace
@@ -181,13 +235,13 @@ private slots:
         QFETCH(bool, tunnel);
         QFETCH(QString, entry);
         const QString port = QString::number(m_service.port());
-        const ListedHosts listed({entry.contains(QLatin1String("%1")) ? entry.arg(port) : entry});
+        const PageClient page({entry.contains(QLatin1String("%1")) ? entry.arg(port) : entry});
         const FakeResolver resolver(loopbackResolver);
         const QString host = entry.section(QLatin1Char(':'), 0, 0);
         const QString authority = host + QLatin1Char(':') + port;
         const int before = m_service.connections();
-        const QByteArray answer = tunnel ? exchange(connectRequest(authority, engineCredentials()), kInnerRequest)
-                                         : exchange(absoluteRequest(authority, engineCredentials()));
+        const QByteArray answer = tunnel ? exchange(connectRequest(authority, page.credentials()), kInnerRequest)
+                                         : exchange(absoluteRequest(authority, page.credentials()));
         QVERIFY2(answer.startsWith("HTTP/1.1 200 OK") && answer.endsWith("hello"), answer.constData());
         QCOMPARE(m_service.connections(), before + 1);
         if (!tunnel) {
@@ -217,13 +271,13 @@ private slots:
             QSKIP("no [::1] on this machine");
         }
         // Another port of the same host is listed: the rule goes by host and port.
-        const ListedHosts listed({QStringLiteral("127.0.0.1:1")});
+        const PageClient page({QStringLiteral("127.0.0.1:1")});
         const FakeResolver resolver(loopbackResolver);
         QSignalSpy refused(&ConnectionGate::instance(), &ConnectionGate::refused);
         const QString authority = host + QLatin1Char(':') + QString::number(m_service.port());
         const int before = m_service.connections();
-        const QByteArray answer = tunnel ? exchange(connectRequest(authority, engineCredentials()), kInnerRequest)
-                                         : exchange(absoluteRequest(authority, engineCredentials()));
+        const QByteArray answer = tunnel ? exchange(connectRequest(authority, page.credentials()), kInnerRequest)
+                                         : exchange(absoluteRequest(authority, page.credentials()));
         QVERIFY2(answer.startsWith("HTTP/1.1 403"), answer.constData());
         QVERIFY2(answer.contains("is on this computer or its local network"), answer.constData());
         QTRY_COMPARE(refused.count(), 1);
@@ -239,6 +293,7 @@ private slots:
         const FakeResolver resolver([&calls](const QString&) {
             return QList<QHostAddress>{QHostAddress(calls.fetchAndAddOrdered(1) % 2 == 0 ? "192.0.2.1" : "127.0.0.1")};
         });
+        const PageClient page;
         const int before = m_service.connections();
         const QString authority = QStringLiteral("rebind.test:%1").arg(m_service.port());
         for (int round = 0; round < 2; ++round) {
@@ -246,11 +301,11 @@ private slots:
             QTcpSocket first;
             first.connectToHost(QHostAddress::LocalHost, ConnectionGate::instance().port());
             QVERIFY(first.waitForConnected(10000));
-            first.write(round == 0 ? connectRequest(authority, engineCredentials())
-                                   : absoluteRequest(authority, engineCredentials()));
+            first.write(round == 0 ? connectRequest(authority, page.credentials())
+                                   : absoluteRequest(authority, page.credentials()));
             QTRY_COMPARE_WITH_TIMEOUT(calls.loadAcquire(), 2 * round + 1, 10000);
-            const QByteArray second = round == 0 ? exchange(connectRequest(authority, engineCredentials()), kInnerRequest)
-                                                 : exchange(absoluteRequest(authority, engineCredentials()));
+            const QByteArray second = round == 0 ? exchange(connectRequest(authority, page.credentials()), kInnerRequest)
+                                                 : exchange(absoluteRequest(authority, page.credentials()));
             QVERIFY2(second.startsWith("HTTP/1.1 403"), second.constData());
             QCOMPARE(calls.loadAcquire(), 2 * round + 2);
         }
@@ -271,11 +326,12 @@ private slots:
             returned.fetchAndAddOrdered(1);
             return QList<QHostAddress>{QHostAddress("127.0.0.1")};
         });
+        const PageClient page;
         const int before = m_service.connections();
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, ConnectionGate::instance().port());
         QVERIFY(socket.waitForConnected(10000));
-        socket.write(connectRequest(QStringLiteral("silent.test:%1").arg(m_service.port()), engineCredentials()));
+        socket.write(connectRequest(QStringLiteral("silent.test:%1").arg(m_service.port()), page.credentials()));
         // The main thread keeps its pace: a 10 ms timer is never late by
         // anything like the wait for the name.
         QElapsedTimer clock;
@@ -297,7 +353,7 @@ private slots:
         QVERIFY2(longestGap < ConnectionGate::kResolveTimeLimitMs / 2, qPrintable(QString::number(longestGap)));
         // Asked again soon, the gate refuses without asking the name server.
         const QByteArray again =
-            exchange(absoluteRequest(QStringLiteral("silent.test:%1").arg(m_service.port()), engineCredentials()));
+            exchange(absoluteRequest(QStringLiteral("silent.test:%1").arg(m_service.port()), page.credentials()));
         QVERIFY2(again.contains("silent.test did not resolve in time"), again.constData());
         QCOMPARE(calls.loadAcquire(), 1);
         never.release(16);
@@ -308,19 +364,50 @@ private slots:
     void refusesWithoutTheSecret_data() {
         QTest::addColumn<QByteArray>("credentials");
         QTest::addRow("none") << QByteArray();
-        QTest::addRow("wrong secret") << basic("web", "not the secret");
-        QTest::addRow("empty secret") << basic("web", "");
+        QTest::addRow("wrong secret") << QByteArray("wrong");
+        QTest::addRow("empty secret") << QByteArray("empty");
+        QTest::addRow("another page's secret") << QByteArray("other page");
+        QTest::addRow("the managers' secret for a page") << QByteArray("own secret");
+        QTest::addRow("a page's secret for a manager") << QByteArray("page secret");
+        QTest::addRow("a page that has gone") << QByteArray("gone");
         QTest::addRow("unknown user") << QByteArray("unknown");
         QTest::addRow("not Basic") << QByteArray("Proxy-Authorization: Bearer abc\r\n");
     }
     void refusesWithoutTheSecret() {
         QFETCH(QByteArray, credentials);
-        if (credentials == "unknown") {
-            QAuthenticator auth;
-            ConnectionGate::instance().answerProxyAuthentication(&auth);
-            credentials = basic("someone", auth.password());
-        }
+        const PageClient page({QStringLiteral("127.0.0.1")});
+        const PageClient other({QStringLiteral("127.0.0.1")});
         const ListedHosts listed({QStringLiteral("127.0.0.1")});
+        QAuthenticator pageAuth;
+        ConnectionGate::instance().answerProxyAuthentication(page.id, &pageAuth);
+        QAuthenticator otherAuth;
+        ConnectionGate::instance().answerProxyAuthentication(other.id, &otherAuth);
+        const QString ownSecret = ConnectionGate::instance().proxyFor(hxplatform::ReplyKind::Page).password();
+        QVERIFY(!ownSecret.isEmpty());
+        int goneId = 0;
+        QAuthenticator goneAuth;
+        {
+            const PageClient gone;
+            goneId = gone.id;
+            ConnectionGate::instance().answerProxyAuthentication(gone.id, &goneAuth);
+        }
+        if (credentials == "wrong") {
+            credentials = basic(pageAuth.user(), QStringLiteral("not the secret"));
+        } else if (credentials == "empty") {
+            credentials = basic(pageAuth.user(), QString());
+        } else if (credentials == "other page") {
+            credentials = basic(pageAuth.user(), otherAuth.password());
+        } else if (credentials == "own secret") {
+            credentials = basic(pageAuth.user(), ownSecret);
+        } else if (credentials == "page secret") {
+            credentials = basic(QStringLiteral("page+endpoint"), pageAuth.password());
+        } else if (credentials == "gone") {
+            QVERIFY(!goneAuth.user().isEmpty());
+            credentials = basic(goneAuth.user(), goneAuth.password());
+        } else if (credentials == "unknown") {
+            credentials = basic(QStringLiteral("someone"), ownSecret);
+        }
+        Q_UNUSED(goneId)
         const QString authority = QStringLiteral("127.0.0.1:%1").arg(m_service.port());
         const int before = m_service.connections();
         for (const QByteArray& request : {connectRequest(authority, credentials), absoluteRequest(authority, credentials)}) {
@@ -345,11 +432,44 @@ private slots:
     }
     void refusesOtherRequests() {
         QFETCH(QByteArray, requestLine);
-        const ListedHosts listed({QStringLiteral("127.0.0.1")});
+        const PageClient page({QStringLiteral("127.0.0.1")});
         const int before = m_service.connections();
         const QByteArray line = QByteArray(requestLine).replace("%1", QByteArray::number(m_service.port()));
-        const QByteArray answer = exchange(line + "\r\nHost: 127.0.0.1\r\n" + engineCredentials() + "\r\n");
+        const QByteArray answer = exchange(line + "\r\nHost: 127.0.0.1\r\n" + page.credentials() + "\r\n");
         QVERIFY2(answer.startsWith("HTTP/1.1 4"), answer.constData());
+        QCOMPARE(m_service.connections(), before);
+    }
+
+    // Heads whose lines a server could read otherwise than the gate, or that
+    // name a host in another form than the one looked up, are refused whole
+    // (400, or 405 for an address the gate does not serve).
+    void refusesMalformedHeads_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addRow("carriage return inside a header")
+            << QByteArray("GET http://127.0.0.1:%1/ HTTP/1.1\r\nX-A: 1\rX-B: 2\r\n%c\r\n");
+        static const char zero[] = "GET http://127.0.0.1:%1/ HTTP/1.1\r\nX-A: 1\0X-B: 2\r\n%c\r\n";
+        QTest::addRow("zero byte inside a header") << QByteArray(zero, int(sizeof zero) - 1);
+        QTest::addRow("header without a colon") << QByteArray("GET http://127.0.0.1:%1/ HTTP/1.1\r\nX-A 1\r\n%c\r\n");
+        QTest::addRow("folded header line")
+            << QByteArray("GET http://127.0.0.1:%1/ HTTP/1.1\r\nX-A: 1\r\n X-B: 2\r\n%c\r\n");
+        QTest::addRow("blank before the colon")
+            << QByteArray("GET http://127.0.0.1:%1/ HTTP/1.1\r\nX-A : 1\r\n%c\r\n");
+        QTest::addRow("method not a token") << QByteArray("G\"T http://127.0.0.1:%1/ HTTP/1.1\r\n%c\r\n");
+        QTest::addRow("HTTP/1.2") << QByteArray("GET http://127.0.0.1:%1/ HTTP/1.2\r\n%c\r\n");
+        QTest::addRow("empty user information") << QByteArray("GET http://@127.0.0.1:%1/ HTTP/1.1\r\n%c\r\n");
+        QTest::addRow("host not in ASCII") << QByteArray("CONNECT b\xfccher.test:%1 HTTP/1.1\r\n%c\r\n");
+        QTest::addRow("port with a sign") << QByteArray("CONNECT 127.0.0.1:+%1 HTTP/1.1\r\n%c\r\n");
+    }
+    void refusesMalformedHeads() {
+        QFETCH(QByteArray, head);
+        const PageClient page({QStringLiteral("127.0.0.1"), QStringLiteral("b\u00fccher.test")});
+        const FakeResolver resolver(loopbackResolver);
+        const int before = m_service.connections();
+        QByteArray request = head;
+        request.replace("%1", QByteArray::number(m_service.port()));
+        request.replace("%c", page.credentials());
+        const QByteArray answer = exchange(request, kInnerRequest);
+        QVERIFY2(answer.startsWith("HTTP/1.1 400") || answer.startsWith("HTTP/1.1 405"), answer.constData());
         QCOMPARE(m_service.connections(), before);
     }
 
@@ -389,6 +509,156 @@ private slots:
         }
         QCOMPARE(m_service.connections(), before + (reaches ? 1 : 0));
         delete reply;
+    }
+
+    // A page's listed hosts are that page's alone: another page's list, and
+    // the registrations of the program's own managers, let it reach nothing.
+    void listsApplyToTheirOwnClient_data() {
+        QTest::addColumn<QString>("lister");
+        QTest::addColumn<bool>("reaches");
+        QTest::addRow("the page's own list") << "own" << true;
+        QTest::addRow("another page's list") << "other" << false;
+        QTest::addRow("the managers' registration") << "managers" << false;
+    }
+    void listsApplyToTheirOwnClient() {
+        QFETCH(QString, lister);
+        QFETCH(bool, reaches);
+        const QString entry = QStringLiteral("service.test:%1").arg(m_service.port());
+        const PageClient asking(lister == QLatin1String("own") ? QStringList{entry} : QStringList());
+        const PageClient other(lister == QLatin1String("other") ? QStringList{entry} : QStringList());
+        const ListedHosts managers(lister == QLatin1String("managers") ? QStringList{entry} : QStringList());
+        const FakeResolver resolver(loopbackResolver);
+        const int before = m_service.connections();
+        const QByteArray answer = exchange(connectRequest(entry, asking.credentials()), kInnerRequest);
+        if (reaches) {
+            QVERIFY2(answer.startsWith("HTTP/1.1 200 OK") && answer.endsWith("hello"), answer.constData());
+        } else {
+            QVERIFY2(answer.startsWith("HTTP/1.1 403"), answer.constData());
+        }
+        QCOMPARE(m_service.connections(), before + (reaches ? 1 : 0));
+    }
+
+    // A head that does not come whole in time is answered 408 and closed.
+    void headMustComeInTime() {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, ConnectionGate::instance().port());
+        QVERIFY(socket.waitForConnected(10000));
+        socket.write("CONNECT slow.test:443 HTTP/1.1\r\nHost: slow");
+        QTRY_VERIFY_WITH_TIMEOUT(socket.state() != QAbstractSocket::ConnectedState,
+                                 ConnectionGate::kHeadTimeLimitMs + 30000);
+        const QByteArray answer = socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 408"), answer.constData());
+    }
+
+    // Another process of this computer holds 2,000 connections to the gate
+    // without a head, at a limit of 1,024 descriptors: the program's own
+    // fetches all go through, and its descriptors and memory stay flat.
+    void otherProcessesCannotHoldTheGate() {
+        rlimit old{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &old) == 0);
+        rlimit low = old;
+        low.rlim_cur = qMin<rlim_t>(old.rlim_max, 1024);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+        const auto restore = qScopeGuard([&old] { ::setrlimit(RLIMIT_NOFILE, &old); });
+        const QString authority = QStringLiteral("127.0.0.1:%1").arg(m_service.port());
+        QCOMPARE(ownFetch(authority), QString());
+        const int descriptorsBefore = openDescriptors();
+        const qint64 memoryBefore = hxtest::residentBytes();
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral("python3"), {hxtest::dataFolder() + QStringLiteral("hold_connections.py"),
+                                                 QString::number(ConnectionGate::instance().port()),
+                                                 QStringLiteral("2000"), QStringLiteral("120")});
+        QVERIFY(holder.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 60000);
+        const QByteArray held = holder.readLine().trimmed();
+        QVERIFY2(held == "held 2000", held.constData());
+        int descriptorsDuring = 0;
+        qint64 memoryDuring = 0;
+        const QStringList failures = ownFetchesWhile(authority, 10, [&] {
+            descriptorsDuring = qMax(descriptorsDuring, openDescriptors());
+            memoryDuring = qMax(memoryDuring, hxtest::residentBytes());
+        });
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(60000));
+        const QByteArray summary = holder.readAll().trimmed();
+        qInfo().noquote() << QStringLiteral("descriptors %1 -> at most %2, memory %3 MB -> at most %4 MB; holder: %5")
+                                 .arg(descriptorsBefore)
+                                 .arg(descriptorsDuring)
+                                 .arg(memoryBefore / 1048576.0, 0, 'f', 1)
+                                 .arg(memoryDuring / 1048576.0, 0, 'f', 1)
+                                 .arg(QString::fromLatin1(summary));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        // The connections waiting for their head, and a few of the fetches' own.
+        QVERIFY2(descriptorsDuring - descriptorsBefore <= ConnectionGate::kMaxWaitingHeads + 16,
+                 qPrintable(QString::number(descriptorsDuring - descriptorsBefore)));
+        QVERIFY2(memoryDuring - memoryBefore < 32 * 1048576,
+                 qPrintable(QString::number(memoryDuring - memoryBefore)));
+    }
+
+    // Pages whose names never answer fill the pages' look-ups: the
+    // program's own look-ups have threads of their own and all go through.
+    void pageLookupsLeaveOwnLookupsAlone() {
+        QSemaphore release;
+        QAtomicInt waiting{0};
+        const FakeResolver resolver([&release, &waiting](const QString& name) {
+            if (name.endsWith(QLatin1String(".never.test"))) {
+                waiting.fetchAndAddOrdered(1);
+                release.tryAcquire(1, 120000);
+                waiting.fetchAndAddOrdered(-1);
+                return QList<QHostAddress>();
+            }
+            return QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+        });
+        const auto releaseAll = qScopeGuard([&release, &waiting] {
+            release.release(10000);
+            QTRY_COMPARE(waiting.loadAcquire(), 0);
+        });
+        // A burst of 200 tunnels from ten pages.
+        std::vector<std::unique_ptr<PageClient>> pages;
+        std::vector<std::unique_ptr<QTcpSocket>> tunnels;
+        for (int i = 0; i < 200; ++i) {
+            if (i % 20 == 0) {
+                pages.push_back(std::make_unique<PageClient>());
+            }
+            tunnels.push_back(std::make_unique<QTcpSocket>());
+            tunnels.back()->connectToHost(QHostAddress::LocalHost, ConnectionGate::instance().port());
+            tunnels.back()->write(connectRequest(QStringLiteral("n%1.never.test:443").arg(i), pages.back()->credentials()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.loadAcquire(), ConnectionGate::kPageLookupThreads, 60000);
+        const QString authority = QStringLiteral("own.test:%1").arg(m_service.port());
+        QStringList failures = ownFetchesWhile(authority, 8);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        // The pages' names are still stuck; the pages gone, the program goes on.
+        QCOMPARE(waiting.loadAcquire(), ConnectionGate::kPageLookupThreads);
+        tunnels.clear();
+        pages.clear();
+        failures = ownFetchesWhile(authority, 3);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // A name whose look-up failed is refused again, without asking, only to
+    // the client whose look-up it was.
+    void failedNameIsTheAskersAlone() {
+        QAtomicInt calls{0};
+        const FakeResolver resolver([&calls](const QString&) {
+            return calls.fetchAndAddOrdered(1) == 0 ? QList<QHostAddress>()
+                                                    : QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+        });
+        const QString entry = QStringLiteral("flaky.test:%1").arg(m_service.port());
+        const PageClient first({entry});
+        const PageClient second({entry});
+        QByteArray answer = exchange(connectRequest(entry, first.credentials()), kInnerRequest);
+        QVERIFY2(answer.startsWith("HTTP/1.1 404"), answer.constData());
+        answer = exchange(connectRequest(entry, second.credentials()), kInnerRequest);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK") && answer.endsWith("hello"), answer.constData());
+        QCOMPARE(calls.loadAcquire(), 2);
+        QCOMPARE(ownFetch(entry), QString());
+        QCOMPARE(calls.loadAcquire(), 3);
+        // The first page is told at once, as before.
+        answer = exchange(connectRequest(entry, first.credentials()), kInnerRequest);
+        QVERIFY2(answer.contains("flaky.test was not found"), answer.constData());
+        QCOMPARE(calls.loadAcquire(), 3);
     }
 
 private:
