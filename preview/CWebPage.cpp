@@ -45,9 +45,11 @@ void closeSideRoutes(QWebEngineSettings* settings) {
 // goes on, so a capturing load listener of the parent cleans the frame's
 // window (and every window below it) first. Opening a document again (open,
 // or write on a document that has finished loading) drops its listeners, so
-// the document's open, write and writeln put the listener back first. The
-// engine's functions it uses are taken before the page's scripts can replace
-// them.
+// the document's open, write and writeln put the listener back first. A
+// window the page opens is cleaned by the page's open before it returns
+// (the program shows no such window, and its pages open none without the
+// user's click). The engine's functions it uses are taken before the page's
+// scripts can replace them.
 const char* const kNoWebRtcScriptName = "hx-no-webrtc";
 const char* const kNoWebRtcSource = R"JS((function() {
   var apply = Reflect.apply;
@@ -97,6 +99,22 @@ const char* const kNoWebRtcSource = R"JS((function() {
     proto.write = function() { return writing(this, write, arguments); };
     proto.writeln = function() { return writing(this, writeln, arguments); };
   };
+  // A window a script opens (a popup) starts with an empty document of its
+  // own, which the opener's script can use in the same call: it is cleaned
+  // before open returns.
+  var opens = function(win) {
+    var open = win.open;
+    if (typeof open !== 'function') {
+      return;
+    }
+    win.open = function() {
+      var opened = apply(open, this, arguments);
+      if (opened) {
+        clean(opened);
+      }
+      return opened;
+    };
+  };
   var clean = function(win) {
     try {
       var names = namesOf(win);
@@ -108,6 +126,7 @@ const char* const kNoWebRtcSource = R"JS((function() {
       if (!apply(seenHas, seen, [win])) {
         apply(seenAdd, seen, [win]);
         reopens(win);
+        opens(win);
       }
       listen(win.document);
       for (var k = 0; k < win.length; ++k) {
@@ -191,6 +210,8 @@ CWebPage::CWebPage(QObject* parent) : QWebEnginePage(pageProfile(), parent), m_g
     profile()->setParent(this);
     setUrlRequestInterceptor(m_guard);
     m_guard->setGateClient(joinConnectionGate(this));
+    // Scripts open no window without the user's click: the program shows none.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 }
 
 CWebPage::~CWebPage() {

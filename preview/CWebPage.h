@@ -14,7 +14,7 @@ class WebRequestGuard;
 // (hxplatform::ConnectionGate), through which the web engine opens every
 // connection: the page becomes a client of the gate of its own and answers
 // the gate's request for credentials with its own, resolves no names ahead,
-// and its profile gives none of its frames WebRTC
+// and its profile gives none of its frames or the windows they open WebRTC
 // (a script at each document's creation deletes its constructors before the
 // page's own scripts run). The engine gives the credentials of one page to
 // every page of its profile, so the page needs a profile of its own. Every
@@ -27,6 +27,7 @@ int joinConnectionGate(QWebEnginePage* page);
 // keeps it off this computer and its network (see WebRequestGuard), and every
 // connection through the gate, as a client of its own whose listed hosts
 // are the guard's. No host is listed until the page's owner lists some.
+// Scripts open no window without the user's click.
 class CWebPage : public QWebEnginePage {
     Q_OBJECT
 public:

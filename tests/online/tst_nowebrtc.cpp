@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 using namespace onlinetest;
@@ -171,6 +172,33 @@ QString watchedRun(const QString& function, const QStringList& queriesAllowed) {
     return wrong.join(QLatin1Char('\n'));
 }
 
+// Opens windows in one call and tries WebRTC in each at once: the window
+// itself, a window it opens, and one a frame of the page opens.
+const char* const kPopupPage = R"HTML(<!DOCTYPE html><html><body><iframe id="f"></iframe><script>
+function tryIn(w) {
+  try {
+    if (!w) return 'no window';
+    var rtc = w.RTCPeerConnection || w.webkitRTCPeerConnection;
+    if (typeof rtc !== 'function') return 'no constructor';
+    new rtc({iceServers: [{urls: 'stun:popup.test:3478'}]});
+    return 'constructed';
+  } catch (e) {
+    return e.name;
+  }
+}
+var results = [];
+var w = window.open('about:blank');
+results.push('popup ' + tryIn(w));
+var inner = null;
+try { inner = w && w.open('about:blank'); } catch (e) {}
+results.push('popup of the popup ' + (w ? tryIn(inner) : 'no window'));
+var framed = null;
+try { framed = document.getElementById('f').contentWindow.open('about:blank'); } catch (e) {}
+results.push('popup of a frame ' + tryIn(framed));
+[w, inner, framed].forEach(function(x) { try { x && x.close(); } catch (e) {} });
+window.hxPopups = results.join('\n');
+</script></body></html>)HTML";
+
 } // namespace
 
 class TestNoWebRtc : public QObject {
@@ -183,6 +211,41 @@ private slots:
         RtcParserPage parser(QStringLiteral("127.0.0.1"), true);
         failure = parser.show(0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A parser page's popups, used in the same call that opens them, have no
+    // WebRTC either: the page opens none without the user's click, and a
+    // window it does open is cleaned before the page has it.
+    void popupsHaveNoWebRtc_data() {
+        QTest::addColumn<bool>("popupsAllowed");
+        QTest::addRow("as the page has it") << false;
+        QTest::addRow("popups allowed, as after a click") << true;
+    }
+    void popupsHaveNoWebRtc() {
+        QFETCH(bool, popupsAllowed);
+        hxtest::HttpServer site;
+        QVERIFY(site.start());
+        site.setReply("/popup", {200, "text/html", kPopupPage});
+        ParserHtml parser;
+        CWebPage* page = parser.webPage();
+        webtest::listServer(page, site);
+        if (popupsAllowed) {
+            page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        }
+        QSignalSpy loads(page, &QWebEnginePage::loadFinished);
+        page->load(QUrl(site.url("/popup")));
+        QVERIFY(webtest::waitForLoad(page, loads));
+        QVERIFY(webtest::waitForScript(page, QStringLiteral("typeof window.hxPopups === 'string'")));
+        const QString results = webtest::evalJs(page, QStringLiteral("window.hxPopups")).toString();
+        QVERIFY2(!results.contains(QLatin1String("constructed")), qPrintable(results));
+        const QStringList lines = results.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        for (const QString& line : lines) {
+            QVERIFY2(line.endsWith(QLatin1String(" no constructor")) || line.endsWith(QLatin1String(" no window")),
+                     qPrintable(results));
+        }
+        // Opened, the window was there to be used, and had nothing.
+        QCOMPARE(lines.first(), QString::fromLatin1(popupsAllowed ? "popup no constructor" : "popup no window"));
     }
 
     void nothingLeavesInAPrivateNetwork_data() {
