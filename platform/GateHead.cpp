@@ -157,9 +157,19 @@ Request parse(const QByteArray& head) {
             authorityEnd = at;
         }
     }
-    const bool userInfo = authorityStart < 2 || target.mid(authorityStart, authorityEnd - authorityStart).contains('@');
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || userInfo ||
-        url.port(80) <= 0) {
+    const QByteArray authorityText = target.mid(authorityStart, authorityEnd - authorityStart);
+    const bool userInfo = authorityStart < 2 || authorityText.contains('@');
+    // The port as written (the address's parser wraps numbers that are too
+    // large for one): digits only, within 1..65535, else none.
+    const int colon = authorityText.lastIndexOf(':');
+    const QByteArray portText = colon > authorityText.lastIndexOf(']') ? authorityText.mid(colon + 1) : QByteArray();
+    bool portOk = portText.size() <= 5;
+    for (const char c : portText) {
+        portOk = portOk && c >= '0' && c <= '9';
+    }
+    const int writtenPort = portText.isEmpty() ? 80 : portText.toInt();
+    portOk = portOk && writtenPort >= 1 && writtenPort <= 65535 && url.port(80) == writtenPort;
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || userInfo || !portOk) {
         fail(request, 405, "Method Not Allowed", QStringLiteral("Only CONNECT and requests for http addresses are served."));
         return request;
     }

@@ -6,6 +6,7 @@
     seeds.py addons FOLDER  the add-on server's parser and template lists
     seeds.py decoderanswer FOLDER  the picture decoder's answers
     seeds.py html FOLDER    HTML turned into plain text (look-up values, pages)
+    seeds.py gatehead FOLDER  request heads sent to the connection gate
 """
 import json
 import os
@@ -91,8 +92,36 @@ DECODER_SEEDS = [
 ]
 
 
+def basic(user, password):
+    import base64
+    return b"Proxy-Authorization: Basic " + base64.b64encode(user + b":" + password) + b"\r\n"
+
+
+GATE_SEEDS = [
+    b"CONNECT example.org:443 HTTP/1.1\r\nHost: example.org:443\r\n" + basic(b"page.3", b"ab12") + b"\r\n",
+    b"CONNECT [2001:db8::1]:8443 HTTP/1.1\r\n" + basic(b"picture+endpoint;65536", b"s") + b"\r\n",
+    b"GET http://example.org/a/b?q=1 HTTP/1.1\r\nHost: example.org\r\nConnection: keep-alive\r\n"
+    + basic(b"page", b"secret") + b"Accept: */*\r\n\r\n",
+    b"POST http://Example.ORG:8080/form HTTP/1.0\r\n" + basic(b"addon;unbounded", b"x:y") +
+    b"Content-Length: 3\r\n\r\nabc",
+    b"GET http://127.1/ HTTP/1.1\r\nproxy-authorization:   basic   cGFnZS4xOnB3\r\n\r\n",
+    b"GET http://user:pw@example.org/ HTTP/1.1\r\n" + basic(b"page", b"s") + b"\r\n",
+    b"CONNECT example.org HTTP/1.1\r\n\r\n",
+    b"CONNECT example.org:0 HTTP/1.1\r\n\r\n",
+    b"CONNECT example.org:+443 HTTP/1.1\r\n\r\n",
+    b"GET /origin HTTP/1.1\r\nHost: example.org\r\n\r\n",
+    b"GET http://example.org/ HTTP/1.1\r\nX: a\rInjected: b\r\n" + basic(b"page", b"s") + b"\r\n",
+    b"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n",
+    b"GET http://example.org/ HTTP/1.1\r\nProxy-Authorization: Bearer abc\r\n\r\n",
+    b"GET http://xn--bcher-kva.example/ HTTP/1.1\r\n" + basic(b"page.9", b"\xc3\xa9") + b"\r\n",
+    b"CONNECT a:1 HTTP/1.1\n\n\r\n\r\n",
+    # found by the fuzzer: a port too large for a number, which the address's parser wrapped
+    b"T http://E:7" + b"0" * 100 + b"4 HTTP/1.0\r\n\r\n",
+]
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer", "html"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer", "html", "gatehead"):
         sys.exit(__doc__)
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
@@ -104,6 +133,8 @@ def main():
         seeds += NEAR_JSON_SEEDS
     elif kind == "decoderanswer":
         seeds = DECODER_SEEDS
+    elif kind == "gatehead":
+        seeds = GATE_SEEDS
     else:
         seeds = {"xml": XML_SEEDS, "addons": ADDON_SEEDS, "html": HTML_SEEDS}[kind]
     for i, data in enumerate(seeds):

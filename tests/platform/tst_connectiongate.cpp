@@ -158,6 +158,18 @@ QList<QHostAddress> loopbackResolver(const QString&) {
     return {QHostAddress(QStringLiteral("127.0.0.1"))};
 }
 
+// 2^64 + port, in decimal: a number that a reader of 64 bits wraps to the port.
+QByteArray wrappingPort(quint16 port) {
+    QByteArray digits = "18446744073709551616";
+    int carry = port;
+    for (int i = digits.size() - 1; i >= 0 && carry > 0; --i) {
+        const int sum = (digits[i] - '0') + carry % 10;
+        carry = carry / 10 + sum / 10;
+        digits[i] = char('0' + sum % 10);
+    }
+    return digits;
+}
+
 // A fetch of the program's own, as a manager for a configured endpoint
 // makes it; "" when it brought the service's answer, else what went wrong.
 QString ownFetch(const QString& authority) {
@@ -459,6 +471,8 @@ private slots:
         QTest::addRow("empty user information") << QByteArray("GET http://@127.0.0.1:%1/ HTTP/1.1\r\n%c\r\n");
         QTest::addRow("host not in ASCII") << QByteArray("CONNECT b\xfccher.test:%1 HTTP/1.1\r\n%c\r\n");
         QTest::addRow("port with a sign") << QByteArray("CONNECT 127.0.0.1:+%1 HTTP/1.1\r\n%c\r\n");
+        // 2^64 + the port: a reader that wraps would take the service's port.
+        QTest::addRow("port too large for a number") << QByteArray("GET http://127.0.0.1:%w/ HTTP/1.1\r\n%c\r\n");
     }
     void refusesMalformedHeads() {
         QFETCH(QByteArray, head);
@@ -467,6 +481,7 @@ private slots:
         const int before = m_service.connections();
         QByteArray request = head;
         request.replace("%1", QByteArray::number(m_service.port()));
+        request.replace("%w", wrappingPort(m_service.port()));
         request.replace("%c", page.credentials());
         const QByteArray answer = exchange(request, kInnerRequest);
         QVERIFY2(answer.startsWith("HTTP/1.1 400") || answer.startsWith("HTTP/1.1 405"), answer.constData());
