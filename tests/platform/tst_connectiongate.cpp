@@ -3,6 +3,7 @@
 #include "platform/ConnectionGate.h"
 #include "platform/LocalAddress.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/OwnFetches.h"
 
 #include "tests/common/PeakMemory.h"
 
@@ -170,46 +171,17 @@ QByteArray wrappingPort(quint16 port) {
     return digits;
 }
 
-// A fetch of the program's own, as a manager for a configured endpoint
-// makes it; "" when it brought the service's answer, else what went wrong.
-QString ownFetch(const QString& authority) {
-    QNetworkAccessManager manager;
-    manager.setProxy(ConnectionGate::instance().proxyFor(hxplatform::ReplyKind::Page, ConnectionGate::Reach::Endpoint));
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://%1/").arg(authority)))));
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply->isFinished() && clock.elapsed() < 60000) {
-        QTest::qWait(10);
-    }
-    const hxplatform::ReplyBody body = hxplatform::readReply(reply.get(), hxplatform::ReplyKind::Page);
-    if (body.ok() && body.bytes == "hello") {
-        return QString();
-    }
-    return body.error.isEmpty() ? QStringLiteral("no answer") : body.error;
-}
-
 int openDescriptors() {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
-// Runs fetches of the program's own, one a second (each after the last has
-// ended), calling `after` after each; returns what went wrong with any.
+// The program's own fetches of the service at `authority`.
+QString ownFetch(const QString& authority) {
+    return hxtest::ownFetch(QUrl(QStringLiteral("http://%1/").arg(authority)));
+}
+
 QStringList ownFetchesWhile(const QString& authority, int count, const std::function<void()>& after = nullptr) {
-    QStringList failures;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const QString failure = ownFetch(authority);
-        if (!failure.isEmpty()) {
-            failures << QStringLiteral("fetch %1: %2").arg(i).arg(failure);
-        }
-        if (after) {
-            after();
-        }
-        // Paced, not a check: the next fetch starts a second after this one did.
-        QTest::qWait(int(qMax<qint64>(0, 1000 - clock.elapsed())));
-    }
-    return failures;
+    return hxtest::ownFetchesWhile(QUrl(QStringLiteral("http://%1/").arg(authority)), count, after);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "preview/CWebPage.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/OwnFetches.h"
 #include "tests/preview/WebHelpers.h"
 
 #include <QAtomicInt>
@@ -48,40 +49,6 @@ struct ShownPage {
     QWebEngineView view;
     Page* page;
 };
-
-// A fetch of the program's own, as a manager for a configured endpoint
-// makes it: "" when it brought "hello", else what went wrong.
-QString ownFetch(const QString& address) {
-    QNetworkAccessManager manager;
-    manager.setProxy(ConnectionGate::instance().proxyFor(hxplatform::ReplyKind::Page, ConnectionGate::Reach::Endpoint));
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(address))));
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply->isFinished() && clock.elapsed() < 60000) {
-        QTest::qWait(10);
-    }
-    const hxplatform::ReplyBody body = hxplatform::readReply(reply.get(), hxplatform::ReplyKind::Page);
-    if (body.ok() && body.bytes == "hello") {
-        return QString();
-    }
-    return body.error.isEmpty() ? QStringLiteral("no answer") : body.error;
-}
-
-// Own fetches one a second (each after the last has ended); what went wrong.
-QStringList ownFetches(const QString& address, int count) {
-    QStringList failures;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const QString failure = ownFetch(address);
-        if (!failure.isEmpty()) {
-            failures << QStringLiteral("fetch %1: %2").arg(i).arg(failure);
-        }
-        // Paced, not a check.
-        QTest::qWait(int(qMax<qint64>(0, 1000 - clock.elapsed())));
-    }
-    return failures;
-}
 
 QByteArray picturesPage(const QString& prefix, int count) {
     QByteArray html = "<!DOCTYPE html><html><body>";
@@ -193,14 +160,14 @@ private slots:
         // The pages' look-ups are all taken by names that never answer.
         QTRY_COMPARE_WITH_TIMEOUT(waiting.loadAcquire(), ConnectionGate::kPageLookupThreads, 60000);
         const QString own = QStringLiteral("http://own.test:%1/own").arg(site.port());
-        QStringList failures = ownFetches(own, 8);
+        QStringList failures = hxtest::ownFetchesWhile(QUrl(own), 8);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QCOMPARE(waiting.loadAcquire(), ConnectionGate::kPageLookupThreads);
         tunnels.clear();
         burstPages.clear();
         item.reset();
         gallery.reset();
-        failures = ownFetches(own, 3);
+        failures = hxtest::ownFetchesWhile(QUrl(own), 3);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         qInfo().noquote() << QStringLiteral("names asked by the pages: %1").arg(asked.loadAcquire());
     }
