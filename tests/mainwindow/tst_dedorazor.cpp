@@ -141,19 +141,27 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("questions");
         QTest::addColumn<bool>("launched");
-        QTest::addRow("modified, answer no") << true << 1 << 1 << true;
-        QTest::addRow("modified, answer yes") << true << 0 << 1 << true;
-        QTest::addRow("modified, cancel or box closed") << true << -1 << 1 << false;
-        QTest::addRow("unchanged: no question") << false << 0 << 0 << true;
+        QTest::addColumn<bool>("saveFails");
+        QTest::addRow("modified, answer no") << true << 1 << 1 << true << false;
+        QTest::addRow("modified, answer yes") << true << 0 << 1 << true << false;
+        QTest::addRow("modified, answer yes, the save fails") << true << 0 << 1 << false << true;
+        QTest::addRow("modified, cancel or box closed") << true << -1 << 1 << false << false;
+        QTest::addRow("unchanged: no question") << false << 0 << 0 << true << false;
     }
     void openDatabaseKeepsItsName() {
         QFETCH(bool, modified);
         QFETCH(int, answer);
         QFETCH(int, questions);
         QFETCH(bool, launched);
+        QFETCH(bool, saveFails);
         QTemporaryDir dir;
         CDedorazor content(nullptr);
-        openContentDatabase(content, dir.path(), modified);
+        // A database whose folder lies under a file cannot be saved, even by
+        // a user who may write anywhere.
+        touch(dir.filePath("file"));
+        openContentDatabase(content, saveFails ? dir.filePath("file/sub") : dir.path(), modified);
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString&) { told << text; });
         QStringList asked;
         content.setChoiceFunction([&](const QString& text, const QString& title) {
             asked << title + ": " + text;
@@ -171,7 +179,8 @@ private slots:
             QCOMPARE(asked.first(), QString("Warning: Would you like to save changes?"));
         }
         QCOMPARE(content.datafile->getCFileName(), QString("Open.hx"));
-        QCOMPARE(content.datafile->localData.modified, modified && answer != 0);
+        QCOMPARE(content.datafile->localData.modified, modified && (answer != 0 || saveFails));
+        QCOMPARE(told, saveFails ? QStringList{"Can't save DB!"} : QStringList());
         QCOMPARE(content.settings->databases.contains(dir.filePath("Other.hx")), launched);
         // Staying, the window takes the next file handed over.
         QCOMPARE(content.autoSaveSuspended, launched && questions > 0);
