@@ -269,8 +269,7 @@ void CDedorazor::styleThemedParts(CAppStyle& style, double scale, ScrollArea* pa
     if (listWidget) {
         style.setWidgetStyle(listWidget->cardList, DLG_MAIN, WT_NONE);
         // Step 10: the grid's header and background.
-        listWidget->gridView->setStyleSheet(QStringLiteral("QHeaderView::section  { font-size: ") +
-                                            QString::number(12 * scale, 'g', 6) + QStringLiteral("px;  }"));
+        listWidget->gridView->setStyleSheet(CDataGridView::headerStyleSheet(scale));
         listWidget->gridView->horizontalHeader()->setMinimumHeight(int(25 * scale));
         style.setWidgetStyle(listWidget->backdrop, DLG_MAIN, WT_PANEL);
     }

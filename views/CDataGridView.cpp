@@ -22,9 +22,16 @@ CDataGridView::CDataGridView(CDataFile* file, CAppSettings* settings, QString st
     header->setSortIndicatorShown(true);
     header->setSectionsClickable(true);
     header->setSectionsMovable(true);
+    // A caption wider than its column ends in "…" rather than being clipped
+    // at both sides without a sign that it is cut.
+    header->setTextElideMode(Qt::ElideRight);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         emit itemDoubleClicked(item(index.row(), index.column()));
     });
+}
+
+QString CDataGridView::headerStyleSheet(double scale) {
+    return QStringLiteral("QHeaderView { font-size: ") + QString::number(12 * scale, 'g', 6) + QStringLiteral("px; }");
 }
 
 CDataGridView::~CDataGridView() {

@@ -34,6 +34,11 @@ public:
     void setMapThroughProxy(bool on) { mapThroughProxy = on; }
     void setOwnsModel(bool on) { ownsModel = on; }
 
+    // The style sheet that sizes the header's captions for a text scale. It
+    // sets the header's own font, so that a caption too wide for its column
+    // is cut to fit the font it is drawn in.
+    static QString headerStyleSheet(double scale);
+
     // Column widths are kept in the database at text scale 1 and shown
     // multiplied by the text scale, so a bigger text gets wider columns.
     int shownColumnWidth(int stored) const;

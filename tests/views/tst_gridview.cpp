@@ -11,8 +11,10 @@
 #include "views/DataGridModel.h"
 #include "views/GridRoles.h"
 
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 
 using DF = CDataFile;
 
@@ -48,6 +50,21 @@ struct View {
         view->updateGridView();
     }
     QString name(CTableWidgetItem* item) const { return item ? item->data(Qt::DisplayRole).toString() : "null"; }
+};
+
+// Notes the caption of each header section it draws.
+class CaptionRecorder : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_HeaderLabel) {
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                captions[header->section] = header->text;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QMap<int, QString> captions;
 };
 
 } // namespace
@@ -167,6 +184,43 @@ private slots:
         // A width the user drags is kept as at the normal scale.
         QCOMPARE(v.view->storedColumnWidth(v.view->columnWidth(3)), 53);
         QCOMPARE(v.view->storedColumnWidth(qRound(120 * scale)), 120);
+    }
+
+    // A caption wider than its column ends in a mark that says it is cut;
+    // one that fits is drawn whole.
+    void cutCaptionsAreMarked_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("no style sheet") << 0.0;
+        QTest::addRow("Normal") << 1.0;
+        QTest::addRow("Big") << 2.0;
+    }
+    void cutCaptionsAreMarked() {
+        QFETCH(double, scale);
+        View v;
+        if (scale > 0) {
+            v.view->setStyleSheet(CDataGridView::headerStyleSheet(scale));
+        }
+        auto* recorder = new CaptionRecorder;
+        v.view->header->setStyle(recorder);
+        const QString wide = QStringLiteral("Kind of the piece and its metal");
+        v.fx.df->localData.gridColumns[1].caption = wide;
+        v.view->resize(700, 200);
+        v.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        const QString whole = v.proxy->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString();
+        v.view->setColumnWidth(1, v.view->header->fontMetrics().horizontalAdvance(wide) / 2);
+        v.view->setColumnWidth(2, 200);
+        recorder->captions.clear();
+        v.view->header->viewport()->repaint();
+        const QString cut = recorder->captions.value(1);
+        QVERIFY2(cut.size() > 1 && cut.endsWith(QChar(0x2026)), qPrintable(cut));
+        QVERIFY(wide.startsWith(cut.chopped(1)));
+        QFont font = v.view->header->font();
+        if (scale > 0) {
+            font.setPixelSize(qRound(12 * scale));
+        }
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(cut) <= v.view->columnWidth(1), qPrintable(cut));
+        QCOMPARE(recorder->captions.value(2), whole);
     }
 
     void selection() {
