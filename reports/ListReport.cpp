@@ -40,12 +40,11 @@ QString cellContent(const QString& text) {
 
 // The table's lengths, in CSS pixels: the cells' padding on each side (the
 // style sheet's), the table's and each cell's border, the space between
-// cells (Qt's default for tables), the margin the printed document keeps on
-// each side of the page (2 cm), and some room for rounding.
+// cells (Qt's default for tables), and some room for rounding. The table
+// spans the page's printable width: the paper less the margins set.
 constexpr double kPadding = 4;
 constexpr double kBorder = 1;
 constexpr double kCellSpacing = 2;
-constexpr double kPageMarginCm = 2;
 constexpr double kSlackPerColumn = 1;
 constexpr double kPictureBorder = 1;
 
@@ -252,7 +251,7 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
             natural[c] = std::max(natural[c], widthOf(r, cell.text.simplified()));
         }
     }
-    const double pageWidth = device->width() * toCss - 2 * int(kPageMarginCm / 2.54 * qt_defaultDpiY());
+    const double pageWidth = device->width() * toCss;
     const double perColumn = 2 * kPadding + 2 * kBorder + kCellSpacing + kSlackPerColumn;
     const double room = std::max(double(columns), pageWidth - 2 * kBorder - kCellSpacing - columns * perColumn);
     // A column is never narrower than a mark and a letter, unless so many

@@ -1,13 +1,17 @@
 #include "reports/ReportOutput.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace hxreports {
@@ -38,13 +42,56 @@ bool writeUtf8TextFile(const QString& path, const QString& text) {
     return stream.status() == QTextStream::Ok && file.commit();
 }
 
+bool printWithinMargins(const QTextDocument* document, QPrinter* printer) {
+    // A copy laid out in the printer's own units, on pages as large as the
+    // printer's page less its margins; the bottom keeps a line for the page
+    // number. (QTextDocument::print would add margins of 2 cm of its own.)
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->documentLayout()->setPaintDevice(printer);
+    const QFontMetricsF metrics(copy->defaultFont(), printer);
+    const double numberGap = 5.0 * printer->logicalDpiY() / 72;
+    const double numberLine = metrics.height() + numberGap;
+    QTextFrameFormat frame = copy->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    frame.setBottomMargin(numberLine);
+    copy->rootFrame()->setFrameFormat(frame);
+    const QSizeF page(printer->width(), printer->height());
+    copy->setPageSize(page);
+
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        return false;
+    }
+    const int pages = copy->pageCount();
+    for (int index = 0; index < pages; ++index) {
+        if (index > 0 && !printer->newPage()) {
+            return false;
+        }
+        const QRectF view(0, index * page.height(), page.width(), page.height());
+        painter.save();
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        copy->documentLayout()->draw(&painter, context);
+        painter.restore();
+        // The page's number at the bottom right, in the line kept for it.
+        painter.setFont(copy->defaultFont());
+        const QString number = QString::number(index + 1);
+        painter.drawText(QPointF(page.width() - painter.fontMetrics().horizontalAdvance(number),
+                                 page.height() - painter.fontMetrics().descent()),
+                         number);
+    }
+    return painter.end();
+}
+
 bool printDocumentToPdf(QTextDocument* document, QPrinter* printer, const QString& path) {
     const QString tmp = temporaryNameFor(path);
     QFile::remove(tmp);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(tmp);
-    document->print(printer);
-    if (printer->printerState() == QPrinter::Error) {
+    if (!printWithinMargins(document, printer) || printer->printerState() == QPrinter::Error) {
         QFile::remove(tmp);
         return false;
     }

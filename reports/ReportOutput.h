@@ -21,6 +21,11 @@ bool replaceFile(const QString& tmp, const QString& target);
 // False when the file could not be written; the old file then stays.
 bool writeUtf8TextFile(const QString& path, const QString& text);
 
+// Prints the document on the printer's pages within the printer's margins
+// and nothing more, each page numbered at its bottom right. False when the
+// printer could not be written.
+bool printWithinMargins(const QTextDocument* document, QPrinter* printer);
+
 // Prints the document as PDF into path through a temporary file on the
 // given printer (whose page set-up the caller made). False when the printer
 // could not write: nothing is left at path that was not there before.

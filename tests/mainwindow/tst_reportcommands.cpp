@@ -167,8 +167,12 @@ private slots:
         w.content->genPDFReport();
         const QString path = w.saveName + ".pdf";
         QVERIFY(QFile::exists(path));
-        // The page's printable width: the paper less the margins set.
+        // The page's printable width: the paper less the margins set, and
+        // no margin of the printing's own beside them.
+        const double left = w.content->settings->marginLeft * 72;
         const double right = 595.28 - w.content->settings->marginRight * 72;
+        double leftmost = 595.28;
+        double rightmost = 0;
         static const QRegularExpression wordBox(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" "
                                                                "xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
         auto found = wordBox.globalMatch(run("pdftotext", {"-bbox", path, "-"}));
@@ -176,9 +180,15 @@ private slots:
         while (found.hasNext()) {
             const QRegularExpressionMatch word = found.next();
             QVERIFY2(word.captured(2).toDouble() <= right, qPrintable(word.captured(3) + " at " + word.captured(2)));
+            leftmost = std::min(leftmost, word.captured(1).toDouble());
+            rightmost = std::max(rightmost, word.captured(2).toDouble());
             ++words;
         }
         QVERIFY(words > columns);
+        // The table starts at the left margin and takes the width to the
+        // right one (a cell's padding and border inside each edge).
+        QVERIFY2(leftmost >= left && leftmost < left + 12, qPrintable(QString::number(leftmost)));
+        QVERIFY2(rightmost > right - 40, qPrintable(QString::number(rightmost)));
 
         InertTextDocument document;
         hxreports::ListReport table(w.grid(), w.db, w.content->m_pStorage);
