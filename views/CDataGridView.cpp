@@ -182,9 +182,38 @@ void CDataGridView::resetModel() {
     }
 }
 
-bool CDataGridView::refilterRows() {
+SortFilterDataGridModel* CDataGridView::ownProxy() const {
     auto* proxy = qobject_cast<SortFilterDataGridModel*>(model());
-    if (!proxy || !gridModel || proxy->dataModel() != gridModel) {
+    return proxy && gridModel && proxy->dataModel() == gridModel ? proxy : nullptr;
+}
+
+bool CDataGridView::recordsChanged(const QVector<int>& rows) {
+    if (!ownProxy()) {
+        return false;
+    }
+    gridModel->recordsChanged(rows);
+    return true;
+}
+
+bool CDataGridView::recordsInserted(int first, int count) {
+    if (!ownProxy()) {
+        return false;
+    }
+    gridModel->recordsInserted(first, count);
+    return true;
+}
+
+bool CDataGridView::recordsRemoved(const QVector<int>& rows) {
+    if (!ownProxy()) {
+        return false;
+    }
+    gridModel->recordsRemoved(rows);
+    return true;
+}
+
+bool CDataGridView::refilterRows() {
+    SortFilterDataGridModel* proxy = ownProxy();
+    if (!proxy) {
         return false;
     }
     clearWidgetItems();

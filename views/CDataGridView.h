@@ -15,6 +15,7 @@ class CCustomHeaderView;
 class CDataFile;
 class CTableWidgetItem;
 class DataGridModel;
+class SortFilterDataGridModel;
 
 class CDataGridView : public AweasomeTableView {
     Q_OBJECT
@@ -115,6 +116,15 @@ public slots:
     // of its grid model; the caller then rebuilds the grid.
     bool refilterRows();
     void resetModel();
+    // The records at source rows `rows` changed in place, were added (rows
+    // first .. first + count - 1) or were removed (`rows`, their positions
+    // before): the grid moves, shows or hides those rows alone and keeps the
+    // rest, the selection and the handed-out items of other rows. False,
+    // with nothing done, when the grid shows no proxy of its grid model; the
+    // caller then rebuilds the grid.
+    bool recordsChanged(const QVector<int>& rows);
+    bool recordsInserted(int first, int count);
+    bool recordsRemoved(const QVector<int>& rows);
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 protected:
@@ -123,6 +133,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The grid's own proxy over gridModel, or null.
+    SortFilterDataGridModel* ownProxy() const;
     // The source index of a view cell; invalid when it does not map.
     QModelIndex sourceIndex(int row, int column) const;
     // The view index of an item's source cell.

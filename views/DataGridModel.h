@@ -40,15 +40,28 @@ public:
     Q_INVOKABLE void internalModelChange(void* model_ptr);
 
     void resetModel();
+    // Records changed after the fact, told to the proxies without a reset.
+    // `rows` are source rows whose values changed in place.
+    void recordsChanged(const QVector<int>& rows);
+    // Records [first, first + count) are new (already in the database).
+    void recordsInserted(int first, int count);
+    // The records at `rows` (positions before the removal, any order) are
+    // already gone from the database.
+    void recordsRemoved(QVector<int> rows);
     void beginSort(int column);
     void endSort();
     // The provider's sortRows; false without a provider.
     bool sortRows(int column, bool descending, QVector<int>& rows) const;
     bool checkDataProvider() const { return provider != nullptr; }
 
+signals:
+    // The values of these source rows changed in place (recordsChanged).
+    void recordValuesChanged(const QVector<int>& rows);
+
 private:
     IGridDataProviderBase* provider = nullptr;
     bool ownsProvider = false;
+    int m_toldRows = -1; // the row count told to views while records come or go; -1: the provider's
 };
 
 // The proxy the grid shows: every row of one DataGridModel in one sorted
@@ -57,6 +70,16 @@ private:
 // filter change (refilter) picks the shown rows from that order again and
 // sorts nothing. A reset of the model takes its rows in stored order and
 // sorts them again by the sort column.
+//
+// The proxy remembers what its order is made of: the columns sorted since
+// the last reset, the latest first, and for each row its place in the order
+// those sorts started from (its tie rank). The kept order is the order of
+// rows by those columns in turn, then by tie rank: what the same stable
+// sorts give when run afresh. So a record that changed, was added or was
+// removed moves alone: the proxy finds its place by a binary search in that
+// order, asks the filter about that row only, and tells its views of that
+// row only (a move, an insertion, a removal, or just dataChanged when the
+// row keeps its place).
 class SortFilterDataGridModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -96,7 +119,24 @@ private:
     // The order of the stored rows sorted by the sort column, and the shown rows.
     void rebuild();
     void sortAll();
+    // Stable sort of every row by one column (a negative column: nothing).
+    void sortBy(int column, Qt::SortOrder order);
+    // The order as it is becomes the one the next sorts start from: each
+    // row's tie rank is its place now, and no column counts yet.
+    void restartTies();
     void pickShown();
+    // Whether source row `a` comes before `b` in the kept order, by the
+    // columns sorted (values read now) and then by tie rank.
+    bool orderLess(int a, int b) const;
+    // Where `row` goes among `rows` (kept order), the entry `skip` left out.
+    int placeIn(const QVector<int>& rows, int row, int skip) const;
+    // Puts `row` at its place in m_order.
+    void placeInOrder(int row);
+    void onValuesChanged(const QVector<int>& rows);
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
+    // Renumbers the proxy rows of m_shown from `from` on.
+    void renumberShown(int from, int to);
     // Runs `change` inside a layout change, moving the persistent indexes
     // along with their source rows (rows no longer shown lose theirs).
     void changeLayout(const std::function<void()>& change, QAbstractItemModel::LayoutChangeHint hint);
@@ -109,6 +149,10 @@ private:
     QVector<int> m_proxyRow; // source row -> proxy row, -1 when not shown
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // The columns sorted since the order was last taken afresh, latest first.
+    QVector<QPair<int, Qt::SortOrder>> m_keys;
+    QVector<int> m_tie; // source row -> tie rank
+    int m_nextTie = 0;  // tie rank of the next added row
     bool m_orderStale = false;
     int m_resetDepth = 0; // source changes announced and not yet done
 };

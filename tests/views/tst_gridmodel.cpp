@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <numeric>
@@ -430,6 +431,225 @@ private slots:
             QVERIFY2(proxyOrder(proxy) == expected, qPrintable(step));
             QCOMPARE(resets.count(), 0);
         }
+    }
+
+    // Records edited, added and removed are moved alone, and the order is
+    // always the one the same stable sorts give when made afresh on the
+    // records as they are now: from the stored order of the last rebuild
+    // (added records last), its sort, then for each later click (and the
+    // rebuild itself) the sub-sort column and the sort column, filtered.
+    // Steps: sub:C+ / sub:C- / sub: (the sub-sort), rebuild:C+ (a reset,
+    // then the sub-sort and the sort as the window's rebuild does), click:C-
+    // (the sub-sort and the sort from the order shown), kind:V / all (the
+    // category filter), search:T / clear (names containing T), name:R=T,
+    // price:R=P, kind:R=V (record R changed), two:R,S (names of two records
+    // changed at once), add:T,P,V (a record appended), del:R,S,... (records
+    // removed).
+    void changedRowsMatchAFreshSort_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("edits of the sort column with a sub-sort")
+            << QStringList{"sub:1+", "rebuild:0+", "name:3=aaa", "name:17=zzz", "name:3=fig", "name:0=", "name:9=pear"};
+        QTest::addRow("edits of the sub-sort column")
+            << QStringList{"sub:1-", "rebuild:0+", "price:4=9", "price:5=-1", "price:6=nan", "price:4=0.5"};
+        QTest::addRow("the first edits after a header click")
+            << QStringList{"sub:0+", "rebuild:1+", "click:2-", "name:12=Apple", "kind:12=zoo", "price:13=0",
+                           "click:1+", "kind:1=fruit", "name:30=0"};
+        QTest::addRow("descending, numbers that are no numbers")
+            << QStringList{"sub:0-", "rebuild:1-", "price:2=nan", "price:7=100", "price:2=-5", "name:7=zz"};
+        QTest::addRow("rows leaving and entering the filter and the search")
+            << QStringList{"sub:1+", "rebuild:0-", "kind:fruit", "kind:3=veg", "kind:3=fruit", "search:p",
+                           "name:8=pip", "name:8=leek", "kind:22=fruit", "clear", "name:5=apply", "all"};
+        QTest::addRow("records added")
+            << QStringList{"sub:1+", "rebuild:0+", "add:fig,0.5,fruit", "kind:veg", "add:fig,0.5,veg",
+                           "add:Apple,nan,fruit", "search:i", "add:kiwi,1,veg", "all", "click:2+", "add:fig,0,"};
+        QTest::addRow("records removed")
+            << QStringList{"sub:0+", "rebuild:1+", "del:0", "kind:fruit", "del:3,4,5,20", "click:0-", "del:30,1",
+                           "search:e", "del:10", "clear", "all", "del:0,2,4,6,8,10,12,14,16,18,20,22"};
+        QTest::addRow("two records at once")
+            << QStringList{"sub:1+", "rebuild:0+", "two:2,30", "kind:veg", "two:2,31", "two:5,6"};
+        QTest::addRow("no sub-sort")
+            << QStringList{"sub:", "rebuild:0+", "name:1=b", "click:1-", "price:1=1", "del:2", "add:b,1,veg"};
+    }
+    void changedRowsMatchAFreshSort() {
+        QFETCH(QStringList, steps);
+        GridFixture fx;
+        fillTies(fx);
+        FixedCategoryChoice choice;
+        DataGridModel model(new DataFileGridDataProvider(fx.df.get(), &choice), true);
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QObject::connect(&proxy, &QAbstractItemModel::modelReset, &proxy, [&proxy] { proxy.rowCount(); });
+        QVector<DF::slinedata*>& records = fx.df->doc.records;
+        // The reference: records in the order the sorts start from, and the
+        // sorts made since.
+        QVector<DF::slinedata*> base = records;
+        QVector<QPair<int, Qt::SortOrder>> sorts;
+        int sub = -1;
+        Qt::SortOrder subOrder = Qt::AscendingOrder;
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        const auto rowOf = [&](DF::slinedata* r) { return int(records.indexOf(r)); };
+        const auto less = [&](int c, Qt::SortOrder o, DF::slinedata* a, DF::slinedata* b) {
+            const int l = rowOf(o == Qt::AscendingOrder ? a : b);
+            const int r = rowOf(o == Qt::AscendingOrder ? b : a);
+            return model.lessThan(model.index(l, c), model.index(r, c));
+        };
+        const auto fresh = [&] {
+            QVector<DF::slinedata*> all = base;
+            for (const auto& by : qAsConst(sorts)) {
+                std::stable_sort(all.begin(), all.end(),
+                                 [&](auto* a, auto* b) { return less(by.first, by.second, a, b); });
+            }
+            return all;
+        };
+        const auto sortLikeTheWindow = [&] {
+            if (sub >= 0 && sub != column) {
+                proxy.sort(sub, subOrder);
+                sorts.append({sub, subOrder});
+            }
+            proxy.sort(column, order);
+            sorts.append({column, order});
+        };
+        const auto columnOf = [](const QString& arg, Qt::SortOrder& o) {
+            o = arg.endsWith('-') ? Qt::DescendingOrder : Qt::AscendingOrder;
+            return arg.isEmpty() ? -1 : arg.left(1).toInt();
+        };
+        const auto setName = [&](int row, const QString& text) { fx.setText(records.at(row), 0, text); };
+        const auto setPrice = [&](int row, const QString& text) {
+            records.at(row)->setDoubleValue(1, text == "nan" ? qQNaN() : text.toDouble(), "price");
+        };
+        for (const QString& step : qAsConst(steps)) {
+            const QString verb = step.section(':', 0, 0);
+            const QString arg = step.section(':', 1);
+            const int row = arg.section('=', 0, 0).toInt();
+            const QString value = arg.section('=', 1);
+            QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
+            int layouts = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(&proxy, &QAbstractItemModel::layoutChanged, &proxy, [&layouts] { ++layouts; });
+            const auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
+            bool moveAlone = true;
+            if (verb == "sub") {
+                sub = columnOf(arg, subOrder);
+                continue;
+            } else if (verb == "rebuild") {
+                // The reset sorts by the sort column it had.
+                base = records;
+                sorts.clear();
+                if (column >= 0) {
+                    sorts.append({column, order});
+                }
+                column = columnOf(arg, order);
+                model.resetModel();
+                sortLikeTheWindow();
+                moveAlone = false;
+            } else if (verb == "click") {
+                column = columnOf(arg, order);
+                sortLikeTheWindow();
+                moveAlone = false;
+            } else if (verb == "kind" && !arg.contains('=')) {
+                choice.field = 2;
+                choice.value = arg;
+                proxy.refilter();
+                moveAlone = false;
+            } else if (verb == "all") {
+                choice.field = -1;
+                proxy.refilter();
+                moveAlone = false;
+            } else if (verb == "search" || verb == "clear") {
+                DF::sFormulaElement condition;
+                condition.op = DF::foContains;
+                condition.fieldIndex = 0;
+                condition.value = condition.valueNoModified = arg;
+                fx.df->localData.searchFilter.elements = {condition};
+                fx.df->localData.filterId = verb == "search" ? 1 : 0;
+                proxy.refilter();
+                moveAlone = false;
+            } else if (verb == "name" || verb == "price" || verb == "kind") {
+                if (verb == "name") {
+                    setName(row, value);
+                } else if (verb == "price") {
+                    setPrice(row, value);
+                } else {
+                    fx.setText(records.at(row), 2, value);
+                }
+                model.recordsChanged({row});
+            } else if (verb == "two") {
+                const int other = arg.section(',', 1).toInt();
+                const int first = arg.section(',', 0, 0).toInt();
+                setName(first, QStringLiteral("zebra"));
+                setName(other, QString());
+                model.recordsChanged({first, other});
+                moveAlone = false; // several rows may be laid out again
+            } else if (verb == "add") {
+                DF::slinedata* r = fx.addRecord();
+                setName(records.size() - 1, arg.section(',', 0, 0));
+                setPrice(records.size() - 1, arg.section(',', 1, 1));
+                fx.setText(r, 2, arg.section(',', 2, 2));
+                base.append(r);
+                model.recordsInserted(records.size() - 1, 1);
+            } else if (verb == "del") {
+                QVector<int> rows;
+                QVector<DF::slinedata*> gone;
+                for (const QString& n : arg.split(',')) {
+                    rows << n.toInt();
+                    gone << records.at(n.toInt());
+                }
+                for (DF::slinedata* r : qAsConst(gone)) {
+                    records.removeOne(r);
+                    base.removeOne(r);
+                    delete r;
+                }
+                model.recordsRemoved(rows);
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+            QVector<int> expected;
+            for (DF::slinedata* r : fresh()) {
+                if (!model.rowHidden(rowOf(r))) {
+                    expected << rowOf(r);
+                }
+            }
+            QVERIFY2(proxyOrder(proxy) == expected, qPrintable(step));
+            if (moveAlone) {
+                QVERIFY2(resets.isEmpty() && layouts == 0, qPrintable(step + ": rows moved alone"));
+            }
+        }
+    }
+
+    // An edit that keeps its row's place tells only dataChanged; one that
+    // moves it tells one move; the cell handles stay bound.
+    void editTellsOnlyWhatMoved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<int>("changes");
+        QTest::addRow("same place, other text") << "kiwi" << 0 << 1;
+        QTest::addRow("to the top") << "AAA" << 1 << 1;
+        QTest::addRow("to the bottom") << "zzz" << 1 << 1;
+    }
+    void editTellsOnlyWhatMoved() {
+        QFETCH(QString, name);
+        QFETCH(int, moves);
+        QFETCH(int, changes);
+        ModelGrid g;
+        DataGridModel model(new DataFileGridDataProvider(g.fx.df.get(), &g.choice), true);
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        proxy.sort(0, Qt::AscendingOrder); // Apple, fig, leek, pear
+        CDataGridItem handle(&model, 2, 0, nullptr);
+        QSignalSpy moved(&proxy, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+        int layouts = 0;
+        QObject::connect(&proxy, &QAbstractItemModel::layoutChanged, &proxy, [&layouts] { ++layouts; });
+        QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
+        g.fx.setText(g.fx.df->doc.records.at(2), 0, name); // "leek"
+        model.recordsChanged({2});
+        QCOMPARE(moved.count(), moves);
+        QCOMPARE(changed.count(), changes);
+        QCOMPARE(layouts + resets.count(), 0);
+        QCOMPARE(handle.data(Qt::DisplayRole).toString(), name);
+        QStringList expected{"Apple", "fig", name, "pear"};
+        std::stable_sort(expected.begin(), expected.end());
+        QCOMPARE(column0(proxy), expected);
     }
 };
 HX_TEST(TestGridModel)
