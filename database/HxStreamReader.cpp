@@ -2,9 +2,9 @@
 
 #include "platform/BoundedInflate.h"
 #include "platform/PictureRule.h"
+#include "platform/ScaledPng.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -211,18 +211,21 @@ QImage HxStreamReader::decodeWithinBudget(const QByteArray& png, const QSize& fi
     // Each picture has its share of the file's work and time too: an
     // interlaced 16-bit picture of the pixel limit takes seconds even at a
     // small size.
-    // The time one picture may take grows with the work its header tells, so
-    // that what the rule lets through is decoded on a slow computer as on a
-    // quick one; the file's time budget still bounds them all.
+    // The time one picture may take grows with the work its header tells, and
+    // so does the file's, whose own budget is for what no header tells: what
+    // the rule lets through is decoded on a slow computer as on a quick one.
+    // Both are counted in this thread's processor time, which a busy
+    // computer does not run out. (The memory budget bounds the work of all
+    // the pictures decoded whole.)
+    const qint64 told = hxplatform::decodeTimeLimitMs(png, 0);
+    m_pictureTimeLeftMs += told;
     hxplatform::PictureLimits limits;
-    limits.timeLimitMs =
-        qBound<qint64>(0, m_pictureTimeLeftMs, hxplatform::decodeTimeLimitMs(png, int(pictureTimeLimitMs)));
+    limits.timeLimitMs = qBound<qint64>(0, m_pictureTimeLeftMs, pictureTimeLimitMs + told);
     limits.maxInflatedBytes = pictureWorkBytes;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = hxplatform::ScaledPng::threadCpuMs();
     const hxplatform::RuledPicture picture =
         hxplatform::decodeByRule(png, "PNG", fitInside, extraBytesPerPixel, m_pictureBudget, limits);
-    m_pictureTimeLeftMs -= clock.elapsed();
+    m_pictureTimeLeftMs -= hxplatform::ScaledPng::threadCpuMs() - start;
     if (picture.refused) {
         ++m_picturesLeftOut;
         qCWarning(lcReaderPictures).noquote()

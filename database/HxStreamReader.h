@@ -89,9 +89,9 @@ public:
     // The work one picture may take to decode, by its header: the bytes its
     // rows inflate to (an 8192 x 8192 picture of 4 bytes a pixel; a 16-bit
     // one of that size is left out). Then, for what no header tells, the
-    // time one picture may take to decode (more by the work its header
-    // tells), and all the pictures of one file; a picture past either is
-    // left out.
+    // processor time one picture may take to decode and all the pictures of
+    // one file, each more by the work the headers tell; a picture past
+    // either is left out.
     static constexpr qint64 pictureWorkBytes = qint64(256) << 20;
     static constexpr qint64 pictureTimeLimitMs = 1000;
     static constexpr qint64 pictureTimeBudgetMs = 3000;

@@ -2,10 +2,10 @@
 
 #include <png.h>
 
-#include <QDeadlineTimer>
 #include <QtEndian>
 
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -83,7 +83,7 @@ struct State {
     QSize size;
     const Allocate* allocate = nullptr;
     qint64 timeLimitMs = -1;
-    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    qint64 deadlineCpuMs = -1; // the thread's processor time to stop at; -1 for none
     QImage image;
     std::vector<png_bytep> rows;    // the result's rows, at its own size
     std::vector<png_byte> row;      // one row of the picture, scaled down
@@ -94,7 +94,7 @@ struct State {
 };
 
 void checkTime(png_structp png, const State& state) {
-    if (state.deadline.hasExpired()) {
+    if (state.deadlineCpuMs >= 0 && threadCpuMs() > state.deadlineCpuMs) {
         png_error(png, tooSlow);
     }
 }
@@ -106,7 +106,7 @@ void startClock(State* state) {
         return;
     }
     std::memset(state->image.bits(), 0, size_t(state->image.sizeInBytes()));
-    state->deadline = QDeadlineTimer(state->timeLimitMs);
+    state->deadlineCpuMs = threadCpuMs() + state->timeLimitMs;
 }
 
 void allocateImage(png_structp png, State* state, const QSize& size, QImage::Format format) {
@@ -380,6 +380,12 @@ qint64 costOf(const QSize& full, const QSize& size, bool interlaced) {
                         qint64(size.height()) * qint64(sizeof(int));
     const qint64 shares = interlaced ? qint64(size.width()) * size.height() * qint64(sizeof(Share)) : 0;
     return result + band + shares + qint64(full.width()) * 4 + libpngRows;
+}
+
+qint64 threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 QImage decode(const QByteArray& bytes, const QSize& size, const Allocate& allocate, qint64 timeLimitMs,

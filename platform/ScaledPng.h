@@ -49,12 +49,17 @@ using Allocate = std::function<QImage(const QSize& size, QImage::Format format)>
 // averaged down (the colours weighted by their alpha) as an ARGB32 picture. Null for a damaged file,
 // an invalid size, a picture that `allocate` (by default a plain QImage)
 // cannot hold, or one still not done `timeLimitMs` after its memory was
-// had (the result's own memory is bounded by its size; the time bounds the
-// work of a large picture decoded small; -1 for no limit); `why` (when
-// given) then says which: tooSlow for the last.
+// had, counted in the processor time of the thread that decodes (the
+// result's own memory is bounded by its size; the time bounds the work of a
+// large picture decoded small; -1 for no limit; a busy computer that gives
+// the thread less of its time does not run it out); `why` (when given) then
+// says which: tooSlow for the last.
 QImage decode(const QByteArray& png, const QSize& size, const Allocate& allocate = Allocate(),
               qint64 timeLimitMs = -1, QString* why = nullptr);
 extern const char* const tooSlow;
+
+// The processor time the calling thread has used, in milliseconds.
+qint64 threadCpuMs();
 
 // Bytes the decoding holds besides the PNG file: the result, and at a
 // smaller size also the sums and the rows.

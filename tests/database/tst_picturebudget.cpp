@@ -16,8 +16,13 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <sched.h>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -493,6 +498,52 @@ private slots:
         const QColor expected = colorType == 3 ? QColor(Qt::red) : QColor(Qt::white);
         QCOMPARE(info.icon.pixelColor(0, 0), expected);
         QCOMPARE(info.icon.pixelColor(95, 95), expected);
+    }
+
+    // A busy computer leaves the picture in: its time limits count the
+    // processor time the decode takes, not the time it waits for the
+    // processor. Here the process shares one processor with 24 threads that
+    // keep it busy, so the decode takes 25 times its processor time.
+    void busyComputerKeepsThePicture() {
+        folderfixtures::HeaderSpec spec;
+        spec.iconPng = flatPng(4096, 2, 16, false);
+        const QString path = m_dir.filePath(QStringLiteral("busy.hx"));
+        folderfixtures::writeFile(path, folderfixtures::headerBytes(spec));
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof(all), &all), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> busy;
+        {
+            // Threads made from here on keep to the one processor.
+            QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+            const auto restore = qScopeGuard([&] {
+                stop = true;
+                for (std::thread& thread : busy) {
+                    thread.join();
+                }
+                sched_setaffinity(0, sizeof(all), &all);
+            });
+            for (int i = 0; i < 24; ++i) {
+                busy.emplace_back([&stop] {
+                    while (!stop) {
+                    }
+                });
+            }
+            CDataFile::sDBFile info;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(CDataFile::loadDBPreview(path, info, QString(), nullptr));
+            qInfo("read in %lld ms on a shared processor", clock.elapsed());
+            QCOMPARE(info.icon.size(), QSize(96, 96));
+        }
     }
 
     // Scaled down, an ordinary picture looks as Qt's smooth scaling of the
