@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace hxplatform {
 namespace {
@@ -161,7 +162,10 @@ qint64 decodeWorkBytes(const QByteArray& bytes) {
     if (png.valid) {
         // Every row is inflated, and every pixel made 32-bit to be scaled:
         // a picture of one bit a pixel costs by its pixels.
-        return qMax(png.inflatedBytes, qint64(png.size.width()) * png.size.height() * 4);
+        // Counted saturating: a header's sides may each be 2^31 - 1.
+        const qint64 pixels = pixelsOf(png.size);
+        const qint64 most = std::numeric_limits<qint64>::max();
+        return qMax(png.inflatedBytes, pixels > most / 4 ? most : pixels * 4);
     }
     const JpegFrame jpeg = jpegFrame(bytes);
     return jpeg.valid ? jpeg.width * jpeg.height * jpeg.components : 0;
