@@ -129,7 +129,7 @@ bool startWebEngineGate(const QStringList& droppedArguments, QString* error) {
         logging = true;
         QObject::connect(&gate, &ConnectionGate::refused, QCoreApplication::instance(),
                          [](const QString& host, const QString& reason) {
-                             qInfo().noquote() << "connection refused:" << host << "-" << reason;
+                             qDebug().noquote() << "connection refused:" << host << "-" << reason;
                          });
     }
     return started;

@@ -91,7 +91,7 @@ QString WebRequestGuard::refusal(const QUrl& url, const QUrl& firstParty) const 
 }
 
 void WebRequestGuard::reportRefusal(const QUrl& url, const QString& reason) {
-    qInfo().noquote() << "web request refused:" << (url.host().isEmpty() ? url.scheme() + QLatin1Char(':') : url.host())
+    qDebug().noquote() << "web request refused:" << (url.host().isEmpty() ? url.scheme() + QLatin1Char(':') : url.host())
                       << "-" << reason;
     emit requestRefused(url, reason);
 }

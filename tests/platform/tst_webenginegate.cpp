@@ -86,6 +86,21 @@ private slots:
         QVERIFY(switches.contains(QStringLiteral("--proxy-bypass-list=<-loopback>")));
         QVERIFY(flags.endsWith(switches.join(' ')));
     }
+
+    // A refusal reaches the log with its host and reason: the log writes the
+    // text of debug, warning and critical messages (an information message
+    // keeps only its date).
+    void refusalsAreLoggedWithTheirText() {
+        static QList<QPair<QtMsgType, QString>> seen;
+        seen.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) { seen.append({type, text}); });
+        emit hxplatform::ConnectionGate::instance().refused(QStringLiteral("fake.test"), QStringLiteral("Refused: why"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().second, QStringLiteral("connection refused: fake.test - Refused: why"));
+        QVERIFY(seen.first().first == QtDebugMsg || seen.first().first == QtWarningMsg);
+    }
 };
 
 HX_TEST(TestWebEngineGate)
