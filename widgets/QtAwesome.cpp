@@ -135,6 +135,28 @@ void QtAwesome::init(const QString& fontName) {
     fontName_ = fontName;
 }
 
+namespace {
+
+// The glyph names of the icon font, built once: every button and menu row
+// holds a QtAwesome, and each one building its own table of some 700 names
+// cost a tenth of a second and megabytes at start. Objects share this table
+// until one adds a name of its own.
+const QHash<QString, int>& builtInGlyphNames() {
+    static const QHash<QString, int> names = [] {
+        QHash<QString, int> table;
+        const fa::GlyphName* glyphs = fa::glyphNames();
+        const int n = fa::glyphNameCount();
+        table.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            table.insert(QLatin1String(glyphs[i].name), glyphs[i].code);
+        }
+        return table;
+    }();
+    return names;
+}
+
+} // namespace
+
 bool QtAwesome::initFontAwesome() {
     QString family;
     switch (IconFont::ensureLoaded(&family)) {
@@ -148,9 +170,13 @@ bool QtAwesome::initFontAwesome() {
         break;
     }
     fontName_ = family;
-    const fa::GlyphName* names = fa::glyphNames();
-    for (int i = 0, n = fa::glyphNameCount(); i < n; ++i) {
-        namedCodepoints.insert(QLatin1String(names[i].name), names[i].code);
+    const QHash<QString, int>& builtIn = builtInGlyphNames();
+    if (namedCodepoints.isEmpty()) {
+        namedCodepoints = builtIn;
+        return true;
+    }
+    for (auto it = builtIn.cbegin(); it != builtIn.cend(); ++it) {
+        namedCodepoints.insert(it.key(), it.value());
     }
     return true;
 }
