@@ -852,6 +852,8 @@ private:
     void writePersons(QDataStream& out);
     // Thumbnails and formula results of a record just read.
     void finishDataLine(slinedata* record, int position, int index);
+    // Checks the thumbnails of the record's Icon fields in the image store.
+    void checkRecordIcons(slinedata* record, int index);
     void pointStorageAt(const QString& folder, const QString& fileName, bool createImageFolder);
     QString m_fileError;
     // Positions of the keys as last seen; every answer is checked against

@@ -330,6 +330,28 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
 }
 
 void CDataFile::finishDataLine(slinedata* record, int position, int index) {
+    // Most databases have neither Icon nor Formula fields: then there is
+    // nothing to do, and no picture lists are gathered for nothing.
+    bool icons = false;
+    bool formulas = false;
+    for (const sdtype& def : qAsConst(doc.docHeader)) {
+        icons = icons || def.type == 11;
+        formulas = formulas || def.type == 14;
+    }
+    if (icons && storage) {
+        checkRecordIcons(record, index);
+    }
+    if (!formulas) {
+        return;
+    }
+    for (int i = 0; i < doc.docHeader.size(); ++i) {
+        if (doc.docHeader.at(i).type == 14) {
+            calcFormula(record, i, position);
+        }
+    }
+}
+
+void CDataFile::checkRecordIcons(slinedata* record, int index) {
     // The k-th Icon field's thumbnails come from the k-th Image List field.
     QList<qint64> iconUids;
     QList<QList<idNameImg>> imageLists;
@@ -344,15 +366,8 @@ void CDataFile::finishDataLine(slinedata* record, int position, int index) {
             imageLists.append(images ? images->listIdNameImg : QList<idNameImg>());
         }
     }
-    if (storage) {
-        for (int k = 0; k < iconUids.size(); ++k) {
-            storage->loadThumbIcon(index, QList<QImage>(), iconUids.at(k), imageLists.value(k), false, true, -1);
-        }
-    }
-    for (int i = 0; i < doc.docHeader.size(); ++i) {
-        if (doc.docHeader.at(i).type == 14) {
-            calcFormula(record, i, position);
-        }
+    for (int k = 0; k < iconUids.size(); ++k) {
+        storage->loadThumbIcon(index, QList<QImage>(), iconUids.at(k), imageLists.value(k), false, true, -1);
     }
 }
 
