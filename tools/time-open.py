@@ -19,8 +19,9 @@ not. The moment the first window appeared is printed too.
 
 Rounds of the programs alternate, so a change of the machine's load touches
 both alike. The programs are pinned to --cores (taskset); the screen and the
-watcher run on --watch-cores. For Hoardex the fresh HOME is made once with
-the agreement accepted (the first start asks for it), then copied for every
+watcher run on --watch-cores. For Hoardex (an executable named hoardex, so
+two builds can be timed side by side) the fresh HOME is made once with the
+agreement accepted (the first start asks for it), then copied for every
 round; other programs start with an empty HOME. Needs Xvfb, xdotool and
 libX11; Python's standard library only.
 """
@@ -232,7 +233,7 @@ def one_round(name, command, home_template, cores, watch_cores, settle, toleranc
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", action="append", required=True,
-                        help="NAME=COMMAND LINE; NAME 'hoardex' gets a HOME with the agreement accepted")
+                        help="NAME=COMMAND LINE; a program named hoardex gets a HOME with the agreement accepted")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--cores", default="2,3", help="cores the programs run on")
     parser.add_argument("--watch-cores", default="6,7", help="cores of the screen and the watcher")
@@ -248,7 +249,7 @@ def main():
         command = shlex.split(line)
         if not command or not shutil.which(command[0]):
             sys.exit("%s: %s is not installed" % (name, command[0] if command else "no command"))
-        home = hoardex_home(command[0], args.watch_cores) if name == "hoardex" else None
+        home = hoardex_home(command[0], args.watch_cores) if os.path.basename(command[0]) == "hoardex" else None
         programs.append((name, command, home))
 
     results = {name: [] for name, _, _ in programs}
