@@ -476,10 +476,11 @@ QString CDedorazor::csvImportSummary(int made, int skipped, const QStringList& h
     return InertText::asTyped(text);
 }
 
-// One line for the missing pictures and one for those the store refused,
-// each with its count and the first names (and the store's reasons).
+// The missing pictures and those the store refused, each kind with its count
+// and then the names kept of it (with the store's reasons), one a line: the
+// box scrolls.
 QStringList CDedorazor::csvPicturesLeftOut(const Csv::Leftovers& leftovers) {
-    constexpr int shown = 8;
+    constexpr int shown = Csv::Leftovers::namedPictures;
     QStringList lines;
     for (const bool missing : {true, false}) {
         const int count = missing ? leftovers.missingPictures : leftovers.refusedPictures;
@@ -493,13 +494,11 @@ QStringList CDedorazor::csvPicturesLeftOut(const Csv::Leftovers& leftovers) {
                                                    : QStringLiteral("%1 (%2)").arg(picture.path, picture.reason));
             }
         }
-        QString line = (missing ? t("Pictures not found (%1):") : t("Pictures that could not be read (%1):"))
-                           .arg(count) +
-                       QLatin1Char(' ') + names.join(QStringLiteral(", "));
+        lines << (missing ? t("Pictures not found (%1):") : t("Pictures that could not be read (%1):")).arg(count);
+        lines << names;
         if (count > names.size()) {
-            line += QLatin1Char(' ') + t("and %1 more").arg(count - names.size());
+            lines << t("and %1 more").arg(count - names.size());
         }
-        lines << line;
     }
     return lines;
 }

@@ -529,11 +529,9 @@ private slots:
         // The damaged picture is named in the one closing box, with the
         // store's reason after it.
         QCOMPARE(w.messages.size(), 1);
-        const QString told = QStringLiteral("Pictures that could not be read (1): %1 (")
+        const QString told = QStringLiteral("Pictures that could not be read (1):\n%1 (")
                                  .arg(w.dir.filePath(QStringLiteral("broken.jpg")));
-        const QStringList lines = w.messages.at(0).split(QLatin1Char('\n'));
-        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(told); }),
-                 qPrintable(w.messages.at(0)));
+        QVERIFY2(w.messages.at(0).contains(told), qPrintable(w.messages.at(0)));
     }
 
     // A file laid out as other programs write theirs (one header line of
@@ -619,8 +617,13 @@ private slots:
             QCOMPARE(db->doc.records.at(before + 7)->getStringList(author, QStringLiteral("author")),
                      QStringList{"Writer 2"});
         }
-        QVERIFY2(box.contains(QStringLiteral("Pictures not found (10): %1").arg(dir.filePath("peer/covers/cover1.png"))),
+        // Every missing cover is named, one a line.
+        QVERIFY2(box.contains(QStringLiteral("Pictures not found (10):\n%1\n").arg(dir.filePath("peer/covers/cover1.png"))),
                  qPrintable(box));
+        for (int i = 0; i < rows; i += 3) {
+            const QString line = QLatin1Char('\n') + dir.filePath(QStringLiteral("peer/covers/cover%1.png").arg(i + 1));
+            QVERIFY2(box.contains(line), qPrintable(line));
+        }
         QVERIFY2(!box.contains(QStringLiteral("Values these fields could not take")), qPrintable(box));
 
         QCOMPARE(db->doc.records.size(), before + rows);
