@@ -7,6 +7,7 @@
 #include "mainwindow/COpenFileDlgWin.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "platform/WebEngineGate.h"
 #include "preview/CItemPreview.h"
 #include "preview/PreviewFaces.h"
 #include "settings/CAppSettings.h"
@@ -68,7 +69,11 @@ void CDedorazor::relaunchWith(const QString& folder, const QString& fileName) {
         return;
     }
     QCoreApplication::quit();
-    if (!QProcess::startDetached(program, arguments)) {
+    QProcess relaunch;
+    relaunch.setProgram(program);
+    relaunch.setArguments(arguments);
+    relaunch.setProcessEnvironment(hxplatform::environmentForPrograms());
+    if (!relaunch.startDetached()) {
         qDebug() << "CDedorazor: cannot start" << program;
     }
 }

@@ -5,12 +5,19 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QList>
+#include <QProcessEnvironment>
 
 namespace hxplatform {
 
 namespace {
 
 constexpr char kFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+
+// The engine flags as the environment set them before the gate's switches
+// were added; unset when it set none.
+bool g_flagsSaved = false;
+bool g_flagsWereSet = false;
+QByteArray g_flagsBefore;
 
 // An address of the documentation range (192.0.2.0/24), which no network
 // routes: a stand-in proxy that never answers.
@@ -123,6 +130,11 @@ bool startWebEngineGate(const QStringList& droppedArguments, QString* error) {
         qWarning().noquote() << "web engine switch dropped from the command line (it would undo the connection gate):"
                              << argument;
     }
+    if (!g_flagsSaved) {
+        g_flagsSaved = true;
+        g_flagsWereSet = qEnvironmentVariableIsSet(kFlagsVariable);
+        g_flagsBefore = qgetenv(kFlagsVariable);
+    }
     qputenv(kFlagsVariable, flags.toLocal8Bit());
     static bool logging = false;
     if (started && !logging) {
@@ -133,6 +145,18 @@ bool startWebEngineGate(const QStringList& droppedArguments, QString* error) {
                          });
     }
     return started;
+}
+
+QProcessEnvironment environmentForPrograms() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (g_flagsSaved) {
+        if (g_flagsWereSet) {
+            environment.insert(QString::fromLatin1(kFlagsVariable), QString::fromLocal8Bit(g_flagsBefore));
+        } else {
+            environment.remove(QString::fromLatin1(kFlagsVariable));
+        }
+    }
+    return environment;
 }
 
 } // namespace hxplatform

@@ -3,6 +3,7 @@
 // The engine reads its switches once, when its first page or profile is
 // made, so this runs after the application object exists and before that.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -37,5 +38,10 @@ QString engineFlags(const QString& existing, const QStringList& switches, QStrin
 // engine is named a proxy that answers nothing, so its pages reach nothing
 // rather than go around the gate; false then, with the reason in *error.
 bool startWebEngineGate(const QStringList& droppedArguments = QStringList(), QString* error = nullptr);
+
+// The environment for a program this one starts (the program itself started
+// again): this process's, with the engine flags as they were before the
+// gate's switches were added, so the new process adds its own gate's.
+QProcessEnvironment environmentForPrograms();
 
 } // namespace hxplatform

@@ -87,6 +87,21 @@ private slots:
         QVERIFY(flags.endsWith(switches.join(' ')));
     }
 
+    // A program started again from this one gets the engine flags without
+    // this process's gate switches, which its own gate replaces (it would
+    // drop them, with a warning each); what the environment set stays.
+    void programsGetTheFlagsBeforeTheGate() {
+        const QString variable = QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS");
+        const QString flags = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+        QVERIFY(flags.contains(QStringLiteral("--proxy-server=")));
+        const QProcessEnvironment environment = hxplatform::environmentForPrograms();
+        const QString given = environment.value(variable);
+        QVERIFY2(!given.contains(QStringLiteral("--proxy-server=")), qPrintable(given));
+        QVERIFY2(!given.contains(QStringLiteral("--proxy-bypass-list")), qPrintable(given));
+        // The harness starts the tests with the flags the web tests need.
+        QVERIFY2(flags.startsWith(given), qPrintable(given + " | " + flags));
+    }
+
     // A refusal reaches the log with its host and reason: the log writes the
     // text of debug, warning and critical messages (an information message
     // keeps only its date).
