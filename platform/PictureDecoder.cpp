@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -33,31 +34,45 @@ QString seconds(int ms) {
     return QString::number(ms / 1000.0, 'g', 3);
 }
 
-// The processor time process `pid` has used, in milliseconds; -1 when
-// unknown.
-qint64 processorMsOf(qint64 pid) {
+// What /proc tells of process `pid`: the processor time it has used, in
+// milliseconds (-1 when unknown), and its state letter ('R' while it runs or
+// waits for a processor, 'S' asleep, 'T' stopped; 0 when unknown).
+struct ProcessState {
+    qint64 processorMs = -1;
+    char state = 0;
+};
+
+ProcessState processStateOf(qint64 pid) {
+    ProcessState result;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
-        return -1;
+        return result;
     }
     const QByteArray text = stat.readAll();
     // The command name, in parentheses, may hold blanks: count from after it.
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 13) {
-        return -1;
+        return result;
     }
+    result.state = fields.at(0).isEmpty() ? char(0) : fields.at(0).at(0);
     const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime, stime
-    return ticks * 1000 / qMax<long>(1, sysconf(_SC_CLK_TCK));
+    result.processorMs = ticks * 1000 / qMax<long>(1, sysconf(_SC_CLK_TCK));
+    return result;
 }
 
 // How long one exchange may take: `ms` of the decoder's processor time,
 // so a busy computer does not make an ordinary picture late, and a few
-// times that on the clock for a decoder that does not run at all.
+// times that on the clock for a decoder that does not run at all. The
+// clock counts only while the decoder neither runs nor waits for a
+// processor: one that a busy computer gives little time is not late, one
+// that sleeps or is stopped is.
 class ExchangeLimit {
 public:
     ExchangeLimit(qint64 pid, int ms, QString late, const DecoderLimits* action = nullptr)
-        : m_pid(pid), m_ms(ms), m_clock(qint64(ms) * kClockFactor), m_start(processorMsOf(pid)),
-          m_late(std::move(late)), m_action(action) {}
+        : m_pid(pid), m_ms(ms), m_clockMs(qint64(ms) * kClockFactor), m_start(processStateOf(pid).processorMs),
+          m_late(std::move(late)), m_action(action) {
+        m_wall.start();
+    }
 
     // Why the exchange is over its limit; empty while it is not.
     QString expired() const {
@@ -67,19 +82,20 @@ public:
         if (m_action && m_action->deadline.hasExpired()) {
             return m_action->deadlineReason;
         }
-        const qint64 used = processorMsOf(m_pid);
-        if (m_start >= 0 && used >= 0 && used - m_start > m_ms) {
+        const ProcessState now = look();
+        if (m_start >= 0 && now.processorMs >= 0 && now.processorMs - m_start > m_ms) {
             return m_late;
         }
-        if (m_clock.hasExpired()) {
-            return QStringLiteral("the picture decoder did not answer within %1 s")
-                .arg(seconds(int(qint64(m_ms) * kClockFactor)));
+        if (m_stalledMs > m_clockMs) {
+            return QStringLiteral("the picture decoder did not answer within %1 s").arg(seconds(int(m_clockMs)));
         }
         return QString();
     }
-    // The next wait, in milliseconds.
+    // The next wait, in milliseconds (at most 50, so that the decoder's
+    // state is looked at often).
     int slice() const {
-        qint64 left = m_clock.remainingTime();
+        look();
+        qint64 left = m_clockMs - m_stalledMs;
         if (m_action && !m_action->deadline.isForever()) {
             left = qMin(left, m_action->deadline.remainingTime());
         }
@@ -87,11 +103,25 @@ public:
     }
 
 private:
+    // Counts the time since the last look as the state seen now.
+    ProcessState look() const {
+        const ProcessState now = processStateOf(m_pid);
+        const qint64 elapsed = m_wall.elapsed();
+        if (now.state != 'R') {
+            m_stalledMs += elapsed - m_lastLookMs;
+        }
+        m_lastLookMs = elapsed;
+        return now;
+    }
+
     static constexpr int kClockFactor = 4;
     qint64 m_pid;
     int m_ms;
-    QDeadlineTimer m_clock;
+    qint64 m_clockMs;
     qint64 m_start;
+    QElapsedTimer m_wall;
+    mutable qint64 m_lastLookMs = 0;
+    mutable qint64 m_stalledMs = 0; // on the clock while the decoder did not run
     QString m_late;
     const DecoderLimits* m_action; // the action's stop and deadline; not owned, may be null
 };

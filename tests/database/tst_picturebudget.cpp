@@ -1,6 +1,7 @@
 // Pictures read from a file share one budget of decoded bytes: a file of a
 // few kilobytes holding huge flat pictures opens with them left out, the
 // rest of the file intact, and the header preview decodes its icon small.
+#include "tests/common/BusyProcessor.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
@@ -16,13 +17,8 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <sched.h>
-#include <thread>
-#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -509,34 +505,9 @@ private slots:
         spec.iconPng = flatPng(4096, 2, 16, false);
         const QString path = m_dir.filePath(QStringLiteral("busy.hx"));
         folderfixtures::writeFile(path, folderfixtures::headerBytes(spec));
-        cpu_set_t all;
-        QCOMPARE(sched_getaffinity(0, sizeof(all), &all), 0);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> busy;
         {
-            // Threads made from here on keep to the one processor.
-            QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
-            const auto restore = qScopeGuard([&] {
-                stop = true;
-                for (std::thread& thread : busy) {
-                    thread.join();
-                }
-                sched_setaffinity(0, sizeof(all), &all);
-            });
-            for (int i = 0; i < 24; ++i) {
-                busy.emplace_back([&stop] {
-                    while (!stop) {
-                    }
-                });
-            }
+            const hxtest::BusyProcessor busy(24);
+            QVERIFY(busy.pinned());
             CDataFile::sDBFile info;
             QElapsedTimer clock;
             clock.start();

@@ -3,10 +3,12 @@
 // keep far more than the picture, end there with a reason while the
 // program's own memory stays where it was; a decoder that dies or stops
 // answering is replaced; ordinary pictures come back whole and unchanged.
+#include "tests/common/BusyProcessor.h"
 #include "tests/common/HxTest.h"
 
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
+#include "platform/PictureQueue.h"
 #include "platform/PictureRule.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
@@ -18,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include <csignal>
 #include <sys/types.h>
@@ -251,6 +254,29 @@ private slots:
         }
         QCOMPARE(pictures.decode(hxtest::flatPng(10, 10)).size(), QSize(10, 10));
         QVERIFY(hxplatform::pictureDecoderProcessId() != first);
+    }
+
+    // On a busy computer a decoder that waits for a processor is not given
+    // up: its limits on the clock count only while it neither runs nor
+    // waits to. Here an action's decoder (below the window's priority)
+    // starts on one processor that eight threads keep busy, which makes its
+    // start take many times the action's start limit on the clock.
+    void busyComputerKeepsTheDecoder() {
+        hxplatform::PictureQueue::Limits limits;
+        limits.timeMs = 300000; // the action's own budget is not what is tried here
+        limits.decoders = 1;
+        hxplatform::PictureQueue queue(limits, nullptr);
+        QSignalSpy decoded(&queue, &hxplatform::PictureQueue::decoded);
+        const hxtest::BusyProcessor busy(8);
+        QVERIFY(busy.pinned());
+        QElapsedTimer clock;
+        clock.start();
+        queue.add(hxtest::flatPng(9, 9));
+        QVERIFY2(decoded.wait(240000), "hang guard");
+        qInfo("decoded in %lld ms, the start limit %d ms", clock.elapsed(), limits.startLimitMs);
+        const QImage image = decoded.first().at(1).value<QImage>();
+        QVERIFY2(!image.isNull(), qPrintable(decoded.first().at(2).toString()));
+        QCOMPARE(image.size(), QSize(9, 9));
     }
 
     // Ordinary photos come back whole, pixel for pixel what Qt decodes.
