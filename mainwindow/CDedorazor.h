@@ -552,6 +552,13 @@ public slots:
     // grid shows the rows that pass, in the order it has, without a rebuild;
     // rebuilds it (UpdateList) when it is not bound to the open database.
     void UpdateListRows();
+    // After records changed in place, were added (records first .. first +
+    // count - 1) or removed (`rows`, their positions before): the grid moves,
+    // shows or hides those rows alone; rebuilds it (UpdateList) when it is
+    // not bound to the open database.
+    void UpdateListRecordsChanged(const QVector<int>& rows);
+    void UpdateListRecordsAdded(int first, int count);
+    void UpdateListRecordsRemoved(const QVector<int>& rows);
     void OnLUTimer();
     void OnMaximize();
     void OnHide();

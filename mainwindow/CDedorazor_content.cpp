@@ -277,6 +277,27 @@ void CDedorazor::UpdateListRows() {
     }
 }
 
+void CDedorazor::UpdateListRecordsChanged(const QVector<int>& rows) {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !datafile || grid->getDataFile() != datafile || !grid->recordsChanged(rows)) {
+        UpdateList(true, false, QString());
+    }
+}
+
+void CDedorazor::UpdateListRecordsAdded(int first, int count) {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !datafile || grid->getDataFile() != datafile || !grid->recordsInserted(first, count)) {
+        UpdateList(true, false, QString());
+    }
+}
+
+void CDedorazor::UpdateListRecordsRemoved(const QVector<int>& rows) {
+    CDataGridView* grid = listWidget ? listWidget->gridView : nullptr;
+    if (!grid || !datafile || grid->getDataFile() != datafile || !grid->recordsRemoved(rows)) {
+        UpdateList(true, false, QString());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Start-up tick
 

@@ -155,7 +155,13 @@ void CDedorazor::showStoredItem(int index) {
     CListView* cards = listWidget->cardList;
     const int gridScroll = grid->verticalScrollBar()->value();
     const int cardScroll = cards->verticalScrollBar()->value();
-    UpdateList(true, false, QString());
+    // Formulas recounted over every record (after the form's arrows) may
+    // have changed any row; otherwise the stored record alone changed.
+    if (datafile->fullRefresh && datafile->indexByFieldType(CDataFile::etFormula) >= 0) {
+        UpdateList(true, false, QString());
+    } else {
+        UpdateListRecordsChanged({index});
+    }
     if (catList) {
         catList->updateMenu(datafile);
     }

@@ -36,6 +36,70 @@
 
 namespace {
 
+// The formula results of every record, to find the records whose results a
+// recount changed. Empty for a database without formula fields.
+class FormulaResults {
+public:
+    explicit FormulaResults(CDataFile* db) {
+        for (int f = 0; f < db->doc.docHeader.size(); ++f) {
+            if (db->doc.docHeader.at(f).type == CDataFile::etFormula) {
+                m_fields.append(f);
+            }
+        }
+        if (m_fields.isEmpty()) {
+            return;
+        }
+        m_records = db->doc.records;
+        m_results.reserve(m_records.size());
+        for (CDataFile::slinedata* record : qAsConst(m_records)) {
+            m_results.append(resultsOf(db, record));
+        }
+    }
+
+    // Positions now of the records still there whose results differ.
+    QVector<int> changedRecords(CDataFile* db) const {
+        QVector<int> changed;
+        if (m_fields.isEmpty()) {
+            return changed;
+        }
+        // Removal keeps the order of the records that stay.
+        int before = 0;
+        const QVector<CDataFile::slinedata*>& records = db->doc.records;
+        for (int i = 0; i < records.size(); ++i) {
+            while (before < m_records.size() && m_records.at(before) != records.at(i)) {
+                ++before;
+            }
+            if (before == m_records.size()) {
+                changed.append(i); // not known before: taken as changed
+                continue;
+            }
+            if (m_results.at(before) != resultsOf(db, records.at(i))) {
+                changed.append(i);
+            }
+            ++before;
+        }
+        return changed;
+    }
+
+private:
+    QString resultsOf(CDataFile* db, CDataFile::slinedata* record) const {
+        QString out;
+        for (const int f : m_fields) {
+            if (f < record->fieldsSize() && !record->isFieldNull(f)) {
+                const QString id = db->doc.getFieldName(f);
+                out += record->getFormulaStringValue(f, id) + QChar(0x1e) +
+                       QString::number(record->getSdtFormula(f, id).value, 'g', 17);
+            }
+            out += QChar(0x1f);
+        }
+        return out;
+    }
+
+    QVector<int> m_fields;
+    QVector<CDataFile::slinedata*> m_records;
+    QVector<QString> m_results;
+};
+
 using C = CDataFile;
 
 constexpr int kBooks = 100;
@@ -349,6 +413,7 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
         return;
     }
     CEntryDlg* form = edlg->m_pEntryDlg;
+    const int countBefore = datafile->doc.records.size();
     edlg->setDoOnOkNotExit(doOnOkNoExit && !isMassEdit);
     altKeyDown = false;
     aKeyDown = false;
@@ -429,7 +494,15 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
         if (isMassEdit) {
             datafile->recalcFormulas();
         }
-        UpdateList(true, false, QString());
+        // One new record, its formulas counted for it alone: its row comes
+        // in alone. A mass edit changes many records.
+        const int added = datafile->doc.records.size() - countBefore;
+        const bool recounted = datafile->fullRefresh && datafile->indexByFieldType(C::etFormula) >= 0;
+        if (!isMassEdit && added == 1 && !recounted) {
+            UpdateListRecordsAdded(countBefore, 1);
+        } else {
+            UpdateList(true, false, QString());
+        }
         catList->updateMenu(datafile);
         if (listWidget->cardList->isVisible()) {
             OnThumb();
@@ -589,7 +662,7 @@ void CDedorazor::OnCopyItemContinue() {
         rebuildThumbs(datafile->doc.records.size() - 1, false);
     }
     datafile->OnChectDBToUStaticID();
-    UpdateList(true, false, QString());
+    UpdateListRecordsAdded(oldCount, datafile->doc.records.size() - oldCount);
     catList->updateMenu(datafile);
     listWidget->updateThumbs(datafile);
     updateControlStatus(false, false);
@@ -689,9 +762,24 @@ void CDedorazor::OnDelItem() {
 
     const QVector<int> selectedRows = selectedGridRows();
     const int lastRow = selectedRows.isEmpty() ? -1 : selectedRows.last();
-    deleteRecordsByKey(selectedRowKeys());
+    const QList<int> keys = selectedRowKeys();
+    QVector<int> doomed;
+    for (const int key : keys) {
+        const int index = datafile->getIndex(key);
+        if (index >= 0) {
+            doomed.append(index);
+        }
+    }
+    // The removal counts the formulas of every record again (they may count
+    // items by position): the records whose results it changed move too.
+    const FormulaResults before(datafile);
+    deleteRecordsByKey(keys);
 
-    UpdateList(true, false, QString());
+    UpdateListRecordsRemoved(doomed);
+    const QVector<int> recounted = before.changedRecords(datafile);
+    if (!recounted.isEmpty()) {
+        UpdateListRecordsChanged(recounted);
+    }
     if (itemPreview && itemPreview->isFastEditActive() && !(edlg && edlg->isVisible())) {
         OnFastEdit(false);
     }

@@ -10,6 +10,7 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "widgets/AweasomeDropDownComboBox.h"
 #include "preview/CItemPreview.h"
 #include "preview/CPreviewView.h"
 #include "preview/CWView.h"
@@ -41,6 +42,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+
+#include <numeric>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -564,8 +567,8 @@ private slots:
     }
 
     // Stepping keeps the grid's horizontal scroll at every step, at the end
-    // of the rows too; three steps and then Ok rebuild the list once, after
-    // the form closed.
+    // of the rows too; three steps and then Ok rebuild nothing: the rows of
+    // the stored records take their places without a reset of the grid.
     void steppingKeepsTheScrollAndRebuildsOnce() {
         Fixture f;
         for (const char* name : {"A", "B", "C", "D"}) {
@@ -604,9 +607,72 @@ private slots:
         QCOMPARE(names, (QStringList{"B", "C", "D", "D"}));
         QCOMPARE(scrolls, (QList<int>{scroll, scroll, scroll, scroll}));
         QCOMPARE(resetsWhileOpen, 0);
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(resets.count(), 0);
         QCOMPARE(f.currentName(), QString("D"));
         QCOMPARE(bar->value(), scroll);
+    }
+
+    // An edit, an added and a deleted item move their rows alone, without a
+    // rebuild of the grid, to where a fresh stable sort by the sub-sort
+    // (count) and then the sort (name, descending here after a header
+    // click) from stored order puts them; the edited item stays selected.
+    void changedItemsMoveAlone_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addRow("an edit moves its row to the top") << "edit:E=Z";
+        QTest::addRow("an edit moves its row among equal names by count") << "edit:E=B";
+        QTest::addRow("an edit that keeps the row's place") << "edit:B=B";
+        QTest::addRow("an added item") << "add:B";
+        QTest::addRow("a deleted item") << "delete:B";
+    }
+    void changedItemsMoveAlone() {
+        QFETCH(QString, step);
+        Fixture f;
+        const QList<QPair<QString, double>> items{{"A", 3}, {"C", 1}, {"B", 2}, {"A", 1}, {"E", 0}, {"B", 0}};
+        for (const auto& item : items) {
+            f.record(item.first, item.second);
+        }
+        f.show();
+        f.content->slotSubSortingList();
+        f.content->pTab->m_pSubSortingBox->setCurrentIndex(2 * 1 + 1); // count (A-Z)
+        f.grid()->header->setSortIndicator(0, Qt::DescendingOrder); // as a header click does
+        QCOMPARE(f.db->doc.docProperties.value("subSortingId"), QString("count"));
+        QSignalSpy resets(f.grid()->getGridModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy proxyResets(f.grid()->model(), &QAbstractItemModel::modelReset);
+        const QString verb = step.section(':', 0, 0);
+        const QString name = step.section(':', 1).section('=', 0, 0);
+        const QString typed = step.section('=', 1);
+        int chosen = -1;
+        for (int i = 0; i < f.db->doc.records.size(); ++i) {
+            chosen = chosen < 0 && f.nameAt(i) == name ? i : chosen;
+        }
+        f.content->onSelectItem(chosen);
+        if (verb == "edit") {
+            f.fill = [&typed](CEntryDlg* form) { typeInto(form, 0, typed); };
+            f.content->OnEditItem();
+            QCOMPARE(f.currentName(), typed);
+        } else if (verb == "add") {
+            f.fill = [&name](CEntryDlg* form) { typeInto(form, 0, name); };
+            f.content->OnAddItemNoWeb();
+        } else {
+            f.select({chosen});
+            f.content->OnDelItem();
+        }
+        QCOMPARE(resets.count() + proxyResets.count(), 0);
+        // The reference: stored order, stably by count, then by name descending.
+        QVector<int> order(f.db->doc.records.size());
+        std::iota(order.begin(), order.end(), 0);
+        const auto count = [&f](int i) { return f.db->doc.records.at(i)->getDoubleValue(1, C::etNumber, "count"); };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count(a) < count(b); });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return f.nameAt(b) < f.nameAt(a); });
+        QStringList expected;
+        QStringList shown;
+        for (int row = 0; row < f.rows(); ++row) {
+            expected << f.nameAt(order.at(row)) + QString::number(count(order.at(row)));
+            const int index = f.content->rowRecordIndex(row);
+            shown << f.nameAt(index) + QString::number(count(index));
+        }
+        QCOMPARE(f.rows(), order.size());
+        QCOMPARE(shown, expected);
     }
 
     // "Coin" gives "Coin (Copy)" with a new id, selected; three selected
