@@ -1,6 +1,6 @@
 // The main window over the benchmark databases of 1,000, 10,000 and 100,000
-// records (BenchN.hx, written by hx_samplemaker): opening, sorting by a
-// header click and by the sort box, the quick search, a category click, the
+// records (BenchN.hx, written by hx_samplemaker): opening, an edit through
+// the entry form, sorting by a header click and by the sort box, the quick search, a category click, the
 // view switches, select all, deleting selected records and saving. Every
 // step is timed through the real window, up to the grid painted again, and
 // next to it, in the same run, the library work it rests on: the plain load
@@ -11,6 +11,9 @@
 #include "bench/BenchCleanup.h"
 #include "bench/BenchData.h"
 #include "database/CDataFile.h"
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
+#include "entry/FieldEditorFactory.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
@@ -45,6 +48,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 // Named per file: the benchmarks are compiled in batches of files.
@@ -312,6 +316,107 @@ void BM_WindowOpen(benchmark::State& state) {
         fileBytes > 0 ? (peakKb * 1024.0) / (2.0 * fileBytes + loadedKb * 1024.0) : 0;
 }
 BENCHMARK(BM_WindowOpen)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// An edit committed through the entry form, from the form's OK until the
+// grid is painted again, with the grid sorted by a header click on Price and
+// a sub-sort by Country: a title (a column the grid is not sorted by), a
+// category, and the price itself (the row moves to the other end). The
+// baseline is the same edit at 1,000 records in the same run (those run
+// first). `grid_resets` counts the grid's rebuilds an edit made.
+void BM_WindowEdit(benchmark::State& state) {
+    static std::map<int, double> smallMs; // the 1,000-record figure of each edit
+    Window* window = benchWindow(state, 0);
+    if (!window) {
+        return;
+    }
+    CDedorazor& content = *window->content;
+    CDataFile* db = content.datafile;
+    const int kind = int(state.range(1));
+    const char* const fields[] = {"title", "categ", "price"};
+    const int field = db->indexByFieldID(QString::fromLatin1(fields[kind]));
+    const int priceColumn = columnOf(content, QStringLiteral("price"));
+    CDataGridView* grid = content.listWidget->gridView;
+    CCustomHeaderView* header = grid->header;
+    if (field < 0 || priceColumn < 0) {
+        state.SkipWithError("the benchmark database lacks the edited fields");
+        return;
+    }
+    db->doc.docProperties[QStringLiteral("subSortingId")] = QStringLiteral("country");
+    db->doc.docProperties[QStringLiteral("subSortingIdAZ")] = QStringLiteral("true");
+    if (header->sortIndicatorSection() != priceColumn || header->sortIndicatorOrder() != Qt::AscendingOrder) {
+        const QPoint at(header->sectionViewportPosition(priceColumn) + header->sectionSize(priceColumn) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (header->sortIndicatorOrder() != Qt::AscendingOrder) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QCoreApplication::processEvents();
+    }
+    int round = 0;
+    QElapsedTimer fromOk;
+    content.setFormRunner([&](CEntryDlgWin* form) {
+        CEntryDlg* dlg = form->m_pEntryDlg;
+        for (const CEntryDlg::sFieldEditor& editor : dlg->m_fieldEditors) {
+            if (editor.fieldIndex != field || !editor.editor) {
+                continue;
+            }
+            FieldValue value = editor.editor->value();
+            switch (kind) {
+            case 0:
+                value.text = QStringLiteral("Item edited %1").arg(round);
+                break;
+            case 1:
+                value.text = round % 2 ? QStringLiteral("Rare") : QStringLiteral("Mint");
+                break;
+            default:
+                value.text = round % 2 ? QStringLiteral("0.01") : QStringLiteral("99999");
+            }
+            editor.editor->setValue(value);
+        }
+        fromOk.start();
+        dlg->OnOk(true);
+        return 0;
+    });
+    auto* proxy = qobject_cast<QAbstractItemModel*>(grid->model());
+    int resets = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(proxy, &QAbstractItemModel::modelReset, proxy, [&resets] { ++resets; });
+    double edited = 0;
+    for (auto _ : state) {
+        ++round;
+        grid->setCurrentCell(qMin(3, grid->rowCount() - 1), 0);
+        emit grid->itemClicked(grid->item(grid->currentRow(), 0));
+        QCoreApplication::processEvents();
+        PaintCounter paints(grid->viewport());
+        content.OnEditItem();
+        QCoreApplication::processEvents();
+        if (paints.paints == 0) {
+            grid->viewport()->repaint();
+        }
+        const double seconds = bench::secondsOf(fromOk);
+        state.SetIterationTime(seconds);
+        edited += seconds;
+    }
+    QObject::disconnect(counting);
+    content.setFormRunner({});
+    const double ms = perIterationMs(state, edited);
+    if (window->records == 1000) {
+        smallMs[kind] = ms;
+    }
+    state.counters["edit_ms"] = ms;
+    state.counters["grid_resets"] = double(resets) / double(state.iterations());
+    if (smallMs.count(kind)) {
+        state.counters["edit_1000_ms"] = smallMs[kind];
+        // Target: at most 1.2 at 100,000 records.
+        state.counters["ratio_to_1000"] = smallMs[kind] > 0 ? ms / smallMs[kind] : 0;
+    }
+}
+BENCHMARK(BM_WindowEdit)
+    ->ArgNames({"records", "edit"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A header click on a column, against the proxy's sort of it.
 void BM_WindowHeaderSort(benchmark::State& state) {
