@@ -11,6 +11,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -452,6 +453,7 @@ bool DataFileGridDataProvider::checkAllRows(ColumnKeys& keys) const {
 
 void DataFileGridDataProvider::rankKeys(ColumnKeys& keys) {
     keys.ranks.clear();
+    keys.byRank.clear();
     const int rows = keys.keys.size();
     // Ranks pay for texts only: other keys compare as cheaply themselves.
     // One order needs keys of one kind; rows without a value (compared by
@@ -478,17 +480,180 @@ void DataFileGridDataProvider::rankKeys(ColumnKeys& keys) {
     if (!texts || !oneOrder) {
         return;
     }
-    QVector<int> order(rows);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return cachedLess(keys, a, b); });
+    keys.byRank.resize(rows);
+    std::iota(keys.byRank.begin(), keys.byRank.end(), 0);
+    std::sort(keys.byRank.begin(), keys.byRank.end(), [&keys](int a, int b) { return cachedLess(keys, a, b); });
     keys.ranks.resize(rows);
+    spaceRanks(keys);
+}
+
+void DataFileGridDataProvider::spaceRanks(ColumnKeys& keys) {
+    // Gaps between distinct keys let a changed key take a rank between two
+    // others without renumbering all.
+    const QVector<int>& order = keys.byRank;
+    const int rows = order.size();
+    const int gap = int(qBound<qint64>(1, (qint64(1) << 30) / qMax(1, rows), 1 << 12));
     int rank = 0;
     for (int i = 0; i < rows; ++i) {
         if (i > 0 && cachedLess(keys, order.at(i - 1), order.at(i))) {
-            ++rank;
+            rank += gap;
         }
         keys.ranks[order.at(i)] = rank;
     }
+}
+
+void DataFileGridDataProvider::placeRank(ColumnKeys& keys, int row) {
+    QVector<int>& order = keys.byRank;
+    const int at = int(std::lower_bound(order.begin(), order.end(), row,
+                                        [&keys](int a, int b) { return cachedLess(keys, a, b); }) -
+                       order.begin());
+    order.insert(at, row);
+    const int next = at + 1 < order.size() ? order.at(at + 1) : -1;
+    const int prev = at > 0 ? order.at(at - 1) : -1;
+    if (next >= 0 && !cachedLess(keys, row, next)) {
+        keys.ranks[row] = keys.ranks.at(next); // the same key as the next
+        return;
+    }
+    const qint64 low = prev >= 0 ? keys.ranks.at(prev) : qint64(next >= 0 ? keys.ranks.at(next) : 0) - 2048;
+    const qint64 high = next >= 0 ? keys.ranks.at(next) : low + 2048;
+    if (high - low >= 2 && low > INT_MIN / 2 && high < INT_MAX / 2) {
+        keys.ranks[row] = int(low + (high - low) / 2);
+        return;
+    }
+    spaceRanks(keys);
+}
+
+bool DataFileGridDataProvider::followRow(ColumnKeys& keys, int row, bool added) const {
+    QString text;
+    QString display;
+    const SortKey fresh = readKey(row, keys.column, text, display);
+    if (!added) {
+        if (sameKey(keys, row, fresh, text, display)) {
+            return true;
+        }
+        if (!keys.ranks.isEmpty()) {
+            // Out of the rank order first: its rank is among the equal ones.
+            const int rank = keys.ranks.at(row);
+            auto at = std::lower_bound(keys.byRank.begin(), keys.byRank.end(), rank,
+                                       [&keys](int a, int r) { return keys.ranks.at(a) < r; });
+            while (at != keys.byRank.end() && *at != row) {
+                ++at;
+            }
+            if (at == keys.byRank.end()) {
+                return false;
+            }
+            keys.byRank.erase(at);
+        }
+    }
+    const bool isText = fresh.type == QMetaType::QString || fresh.type == QMetaType::QStringList;
+    if (!keys.ranks.isEmpty()) {
+        // Ranks order keys of one kind of text: another kind takes them all afresh.
+        const int kind = keys.byRank.isEmpty() ? fresh.type : keys.keys.at(keys.byRank.first()).type;
+        if (!isText || fresh.type != kind) {
+            return false;
+        }
+    }
+    SortKey key = fresh;
+    if (isText) {
+        key.textAt = keys.chars.size();
+        key.textLength = text.size();
+        keys.chars.append(text);
+    }
+    keys.keys[row] = key;
+    keys.displays[row] = display;
+    keys.checkedIn[row] = 0;
+    if (!keys.ranks.isEmpty()) {
+        placeRank(keys, row);
+    }
+    return true;
+}
+
+void DataFileGridDataProvider::recordsChanged(const QVector<int>& rows) {
+    const int count = rowCount(QModelIndex());
+    m_keptKeys.erase(std::remove_if(m_keptKeys.begin(), m_keptKeys.end(),
+                                    [&](ColumnKeys& keys) {
+                                        if (keys.keys.size() != count) {
+                                            return true;
+                                        }
+                                        for (int row : rows) {
+                                            if (row >= 0 && row < count && !followRow(keys, row, false)) {
+                                                return true;
+                                            }
+                                        }
+                                        return false;
+                                    }),
+                     m_keptKeys.end());
+}
+
+void DataFileGridDataProvider::recordsInserted(int first, int count) {
+    const int rows = rowCount(QModelIndex());
+    m_keptKeys.erase(std::remove_if(m_keptKeys.begin(), m_keptKeys.end(),
+                                    [&](ColumnKeys& keys) {
+                                        if (first != keys.keys.size() || first + count != rows) {
+                                            return true;
+                                        }
+                                        keys.keys.resize(rows);
+                                        keys.displays.resize(rows);
+                                        keys.checkedIn.resize(rows);
+                                        if (!keys.ranks.isEmpty()) {
+                                            keys.ranks.resize(rows);
+                                        }
+                                        for (int row = first; row < rows; ++row) {
+                                            if (!followRow(keys, row, true)) {
+                                                return true;
+                                            }
+                                        }
+                                        return false;
+                                    }),
+                     m_keptKeys.end());
+}
+
+void DataFileGridDataProvider::recordsRemoved(const QVector<int>& removed) {
+    const int rows = rowCount(QModelIndex());
+    m_keptKeys.erase(std::remove_if(m_keptKeys.begin(), m_keptKeys.end(),
+                                    [&](ColumnKeys& keys) {
+                                        const int before = keys.keys.size();
+                                        if (before != rows + removed.size()) {
+                                            return true;
+                                        }
+                                        // Old row -> new row, -1 for the removed.
+                                        QVector<int> moved(before, 0);
+                                        for (int row : removed) {
+                                            if (row < 0 || row >= before) {
+                                                return true;
+                                            }
+                                            moved[row] = -1;
+                                        }
+                                        int next = 0;
+                                        for (int& to : moved) {
+                                            to = to < 0 ? -1 : next++;
+                                        }
+                                        const auto squeeze = [&moved](auto& list) {
+                                            int out = 0;
+                                            for (int i = 0; i < list.size(); ++i) {
+                                                if (moved.at(i) >= 0) {
+                                                    list[out++] = list.at(i);
+                                                }
+                                            }
+                                            list.resize(out);
+                                        };
+                                        squeeze(keys.keys);
+                                        squeeze(keys.displays);
+                                        squeeze(keys.checkedIn);
+                                        if (!keys.ranks.isEmpty()) {
+                                            squeeze(keys.ranks);
+                                            int out = 0;
+                                            for (int row : qAsConst(keys.byRank)) {
+                                                if (moved.at(row) >= 0) {
+                                                    keys.byRank[out++] = moved.at(row);
+                                                }
+                                            }
+                                            keys.byRank.resize(out);
+                                        }
+                                        keys.allCheckedIn = 0;
+                                        return false;
+                                    }),
+                     m_keptKeys.end());
 }
 
 bool DataFileGridDataProvider::checkRow(ColumnKeys& keys, int row) const {

@@ -34,6 +34,12 @@ public:
     void beginSort(int column) override;
     void endSort() override;
     bool sortRows(int column, bool descending, QVector<int>& rows) const override;
+    // The kept keys follow the records told: a changed key takes its rank
+    // among the others by a binary search. Keys that cannot follow (a key
+    // of another kind, rows added in the middle) are dropped.
+    void recordsChanged(const QVector<int>& rows) override;
+    void recordsInserted(int first, int count) override;
+    void recordsRemoved(const QVector<int>& rows) override;
 
     // Display text and typed sort value of a cell (source positions). The
     // sort value stays invalid for fields that have none; both stay empty
@@ -73,6 +79,7 @@ private:
         // two rows compare as their ranks do. Empty when the keys do not
         // form one order (mixed kinds that compare through the live values).
         QVector<int> ranks;
+        QVector<int> byRank; // the rows in the order of their ranks (with ranks)
         QVector<quint32> checkedIn; // the sort in which each row's key was last checked
         quint32 allCheckedIn = 0;   // the sort in which every row's key was
         QStringView text(const SortKey& key) const { return QStringView(chars.constData() + key.textAt, key.textLength); }
@@ -94,6 +101,13 @@ private:
     // Takes the keys of every row of `column` afresh from the records.
     void takeSortKeys(ColumnKeys& keys, int column) const;
     static void rankKeys(ColumnKeys& keys);
+    // Gives `row`, whose key is new and not in byRank, its rank and place.
+    static void placeRank(ColumnKeys& keys, int row);
+    // Ranks afresh from byRank, spaced so that later keys fit between.
+    static void spaceRanks(ColumnKeys& keys);
+    // Takes the key of `row` from its record into the kept keys; false when
+    // the keys cannot keep it (another kind of key where ranks are kept).
+    bool followRow(ColumnKeys& keys, int row, bool added) const;
     void dropSortKeys() const;
     // prepareItemData; a null `display` skips the texts only shown.
     void fillItemData(int row, int column, QString* display, QVariant& sortValue) const;

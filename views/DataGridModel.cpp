@@ -99,6 +99,9 @@ bool DataGridModel::sortRows(int column, bool descending, QVector<int>& rows) co
 
 void DataGridModel::recordsChanged(const QVector<int>& rows) {
     if (!rows.isEmpty()) {
+        if (provider) {
+            provider->recordsChanged(rows);
+        }
         emit recordValuesChanged(rows);
     }
 }
@@ -109,6 +112,7 @@ void DataGridModel::recordsInserted(int first, int count) {
     }
     // The records are in already: the rows before them are announced as the
     // count until the insertion is told.
+    provider->recordsInserted(first, count);
     m_toldRows = provider->rowCount(QModelIndex()) - count;
     beginInsertRows(QModelIndex(), first, first + count - 1);
     m_toldRows = -1;
@@ -121,6 +125,7 @@ void DataGridModel::recordsRemoved(QVector<int> rows) {
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    provider->recordsRemoved(rows);
     // The records are gone already: the count before is announced until each
     // run of rows is told, the highest run first so that lower rows keep
     // their numbers.

@@ -32,4 +32,11 @@ public:
     // keys taken once for the sort. False, with `rows` untouched, when the
     // provider cannot; the caller then sorts through lessThan.
     virtual bool sortRows(int column, bool descending, QVector<int>& rows) const { return false; }
+    // Told by the model before its views: records at `rows` changed in
+    // place, records [first, first + count) were added, records at `rows`
+    // (sorted, positions before) were removed. Keys kept for sorts may
+    // follow them, so that the next sort need not take every key afresh.
+    virtual void recordsChanged(const QVector<int>& rows) {}
+    virtual void recordsInserted(int first, int count) {}
+    virtual void recordsRemoved(const QVector<int>& rows) {}
 };

@@ -617,6 +617,87 @@ private slots:
         }
     }
 
+    // The sort keys kept between sorts follow the records the model is told
+    // of (edits, added and removed records), and the next sort of every
+    // column, after a sort of each, gives the order a sort from scratch
+    // gives. Steps: name:R=T, price:R=P (record R changed), squeeze:N (N
+    // names, each between "a" and the one before, so that ranks run out of
+    // room), add:T,P, del:R,S.
+    void toldChangesKeepSortsRight_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("new and existing names") << QStringList{"name:3=aaa", "name:4=fig", "name:5=", "name:3=zz"};
+        QTest::addRow("names between two neighbours") << QStringList{"squeeze:40"};
+        QTest::addRow("numbers") << QStringList{"price:2=nan", "price:3=-1", "price:2=0.5"};
+        QTest::addRow("added and removed") << QStringList{"add:fig,1", "add:a,nan", "del:0,1,7", "name:0=b", "add:,2"};
+    }
+    void toldChangesKeepSortsRight() {
+        QFETCH(QStringList, steps);
+        GridFixture fx;
+        fillTies(fx);
+        DataGridModel model(new DataFileGridDataProvider(fx.df.get()), true);
+        SortFilterDataGridModel proxy(&model, false, nullptr);
+        QVector<DF::slinedata*>& records = fx.df->doc.records;
+        // Names and prices first, with the keys kept from the sorts before,
+        // and last, so that theirs are the keys kept for the next step.
+        const auto sortsRight = [&](const QString& where) {
+            for (int column : {0, 1, 2, 0, 1}) {
+                for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                    proxy.sort(-1);
+                    proxy.sort(column, order);
+                    const QString what = where + QStringLiteral(", column %1, order %2").arg(column).arg(int(order));
+                    QVERIFY2(proxyOrder(proxy) == freshOrder(model, column, order), qPrintable(what));
+                }
+            }
+        };
+        sortsRight("before");
+        for (const QString& step : qAsConst(steps)) {
+            const QString verb = step.section(':', 0, 0);
+            const QString arg = step.section(':', 1);
+            const int row = arg.section('=', 0, 0).toInt();
+            const QString value = arg.section('=', 1);
+            const auto setPrice = [&](int r, const QString& text) {
+                records.at(r)->setDoubleValue(1, text == "nan" ? qQNaN() : text.toDouble(), "price");
+            };
+            if (verb == "name") {
+                fx.setText(records.at(row), 0, value);
+                model.recordsChanged({row});
+            } else if (verb == "price") {
+                setPrice(row, value);
+                model.recordsChanged({row});
+            } else if (verb == "squeeze") {
+                // "a1", "a01", "a001", ...: each between "Apple" and the one before.
+                for (int i = 0; i < arg.toInt(); ++i) {
+                    fx.setText(records.at(i), 0, QStringLiteral("a") + QString(i, QLatin1Char('0')) + QLatin1Char('1'));
+                    model.recordsChanged({i});
+                    proxy.sort(-1);
+                    proxy.sort(0, Qt::AscendingOrder);
+                    QVERIFY2(proxyOrder(proxy) == freshOrder(model, 0, Qt::AscendingOrder),
+                             qPrintable(step + QStringLiteral(" %1").arg(i)));
+                }
+            } else if (verb == "add") {
+                DF::slinedata* r = fx.addRecord();
+                fx.setText(r, 0, arg.section(',', 0, 0));
+                setPrice(records.size() - 1, arg.section(',', 1, 1));
+                model.recordsInserted(records.size() - 1, 1);
+            } else if (verb == "del") {
+                QVector<int> rows;
+                QVector<DF::slinedata*> gone;
+                for (const QString& n : arg.split(',')) {
+                    rows << n.toInt();
+                    gone << records.at(n.toInt());
+                }
+                for (DF::slinedata* r : qAsConst(gone)) {
+                    records.removeOne(r);
+                    delete r;
+                }
+                model.recordsRemoved(rows);
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+            sortsRight(step);
+        }
+    }
+
     // An edit that keeps its row's place tells only dataChanged; one that
     // moves it tells one move; the cell handles stay bound.
     void editTellsOnlyWhatMoved_data() {
