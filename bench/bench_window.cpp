@@ -322,16 +322,18 @@ BENCHMARK(BM_WindowOpen)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmar
 // a sub-sort by Country: a title (a column the grid is not sorted by), a
 // category, and the price itself (the row moves to the other end). The
 // baseline is the same edit at 1,000 records in the same run (those run
-// first). `grid_resets` counts the grid's rebuilds an edit made.
+// first). `grid_resets` counts the grid's rebuilds an edit made;
+// `click_after_edit_ms` is the first header click after each edit (Price
+// descending), up to the grid painted.
 void BM_WindowEdit(benchmark::State& state) {
     static std::map<int, double> smallMs; // the 1,000-record figure of each edit
-    Window* window = benchWindow(state, 0);
+    Window* window = benchWindow(state, 1);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
     CDataFile* db = content.datafile;
-    const int kind = int(state.range(1));
+    const int kind = int(state.range(0));
     const char* const fields[] = {"title", "categ", "price"};
     const int field = db->indexByFieldID(QString::fromLatin1(fields[kind]));
     const int priceColumn = columnOf(content, QStringLiteral("price"));
@@ -382,6 +384,7 @@ void BM_WindowEdit(benchmark::State& state) {
     const QMetaObject::Connection counting =
         QObject::connect(proxy, &QAbstractItemModel::modelReset, proxy, [&resets] { ++resets; });
     double edited = 0;
+    double clickedAfter = 0;
     for (auto _ : state) {
         ++round;
         grid->setCurrentCell(qMin(3, grid->rowCount() - 1), 0);
@@ -396,6 +399,16 @@ void BM_WindowEdit(benchmark::State& state) {
         const double seconds = bench::secondsOf(fromOk);
         state.SetIterationTime(seconds);
         edited += seconds;
+        // The first header click after the edit (Price descending), and the
+        // click back.
+        const QPoint at(header->sectionViewportPosition(priceColumn) + header->sectionSize(priceColumn) / 2,
+                        header->height() / 2);
+        for (int click = 0; click < 2; ++click) {
+            const double clickSeconds = timedStep(content, [header, at] {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            });
+            clickedAfter += click == 0 ? clickSeconds : 0;
+        }
     }
     QObject::disconnect(counting);
     content.setFormRunner({});
@@ -405,6 +418,7 @@ void BM_WindowEdit(benchmark::State& state) {
     }
     state.counters["edit_ms"] = ms;
     state.counters["grid_resets"] = double(resets) / double(state.iterations());
+    state.counters["click_after_edit_ms"] = perIterationMs(state, clickedAfter);
     if (smallMs.count(kind)) {
         state.counters["edit_1000_ms"] = smallMs[kind];
         // Target: at most 1.2 at 100,000 records.
@@ -412,8 +426,8 @@ void BM_WindowEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowEdit)
-    ->ArgNames({"records", "edit"})
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->ArgNames({"edit", "records"})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
