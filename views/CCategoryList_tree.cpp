@@ -70,6 +70,30 @@ QVector<int> titleOrder(const QVector<QString>& titles) {
     return order;
 }
 
+// Where record `position` goes in `order` (record positions in the order
+// titleOrder gives), by a binary search with the same comparison.
+int placeByTitle(const QVector<int>& order, const QVector<QString>& titles, int position) {
+    const QCollator collator;
+    const bool plain = collator.locale().language() == QLocale::C;
+    const auto before = [&](int a, int b) {
+        const QString& ta = titles.at(a);
+        const QString& tb = titles.at(b);
+        int c = 0;
+        if (plain) {
+            c = QString::compare(ta, tb);
+        } else if (ta.isEmpty() || tb.isEmpty()) {
+            c = ta.isEmpty() == tb.isEmpty() ? 0 : (ta.isEmpty() ? -1 : 1);
+        } else {
+            c = collator.compare(ta, tb);
+        }
+        return c != 0 ? c < 0 : a < b; // equal titles in record order
+    };
+    return int(std::lower_bound(order.begin(), order.end(), position, before) - order.begin());
+}
+
+// More records retitled at once than this make the tree's items afresh.
+constexpr int kRetitledAlone = 64;
+
 QString valueKey(const QString& valueText, bool uncategorized) {
     return (uncategorized ? QLatin1Char('u') : QLatin1Char('v')) + valueText;
 }
@@ -269,14 +293,42 @@ void CCategoryList::rebuild(int threads) {
                 m_kept->fieldId == defs.at(field).fieldId && m_kept->titleField == titleField &&
                 m_kept->all == all && m_kept->uncategorized == uncategorized && m_kept->keys.size() == count &&
                 tree->topLevelItemCount() == 1 && tree->topLevelItem(0) == m_kept->root;
+    QVector<int> retitled; // listed records whose title changed
     for (int g = 0; keep && g < groups.size(); ++g) {
         for (int position : groups.at(g).records) {
             const CDataFile::slinedata* record = records.at(position);
-            if (record->key != m_kept->keys.at(position) ||
-                record->getStringValueAnyType(titleField, dataFile, false) != m_kept->titles.at(position)) {
+            if (record->key != m_kept->keys.at(position)) {
                 keep = false;
                 break;
             }
+            if (record->getStringValueAnyType(titleField, dataFile, false) != m_kept->titles.at(position)) {
+                retitled.append(position);
+            }
+        }
+    }
+    std::sort(retitled.begin(), retitled.end());
+    retitled.erase(std::unique(retitled.begin(), retitled.end()), retitled.end());
+    // A few records retitled (an edit) move in the title order alone; many
+    // make every item and the order afresh.
+    if (keep && retitled.size() > kRetitledAlone) {
+        keep = false;
+    }
+    if (keep && !retitled.isEmpty()) {
+        KeptItems& k = *m_kept;
+        for (int position : qAsConst(retitled)) {
+            // Its items show the old title: they go, and are made again
+            // where the record is listed.
+            for (RecordItem* item = k.items.at(position); item;) {
+                RecordItem* next = item->next;
+                delete item;
+                item = next;
+            }
+            k.items[position] = nullptr;
+            k.byTitle.removeOne(position);
+            k.titles[position] = records.at(position)->getStringValueAnyType(titleField, dataFile, false);
+        }
+        for (int position : qAsConst(retitled)) {
+            k.byTitle.insert(placeByTitle(k.byTitle, k.titles, position), position);
         }
     }
     if (!keep) {

@@ -440,6 +440,9 @@ private slots:
         QTest::addRow("edits between searches")
             << 60 << QStringList{"search:1", "retitle:r10=a10", "clear", "recat:r3=y", "search:r", "recat:r13=new",
                                  "clear", "add:r99=new", "search:9", "remove:r5", "clear", "retitle:r1=", "clear"};
+        QTest::addRow("titles edited to equal, empty and far titles")
+            << 60 << QStringList{"retitle:r3=r2", "retitle:r20=", "retitle:r4=zz", "search:r", "retitle:r5=a",
+                                 "clear", "retitle:r6=r6", "field:2", "retitle:r8=r80", "field:0", "retitle:r80=b"};
         QTest::addRow("tag edits") << 60 << QStringList{"field:2", "search:1", "retag:r11", "clear", "remove:r0",
                                                         "search:r", "clear"};
         QTest::addRow("field changes") << 60 << QStringList{"search:1", "field:2", "clear", "field:0", "search:2",
