@@ -325,13 +325,18 @@ BENCHMARK(BM_WindowOpen)->Apply(applyRecordArgs)->UseManualTime()->Unit(benchmar
 // first). `grid_resets` counts the grid's rebuilds an edit made;
 // `click_after_edit_ms` is the first header click after each edit (Price
 // descending), up to the grid painted.
-void BM_WindowEdit(benchmark::State& state) {
-    static std::map<int, double> smallMs; // the 1,000-record figure of each edit
+void windowEdit(benchmark::State& state, bool treeShown) {
+    static std::map<int, double> smallMs; // the 1,000-record figure of each edit and layout
     Window* window = benchWindow(state, 1);
     if (!window) {
         return;
     }
     CDedorazor& content = *window->content;
+    if (treeShown) {
+        // A layout that shows the tree ("Vertical Split").
+        content.layoutActions.at(0)->trigger();
+        QCoreApplication::processEvents();
+    }
     CDataFile* db = content.datafile;
     const int kind = int(state.range(0));
     const char* const fields[] = {"title", "categ", "price"};
@@ -412,20 +417,40 @@ void BM_WindowEdit(benchmark::State& state) {
     }
     QObject::disconnect(counting);
     content.setFormRunner({});
+    if (treeShown) {
+        content.layoutActions.at(3)->trigger();
+        QCoreApplication::processEvents();
+    }
     const double ms = perIterationMs(state, edited);
+    const int key = kind + (treeShown ? 10 : 0);
     if (window->records == 1000) {
-        smallMs[kind] = ms;
+        smallMs[key] = ms;
     }
     state.counters["edit_ms"] = ms;
     state.counters["grid_resets"] = double(resets) / double(state.iterations());
     state.counters["click_after_edit_ms"] = perIterationMs(state, clickedAfter);
-    if (smallMs.count(kind)) {
-        state.counters["edit_1000_ms"] = smallMs[kind];
+    if (smallMs.count(key)) {
+        state.counters["edit_1000_ms"] = smallMs[key];
         // Target: at most 1.2 at 100,000 records.
-        state.counters["ratio_to_1000"] = smallMs[kind] > 0 ? ms / smallMs[kind] : 0;
+        state.counters["ratio_to_1000"] = smallMs[key] > 0 ? ms / smallMs[key] : 0;
     }
 }
+
+void BM_WindowEdit(benchmark::State& state) {
+    windowEdit(state, false);
+}
 BENCHMARK(BM_WindowEdit)
+    ->ArgNames({"edit", "records"})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The same in the "Vertical Split" layout, which shows the category tree.
+void BM_WindowEditTreeShown(benchmark::State& state) {
+    windowEdit(state, true);
+}
+BENCHMARK(BM_WindowEditTreeShown)
     ->ArgNames({"edit", "records"})
     ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->UseManualTime()
