@@ -20,9 +20,9 @@ not. The moment the first window appeared is printed too.
 Rounds of the programs alternate, so a change of the machine's load touches
 both alike. The programs are pinned to --cores (taskset); the screen and the
 watcher run on --watch-cores. For Hoardex (an executable named hoardex, so
-two builds can be timed side by side) the fresh HOME is made once with the
-agreement accepted (the first start asks for it), then copied for every
-round; other programs start with an empty HOME. Needs Xvfb, xdotool and
+two builds can be timed side by side) the fresh HOME is made once, its first
+start done (the sample copies and the settings file it writes), then copied
+for every round; other programs start with an empty HOME. Needs Xvfb and
 libX11; Python's standard library only.
 """
 
@@ -157,17 +157,12 @@ def stop(process):
 
 
 def hoardex_home(executable, watch_cores):
-    """A HOME in which Hoardex has started once, the agreement accepted."""
+    """A HOME in which Hoardex has started once (and written its settings)."""
     home = tempfile.mkdtemp(prefix="hx-home-")
     server, display = start_screen(watch_cores)
     env = environment(display, home)
     program = subprocess.Popen([executable], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        # The agreement box is 400 x 400, Accept 80 x 20 at (210, 370).
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "hoardex"], env=env,
-                               capture_output=True, text=True, timeout=60)
-        window = found.stdout.split()[0]
-        subprocess.run(["xdotool", "mousemove", "--window", window, "250", "380", "click", "1"], env=env, timeout=10)
         settings = None
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and not settings:
@@ -233,7 +228,7 @@ def one_round(name, command, home_template, cores, watch_cores, settle, toleranc
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", action="append", required=True,
-                        help="NAME=COMMAND LINE; a program named hoardex gets a HOME with the agreement accepted")
+                        help="NAME=COMMAND LINE; a program named hoardex gets a HOME past its first start")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--cores", default="2,3", help="cores the programs run on")
     parser.add_argument("--watch-cores", default="6,7", help="cores of the screen and the watcher")
