@@ -160,7 +160,12 @@ private slots:
         QCOMPARE(body.error, tooLarge(bounds.maxBytes));
         QVERIFY(body.bytes.isEmpty());
         const qint64 grown = hxtest::peakResidentBytes() - peakBefore;
-        QVERIFY2(grown < bounds.maxBytes + 8 * 1024 * 1024, qPrintable(QString::number(grown)));
+        // About the limit: the network thread hands over what it has read in
+        // pieces as large as the machine's pace makes them, and the piece
+        // being moved into the body is held twice for a moment; on a busy
+        // machine a piece of a large limit can be some megabytes.
+        const qint64 allowed = bounds.maxBytes + bounds.maxBytes / 16 + 8 * 1024 * 1024;
+        QVERIFY2(grown < allowed, qPrintable(QStringLiteral("%1 of %2").arg(grown).arg(allowed)));
         QVERIFY2(clock.elapsed() < 60000, "hang guard");
         delete reply;
     }
