@@ -7,6 +7,7 @@
 #include "platform/PictureBudget.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -319,6 +320,47 @@ idNameImg CStorage::addImage(const QString& path) {
     if (!storeWorkImage(result, kept.isEmpty() ? nullptr : &kept)) {
         // A folder that went missing is named: nothing can be stored until
         // it is back.
+        m_addImageRefusal = !settings.docFolder.isEmpty() && !QFileInfo(settings.docFolder).isDir()
+                                ? QStringLiteral("the collection's picture folder %1 is missing")
+                                      .arg(QDir::toNativeSeparators(settings.docFolder))
+                                : QStringLiteral("the picture could not be stored in the image folder");
+    }
+    return result;
+}
+
+QByteArray CStorage::storedForm(const QString& path, const QImage& decoded) const {
+    if (decoded.isNull()) {
+        return QByteArray();
+    }
+    QImage image = decoded;
+    const QSize limit = storedSizeLimit();
+    if (limit.isValid() && (image.width() > limit.width() || image.height() > limit.height())) {
+        image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QByteArray bytes = storedFormBytes(path, image.size());
+    if (!bytes.isEmpty()) {
+        return bytes;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, settings.imageFormat.left(31));
+    writer.setQuality(settings.imageQuality);
+    if (!writer.write(image)) {
+        qWarning() << "CStorage: cannot encode" << path << writer.errorString();
+        return QByteArray();
+    }
+    return bytes;
+}
+
+idNameImg CStorage::addStoredForm(const QString& path, const QByteArray& bytes) {
+    QMutexLocker lock(&addImageMutex);
+    idNameImg result{-1, QFileInfo(path).fileName()};
+    m_addImageRefusal.clear();
+    if (bytes.isEmpty()) {
+        m_addImageRefusal = QStringLiteral("the picture could not be encoded in the collection's picture format");
+        return result;
+    }
+    if (!storeWorkImage(result, &bytes)) {
         m_addImageRefusal = !settings.docFolder.isEmpty() && !QFileInfo(settings.docFolder).isDir()
                                 ? QStringLiteral("the collection's picture folder %1 is missing")
                                       .arg(QDir::toNativeSeparators(settings.docFolder))

@@ -67,6 +67,17 @@ public:
     // (no file is left then).
     idNameImg addImage(const QString& path) override;
     QString addImageRefusal() const override { return m_addImageRefusal; }
+    // A picture of the file at `path` that the caller had decoded (at most
+    // at storedSizeLimit(), as an import has its pictures decoded in the
+    // picture decoder) is stored in two steps, so that the window need not
+    // wait while it is encoded: storedForm() makes the bytes of its stored
+    // file (the file's own bytes where they are in the stored form
+    // already, else the picture fitted and encoded as addImage(path) would
+    // store it; empty when it cannot be encoded) and reads only the
+    // settings, so it may run on any thread; addStoredForm() then stores
+    // them under a new id, as addImage(path) does, on the main thread.
+    QByteArray storedForm(const QString& path, const QImage& decoded) const;
+    idNameImg addStoredForm(const QString& path, const QByteArray& bytes);
     // Stores an image object likewise; the name is `name`, or the id in
     // decimal when `name` is empty. Id -1 (empty name) for a null image.
     idNameImg addImage(QImage* image, const QString& name);

@@ -1018,6 +1018,9 @@ public:
     // The report stop flag: cleared by a report command when it shows its
     // progress box, set by onStopReport, read between units of work.
     bool reportStopped = false;
+    // The time the pictures of an import naming `pictures` files may take
+    // together to decode: 20 s and a quarter of a second for each.
+    static int csvPictureBudgetMs(int pictures);
 
 public slots:
     void onStopReport() { reportStopped = true; }
@@ -1036,6 +1039,11 @@ private:
     // for pictures outside the CSV's folder. Pictures that could not be
     // stored are told of in the closing message.
     void installCsvImportQuestions(Csv::RowConverter& converter);
+    // Decodes the pictures the converted rows named in the picture decoder,
+    // side by side within one budget for the import, stores each as its
+    // answer comes and places them into the records; the window goes on
+    // with its events meanwhile. False when the import was cancelled.
+    bool storeCsvPictures(Csv::RowConverter& converter, CProgressDialog* progress);
     void finishCsvImport();
     // The import's closing message: the records made and, by column and by
     // field with counts, whatever the file held that they did not take.

@@ -8,6 +8,7 @@
 #include "entry/CEntryDlgWin.h"
 #include "entry/EditItemCommand.h"
 #include "images/CStorage.h"
+#include "platform/PictureQueue.h"
 #include "reports/CCSVTransferDlg.h"
 #include "reports/CCSVTransferDlgWin.h"
 #include "reports/CsvReader.h"
@@ -35,8 +36,10 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPushButton>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
 
@@ -52,10 +55,12 @@ QString csvFilter() {
 constexpr int progressIntervalMs = 50;
 
 // What one import run shares between its rows: the converter (which asks
-// about pictures outside the CSV's folder once per import) and the clock
-// that spaces the progress updates.
+// about pictures outside the CSV's folder once per import, and keeps the
+// pictures the rows name for the decoders) and the clock that spaces the
+// progress updates.
 struct CsvImportRun {
     CsvImportRun(CDataFile* db, IImageStore* store, const QString& folder) : converter(db, store, folder) {
+        converter.setDeferPictures(true);
         sincePaint.start();
     }
     Csv::RowConverter converter;
@@ -296,6 +301,7 @@ CDataFile::slinedata* CDedorazor::importCSVLine(QStringList row, QList<int> colu
     });
     CDataFile::slinedata* made = run->converter.convert(row, columnMap);
     if (own) {
+        storeCsvPictures(own->converter, dialog);
         // The pictures the row left out, in one box as at the end of a file.
         const Csv::Leftovers& left = own->converter.leftovers();
         if (left.missingPictures + left.refusedPictures > 0) {
@@ -303,6 +309,94 @@ CDataFile::slinedata* CDedorazor::importCSVLine(QStringList row, QList<int> colu
         }
     }
     return made ? made : record;
+}
+
+int CDedorazor::csvPictureBudgetMs(int pictures) {
+    // An ordinary photo takes a decoder well under a quarter of a second, so
+    // an import of a collection's own pictures gets every one of them, while
+    // pictures that each take a decoder seconds cannot hold the import for
+    // longer than this.
+    constexpr int baseMs = 20000;
+    constexpr int perPictureMs = 250;
+    return int(qMin<qint64>(INT_MAX, baseMs + qint64(perPictureMs) * qMax(0, pictures)));
+}
+
+bool CDedorazor::storeCsvPictures(Csv::RowConverter& converter, CProgressDialog* progress) {
+    const QVector<Csv::PendingPicture> pictures = converter.takePendingPictures();
+    const auto cancelled = [progress] { return progress && progress->wasCanceled(); };
+    if (!pictures.isEmpty() && m_pStorage) {
+        hxplatform::PictureQueue::Limits limits;
+        limits.ownFiles = true;
+        limits.returnsCharge = true; // each picture is stored and let go as it comes
+        limits.action = QStringLiteral("import");
+        limits.timeMs = csvPictureBudgetMs(pictures.size());
+        hxplatform::PictureQueue queue(limits, nullptr);
+        QHash<int, int> pictureOfTicket;
+        for (int i = 0; i < pictures.size(); ++i) {
+            pictureOfTicket.insert(queue.addFile(pictures.at(i).path, m_pStorage->storedSizeLimit()), i);
+        }
+        int answered = 0;
+        QEventLoop loop;
+        // The encodes of pictures in the stored format run in the pool; the
+        // window takes each one's bytes when it is done.
+        QObject encodes;
+        QHash<int, QFuture<QByteArray>> running; // by ticket
+        const auto answer = [&](const Csv::PendingPicture& picture, const idNameImg& added, const QString& why) {
+            if (added.id >= 0) {
+                converter.pictureStored(picture.key, added.id);
+            } else {
+                converter.pictureLeftOut(picture.key, picture.path, why);
+            }
+            ++answered;
+            if (progress) {
+                progress->setValue(100.0 * answered / pictures.size());
+            }
+            if (answered == pictures.size()) {
+                loop.quit();
+            }
+        };
+        CStorage* store = m_pStorage;
+        connect(&queue, &hxplatform::PictureQueue::decoded, &encodes,
+                [&, store](int ticket, const QImage& image, const QString& why) {
+                    const Csv::PendingPicture& picture = pictures.at(pictureOfTicket.value(ticket));
+                    if (image.isNull()) {
+                        answer(picture, idNameImg{-1, QString()}, why);
+                        return;
+                    }
+                    auto* watcher = new QFutureWatcher<QByteArray>(&encodes);
+                    connect(watcher, &QFutureWatcherBase::finished, &encodes, [&, watcher, ticket, picture, store] {
+                        const QByteArray bytes = watcher->result();
+                        running.remove(ticket);
+                        queue.release(ticket);
+                        const idNameImg added = store->addStoredForm(picture.path, bytes);
+                        answer(picture, added, store->addImageRefusal());
+                        watcher->deleteLater();
+                    });
+                    const QString path = picture.path;
+                    const QFuture<QByteArray> encode =
+                        QtConcurrent::run([store, path, image] { return store->storedForm(path, image); });
+                    running.insert(ticket, encode);
+                    watcher->setFuture(encode);
+                });
+        if (progress) {
+            connect(progress, &CProgressDialog::canceled, &loop, &QEventLoop::quit);
+            progress->setValue(0);
+        }
+        // The decoders answer within the budget, and Cancel ends the wait
+        // at once; the window goes on meanwhile.
+        if (answered < pictures.size() && !cancelled()) {
+            loop.exec();
+        }
+        // Pictures not answered when cancelled are left out; the queue's
+        // end stops their decoders. An encode still running takes at most
+        // the time of one picture of the stored size.
+        queue.stop();
+        for (QFuture<QByteArray>& encode : running) {
+            encode.waitForFinished();
+        }
+    }
+    converter.placePictures();
+    return !cancelled();
 }
 
 void CDedorazor::OnImportCSV() {
@@ -389,6 +483,13 @@ void CDedorazor::OnImportCSV() {
             if (run.sincePaint.elapsed() >= progressIntervalMs) {
                 progress.setValueWait(value, 1);
                 run.sincePaint.restart();
+            }
+        }
+        if (!reportStopped && !reader.failed() && storeCsvPictures(run.converter, &progress) &&
+            run.converter.placedAny()) {
+            // The formulas see the records' pictures.
+            for (int i = before; i < records.size(); ++i) {
+                datafile->calcFormula(records.at(i), i);
             }
         }
     }

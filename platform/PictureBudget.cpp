@@ -18,8 +18,13 @@ QImage PictureBudget::decode(QIODevice* device, const QSize& fitInside, qint64 e
 }
 
 QByteArray PictureBudget::readBounded(QIODevice* device) {
+    return readBounded(device, &m_refusal);
+}
+
+QByteArray PictureBudget::readBounded(QIODevice* device, QString* why) {
+    why->clear();
     if (!device) {
-        m_refusal = QStringLiteral("no picture");
+        *why = QStringLiteral("no picture");
         return QByteArray();
     }
     // Read in pieces: one read of the whole bound would take the bound at once.
@@ -34,12 +39,20 @@ QByteArray PictureBudget::readBounded(QIODevice* device) {
         tooLarge = bytes.size() > maxFileBytes;
     }
     if (tooLarge) {
-        m_refusal = QStringLiteral("the picture's file is larger than the %1 MB a picture may have")
-                        .arg(maxFileBytes >> 20);
-        qCWarning(lcPictures).noquote() << "picture left out:" << m_refusal;
+        *why = QStringLiteral("the picture's file is larger than the %1 MB a picture may have").arg(maxFileBytes >> 20);
+        qCWarning(lcPictures).noquote() << "picture left out:" << *why;
         return QByteArray();
     }
     return bytes;
+}
+
+QByteArray PictureBudget::readFile(const QString& path, QString* why) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the file cannot be read: %1").arg(file.errorString());
+        return QByteArray();
+    }
+    return readBounded(&file, why);
 }
 
 QImage PictureBudget::decode(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
@@ -84,13 +97,7 @@ QImage PictureBudget::decodeWithin(const QByteArray& bytes, const QSize& fitInsi
 }
 
 QImage PictureBudget::decodeFile(const QString& path, const QSize& fitInside, qint64 extraBytesPerPixel) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_refusal = QStringLiteral("the file cannot be read: %1").arg(file.errorString());
-        return QImage();
-    }
-    m_refusal.clear();
-    const QByteArray bytes = readBounded(&file);
+    const QByteArray bytes = readFile(path, &m_refusal);
     return m_refusal.isEmpty() ? decodeWithin(bytes, fitInside, extraBytesPerPixel, QByteArray(), true) : QImage();
 }
 

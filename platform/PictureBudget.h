@@ -61,6 +61,11 @@ public:
     // import's pictures, dropped files), under the limits above.
     QImage decodeFile(const QString& path, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0);
 
+    // The bytes of the picture file at `path`, read in pieces of 1 MB; empty
+    // with the reason in `why` when it cannot be read or is larger than
+    // maxFileBytes.
+    static QByteArray readFile(const QString& path, QString* why);
+
     qint64 left() const { return m_left; }
     // Starts the next action with a full budget.
     void reset(qint64 bytes = actionBytes);
@@ -69,6 +74,7 @@ public:
 
 private:
     QByteArray readBounded(QIODevice* device);
+    static QByteArray readBounded(QIODevice* device, QString* why);
     QImage decodeWithin(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
                         const QByteArray& format, bool ownFile);
 

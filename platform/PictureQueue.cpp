@@ -21,6 +21,7 @@ namespace hxplatform {
 struct PictureQueue::Job {
     int ticket = 0;
     QByteArray bytes;
+    QString path; // read on the decoder's thread when set
     QSize fitInside;
     qint64 extra = 0;
     QByteArray format;
@@ -60,7 +61,8 @@ PictureQueue::PictureQueue(const Limits& limits, QObject* parent)
     : QObject(parent), m_limits(limits), m_shared(std::make_shared<Shared>()) {
     m_limits.decoders = qMax(1, m_limits.decoders);
     m_shared->left = qMax<qint64>(0, m_limits.bytes);
-    m_shared->lateWhy = QStringLiteral("the pictures of this list took longer than the %1 s they may take together")
+    m_shared->lateWhy = QStringLiteral("the pictures of this %1 took longer than the %2 s they may take together")
+                            .arg(m_limits.action)
                             .arg(m_limits.timeMs / 1000.0, 0, 'g', 3);
 }
 
@@ -74,19 +76,28 @@ PictureQueue::~PictureQueue() {
 
 int PictureQueue::add(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
                       const QByteArray& format) {
+    return enqueue({0, bytes, QString(), fitInside, qMax<qint64>(0, extraBytesPerPixel), format});
+}
+
+int PictureQueue::addFile(const QString& path, const QSize& fitInside, qint64 extraBytesPerPixel) {
+    return enqueue({0, QByteArray(), path, fitInside, qMax<qint64>(0, extraBytesPerPixel), QByteArray()});
+}
+
+int PictureQueue::enqueue(Job job) {
     const int ticket = m_nextTicket++;
     ++m_pending;
     if (m_shared->stopped) {
         QMetaObject::invokeMethod(
-            this, [this, ticket] { deliver(ticket, QImage(), kStopped); }, Qt::QueuedConnection);
+            this, [this, ticket] { deliver(ticket, QImage(), kStopped, 0); }, Qt::QueuedConnection);
         return ticket;
     }
+    job.ticket = ticket;
     {
         QMutexLocker lock(&m_shared->mutex);
         if (m_shared->deadline.isForever()) {
             m_shared->deadline = QDeadlineTimer(m_limits.timeMs);
         }
-        m_shared->jobs.push_back({ticket, bytes, fitInside, qMax<qint64>(0, extraBytesPerPixel), format});
+        m_shared->jobs.push_back(std::move(job));
     }
     ensureWorkers();
     m_shared->wake.wakeOne();
@@ -103,6 +114,15 @@ void PictureQueue::stop() {
     m_pending = 0;
 }
 
+void PictureQueue::release(int ticket) {
+    const qint64 charged = m_charged.take(ticket);
+    if (charged > 0) {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->left += charged;
+        m_shared->wake.wakeAll();
+    }
+}
+
 QString PictureQueue::lateReason() const {
     return m_shared->lateWhy; // set once, before any thread
 }
@@ -116,11 +136,14 @@ int PictureQueue::decoding() const {
     return m_shared->decoding;
 }
 
-void PictureQueue::deliver(int ticket, const QImage& image, const QString& why) {
+void PictureQueue::deliver(int ticket, const QImage& image, const QString& why, qint64 charged) {
     if (m_shared->stopped) {
         return;
     }
     --m_pending;
+    if (m_limits.returnsCharge && charged > 0) {
+        m_charged.insert(ticket, charged);
+    }
     emit decoded(ticket, image, why);
     if (m_pending == 0) {
         emit drained();
@@ -139,9 +162,9 @@ void PictureQueue::ensureWorkers() {
         const Limits limits = m_limits;
         PictureQueue* queue = this;
         QThread* thread = QThread::create([shared, limits, queue] {
-            const auto post = [queue](int ticket, const QImage& image, const QString& why) {
+            const auto post = [queue](int ticket, const QImage& image, const QString& why, qint64 charged = 0) {
                 QMetaObject::invokeMethod(
-                    queue, [queue, ticket, image, why] { queue->deliver(ticket, image, why); },
+                    queue, [queue, ticket, image, why, charged] { queue->deliver(ticket, image, why, charged); },
                     Qt::QueuedConnection);
             };
             for (;;) {
@@ -150,8 +173,16 @@ void PictureQueue::ensureWorkers() {
                 DecoderLimits decoding;
                 {
                     QMutexLocker lock(&shared->mutex);
-                    while (!shared->stopped && shared->jobs.empty()) {
-                        shared->wake.wait(&shared->mutex);
+                    // Where the pictures are let go as they come, each
+                    // decoding has an equal part of the budget, and waits
+                    // for it while answers not yet taken hold it.
+                    const qint64 equalShare = limits.bytes / limits.decoders;
+                    const auto waitsForMemory = [&] {
+                        return limits.returnsCharge && shared->left - shared->reserved < equalShare &&
+                               !shared->deadline.hasExpired();
+                    };
+                    while (!shared->stopped && (shared->jobs.empty() || waitsForMemory())) {
+                        shared->wake.wait(&shared->mutex, shared->jobs.empty() ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(50));
                     }
                     if (shared->stopped) {
                         break;
@@ -168,13 +199,23 @@ void PictureQueue::ensureWorkers() {
                     // be decoded side by side: this one takes its part of
                     // what the others running have not taken.
                     const int others = shared->decoding++;
-                    share = qMax<qint64>(0, (shared->left - shared->reserved) / qMax(1, limits.decoders - others));
+                    share = limits.returnsCharge
+                                ? qMin(equalShare, qMax<qint64>(0, shared->left - shared->reserved))
+                                : qMax<qint64>(0, (shared->left - shared->reserved) / qMax(1, limits.decoders - others));
                     shared->reserved += share;
                     decoding.deadline = shared->deadline;
                     decoding.deadlineReason = shared->lateWhy;
                 }
+                QString unread;
+                if (!job.path.isEmpty()) {
+                    job.bytes = PictureBudget::readFile(job.path, &unread);
+                }
                 decoding.allowance = share;
-                decoding.workBytes = limits.ownFiles ? decoderMostWorkBytes : share;
+                // The user's own pictures may take more while they are made
+                // (a progressive JPEG's coefficients); the decoders running
+                // side by side share that most too.
+                decoding.workBytes =
+                    limits.ownFiles ? qMax(share, decoderMostWorkBytes / limits.decoders) : share;
                 decoding.maxPixels = limits.ownFiles ? PictureBudget::maxOwnFilePixels : PictureBudget::maxPixels;
                 decoding.timeLimitMs = decodeTimeLimitMs(
                     job.bytes, limits.ownFiles ? PictureBudget::ownFileTimeLimitMs : PictureBudget::timeLimitMs);
@@ -182,10 +223,16 @@ void PictureQueue::ensureWorkers() {
                 decoding.belowWindow = true;
                 decoding.stopped = &shared->stopped;
                 decoding.stopReason = kStopped;
-                const DecoderAnswer answer =
-                    decodeInDecoder(job.bytes, job.format, job.fitInside, job.extra, decoding);
+                DecoderAnswer answer;
+                if (unread.isEmpty()) {
+                    answer = decodeInDecoder(job.bytes, job.format, job.fitInside, job.extra, decoding);
+                } else {
+                    answer.why = unread;
+                }
+                job.bytes.clear();
                 QImage image;
                 QString why;
+                qint64 charged = 0;
                 {
                     QMutexLocker lock(&shared->mutex);
                     --shared->decoding;
@@ -212,6 +259,7 @@ void PictureQueue::ensureWorkers() {
                                       .arg(share >> 20);
                         } else {
                             shared->left -= held;
+                            charged = held;
                             image = answer.image;
                         }
                     }
@@ -219,7 +267,7 @@ void PictureQueue::ensureWorkers() {
                 if (shared->stopped) {
                     break;
                 }
-                post(job.ticket, image, image.isNull() ? leftOut(why) : QString());
+                post(job.ticket, image, image.isNull() ? leftOut(why) : QString(), charged);
             }
             // The decoder ends with the thread that talks to it.
             endPictureDecoder();

@@ -17,6 +17,7 @@
 #include "platform/PictureBudget.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -35,6 +36,15 @@ public:
         int decoders = 3;                          // decoders that run side by side
         int startLimitMs = 5000;                   // a decoder that takes longer to start is given up
         bool ownFiles = false; // pictures of the user's own files (PictureBudget::decodeFile's limits)
+        // A picture's charge is given back with release(): for an action
+        // that stores each picture and lets it go (an import), the budget
+        // bounds what is held at once, and each decoding has an equal part
+        // of it; otherwise (a list that shows its pictures) it bounds them
+        // all.
+        bool returnsCharge = false;
+        // What the action is called in the reason of a picture past its time
+        // budget ("the pictures of this list took longer than ...").
+        QString action = QStringLiteral("list");
     };
 
     explicit PictureQueue(QObject* parent = nullptr);
@@ -49,9 +59,16 @@ public:
     // decoded() names. After stop() the picture is refused at once.
     int add(const QByteArray& bytes, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0,
             const QByteArray& format = QByteArray());
+    // The same for the picture in the file at `path`, read on a decoder's
+    // thread (at most PictureBudget::maxFileBytes) when its turn comes, so
+    // the window neither reads it nor holds the bytes of pictures waiting.
+    int addFile(const QString& path, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0);
     // Refuses every picture not yet answered and kills the running
     // decoders; no decoded() follows for them.
     void stop();
+    // With Limits::returnsCharge: the picture of `ticket` is let go, and
+    // what it was charged is the action's again.
+    void release(int ticket);
 
     // Pictures handed over and not yet answered.
     int pending() const;
@@ -70,13 +87,15 @@ signals:
 private:
     struct Shared;
     struct Job;
-    void deliver(int ticket, const QImage& image, const QString& why);
+    void deliver(int ticket, const QImage& image, const QString& why, qint64 charged);
+    int enqueue(Job job);
     void ensureWorkers();
 
     Limits m_limits;
     std::shared_ptr<Shared> m_shared;
     int m_nextTicket = 1;
     int m_pending = 0;
+    QHash<int, qint64> m_charged; // pictures delivered and not yet released
 };
 
 } // namespace hxplatform

@@ -428,7 +428,7 @@ bool RowConverter::isPictureName(const QString& name) {
                        [&name](const QString& suffix) { return name.endsWith(suffix, Qt::CaseInsensitive); });
 }
 
-int RowConverter::storePicture(int n, const QString& name, QString* stored) {
+int RowConverter::storePicture(int n, const QString& name, QString* stored, QString* pendingKey) {
     const QString path = imagePath(name);
     if (stored) {
         *stored = path;
@@ -439,34 +439,97 @@ int RowConverter::storePicture(int n, const QString& name, QString* stored) {
     }
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const QString key = canonical.isEmpty() ? path : canonical;
-    const auto known = m_storedPictures.constFind(key);
-    if (known != m_storedPictures.constEnd()) {
-        return *known;
-    }
     if (m_leftOutPictures.contains(key)) {
         return -1; // told of already
+    }
+    const auto known = m_storedPictures.constFind(key);
+    if (m_defer && pendingKey) {
+        // Placed later, also when stored already, so the list keeps the
+        // cell's order.
+        if (known == m_storedPictures.constEnd() && !QFileInfo(path).isFile()) {
+            leaveOut(key, path, true, QString());
+            return -1;
+        }
+        if (known == m_storedPictures.constEnd() && !m_handedOver.contains(key)) {
+            m_handedOver.insert(key);
+            m_toDecode.append({key, path});
+        }
+        *pendingKey = key;
+        return kPending;
+    }
+    if (known != m_storedPictures.constEnd()) {
+        return *known;
     }
     const idNameImg added = m_store->addImage(path);
     if (added.id >= 0) {
         m_storedPictures.insert(key, added.id);
         return added.id;
     }
+    const bool missing = !QFileInfo(path).isFile();
+    leaveOut(key, path, missing,
+             missing ? QString() : m_imageRefusal ? m_imageRefusal(path) : m_store->addImageRefusal());
+    return -1;
+}
+
+void RowConverter::leaveOut(const QString& key, const QString& path, bool missing, const QString& reason) {
     // Told of once, in the import's closing message, however many rows or
     // columns name the picture.
+    if (m_leftOutPictures.contains(key)) {
+        return;
+    }
     m_leftOutPictures.insert(key);
     PictureLeftOut left;
     left.path = path;
-    left.missing = !QFileInfo(path).isFile();
-    if (!left.missing) {
-        left.reason = m_imageRefusal ? m_imageRefusal(path) : m_store->addImageRefusal();
-    }
+    left.missing = missing;
+    left.reason = reason;
     // The first of each kind keep their names, so missing pictures are
     // named even after many that could not be read.
     const int counted = ++(left.missing ? m_leftovers.missingPictures : m_leftovers.refusedPictures);
     if (counted <= Leftovers::namedPictures) {
         m_leftovers.pictures.append(left);
     }
-    return -1;
+}
+
+int RowConverter::pendingIn(const CDataFile::slinedata* record, int n) const {
+    // Only the record being converted has placements at the end of the list.
+    int count = 0;
+    for (auto it = m_placements.crbegin(); it != m_placements.crend() && it->record == record; ++it) {
+        count += it->field == n && !it->icon ? 1 : 0;
+    }
+    return count;
+}
+
+QVector<PendingPicture> RowConverter::takePendingPictures() {
+    QVector<PendingPicture> taken;
+    taken.swap(m_toDecode);
+    return taken;
+}
+
+void RowConverter::pictureStored(const QString& key, int id) {
+    m_storedPictures.insert(key, id);
+}
+
+void RowConverter::pictureLeftOut(const QString& key, const QString& path, const QString& reason) {
+    leaveOut(key, path, !QFileInfo(path).isFile(), reason);
+}
+
+void RowConverter::placePictures() {
+    for (const Placement& place : qAsConst(m_placements)) {
+        const int id = m_storedPictures.value(place.key, -1);
+        if (id < 0) {
+            continue;
+        }
+        const QString& fieldId = m_db->doc.docHeader.at(place.field).fieldId;
+        if (place.icon) {
+            CDataFile::SDTIcon icon = place.record->getSdtIcon(place.field, fieldId);
+            icon.value = id;
+            place.record->setSdtIcon(place.field, icon, fieldId);
+        } else {
+            place.record->appendListIdNameImg(place.field, idNameImg{id, place.name}, fieldId);
+        }
+        m_placedAny = true;
+    }
+    m_placements.clear();
 }
 
 // The icon is one stored picture: the export writes its file name.
@@ -481,7 +544,12 @@ void RowConverter::readIcon(CDataFile::slinedata* record, int n, const QString& 
         if (!isPictureName(name)) {
             refuse(n);
         } else {
-            icon.value = qMax(0, storePicture(n, name, nullptr));
+            QString key;
+            const int stored = storePicture(n, name, nullptr, &key);
+            if (stored == kPending) {
+                m_placements.append({record, n, key, QString(), true});
+            }
+            icon.value = qMax(0, stored);
         }
     }
     record->setSdtIcon(n, icon, id);
@@ -501,13 +569,16 @@ void RowConverter::readImages(CDataFile::slinedata* record, int n, const QString
             refuse(n);
             continue;
         }
-        if (record->getListIdNameImgSize(n, id) >= maxImages) {
+        if (record->getListIdNameImgSize(n, id) + pendingIn(record, n) >= maxImages) {
             refuse(n, names.size() - i);
             break;
         }
         QString path;
-        const int stored = storePicture(n, name, &path);
-        if (stored >= 0) {
+        QString key;
+        const int stored = storePicture(n, name, &path, &key);
+        if (stored == kPending) {
+            m_placements.append({record, n, key, QFileInfo(path).baseName(), false});
+        } else if (stored >= 0) {
             record->appendListIdNameImg(n, idNameImg{stored, QFileInfo(path).baseName()}, id);
         }
     }

@@ -74,6 +74,13 @@ struct Leftovers {
     }
 };
 
+// A picture the rows named that is to be decoded and stored by the caller
+// (RowConverter::setDeferPictures).
+struct PendingPicture {
+    QString key;  // names the picture to pictureStored() and pictureLeftOut()
+    QString path; // the file to read
+};
+
 class RowConverter {
 public:
     // Asked once per import, before the first picture named outside the CSV
@@ -101,6 +108,24 @@ public:
 
     const Leftovers& leftovers() const { return m_leftovers; }
 
+    // With `defer`, the pictures the rows name are not stored while a row is
+    // converted: each file is named once by takePendingPictures(), the
+    // caller decodes and stores it (or not) and says so, and
+    // placePictures() then puts the stored ones into the records that named
+    // them, in the order the cells named them. Missing files are left out
+    // at once.
+    void setDeferPictures(bool defer) { m_defer = defer; }
+    // The pictures named since the last call, each file once, in the order
+    // first named.
+    QVector<PendingPicture> takePendingPictures();
+    void pictureStored(const QString& key, int id);
+    void pictureLeftOut(const QString& key, const QString& path, const QString& reason);
+    // The records converted must still be alive; a picture neither stored
+    // nor left out is left out of them.
+    void placePictures();
+    // Whether placePictures() put any picture into a record.
+    bool placedAny() const { return m_placedAny; }
+
 private:
     void readCell(CDataFile::slinedata* record, int n, const QString& text);
     void readImages(CDataFile::slinedata* record, int n, const QString& text);
@@ -112,7 +137,12 @@ private:
     // Stores the picture a cell names in field n; its id, or -1 when it was
     // skipped or left out (and so counted). `path` (may be null) gets the
     // full path read.
-    int storePicture(int n, const QString& name, QString* path);
+    int storePicture(int n, const QString& name, QString* path, QString* pendingKey = nullptr);
+    // Counts and names a picture not stored, once.
+    void leaveOut(const QString& key, const QString& path, bool missing, const QString& reason);
+    // Pictures of field n of `record` waiting to be placed.
+    int pendingIn(const CDataFile::slinedata* record, int n) const;
+    static constexpr int kPending = -2;
     // The field's value for an empty cell; false when the default stays.
     bool clearValue(CDataFile::slinedata* record, int n);
     // A new record with the default values, without the default pictures of
@@ -138,6 +168,20 @@ private:
     // The pictures this import could not store, by the same path: each is
     // counted and named once in the closing message.
     QSet<QString> m_leftOutPictures;
+
+    // Deferred pictures: the files to hand over, and where each goes.
+    struct Placement {
+        CDataFile::slinedata* record = nullptr;
+        int field = -1;
+        QString key;
+        QString name; // the list entry's name; empty for an icon
+        bool icon = false;
+    };
+    bool m_defer = false;
+    bool m_placedAny = false;
+    QVector<PendingPicture> m_toDecode;
+    QSet<QString> m_handedOver;
+    QVector<Placement> m_placements;
 };
 
 } // namespace Csv

@@ -7,7 +7,12 @@
 #include "preview/CItemPreview.h"
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
+#include "platform/PictureDecoder.h"
+#include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/PeakMemory.h"
+#include "tests/common/PictureBombs.h"
+#include "tests/common/RunningDecoders.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
 #include "tests/mainwindow/SampleFixture.h"
 #include "views/CDataGridView.h"
@@ -18,6 +23,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -26,6 +32,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -136,6 +143,33 @@ struct CsvWindow {
         db->doc.records.append(r);
     }
 };
+
+// Rows of the picture window's CSV, each naming a file of its own that
+// holds `bytes`, written beside the CSV.
+QString rowsOfPictures(const QTemporaryDir& dir, const QByteArray& bytes, int rows) {
+    QString text = QStringLiteral("name;price;hour;pictures\r\nName;Price;Hour;Pictures\r\n");
+    for (int i = 0; i < rows; ++i) {
+        const QString name = QStringLiteral("picture%1.png").arg(i);
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            return QString();
+        }
+        text += QStringLiteral("Row %1;1;10:00;%2\r\n").arg(i).arg(name);
+    }
+    return text;
+}
+
+// Clicks the visible Cancel button of the command's progress box; false
+// when there is none.
+bool clickCancel(const CProgressDialog* progress) {
+    for (QPushButton* b : progress ? progress->findChildren<QPushButton*>() : QList<QPushButton*>()) {
+        if (b->isVisible() && b->text() == QStringLiteral("Cancel")) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
 
 // Answers the CSV commands of a window: UTF-8 and ",", the given files,
 // the messages collected.
@@ -341,6 +375,93 @@ private slots:
         QVERIFY(!w.db->localData.modified);
         QVERIFY(w.messages.isEmpty());
         QCOMPARE(w.content->listWidget->gridView->rowCount(), 2);
+    }
+
+    // Sixty rows, each naming a picture of its own that takes a decoder long
+    // (interlaced and 16-bit 8192 x 8192 PNGs): the import comes to its
+    // closing box within its pictures' budget and 2 s, while the window goes
+    // on; every row is made, and every picture is stored or named in the
+    // closing box with its reason. The window's longest gap is printed: it
+    // depends on the machine's load.
+    void slowPicturesKeepTheWindowMoving_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("interlaced 8192 x 8192 PNG") << hxtest::flatPngOf(8192, 8192, 2, 8, true);
+        QTest::addRow("16-bit 8192 x 8192 PNG") << hxtest::flatPngOf(8192, 8192, 2, 16, false);
+    }
+    void slowPicturesKeepTheWindowMoving() {
+        QFETCH(QByteArray, bytes);
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+        constexpr int rows = 60;
+        CsvWindow w(true);
+        w.imageFolder();
+        const QString text = rowsOfPictures(w.dir, bytes, rows);
+        QVERIFY(!text.isEmpty());
+        w.writeCsv(QStringLiteral("slow.csv"), text);
+        const int budgetMs = CDedorazor::csvPictureBudgetMs(rows);
+        QVERIFY(hxtest::resetPeak());
+        const qint64 before = hxtest::peakResidentBytes();
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer clock;
+        clock.start();
+        // The pictures are done when the closing box comes; the thumbnails
+        // of the pictures stored are built after it.
+        qint64 untilBox = -1;
+        qint64 gapUntilBox = -1;
+        w.content->setInfoFunction([&](const QString& text, const QString&) {
+            untilBox = clock.elapsed();
+            gapUntilBox = gaps.longestMs();
+            w.messages << text;
+        });
+        w.content->OnImportCSV();
+        const qint64 took = clock.elapsed();
+        const qint64 grown = hxtest::peakResidentBytes() - before;
+        qInfo("the window's longest gap: %lld ms until the closing box after %lld ms (budget %d ms), %lld ms until "
+              "the import ended after %lld ms; grew %lld MB",
+              gapUntilBox, untilBox, budgetMs, gaps.longestMs(), took, grown >> 20);
+        QVERIFY(untilBox >= 0);
+        QVERIFY2(untilBox < budgetMs + 2000, qPrintable(QStringLiteral("%1 ms").arg(untilBox)));
+        QCOMPARE(w.db->doc.records.size(), 2 + rows);
+        int stored = 0;
+        for (int i = 2; i < 2 + rows; ++i) {
+            stored += w.db->doc.records.at(i)->getListIdNameImgSize(3, "pictures");
+        }
+        QCOMPARE(w.messages.size(), 1);
+        const QString& box = w.messages.first();
+        const QRegularExpressionMatch refused =
+            QRegularExpression(QStringLiteral("Pictures that could not be read \\((\\d+)\\):\\n[^\\n]+ \\(")).match(box);
+        QCOMPARE(stored + (refused.hasMatch() ? refused.captured(1).toInt() : 0), rows);
+        QVERIFY2(stored == rows || refused.hasMatch(), qPrintable(box));
+    }
+
+    // Cancel while the pictures are decoded: the import ends, no decoder of
+    // it is left running, and the database is as it was.
+    void cancelStopsThePictureDecoders() {
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+        hxplatform::endPictureDecoder(); // the window thread's own, of other tests
+        QCOMPARE(hxtest::runningDecoders(), 0);
+        CsvWindow w(true);
+        w.imageFolder();
+        const QString text = rowsOfPictures(w.dir, hxtest::flatPngOf(8192, 8192, 2, 8, true), 60);
+        QVERIFY(!text.isEmpty());
+        w.writeCsv(QStringLiteral("slow.csv"), text);
+        int decodersAtCancel = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, w.content.get(), [&] {
+            const int running = hxtest::runningDecoders();
+            if (running > 0 && clickCancel(w.visibleProgress())) {
+                decodersAtCancel = running;
+                poll.stop();
+            }
+        });
+        poll.start();
+        w.db->localData.modified = false;
+        w.content->OnImportCSV();
+        QVERIFY(decodersAtCancel > 0);
+        QCOMPARE(hxtest::runningDecoders(), 0);
+        QCOMPARE(w.db->doc.records.size(), 2);
+        QVERIFY(!w.db->localData.modified);
+        QVERIFY(w.messages.isEmpty());
     }
 
     // An import that is cancelled, or whose file is refused after rows were

@@ -14,6 +14,7 @@
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
+#include "tests/common/RunningDecoders.h"
 #include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
@@ -31,8 +32,6 @@
 #include <QToolButton>
 
 #include <memory>
-
-#include <unistd.h>
 
 using namespace onlinetest;
 
@@ -145,28 +144,6 @@ bool fillResults(Dialog& d, const QStringList& images, const QStringList& names,
     QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
     d.dlg->searchResult(images, names, ids);
     return done.count() > 0 || done.wait(timeoutMs);
-}
-
-// The picture decoders this process runs now (its children of that name).
-int runningDecoders() {
-    int count = 0;
-    const QByteArray parent = QByteArray::number(qint64(getpid()));
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!entry.at(0).isDigit() || !stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QByteArray text = stat.readAll();
-        const int open = text.indexOf('(');
-        const int close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        // The name is cut to 15 characters; state Z is a decoder that ended.
-        if (open > 0 && text.mid(open + 1, close - open - 1).startsWith("hoardex-picture") && fields.size() > 1 &&
-            fields.at(0) != "Z" && fields.at(1) == parent) {
-            ++count;
-        }
-    }
-    return count;
 }
 
 // A decoder program that never starts: it sleeps instead of saying it is ready.
@@ -735,7 +712,7 @@ void TestAddDlg::sixtyRowsKeepTheWindowMoving() {
 void TestAddDlg::closedListStopsItsDecoders() {
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
     hxplatform::endPictureDecoder(); // the window thread's own, of other tests
-    QCOMPARE(runningDecoders(), 0);
+    QCOMPARE(hxtest::runningDecoders(), 0);
     hxtest::HttpServer server;
     QVERIFY(server.start());
     server.setReply("/picture.png", {200, "image/png", hxtest::flatPngOf(8192, 8192, 2, 8, true)});
@@ -752,10 +729,10 @@ void TestAddDlg::closedListStopsItsDecoders() {
     }
     QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
     d.dlg->searchResult(images, names, ids);
-    QTRY_VERIFY_WITH_TIMEOUT(runningDecoders() > 0 || done.count() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hxtest::runningDecoders() > 0 || done.count() > 0, 30000);
     const int answered = done.count();
     d.frame->close();
-    QCOMPARE(runningDecoders(), 0);
+    QCOMPARE(hxtest::runningDecoders(), 0);
     QTest::qWait(200);
     QCOMPARE(done.count(), answered); // and nothing more came for it
 }
