@@ -146,6 +146,40 @@ bool fillResults(Dialog& d, const QStringList& images, const QStringList& names,
     return done.count() > 0 || done.wait(timeoutMs);
 }
 
+// A result list to fill from a local server: the dialog of kind 5 shown,
+// its look-ups let reach the server, and the rows to fill it with.
+struct ResultList {
+    ResultList() : started(server.start()) {
+        listServer(d.settings, server);
+        d.frame->show();
+    }
+    // A row whose picture the server answers at `path` (its query apart)
+    // with `bytes`.
+    void addRow(const QString& path, const QByteArray& bytes, const QString& name, const QString& id,
+                const QByteArray& type = "image/png") {
+        server.setReply(path.section(QLatin1Char('?'), 0, 0).toUtf8(), {200, type, bytes});
+        images << server.url(path);
+        names << name;
+        ids << id;
+    }
+    // `count` rows "Row 0"... whose pictures are `bytes`, each at an
+    // address of its own.
+    void addRows(int count, const QByteArray& bytes) {
+        for (int i = 0; i < count; ++i) {
+            addRow(QStringLiteral("/picture.png?n=%1").arg(i), bytes, QStringLiteral("Row %1").arg(i),
+                   QString::number(i));
+        }
+    }
+    bool fill(int timeoutMs = 60000) { return fillResults(d, images, names, ids, timeoutMs); }
+
+    hxtest::HttpServer server;
+    bool started;
+    Dialog d{5};
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+};
+
 // A decoder program that never starts: it sleeps instead of saying it is ready.
 struct SlowDecoder {
     SlowDecoder() {
@@ -486,29 +520,20 @@ void TestAddDlg::closeEndsAScriptWait() {
 // pictures cost next to nothing; an ordinary picture beside them shows.
 void TestAddDlg::hugeResultPictures() {
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
-    hxtest::HttpServer server;
-    QVERIFY(server.start());
+    ResultList list;
+    QVERIFY(list.started);
     const QByteArray bomb = hxtest::flatPng(16384, 16384);
     QVERIFY(bomb.size() < 1200000);
-    server.setReply("/huge.png", {200, "image/png", bomb});
-    server.setReply("/small.png", {200, "image/png", hxtest::flatPng(300, 200)});
-    Dialog d(5);
-    listServer(d.settings, server);
-    d.frame->show();
-    QStringList images;
-    QStringList names;
-    QStringList ids;
     for (int i = 0; i < 6; ++i) {
-        images << server.url(QStringLiteral("/huge.png?n=%1").arg(i));
-        names << QStringLiteral("Huge %1").arg(i);
-        ids << QString::number(i);
+        list.addRow(QStringLiteral("/huge.png?n=%1").arg(i), bomb, QStringLiteral("Huge %1").arg(i), QString::number(i));
     }
-    images << server.url("/small.png");
-    names << "Small";
-    ids << "7";
+    list.addRow("/small.png", hxtest::flatPng(300, 200), "Small", "7");
+    hxtest::HttpServer& server = list.server;
+    Dialog& d = list.d;
+    const QStringList& names = list.names;
     QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
-    QVERIFY(fillResults(d, images, names, ids));
+    QVERIFY(list.fill());
     const qint64 grown = hxtest::peakResidentBytes() - before;
     QVERIFY2(grown < 256 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(server.requestCount("/huge.png"), 6);
@@ -610,24 +635,17 @@ void TestAddDlg::hostileResultPictures() {
 // Six hostile rows of one list: the list stays within one budget.
 void TestAddDlg::sixHostileRowsOneBudget() {
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
-    hxtest::HttpServer server;
-    QVERIFY(server.start());
+    ResultList list;
+    QVERIFY(list.started);
     const QList<hxtest::Bomb> bombs = hxtest::pictureBombs();
-    QStringList images;
-    QStringList names;
-    QStringList ids;
     for (int i = 0; i < 6; ++i) {
-        server.setReply(QStringLiteral("/hostile%1").arg(i).toUtf8(), {200, "application/octet-stream", bombs.at(i).bytes});
-        images << server.url(QStringLiteral("/hostile%1").arg(i));
-        names << QStringLiteral("Row %1").arg(i);
-        ids << QString::number(i);
+        list.addRow(QStringLiteral("/hostile%1").arg(i), bombs.at(i).bytes, QStringLiteral("Row %1").arg(i),
+                    QString::number(i), "application/octet-stream");
     }
-    Dialog d(5);
-    listServer(d.settings, server);
-    d.frame->show();
+    Dialog& d = list.d;
     QVERIFY(hxtest::resetPeak());
     const qint64 before = hxtest::peakResidentBytes();
-    QVERIFY(fillResults(d, images, names, ids));
+    QVERIFY(list.fill());
     const qint64 grown = hxtest::peakResidentBytes() - before;
     QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
@@ -656,21 +674,12 @@ void TestAddDlg::sixtyRowsKeepTheWindowMoving() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, slowDecoder);
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
-    hxtest::HttpServer server;
-    QVERIFY(server.start());
-    server.setReply("/picture.png", {200, "image/png", bytes});
     std::unique_ptr<SlowDecoder> slow(slowDecoder ? new SlowDecoder : nullptr);
-    Dialog d(5);
-    listServer(d.settings, server);
-    d.frame->show();
-    QStringList images;
-    QStringList names;
-    QStringList ids;
-    for (int i = 0; i < 60; ++i) {
-        images << server.url(QStringLiteral("/picture.png?n=%1").arg(i));
-        names << QStringLiteral("Row %1").arg(i);
-        ids << QString::number(i);
-    }
+    ResultList list;
+    QVERIFY(list.started);
+    list.addRows(60, bytes);
+    Dialog& d = list.d;
+    const QStringList& names = list.names;
     // The gaps while the decoders start, and from the first answer on.
     hxtest::MainThreadGaps starting;
     std::unique_ptr<hxtest::MainThreadGaps> running;
@@ -685,7 +694,7 @@ void TestAddDlg::sixtyRowsKeepTheWindowMoving() {
     QElapsedTimer clock;
     clock.start();
     QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
-    d.dlg->searchResult(images, names, ids);
+    d.dlg->searchResult(list.images, names, list.ids);
     QCOMPARE(d.dlg->resultList->count(), 60); // at once
     QVERIFY(done.count() > 0 || done.wait(budgetMs + 30000));
     const qint64 took = clock.elapsed();
@@ -713,22 +722,12 @@ void TestAddDlg::closedListStopsItsDecoders() {
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
     hxplatform::endPictureDecoder(); // the window thread's own, of other tests
     QCOMPARE(hxtest::runningDecoders(), 0);
-    hxtest::HttpServer server;
-    QVERIFY(server.start());
-    server.setReply("/picture.png", {200, "image/png", hxtest::flatPngOf(8192, 8192, 2, 8, true)});
-    Dialog d(5);
-    listServer(d.settings, server);
-    d.frame->show();
-    QStringList images;
-    QStringList names;
-    QStringList ids;
-    for (int i = 0; i < 60; ++i) {
-        images << server.url(QStringLiteral("/picture.png?n=%1").arg(i));
-        names << QStringLiteral("Row %1").arg(i);
-        ids << QString::number(i);
-    }
+    ResultList list;
+    QVERIFY(list.started);
+    list.addRows(60, hxtest::flatPngOf(8192, 8192, 2, 8, true));
+    Dialog& d = list.d;
     QSignalSpy done(d.dlg, &CAddDlg::resultPicturesDone);
-    d.dlg->searchResult(images, names, ids);
+    d.dlg->searchResult(list.images, list.names, list.ids);
     QTRY_VERIFY_WITH_TIMEOUT(hxtest::runningDecoders() > 0 || done.count() > 0, 30000);
     const int answered = done.count();
     d.frame->close();
