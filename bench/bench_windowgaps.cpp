@@ -1,0 +1,191 @@
+// The window's longest gap between events (how late a 10 ms timer fired at
+// worst, the lateness a user feels as a frozen window) while pictures from
+// outside arrive, through the real window parts:
+//   BM_ResultListGap/<kind>  a look-up's list of 60 results whose pictures a
+//                            server on 127.0.0.1 answers, from the search's
+//                            answer until every row has its picture or the
+//                            reason it has none;
+//   BM_CsvImportGap/<kind>   "Import from .CSV" of 60 rows, each naming a
+//                            picture file of its own, until the import ends.
+// Kinds: 0 an ordinary 300 x 200 PNG (the baseline), 1 an interlaced and 2 a
+// 16-bit PNG of 8192 x 8192 pixels, which keep a decoder busy for seconds.
+// Counters: gap_ms (the longest gap), took_ms (the whole action), and
+// ratio_to_ordinary: gap_ms over the ordinary pictures' gap of the same
+// benchmark in the same run (kind 0 runs first).
+#include "database/CDataFile.h"
+#include "images/CStorage.h"
+#include "mainwindow/CDedorazor.h"
+#include "online/CAddDlg.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxHttpServer.h"
+#include "tests/common/HxMainThreadGaps.h"
+#include "tests/common/PictureBombs.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_windowgaps {
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+constexpr int kRows = 60;
+
+QByteArray pictureOfKind(int kind) {
+    static QHash<int, QByteArray> made;
+    if (!made.contains(kind)) {
+        made.insert(kind, kind == 0   ? hxtest::flatPng(300, 200)
+                          : kind == 1 ? hxtest::flatPngOf(8192, 8192, 2, 8, true)
+                                      : hxtest::flatPngOf(8192, 8192, 2, 16, false));
+    }
+    return made.value(kind);
+}
+
+const char* nameOfKind(int kind) {
+    return kind == 0 ? "ordinary 300 x 200 PNG" : kind == 1 ? "interlaced 8192 x 8192 PNG" : "16-bit 8192 x 8192 PNG";
+}
+
+// The longest gap of the ordinary pictures, per benchmark, in this run.
+QHash<QString, double>& ordinaryGapMs() {
+    static QHash<QString, double> gaps;
+    return gaps;
+}
+
+void report(benchmark::State& state, const QString& benchmark, int kind, qint64 gapMs, qint64 tookMs) {
+    state.counters["gap_ms"] = double(gapMs);
+    state.counters["took_ms"] = double(tookMs);
+    if (kind == 0) {
+        ordinaryGapMs().insert(benchmark, qMax<double>(1.0, gapMs));
+    }
+    if (ordinaryGapMs().contains(benchmark)) {
+        state.counters["ratio_to_ordinary"] = gapMs / ordinaryGapMs().value(benchmark);
+    }
+    state.SetLabel(nameOfKind(kind));
+}
+
+void BM_ResultListGap(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
+    hxtest::HttpServer server;
+    if (!server.start()) {
+        state.SkipWithError("the local server did not start");
+        return;
+    }
+    server.setReply("/picture.png", {200, "image/png", pictureOfKind(kind)});
+    CAppSettings settings(nullptr, nullptr);
+    settings.valueMap.insert(CAppSettings::scriptLocalHostsKey, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    CDataFile df(nullptr, &settings, false);
+    df.doc.docType = 5;
+    for (const char* id : {"title", "id"}) {
+        CDataFile::sdtype f;
+        f.type = CDataFile::etString;
+        f.fieldId = id;
+        f.caption = id;
+        df.doc.docHeader.append(f);
+    }
+    df.doc.defaultLine = new CDataFile::slinedata;
+    df.construcDataLine(df.doc.defaultLine);
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+    for (int i = 0; i < kRows; ++i) {
+        images << server.url(QStringLiteral("/picture.png?n=%1").arg(i));
+        names << QStringLiteral("Row %1").arg(i);
+        ids << QString::number(i);
+    }
+    for (auto _ : state) {
+        CAddDlgWin frame(&df, &settings, nullptr);
+        CAddDlg* dlg = frame.addDlg;
+        dlg->killTimer(dlg->timerId); // no input watch: nothing is typed
+        dlg->timerId = -1;
+        frame.show();
+        QSignalSpy done(dlg, &CAddDlg::resultPicturesDone);
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer clock;
+        clock.start();
+        dlg->searchResult(images, names, ids);
+        if (done.count() == 0 && !done.wait(120000)) {
+            state.SkipWithError("the list was not filled within 2 minutes");
+            return;
+        }
+        report(state, QStringLiteral("list"), kind, gaps.longestMs(), clock.elapsed());
+    }
+}
+BENCHMARK(BM_ResultListGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CsvImportGap(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto content = std::make_unique<CDedorazor>(nullptr);
+        CDataFile* db = content->datafile;
+        db->doc.docType = 22;
+        db->doc.forms.append(CDataFile::sForm{QStringLiteral("Main"), QIcon()});
+        const QList<QPair<CDataFile::EntryTypes, QString>> fields = {{CDataFile::etString, QStringLiteral("name")},
+                                                                     {CDataFile::etImageList, QStringLiteral("pictures")}};
+        for (const auto& field : fields) {
+            CDataFile::sdtype def;
+            def.type = field.first;
+            def.fieldId = field.second;
+            def.caption = def.fieldId;
+            def.page = 1;
+            def.inList = 1;
+            db->doc.docHeader.append(def);
+        }
+        db->construcDataLine(db->doc.defaultLine);
+        db->setCFilePath(dir.path());
+        db->setCFileName(QStringLiteral("Gaps.hx"));
+        db->genLocalData();
+        QDir().mkpath(dir.filePath(QStringLiteral("Gaps")));
+        QDir().mkpath(dir.filePath(QStringLiteral("cache")));
+        content->m_pStorage->settings.setDocFolder(dir.filePath(QStringLiteral("Gaps")) + QLatin1Char('/'));
+        content->m_pStorage->settings.setCacheFolder(dir.filePath(QStringLiteral("cache")) + QLatin1Char('/'));
+        QString text = QStringLiteral("name,pictures\nName,Pictures\n");
+        const QByteArray picture = pictureOfKind(kind);
+        for (int i = 0; i < kRows; ++i) {
+            QFile file(dir.filePath(QStringLiteral("picture%1.png").arg(i)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size()) {
+                state.SkipWithError("the pictures could not be written");
+                return;
+            }
+            text += QStringLiteral("Row %1,picture%1.png\n").arg(i);
+        }
+        const QString path = dir.filePath(QStringLiteral("rows.csv"));
+        QFile csv(path);
+        if (!csv.open(QIODevice::WriteOnly) || csv.write(text.toUtf8()) < 0) {
+            state.SkipWithError("the CSV file could not be written");
+            return;
+        }
+        csv.close();
+        content->setCsvOptionsFunction([](int, QString* codec, QString* delimiter) {
+            *codec = QStringLiteral("UTF-8");
+            *delimiter = QStringLiteral(",");
+            return true;
+        });
+        content->setOpenNameFunction([path](const QString&, const QString&, const QString&) { return path; });
+        content->setInfoFunction([](const QString&, const QString&) {});
+        content->UpdateList(true, false, QString());
+        state.ResumeTiming();
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer clock;
+        clock.start();
+        content->OnImportCSV();
+        report(state, QStringLiteral("import"), kind, gaps.longestMs(), clock.elapsed());
+    }
+}
+BENCHMARK(BM_CsvImportGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace bench_windowgaps
