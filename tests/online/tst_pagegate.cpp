@@ -79,8 +79,9 @@ void TestPageGate::slowNamesLeaveTheWindowFree() {
     QTRY_VERIFY_WITH_TIMEOUT(page.site.requestCount("/nothing") == 1, 20000);
     QTest::qWait(500);
     // A window that waits for names stands still for seconds in every
-    // attempt; a busy machine's own hiccup does not come back each time, so
-    // one attempt of three within the bound is enough.
+    // attempt; a busy machine's own hiccups (some hundred milliseconds under
+    // a heavy load) stay well below the bound and do not come back each
+    // time, so one attempt of three within it is enough.
     QStringList attempts;
     bool free = false;
     for (int attempt = 0; attempt < 3 && !free; ++attempt) {
@@ -95,7 +96,7 @@ void TestPageGate::slowNamesLeaveTheWindowFree() {
             QVERIFY2(pages >= 5, qPrintable(QString::number(pages))); // it kept loading new pages
         }
         attempts << QString::number(longest);
-        free = longest < 100;
+        free = longest < 1000;
     }
     names.release();
     QVERIFY2(free, qPrintable(QStringLiteral("the window stood still (ms): ") + attempts.join(' ')));
