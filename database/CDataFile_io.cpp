@@ -476,7 +476,9 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
             if (p != shown) {
                 shown = p;
                 progress->setValue(p);
-                if (painted.hasExpired(kProgressPaintMs)) {
+                // A box not shown yet (one shown only when the read lasts)
+                // has nothing to paint and no Cancel to hear.
+                if (progress->isVisible() && painted.hasExpired(kProgressPaintMs)) {
                     QCoreApplication::processEvents();
                     painted.restart();
                     if (progress->wasCanceled()) {
@@ -801,8 +803,13 @@ int CDataFile::load(QDataStream& stream, QString folder, QString fileName, CProg
             // Formulas may take a while: the progress window stays live and
             // its Cancel is heard between records.
             if (progress && polled.hasExpired(kProgressPaintMs)) {
-                QCoreApplication::processEvents();
+                // A box shown only when the load lasts may be due now.
+                progress->setValue(progress->value());
                 polled.restart();
+                if (!progress->isVisible()) {
+                    continue;
+                }
+                QCoreApplication::processEvents();
                 if (progress->wasCanceled()) {
                     clearDoc();
                     m_fileError = QStringLiteral("the read was cancelled");

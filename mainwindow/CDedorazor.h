@@ -204,6 +204,7 @@ public:
     void createEdlg();
     int editedItemKey = -1; // run-time key of the item last opened for editing
     int lastShownItemIndex = -1; // record index last shown by a current-item change
+    bool formPending = false;    // an open left the entry form to be made before its first item
 
     // Left bar and database manager's bar (CDedorazor_bars.cpp).
     AweasomePushButton* pHomeTabButton = nullptr;
@@ -259,6 +260,9 @@ public:
     // manager). On in the program; test programs that build the window for
     // other reasons turn it off and open explicitly.
     static bool startTickOpens;
+    // How long a database read goes on before its progress box is shown: a
+    // short read never shows it (tests set 0 to see it at once).
+    static int loadBoxDelayMs;
 
     // Style sheets of the content's children for the current theme and
     // interface scale (CDedorazor_style.cpp). Safe to run any number of times.
@@ -877,6 +881,9 @@ private:
     void reopenManager();
     // The end every way through OnOpenDoc but the relaunch takes.
     void endOpenDoc();
+    // The pause before the first item is chosen, in which a pending entry
+    // form is made once the rows have been painted.
+    void pauseBeforeFirstItem();
     void refreshLayouts();
     void applyEditedTemplate(bool isTemplate);
     // The steps after the database settings: image settings into the store

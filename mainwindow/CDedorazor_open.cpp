@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,7 @@ private:
 } // namespace
 
 bool CDedorazor::startTickOpens = true;
+int CDedorazor::loadBoxDelayMs = 500;
 
 void CDedorazor::relaunchWith(const QString& folder, const QString& fileName) {
     const QStringList arguments{QString::fromLatin1(kRelaunchMarker), folder, fileName};
@@ -290,10 +292,24 @@ void CDedorazor::endOpenDoc() {
     OnChectDBToUStaticID();
     setFocus(Qt::OtherFocusReason);
     updateControlStatus(false, false);
-    wait(300);
+    pauseBeforeFirstItem();
     if (!selectFirsItem() && listWidget) {
         listWidget->gridView->setCurrentIndex(QModelIndex());
     }
+}
+
+void CDedorazor::pauseBeforeFirstItem() {
+    constexpr int pauseMs = 300;
+    QElapsedTimer paused;
+    paused.start();
+    if (formPending) {
+        // The rows are painted first; the form is made while the pause runs.
+        QCoreApplication::processEvents();
+        formPending = false;
+        createEdlg();
+        updateControlStatus(false, false);
+    }
+    wait(int(qMax<qint64>(0, pauseMs - paused.elapsed())));
 }
 
 void CDedorazor::refreshLayouts() {
@@ -371,16 +387,18 @@ bool CDedorazor::loadDocument(bool showProgress) {
     if (catList) {
         catList->OnItemChanged(nullptr, 0);
     }
+    // A short read is over before the box would be seen: it shows only once
+    // the read has lasted loadBoxDelayMs, and until then nothing repaints the
+    // window, whose first paint then shows the records.
     if (progress) {
-        progress->show();
-        progress->showCancelButton();
+        progress->showAfter(loadBoxDelayMs);
     }
     const QFileInfo info(path);
     settings->addDatabase(info.absoluteFilePath(), true);
     QDataStream stream(&file);
     stream.setVersion(12);
     if (progress) {
-        progress->setValueWait(0, 1);
+        progress->setValue(0);
     }
     int result = 0;
     {
@@ -390,7 +408,7 @@ bool CDedorazor::loadDocument(bool showProgress) {
         const WindowRepaintsHeld held(window());
         result = datafile->load(stream, info.absolutePath() + QLatin1Char('/'), info.fileName(), progress.get());
     }
-    if (progress) {
+    if (progress && progress->isVisible()) {
         progress->setValueWait(100, 1);
         progress->close();
     }

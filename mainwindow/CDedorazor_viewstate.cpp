@@ -92,8 +92,19 @@ void CDedorazor::restoreViewState() {
     if (!isNumber || theme < 0 || (!styleActions.isEmpty() && theme >= styleActions.size())) {
         theme = 0;
     }
+    // The entry form is not needed for the first painted rows: it is made in
+    // the pause before the first item is chosen (endOpenDoc). A form in the
+    // fast-edit panel shows with that item, and an old file's conversion
+    // works on the form: those make it here, as ever.
+    formPending = !(itemPreview && itemPreview->isFastEditActive()) && !datafile->isOldVersionBD();
+    if (formPending) {
+        // The old database's form goes now, so the theme does not build it anew.
+        deleteEdlg();
+    }
     OnApplyStyle(theme, true);
-    createEdlg();
+    if (!formPending) {
+        createEdlg();
+    }
     pStatusWidget->updateLastStatus(t("Loading database...") + t("done"));
 
     const QString filterId = prop(datafile, "filterId");

@@ -123,7 +123,18 @@ void CProgressDialog::cancel() {
     emit canceled();
 }
 
+void CProgressDialog::showAfter(int ms) {
+    showDelayMs = ms;
+    showClock.start();
+}
+
 void CProgressDialog::setValue(double value) {
+    if (showDelayMs >= 0 && showClock.elapsed() >= showDelayMs) {
+        showDelayMs = -1;
+        if (!isVisible()) {
+            show();
+        }
+    }
     bar->setValue(int(value));
     percent = value / bar->maximum() * 100.0;
     const QString text = QString::number(percent, 'f', decimalPlaces);

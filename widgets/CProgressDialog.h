@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -41,6 +42,10 @@ public:
     void setDoubleValue(double value) { percent = value; }
     // Set by cancel(); callers that cannot wait for the signal poll it.
     bool wasCanceled() const { return cancelRequested; }
+    // For work that is often short: the window stays hidden and is shown by
+    // the first setValue once `ms` have passed from this call, so a short
+    // run never shows it. A negative value shows it by setValue no more.
+    void showAfter(int ms);
 
     // The visible parts, for callers that restyle them.
     QProgressBar* progressBar() const { return bar; }
@@ -76,6 +81,8 @@ private:
     double percent = 0.0;
     int decimalPlaces = 1;
     bool cancelRequested = false;
+    qint64 showDelayMs = -1;
+    QElapsedTimer showClock;
     QProgressBar* bar = nullptr;
     QPushButton* cancelButton = nullptr;
     QLabel* label = nullptr;

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -402,6 +403,9 @@ private slots:
     void loadingBoxShowsItsWholeTitle() {
         QTemporaryDir dir;
         QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        const int delay = CDedorazor::loadBoxDelayMs;
+        const auto restore = qScopeGuard([delay] { CDedorazor::loadBoxDelayMs = delay; });
+        CDedorazor::loadBoxDelayMs = 0;
         CDedorazor content(nullptr);
         content.settings->firstStart = false;
         BoxAnswerer answerer;
@@ -413,6 +417,33 @@ private slots:
         QCOMPARE(boxes.shown.first().first, QString("Loading database..."));
         const int title = QFontMetrics(QApplication::font()).horizontalAdvance(boxes.shown.first().first);
         QVERIFY2(boxes.shown.first().second >= title + 100, qPrintable(QString::number(boxes.shown.first().second)));
+    }
+
+    // The loading box shows once a read has lasted its delay, and a read
+    // over before that never shows it; the database opens either way.
+    void loadingBoxOnlyForALongRead_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("boxesShown");
+        QTest::addRow("no delay: shown as the read starts") << 0 << 1;
+        QTest::addRow("a read shorter than the delay: never shown") << 3600 * 1000 << 0;
+    }
+    void loadingBoxOnlyForALongRead() {
+        QFETCH(int, delayMs);
+        QFETCH(int, boxesShown);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        const int delay = CDedorazor::loadBoxDelayMs;
+        const auto restore = qScopeGuard([delay] { CDedorazor::loadBoxDelayMs = delay; });
+        CDedorazor::loadBoxDelayMs = delayMs;
+        CDedorazor content(nullptr);
+        content.settings->firstStart = false;
+        BoxAnswerer answerer;
+        ShownProgressBoxes boxes;
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        QCOMPARE(boxes.shown.size(), boxesShown);
+        QVERIFY(content.itemPreview->currentRecord);
     }
 
     // The window's repaints are held back only while the records are read:

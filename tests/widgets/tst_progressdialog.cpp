@@ -112,6 +112,31 @@ private slots:
         QVERIFY(delivered);
         QCOMPARE(dialog.barText(), QStringLiteral("25.0%"));
     }
+
+    // A box for work that is often short shows at the first value once its
+    // delay has passed, never before, and only once.
+    void showAfter_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("shownAtFirstValue");
+        QTest::addRow("no delay: shown by the first value") << 0 << true;
+        QTest::addRow("a run shorter than the delay: never shown") << 3600 * 1000 << false;
+        QTest::addRow("a negative delay: setValue shows nothing") << -1 << false;
+    }
+    void showAfter() {
+        QFETCH(int, delayMs);
+        QFETCH(bool, shownAtFirstValue);
+        CProgressDialog dialog(nullptr);
+        dialog.setRange(0, 100);
+        dialog.showAfter(delayMs);
+        QVERIFY(!dialog.isVisible());
+        dialog.setValue(10);
+        QCOMPARE(dialog.isVisible(), shownAtFirstValue);
+        QCOMPARE(dialog.barText(), QStringLiteral("10.0%"));
+        // Closed by its caller, it stays closed for the rest of the run.
+        dialog.close();
+        dialog.setValue(20);
+        QVERIFY(!dialog.isVisible());
+    }
 };
 HX_TEST(TestProgressDialog)
 #include "tst_progressdialog.moc"
