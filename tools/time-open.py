@@ -11,7 +11,10 @@ passed), that picture is the view the open ends in. The time printed is the
 first moment the screen was within --tolerance of it, counted from the
 moment the command was started; small changes (a blinking cursor, a status
 line fading out) stay within the tolerance, rows that are not painted yet do
-not. The moment the first window appeared is printed too.
+not. The moment the first window appeared is printed too. --settle must be
+longer than any still moment before the items show: a progress box that
+stands still for a while on a loaded machine (a large file) would otherwise
+pass for the end; the steady view of each round can be kept with --keep.
 
     tools/time-open.py --rounds 3 --cores 2,3 \\
         --program "hoardex=build/bin/hoardex build/bench/data/Bench1000.hx" \\
