@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <utility>
+
 namespace {
 
 // Windows built by this program's tests open only when a test asks: the
@@ -170,6 +172,30 @@ void name(CDedorazor& content, const QString& path) {
     content.datafile->setCFilePath(info.absolutePath());
     content.datafile->setCFileName(info.fileName());
 }
+
+// The Coins sample opened in a window whose loading box waits the given
+// delay before it shows; the delay is put back when the window goes.
+struct CoinsOpenWithLoadingDelay {
+    explicit CoinsOpenWithLoadingDelay(int delayMs)
+        : savedDelay(std::exchange(CDedorazor::loadBoxDelayMs, delayMs)) {
+        content.settings->firstStart = false;
+    }
+    ~CoinsOpenWithLoadingDelay() { CDedorazor::loadBoxDelayMs = savedDelay; }
+
+    bool opened() {
+        if (!writeCoins(dir.path(), "Coins.hx", nullptr))
+            return false;
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        return !content.datafile->isDocEmpty();
+    }
+
+    QTemporaryDir dir;
+    const int savedDelay;
+    CDedorazor content{nullptr};
+    BoxAnswerer answerer;
+    ShownProgressBoxes boxes;
+};
 
 } // namespace
 
@@ -401,18 +427,9 @@ private slots:
     // The loading box is wide enough for its title in a window manager's
     // title bar, beside the bar's icon and buttons (about 100 pixels).
     void loadingBoxShowsItsWholeTitle() {
-        QTemporaryDir dir;
-        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
-        const int delay = CDedorazor::loadBoxDelayMs;
-        const auto restore = qScopeGuard([delay] { CDedorazor::loadBoxDelayMs = delay; });
-        CDedorazor::loadBoxDelayMs = 0;
-        CDedorazor content(nullptr);
-        content.settings->firstStart = false;
-        BoxAnswerer answerer;
-        ShownProgressBoxes boxes;
-        name(content, dir.filePath("Coins.hx"));
-        content.OnOpenDoc(true);
-        QVERIFY(!content.datafile->isDocEmpty());
+        CoinsOpenWithLoadingDelay open(0);
+        QVERIFY(open.opened());
+        const ShownProgressBoxes& boxes = open.boxes;
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown.first().first, QString("Loading database..."));
         const int title = QFontMetrics(QApplication::font()).horizontalAdvance(boxes.shown.first().first);
@@ -430,20 +447,10 @@ private slots:
     void loadingBoxOnlyForALongRead() {
         QFETCH(int, delayMs);
         QFETCH(int, boxesShown);
-        QTemporaryDir dir;
-        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
-        const int delay = CDedorazor::loadBoxDelayMs;
-        const auto restore = qScopeGuard([delay] { CDedorazor::loadBoxDelayMs = delay; });
-        CDedorazor::loadBoxDelayMs = delayMs;
-        CDedorazor content(nullptr);
-        content.settings->firstStart = false;
-        BoxAnswerer answerer;
-        ShownProgressBoxes boxes;
-        name(content, dir.filePath("Coins.hx"));
-        content.OnOpenDoc(true);
-        QVERIFY(!content.datafile->isDocEmpty());
-        QCOMPARE(boxes.shown.size(), boxesShown);
-        QVERIFY(content.itemPreview->currentRecord);
+        CoinsOpenWithLoadingDelay open(delayMs);
+        QVERIFY(open.opened());
+        QCOMPARE(open.boxes.shown.size(), boxesShown);
+        QVERIFY(open.content.itemPreview->currentRecord);
     }
 
     // The window's repaints are held back only while the records are read:
