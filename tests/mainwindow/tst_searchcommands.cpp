@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimerEvent>
@@ -302,11 +303,20 @@ private slots:
     void ignoreDiaeresis() {
         SearchWindow w;
         QVERIFY(w.open([](C& db) { db.doc.docProperties.insert("Ignore diaeresis", "1"); }));
-        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+        // The time of the first refresh is kept as it comes, so that a busy
+        // machine's late event loop cannot make the delay look short.
+        QElapsedTimer clock;
+        qint64 refreshedAfterMs = -1;
+        const QMetaObject::Connection timing = connect(w.gridModel(), &QAbstractItemModel::modelReset, this, [&] {
+            if (refreshedAfterMs < 0)
+                refreshedAfterMs = clock.elapsed();
+        });
+        const auto untime = qScopeGuard([timing] { disconnect(timing); });
+        clock.start();
         w.content->slotOnSearch("Cafe");
-        QTest::qWait(700);
-        QCOMPARE(resets.count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(resets.count() >= 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshedAfterMs >= 0, 20000);
+        // Qt may fire a coarse timer up to 5 % early; the ordinary delay is 500 ms.
+        QVERIFY2(refreshedAfterMs >= 950, qPrintable(QString::number(refreshedAfterMs)));
         QCOMPARE(w.gridRows(), 2);
     }
 
