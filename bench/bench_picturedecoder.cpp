@@ -7,8 +7,12 @@
 //          2: JPEG at 64 x 64 (a look-up result's row), 3: PNG at 64 x 64;
 //     where 0: in the program (the picture rule, in process),
 //           1: in the decoder process (PictureBudget).
-// Counters: ms_per_picture, and ratio_to_in_process on the decoder's runs
-// (the in-process run of the same kind measured just before). Each run
+// Counters: ms_per_picture and cpu_ms_per_picture (the processor time of
+// this process and, on the decoder's runs, of the decoder), and on the
+// decoder's runs ratio_to_in_process and cpu_ratio_to_in_process (against
+// the in-process run of the same kind measured just before) and
+// decoder_wait_ms_per_picture, the time the decoder waited for a processor
+// once it could run (a loaded machine's share of the wall time). Each run
 // reads one byte of every page of the picture it got, as showing it would:
 // the decoder's picture is a mapped memory file whose pages come in when
 // they are first read.
@@ -17,11 +21,14 @@
 #include "platform/PictureRule.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 
 namespace picturedecoder {
@@ -55,6 +62,40 @@ std::map<int, double>& inProcessMs() {
     return ms;
 }
 
+std::map<int, double>& inProcessCpuMs() {
+    static std::map<int, double> ms;
+    return ms;
+}
+
+qint64 processCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The time all threads of process `pid` ran and waited for a processor
+// once they could run, in nanoseconds (/proc/<pid>/task/*/schedstat).
+struct RunAndWait {
+    qint64 runNs = 0;
+    qint64 waitNs = 0;
+};
+
+RunAndWait runAndWaitOf(qint64 pid) {
+    RunAndWait total;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+            if (fields.size() >= 2) {
+                total.runNs += fields.at(0).toLongLong();
+                total.waitNs += fields.at(1).toLongLong();
+            }
+        }
+    }
+    return total;
+}
+
 void BM_OrdinaryPicture(benchmark::State& state) {
     const int kind = int(state.range(0));
     const bool inDecoder = state.range(1) == 1;
@@ -64,6 +105,9 @@ void BM_OrdinaryPicture(benchmark::State& state) {
         hxplatform::PictureBudget warm; // the decoder is started once, not per picture
         warm.decode(fileOf(2), QSize(8, 8));
     }
+    const qint64 decoder = inDecoder ? hxplatform::pictureDecoderProcessId() : 0;
+    const RunAndWait decoderBefore = runAndWaitOf(decoder);
+    const qint64 cpuBefore = processCpuNs();
     QElapsedTimer clock;
     qint64 ns = 0;
     int pictures = 0;
@@ -89,12 +133,31 @@ void BM_OrdinaryPicture(benchmark::State& state) {
         ns += clock.nsecsElapsed();
         ++pictures;
     }
+    // Processor time of the loop as a whole (the page reads included); a
+    // decoder that ended and was started again mid-loop is counted out.
+    qint64 cpuNs = processCpuNs() - cpuBefore;
+    if (inDecoder) {
+        const RunAndWait decoderAfter = runAndWaitOf(decoder);
+        const bool sameDecoder = hxplatform::pictureDecoderProcessId() == decoder;
+        state.counters["decoder_restarted"] = sameDecoder ? 0 : 1;
+        cpuNs += decoderAfter.runNs - decoderBefore.runNs;
+        if (pictures > 0) {
+            state.counters["decoder_wait_ms_per_picture"] =
+                double(decoderAfter.waitNs - decoderBefore.waitNs) / 1e6 / pictures;
+        }
+    }
     const double ms = pictures > 0 ? double(ns) / 1e6 / pictures : 0;
+    const double cpuMs = pictures > 0 ? double(cpuNs) / 1e6 / pictures : 0;
     state.counters["ms_per_picture"] = ms;
+    state.counters["cpu_ms_per_picture"] = cpuMs;
     if (!inDecoder) {
         inProcessMs()[kind] = ms;
+        inProcessCpuMs()[kind] = cpuMs;
     } else if (inProcessMs().count(kind) && inProcessMs()[kind] > 0) {
         state.counters["ratio_to_in_process"] = ms / inProcessMs()[kind];
+        if (inProcessCpuMs()[kind] > 0) {
+            state.counters["cpu_ratio_to_in_process"] = cpuMs / inProcessCpuMs()[kind];
+        }
     }
 }
 BENCHMARK(BM_OrdinaryPicture)

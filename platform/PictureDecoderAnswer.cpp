@@ -70,18 +70,20 @@ QImage mapSegment(int fd, int width, int height, QImage::Format format, QString*
         *why = QString::fromLatin1(kNonsense);
         return QImage();
     }
-    // A private mapping: the program's picture may be drawn on without the
-    // file changing, and the file cannot change under it (its seals). Its
-    // pages are mapped at once: the picture is read whole anyway, and one
-    // call costs less than a fault for each page.
-    void* address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // A read-only mapping of the decoder's pages themselves: nothing is
+    // copied, and the file cannot change under the picture (its seals). The
+    // picture is one over read-only pixels, so whoever draws on it works on
+    // a copy of its own (QImage detaches). Its pages are mapped at once: the
+    // picture is read whole anyway, and one call costs less than a fault for
+    // each page.
+    void* address = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     close(fd);
     if (address == MAP_FAILED) {
         *why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(width).arg(height);
         return QImage();
     }
     auto* mapping = new Mapping{address, size_t(length)};
-    QImage image(static_cast<uchar*>(address), width, height, width * 4, format, unmap, mapping);
+    const QImage image(static_cast<const uchar*>(address), width, height, width * 4, format, unmap, mapping);
     if (image.isNull()) {
         unmap(mapping);
         *why = QString::fromLatin1(kNonsense);

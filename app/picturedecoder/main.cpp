@@ -254,6 +254,16 @@ bool answerPicture(QImage image, qint32 flags) {
     return writeExactly(&answer, sizeof answer);
 }
 
+// Gives the heap's free memory back to the system once it is more than the
+// slack: after a large picture, not after each ordinary one. Trimming after
+// every picture made each one's buffers fresh pages again, which cost an
+// ordinary photo at a result row's size more than its decoding.
+void giveBackHeap() {
+    if (mallinfo2().fordblks > size_t(kSlackBytes)) {
+        malloc_trim(0);
+    }
+}
+
 // One request: false when the exchange cannot go on, or the decoder ends
 // after it.
 bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
@@ -299,7 +309,7 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
     const bool memory = thrown || g_outOfMemory || errno == ENOMEM;
     setLimit(hardLimit, hardLimit);
     bytes = QByteArray();
-    malloc_trim(0);
+    giveBackHeap();
     const qint64 kept = addressSpace() - (picture.image.isNull() ? 0 : picture.image.sizeInBytes());
     const qint32 flags = held < 0 || kept > baseline + kSlackBytes ? wire::endsAfterThis : 0;
 
@@ -334,7 +344,7 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
     }
     picture = hxplatform::RuledPicture();
     closeSegments();
-    malloc_trim(0);
+    giveBackHeap();
     return answered && flags == 0;
 }
 

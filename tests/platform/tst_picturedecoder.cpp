@@ -19,6 +19,7 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
@@ -294,6 +295,26 @@ private slots:
         QCOMPARE(image.size(), QSize(4000, 3000));
         QCOMPARE(image, QImage::fromData(bytes).convertToFormat(image.format()));
         QCOMPARE(pictures.left(), hxplatform::PictureBudget::actionBytes - image.sizeInBytes());
+    }
+
+    // The picture handed back lies over the decoder's sealed pages, which
+    // are read-only: drawing on it gives the drawer a picture of its own,
+    // and a copy taken before stays as it was decoded.
+    void decodedPictureCanBeDrawnOn() {
+        hxplatform::PictureBudget pictures;
+        QImage image = pictures.decode(encodedPicture(photoLike(300, 200), "PNG"));
+        QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
+        const QImage before = image;
+        const QRgb first = before.pixel(0, 0);
+        {
+            QPainter painter(&image);
+            painter.fillRect(QRect(0, 0, 10, 10), QColor(1, 2, 3));
+        }
+        image.setPixel(299, 199, qRgb(4, 5, 6));
+        QCOMPARE(image.pixel(5, 5), qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(299, 199), qRgb(4, 5, 6));
+        QCOMPARE(before.pixel(0, 0), first);
+        QVERIFY(before.pixel(299, 199) != qRgb(4, 5, 6));
     }
 
     // 16-bit pictures with a transparent colour, at their own size, in the
