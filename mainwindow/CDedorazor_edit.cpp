@@ -157,12 +157,13 @@ void CDedorazor::showStoredItem(int index) {
     const int cardScroll = cards->verticalScrollBar()->value();
     // Formulas recounted over every record (after the form's arrows) may
     // have changed any row; otherwise the stored record alone changed.
-    if (datafile->fullRefresh && datafile->indexByFieldType(CDataFile::etFormula) >= 0) {
+    const bool recounted = datafile->fullRefresh && datafile->indexByFieldType(CDataFile::etFormula) >= 0;
+    if (recounted) {
         UpdateList(true, false, QString());
     } else {
         UpdateListRecordsChanged({index});
     }
-    if (catList) {
+    if (catList && (recounted || !catList->recordsChanged({index}))) {
         catList->updateMenu(datafile);
     }
     if (cards->isVisible()) {

@@ -196,7 +196,9 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
             grid->setSortingEnabled(true);
             if (row >= 0) {
                 grid->updateTableRow(row);
-                catList->updateMenu(datafile);
+                if (!catList->recordsChanged({int(datafile->doc.records.indexOf(previous))})) {
+                    catList->updateMenu(datafile);
+                }
                 if (listWidget->cardList->isVisible()) {
                     OnThumb();
                 }

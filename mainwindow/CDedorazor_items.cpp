@@ -500,10 +500,13 @@ void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool
         const bool recounted = datafile->fullRefresh && datafile->indexByFieldType(C::etFormula) >= 0;
         if (!isMassEdit && added == 1 && !recounted) {
             UpdateListRecordsAdded(countBefore, 1);
+            if (!catList->recordsAdded(countBefore, 1)) {
+                catList->updateMenu(datafile);
+            }
         } else {
             UpdateList(true, false, QString());
+            catList->updateMenu(datafile);
         }
-        catList->updateMenu(datafile);
         if (listWidget->cardList->isVisible()) {
             OnThumb();
         }
@@ -663,7 +666,9 @@ void CDedorazor::OnCopyItemContinue() {
     }
     datafile->OnChectDBToUStaticID();
     UpdateListRecordsAdded(oldCount, datafile->doc.records.size() - oldCount);
-    catList->updateMenu(datafile);
+    if (!catList->recordsAdded(oldCount, datafile->doc.records.size() - oldCount)) {
+        catList->updateMenu(datafile);
+    }
     listWidget->updateThumbs(datafile);
     updateControlStatus(false, false);
     pStatusWidget->addStatus(t("Item copied"));
@@ -783,7 +788,10 @@ void CDedorazor::OnDelItem() {
     if (itemPreview && itemPreview->isFastEditActive() && !(edlg && edlg->isVisible())) {
         OnFastEdit(false);
     }
-    catList->updateMenu(datafile);
+    // The tree follows the same records, or counts afresh when it cannot.
+    if (!catList->recordsRemoved(doomed) || (!recounted.isEmpty() && !catList->recordsChanged(recounted))) {
+        catList->updateMenu(datafile);
+    }
     listWidget->updateThumbs(datafile);
     pStatusWidget->addStatus(QStringLiteral("Item deleted"));
     datafile->localData.modified = true;

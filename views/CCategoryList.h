@@ -16,7 +16,9 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -65,6 +67,18 @@ public:
     // chosen entry when the entry at its position has the same caption,
     // else the first), and rebuilds the tree.
     void updateMenu(CDataFile* db);
+
+    // After records of the shown database changed in place (`positions`),
+    // were appended (positions first .. first + count - 1) or removed
+    // (`positions`, their positions before): the items of those records
+    // alone move to the values they fall under now, and the counts change
+    // by them. The tree is then the one updateMenu would build. False when
+    // the tree cannot follow this way (none built for this database and
+    // field, a rebuild pending, the filter or the field's values changed
+    // since, the tree not seen): the caller calls updateMenu instead.
+    bool recordsChanged(const QVector<int>& positions);
+    bool recordsAdded(int first, int count);
+    bool recordsRemoved(const QVector<int>& positions);
 
     // True while the tree waits for the panel to be seen before it is built
     // again; its items then are those of an earlier build.
@@ -145,6 +159,16 @@ private:
     // which the tree deletes with itself or its next clear.
     void dropKeptItems();
     void clearTreeIDs();
+    // The field the checked menu entry names (-1: none).
+    int checkedField() const;
+    // Whether the kept items are those of the tree shown now, for the
+    // checked field and the database as its filter stands.
+    bool treeFollowsRecords() const;
+    // Moves the items of the records at `moved` (positions now; their old
+    // items taken out already where `taken` says which value items lost
+    // one) to the values they fall under now and brings the value items,
+    // counts and key lists up to date.
+    void placeRecords(const QVector<int>& moved, QSet<QTreeWidgetItem*> affected);
     void entryTriggered(AweasomeAction* entry);
 
     Choice choice{this};

@@ -70,12 +70,14 @@ QVector<int> titleOrder(const QVector<QString>& titles) {
     return order;
 }
 
-// Where record `position` goes in `order` (record positions in the order
-// titleOrder gives), by a binary search with the same comparison.
-int placeByTitle(const QVector<int>& order, const QVector<QString>& titles, int position) {
-    const QCollator collator;
-    const bool plain = collator.locale().language() == QLocale::C;
-    const auto before = [&](int a, int b) {
+// "Record a before record b" in the order titleOrder gives, by positions
+// into `titles`.
+class TitleBefore {
+public:
+    explicit TitleBefore(const QVector<QString>& titles)
+        : titles(titles), plain(collator.locale().language() == QLocale::C) {}
+
+    bool operator()(int a, int b) const {
         const QString& ta = titles.at(a);
         const QString& tb = titles.at(b);
         int c = 0;
@@ -87,8 +89,49 @@ int placeByTitle(const QVector<int>& order, const QVector<QString>& titles, int 
             c = collator.compare(ta, tb);
         }
         return c != 0 ? c < 0 : a < b; // equal titles in record order
-    };
-    return int(std::lower_bound(order.begin(), order.end(), position, before) - order.begin());
+    }
+
+private:
+    const QVector<QString>& titles;
+    const QCollator collator;
+    const bool plain;
+};
+
+// Where record `position` goes in `order` (record positions in the order
+// titleOrder gives), by a binary search with the same comparison.
+int placeByTitle(const QVector<int>& order, const QVector<QString>& titles, int position) {
+    return int(std::lower_bound(order.begin(), order.end(), position, TitleBefore(titles)) - order.begin());
+}
+
+// The order of two value items as the rebuild's sort gives it: by label
+// (column 1), then caption (column 0), the appended "Uncategorized" after a
+// real value that reads the same. Negative: a first; 0: the texts do not
+// decide.
+int valueOrder(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    int c = QString::localeAwareCompare(a->text(1), b->text(1));
+    if (c == 0) {
+        c = QString::localeAwareCompare(a->text(0), b->text(0));
+    }
+    if (c == 0) {
+        const bool aUncategorized = a->data(0, CCategoryList::UncategorizedRole).toBool();
+        const bool bUncategorized = b->data(0, CCategoryList::UncategorizedRole).toBool();
+        c = aUncategorized == bUncategorized ? 0 : (aUncategorized ? 1 : -1);
+    }
+    return c;
+}
+
+// The list of values a Fixed Category or Tags record is matched against:
+// the definition's, each text once.
+QStringList definitionValues(const QStringList& values) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& v : values) {
+        if (!seen.contains(v)) {
+            seen.insert(v);
+            out << v;
+        }
+    }
+    return out;
 }
 
 // More records retitled at once than this make the tree's items afresh.
@@ -111,8 +154,9 @@ namespace categorytree {
 // through `next`.
 class RecordItem : public QTreeWidgetItem {
 public:
-    RecordItem(const QString& title, int key, const QString& value, bool uncategorized)
-        : QTreeWidgetItem(UserType), title(title), value(value), key(key), uncategorized(uncategorized) {}
+    RecordItem(const QString& title, int key, int position, const QString& value, bool uncategorized)
+        : QTreeWidgetItem(UserType), position(position), title(title), value(value), key(key),
+          uncategorized(uncategorized) {}
 
     QVariant data(int column, int role) const override {
         const QVariant stored = QTreeWidgetItem::data(column, role);
@@ -148,7 +192,10 @@ public:
         return uncategorized == uncategorizedValue && value == valueText;
     }
 
+    int recordKey() const { return key; }
+
     RecordItem* next = nullptr;
+    int position; // the record's position in the database
 
 private:
     QString title;
@@ -180,6 +227,66 @@ struct CCategoryList::KeptItems {
     QVector<RecordItem*> items;
     QVector<int> byTitle; // record positions in title order
     QHash<QString, QTreeWidgetItem*> values; // valueKey -> value item
+    // What the tree shown was counted with: the filter, each record's
+    // verdict, and the definition's values.
+    int filterId = 0;
+    QVector<char> pass;
+    QStringList definition;
+
+    // The values record `position` falls under (none when it does not
+    // pass), as CategoryCounts::groups matches them: (value text,
+    // "Uncategorized").
+    QVector<QPair<QString, bool>> valuesOf(const CDataFile& file, int position) const {
+        QVector<QPair<QString, bool>> out;
+        if (!pass.at(position)) {
+            return out;
+        }
+        const CDataFile::slinedata* record = file.doc.records.at(position);
+        const CDataFile::sdtype& def = file.doc.docHeader.at(field);
+        if (type == CDataFile::etTags) {
+            const QList<int> ids = record->getListIntValue(field, CDataFile::etTags, def.fieldId);
+            if (ids.isEmpty()) {
+                out.append({uncategorized, true});
+            }
+            QVector<int> seen;
+            for (int id : ids) {
+                if (id >= 0 && id < definition.size() && !seen.contains(id)) {
+                    seen << id;
+                    out.append({definition.at(id), false});
+                }
+            }
+            return out;
+        }
+        const QString text = record->getStringValue(field, CDataFile::EntryTypes(type), def.fieldId);
+        if (text.isEmpty()) {
+            out.append({uncategorized, true});
+        } else if (type == CDataFile::etCategory || definition.contains(text)) {
+            out.append({text, false});
+        }
+        return out;
+    }
+
+    // Takes the items of record `position` out of the shown value items,
+    // which go into `affected`.
+    void takeOut(int position, QTreeWidgetItem* root, QSet<QTreeWidgetItem*>& affected) {
+        for (RecordItem* item = items.at(position); item; item = item->next) {
+            QTreeWidgetItem* value = item->parent();
+            if (value && value->parent() == root) {
+                affected.insert(value);
+                value->removeChild(item);
+            }
+        }
+    }
+
+    // Deletes the items of record `position`.
+    void dropItems(int position) {
+        for (RecordItem* item = items.at(position); item;) {
+            RecordItem* next = item->next;
+            delete item;
+            item = next;
+        }
+        items[position] = nullptr;
+    }
 
     RecordItem* itemOf(int position, const QString& valueText, bool uncategorizedValue) {
         for (RecordItem* item = items.at(position); item; item = item->next) {
@@ -187,7 +294,7 @@ struct CCategoryList::KeptItems {
                 return item;
             }
         }
-        auto* item = new RecordItem(titles.at(position), keys.at(position), valueText, uncategorizedValue);
+        auto* item = new RecordItem(titles.at(position), keys.at(position), position, valueText, uncategorizedValue);
         item->next = items.at(position);
         items[position] = item;
         return item;
@@ -318,12 +425,7 @@ void CCategoryList::rebuild(int threads) {
         for (int position : qAsConst(retitled)) {
             // Its items show the old title: they go, and are made again
             // where the record is listed.
-            for (RecordItem* item = k.items.at(position); item;) {
-                RecordItem* next = item->next;
-                delete item;
-                item = next;
-            }
-            k.items[position] = nullptr;
+            k.dropItems(position);
             k.byTitle.removeOne(position);
             k.titles[position] = records.at(position)->getStringValueAnyType(titleField, dataFile, false);
         }
@@ -357,6 +459,9 @@ void CCategoryList::rebuild(int threads) {
         k.root = new QTreeWidgetItem(QStringList{all});
     }
     KeptItems& kept = *m_kept;
+    kept.filterId = dataFile->localData.filterId;
+    kept.pass = pass;
+    kept.definition = definitionValues(defs.at(field).values);
 
     // The records of each group in title order: one walk over the records in
     // that order, each passing record appended to the groups it is in.
@@ -480,6 +585,299 @@ void CCategoryList::rebuild(int threads) {
         }
     }
     // A tree made anew has no current or selected item.
+    if (tree->currentItem()) {
+        tree->setCurrentItem(nullptr);
+    }
+    tree->clearSelection();
+}
+
+int CCategoryList::checkedField() const {
+    int counter = -1;
+    const auto& defs = dataFile->doc.docHeader;
+    for (int n = 0; n < defs.size(); ++n) {
+        if (isTreeField(defs.at(n).type) && ++counter == catIndex) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+bool CCategoryList::treeFollowsRecords() const {
+    if (!m_kept || !dataFile || m_batchDepth > 0 || m_rebuildAsked || m_treeOutOfDate || !treeCanBeSeen()) {
+        return false;
+    }
+    const KeptItems& k = *m_kept;
+    if (k.db != dataFile || tree->topLevelItemCount() != 1 || tree->topLevelItem(0) != k.root ||
+        treeIDs.size() != k.root->childCount() || k.filterId != dataFile->localData.filterId ||
+        dataFile->doc.tagFilterOn || k.pass.size() != k.keys.size()) {
+        return false;
+    }
+    // The menu still names the database's category fields, the checked one
+    // is the one the tree was built for.
+    QStringList ids;
+    for (const CDataFile::sdtype& def : qAsConst(dataFile->doc.docHeader)) {
+        if (isTreeField(def.type)) {
+            ids << def.fieldId;
+        }
+    }
+    if (ids != catIds || catIndex < 0 || catIndex >= catActions.size() || !catActions.at(catIndex)->isChecked()) {
+        return false;
+    }
+    const int field = checkedField();
+    if (field < 0 || field != k.field) {
+        return false;
+    }
+    const CDataFile::sdtype& def = dataFile->doc.docHeader.at(field);
+    // An empty value in the definition matches the records without a value
+    // besides "Uncategorized": such a tree is always counted afresh.
+    return def.type == k.type && def.fieldId == k.fieldId && dataFile->doc.titleField == k.titleField &&
+           k.all == StaticTranslate::t(QStringLiteral("All")) &&
+           k.uncategorized == StaticTranslate::t(QStringLiteral("Uncategorized")) &&
+           definitionValues(def.values) == k.definition && !k.definition.contains(QString());
+}
+
+bool CCategoryList::recordsChanged(const QVector<int>& positions) {
+    if (!treeFollowsRecords() || positions.size() > kRetitledAlone) {
+        return false;
+    }
+    KeptItems& k = *m_kept;
+    const auto& records = dataFile->doc.records;
+    if (k.keys.size() != records.size()) {
+        return false;
+    }
+    QVector<int> moved = positions;
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    for (int position : qAsConst(moved)) {
+        if (position < 0 || position >= records.size() || records.at(position)->key != k.keys.at(position)) {
+            return false;
+        }
+    }
+    const QSignalBlocker blocker(tree);
+    QSet<QTreeWidgetItem*> affected;
+    QVector<int> retitled;
+    for (int position : qAsConst(moved)) {
+        k.takeOut(position, k.root, affected);
+        const QString title = records.at(position)->getStringValueAnyType(k.titleField, dataFile, false);
+        if (title != k.titles.at(position)) {
+            // Its items show the old title: they go, and are made again
+            // where the record is listed.
+            k.dropItems(position);
+            k.byTitle.removeOne(position);
+            k.titles[position] = title;
+            retitled << position;
+        }
+    }
+    for (int position : qAsConst(retitled)) {
+        k.byTitle.insert(placeByTitle(k.byTitle, k.titles, position), position);
+    }
+    placeRecords(moved, affected);
+    return true;
+}
+
+bool CCategoryList::recordsAdded(int first, int count) {
+    if (!treeFollowsRecords() || count < 0 || count > kRetitledAlone) {
+        return false;
+    }
+    KeptItems& k = *m_kept;
+    const auto& records = dataFile->doc.records;
+    if (k.keys.size() != first || first + count != records.size()) {
+        return false;
+    }
+    const QSignalBlocker blocker(tree);
+    QVector<int> added;
+    for (int position = first; position < first + count; ++position) {
+        k.keys.append(records.at(position)->key);
+        k.titles.append(records.at(position)->getStringValueAnyType(k.titleField, dataFile, false));
+        k.items.append(nullptr);
+        k.pass.append(0);
+        added << position;
+    }
+    for (int position : qAsConst(added)) {
+        k.byTitle.insert(placeByTitle(k.byTitle, k.titles, position), position);
+    }
+    placeRecords(added, {});
+    return true;
+}
+
+bool CCategoryList::recordsRemoved(const QVector<int>& positions) {
+    if (!treeFollowsRecords()) {
+        return false;
+    }
+    KeptItems& k = *m_kept;
+    const auto& records = dataFile->doc.records;
+    QVector<int> removed = positions;
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    const int before = k.keys.size();
+    if (before != records.size() + removed.size() ||
+        (!removed.isEmpty() && (removed.first() < 0 || removed.last() >= before))) {
+        return false;
+    }
+    // Each position's new place (-1: removed); the records that stay must
+    // be those the items were made for.
+    QVector<int> placeOf(before);
+    for (int old = 0, next = 0, r = 0; old < before; ++old) {
+        if (r < removed.size() && removed.at(r) == old) {
+            placeOf[old] = -1;
+            ++r;
+            continue;
+        }
+        if (records.at(next)->key != k.keys.at(old)) {
+            return false;
+        }
+        placeOf[old] = next++;
+    }
+    const QSignalBlocker blocker(tree);
+    QSet<QTreeWidgetItem*> affected;
+    for (int position : qAsConst(removed)) {
+        k.takeOut(position, k.root, affected);
+        k.dropItems(position);
+    }
+    const auto compact = [&placeOf](auto& list) {
+        int next = 0;
+        for (int old = 0; old < placeOf.size(); ++old) {
+            if (placeOf.at(old) >= 0) {
+                list[next++] = list.at(old);
+            }
+        }
+        list.resize(next);
+    };
+    compact(k.keys);
+    compact(k.titles);
+    compact(k.items);
+    compact(k.pass);
+    QVector<int> byTitle;
+    byTitle.reserve(records.size());
+    for (int old : qAsConst(k.byTitle)) {
+        if (placeOf.at(old) >= 0) {
+            byTitle << placeOf.at(old);
+        }
+    }
+    k.byTitle = byTitle;
+    for (int position = 0; position < k.items.size(); ++position) {
+        for (RecordItem* item = k.items.at(position); item; item = item->next) {
+            item->position = position;
+        }
+    }
+    placeRecords({}, affected);
+    return true;
+}
+
+void CCategoryList::placeRecords(const QVector<int>& moved, QSet<QTreeWidgetItem*> affected) {
+    KeptItems& k = *m_kept;
+    QTreeWidgetItem* root = k.root;
+    dataFile->localData.modified = true;
+    const TitleBefore before(k.titles);
+    for (int position : moved) {
+        k.pass[position] = dataFile->checkFilter(dataFile->doc.records.at(position)) ? 1 : 0;
+        for (const auto& value : k.valuesOf(*dataFile, position)) {
+            QTreeWidgetItem*& valueItem = k.values[valueKey(value.first, value.second)];
+            if (!valueItem) {
+                valueItem = new QTreeWidgetItem;
+                valueItem->setText(1, value.first);
+                valueItem->setText(3, value.first);
+                valueItem->setData(0, UncategorizedRole, value.second);
+            } else if (valueItem->parent() != root && !affected.contains(valueItem)) {
+                // Not shown: it holds the records of an earlier count.
+                valueItem->takeChildren();
+            }
+            affected.insert(valueItem);
+            RecordItem* item = k.itemOf(position, value.first, value.second);
+            if (item->parent()) {
+                item->parent()->removeChild(item);
+            }
+            // The value's records are in title order.
+            int low = 0;
+            int high = valueItem->childCount();
+            while (low < high) {
+                const int mid = (low + high) / 2;
+                if (before(static_cast<RecordItem*>(valueItem->child(mid))->position, position)) {
+                    low = mid + 1;
+                } else {
+                    high = mid;
+                }
+            }
+            valueItem->insertChild(low, item);
+        }
+    }
+
+    // The key lists of the value items shown until now.
+    QHash<QTreeWidgetItem*, QList<int>*> keyLists;
+    for (int i = 0; i < root->childCount(); ++i) {
+        keyLists.insert(root->child(i), treeIDs.at(i));
+    }
+    treeIDs.clear();
+    // Emptied values leave the root; the others show their count; new ones
+    // come in at their place in the value order.
+    QVector<QTreeWidgetItem*> entering;
+    for (QTreeWidgetItem* valueItem : qAsConst(affected)) {
+        if (valueItem->childCount() == 0) {
+            if (valueItem->parent() == root) {
+                root->removeChild(valueItem);
+            }
+            continue;
+        }
+        const QString label = valueItem->text(1);
+        const QString caption =
+            label + QStringLiteral(" (") + QString::number(valueItem->childCount()) + QStringLiteral(")");
+        if (valueItem->text(0) != caption) {
+            valueItem->setText(0, caption);
+        }
+        if (valueItem->parent() != root) {
+            entering << valueItem;
+        }
+    }
+    for (QTreeWidgetItem* valueItem : qAsConst(entering)) {
+        int low = 0;
+        int high = root->childCount();
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (valueOrder(root->child(mid), valueItem) < 0) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        root->insertChild(low, valueItem);
+    }
+    // Only a changed value can stand out of order (a count decides between
+    // values that read alike); then the whole tree is laid out again.
+    bool inOrder = true;
+    int total = 0;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* valueItem = root->child(i);
+        total += valueItem->childCount();
+        if (i > 0 && (affected.contains(valueItem) || affected.contains(root->child(i - 1))) &&
+            valueOrder(root->child(i - 1), valueItem) >= 0) {
+            inOrder = false;
+        }
+        QList<int>* keys = keyLists.take(valueItem);
+        if (!keys || affected.contains(valueItem)) {
+            delete keys;
+            keys = new QList<int>;
+            keys->reserve(valueItem->childCount());
+            for (int c = 0; c < valueItem->childCount(); ++c) {
+                keys->append(static_cast<RecordItem*>(valueItem->child(c))->recordKey());
+            }
+        }
+        treeIDs << keys;
+    }
+    qDeleteAll(keyLists);
+    if (!inOrder) {
+        OnCatChange();
+        return;
+    }
+    root->setText(0, k.all + QStringLiteral(" (") + QString::number(total) + QStringLiteral(")"));
+    root->setExpanded(true);
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* valueItem = root->child(i);
+        const bool expand = expandState.value(valueItem->text(1)) == QLatin1String("expand");
+        if (valueItem->isExpanded() != expand) {
+            valueItem->setExpanded(expand);
+        }
+    }
+    // As after a rebuild: no current or selected item.
     if (tree->currentItem()) {
         tree->setCurrentItem(nullptr);
     }

@@ -19,6 +19,7 @@
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
 #include "tests/preview/PreviewFixture.h"
+#include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/DataGridModel.h"
@@ -26,6 +27,7 @@
 #include "views/CTableWidgetItem.h"
 #include "views/GridRoles.h"
 #include "widgets/AweasomePushButton.h"
+#include "widgets/AweasomeTreeWidget.h"
 #include "widgets/CFastEdit.h"
 #include "widgets/CLineEdit.h"
 
@@ -210,6 +212,30 @@ void typeInto(CEntryDlg* form, int field, const QString& text) {
             edit->selectAll();
             QTest::keyClicks(edit, text);
         }
+    }
+}
+
+// One user step on the item named N (the first of that name) through the
+// window: "edit:N=T" types T as its name in the form and stores it, "add:N"
+// adds an item named N, "delete:N" deletes it.
+void runItemStep(Fixture& f, const QString& step) {
+    const QString verb = step.section(':', 0, 0);
+    const QString name = step.section(':', 1).section('=', 0, 0);
+    const QString typed = step.section('=', 1);
+    int chosen = -1;
+    for (int i = 0; i < f.db->doc.records.size(); ++i) {
+        chosen = chosen < 0 && f.nameAt(i) == name ? i : chosen;
+    }
+    f.content->onSelectItem(chosen);
+    if (verb == "edit") {
+        f.fill = [typed](CEntryDlg* form) { typeInto(form, 0, typed); };
+        f.content->OnEditItem();
+    } else if (verb == "add") {
+        f.fill = [name](CEntryDlg* form) { typeInto(form, 0, name); };
+        f.content->OnAddItemNoWeb();
+    } else {
+        f.select({chosen});
+        f.content->OnDelItem();
     }
 }
 
@@ -638,24 +664,9 @@ private slots:
         QCOMPARE(f.db->doc.docProperties.value("subSortingId"), QString("count"));
         QSignalSpy resets(f.grid()->getGridModel(), &QAbstractItemModel::modelReset);
         QSignalSpy proxyResets(f.grid()->model(), &QAbstractItemModel::modelReset);
-        const QString verb = step.section(':', 0, 0);
-        const QString name = step.section(':', 1).section('=', 0, 0);
-        const QString typed = step.section('=', 1);
-        int chosen = -1;
-        for (int i = 0; i < f.db->doc.records.size(); ++i) {
-            chosen = chosen < 0 && f.nameAt(i) == name ? i : chosen;
-        }
-        f.content->onSelectItem(chosen);
-        if (verb == "edit") {
-            f.fill = [&typed](CEntryDlg* form) { typeInto(form, 0, typed); };
-            f.content->OnEditItem();
-            QCOMPARE(f.currentName(), typed);
-        } else if (verb == "add") {
-            f.fill = [&name](CEntryDlg* form) { typeInto(form, 0, name); };
-            f.content->OnAddItemNoWeb();
-        } else {
-            f.select({chosen});
-            f.content->OnDelItem();
+        runItemStep(f, step);
+        if (step.startsWith("edit:")) {
+            QCOMPARE(f.currentName(), step.section('=', 1)); // still selected
         }
         QCOMPARE(resets.count() + proxyResets.count(), 0);
         // The reference: stored order, stably by count, then by name descending.
@@ -673,6 +684,65 @@ private slots:
         }
         QCOMPARE(f.rows(), order.size());
         QCOMPARE(shown, expected);
+    }
+
+    // With the category tree shown, an edit, an added and a deleted item
+    // leave the tree as a panel built afresh shows it: the same values,
+    // counts, records in title order and key lists.
+    void changedItemsKeepTheTree_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addRow("an edit moves the item under each of its tags") << "edit:E=A";
+        QTest::addRow("an edit that keeps the item's place") << "edit:B=B";
+        QTest::addRow("an added item, without tags") << "add:D";
+        QTest::addRow("a deleted item") << "delete:C";
+        QTest::addRow("the last item of a tag deleted") << "delete:F";
+    }
+    void changedItemsKeepTheTree() {
+        QFETCH(QString, step);
+        Fixture f;
+        const QList<QPair<QString, QList<int>>> items{{"C", {0}}, {"A", {0, 1}}, {"E", {1, 0}},
+                                                      {"B", {}},  {"F", {2}},    {"B", {0}}};
+        for (const auto& item : items) {
+            f.record(item.first)->setListIntValue(3, item.second, "tags");
+        }
+        f.show();
+        f.content->resize(900, 600);
+        f.content->setContentWidget(f.content->pMainSplitter); // as an open does
+        f.content->show();
+        f.content->layoutActions.at(0)->trigger(); // "Vertical Split" shows the tree
+        CCategoryList* list = f.content->catList;
+        QTRY_VERIFY(list->treeCanBeSeen());
+        list->updateMenu(f.db); // as an open does
+        QVERIFY(!list->treeOutOfDate());
+        const auto dump = [](const CCategoryList& panel) {
+            QStringList out;
+            std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+                out << QString(depth, ' ') + item->text(0) + '|' + item->text(2);
+                for (int i = 0; i < item->childCount(); ++i) {
+                    walk(item->child(i), depth + 1);
+                }
+            };
+            for (int i = 0; i < panel.tree->topLevelItemCount(); ++i) {
+                walk(panel.tree->topLevelItem(i), 0);
+            }
+            for (const QList<int>* keys : panel.treeIDs) {
+                QStringList texts;
+                for (int key : *keys) {
+                    texts << QString::number(key);
+                }
+                out << "keys: " + texts.join(',');
+            }
+            return out;
+        };
+        const QStringList before = dump(*list);
+        QCOMPARE(before.value(0), QString("All (8)|"));
+        runItemStep(f, step);
+        QVERIFY(!list->treeOutOfDate());
+        CCategoryList fresh(nullptr, nullptr);
+        fresh.updateMenu(f.db);
+        const QStringList after = dump(*list);
+        QCOMPARE(after, dump(fresh));
+        QCOMPARE(after == before, step == "edit:B=B");
     }
 
     // "Coin" gives "Coin (Copy)" with a new id, selected; three selected

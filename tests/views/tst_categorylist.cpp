@@ -422,47 +422,71 @@ private slots:
     // contains T), clear, field:N (menu entry), expand:V and collapse:V (the
     // user on value V), current:T (the user on record T), forget (the
     // expansion states dropped, as opening the menu does), retitle:T=U,
-    // recat:T=V (kind), retag:T (tags emptied), add:T=V, remove:T; narrow
-    // and widen (the panel's splitter pane given no width and width back, as
-    // a layout switch does), hide and unhide (the panel hidden and shown).
+    // recat:T=V (kind), refix:T=V (fixed), retag:T=I,J (tag ids; none: the
+    // tags emptied), add:T=V, remove:T; narrow and widen (the panel's
+    // splitter pane given no width and width back, as a layout switch does),
+    // hide and unhide (the panel hidden and shown).
     // Narrowed or hidden, a rebuild only marks the tree out of date; the
-    // width coming back builds it at once.
+    // width coming back builds it at once. "told": after an edit, add or
+    // removal the panel is told of the records (as the window tells it)
+    // instead of rebuilt; it follows them alone whenever its tree is seen.
     void rebuildsMatchNewTrees_data() {
         QTest::addColumn<int>("records");
         QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("told");
+        const auto both = [](const char* name, int records, const QStringList& steps) {
+            QTest::addRow("%s", name) << records << steps << false;
+            QTest::addRow("%s, told", name) << records << steps << true;
+        };
         QTest::addRow("category searches") << 60 << QStringList{"search:1", "clear", "search:r2", "search:nothing",
-                                                                "clear", "search:", "clear"};
-        QTest::addRow("fixed category searches") << 60 << QStringList{"field:1", "search:1", "clear", "search:3"};
-        QTest::addRow("tags searches") << 60 << QStringList{"field:2", "search:1", "clear", "search:2", "clear"};
+                                                                "clear", "search:", "clear"} << false;
+        QTest::addRow("fixed category searches")
+            << 60 << QStringList{"field:1", "search:1", "clear", "search:3"} << false;
+        QTest::addRow("tags searches")
+            << 60 << QStringList{"field:2", "search:1", "clear", "search:2", "clear"} << false;
         QTest::addRow("expanded and current items")
             << 60 << QStringList{"expand:x", "current:r12", "search:1", "current:r1", "clear", "expand:y",
-                                 "collapse:x", "search:r", "forget", "clear"};
-        QTest::addRow("edits between searches")
-            << 60 << QStringList{"search:1", "retitle:r10=a10", "clear", "recat:r3=y", "search:r", "recat:r13=new",
-                                 "clear", "add:r99=new", "search:9", "remove:r5", "clear", "retitle:r1=", "clear"};
-        QTest::addRow("titles edited to equal, empty and far titles")
-            << 60 << QStringList{"retitle:r3=r2", "retitle:r20=", "retitle:r4=zz", "search:r", "retitle:r5=a",
-                                 "clear", "retitle:r6=r6", "field:2", "retitle:r8=r80", "field:0", "retitle:r80=b"};
-        QTest::addRow("tag edits") << 60 << QStringList{"field:2", "search:1", "retag:r11", "clear", "remove:r0",
-                                                        "search:r", "clear"};
+                                 "collapse:x", "search:r", "forget", "clear"} << false;
+        both("edits between searches", 60,
+             {"search:1", "retitle:r10=a10", "clear", "recat:r3=y", "search:r", "recat:r13=new", "clear",
+              "add:r99=new", "search:9", "remove:r5", "clear", "retitle:r1=", "clear"});
+        both("titles edited to equal, empty and far titles", 60,
+             {"retitle:r3=r2", "retitle:r20=", "retitle:r4=zz", "search:r", "retitle:r5=a", "clear", "retitle:r6=r6",
+              "field:2", "retitle:r8=r80", "field:0", "retitle:r80=b"});
+        both("tag edits", 60, {"field:2", "search:1", "retag:r11", "clear", "remove:r0", "search:r", "clear"});
         QTest::addRow("field changes") << 60 << QStringList{"search:1", "field:2", "clear", "field:0", "search:2",
-                                                            "field:1", "clear"};
+                                                            "field:1", "clear"} << false;
         QTest::addRow("workers") << 4500 << QStringList{"expand:x", "search:1", "clear", "field:2", "search:77",
-                                                        "clear"};
+                                                        "clear"} << false;
         QTest::addRow("searches in a narrowed pane")
             << 60 << QStringList{"expand:x", "current:r12", "narrow", "search:1", "clear", "search:r2", "widen",
-                                 "clear", "narrow", "widen", "search:3", "narrow", "clear", "widen"};
-        QTest::addRow("edits and fields in a narrowed pane")
-            << 60 << QStringList{"search:1", "narrow", "retitle:r10=a10", "recat:r3=y", "field:2", "add:r99=new",
-                                 "widen", "narrow", "remove:r5", "field:0", "clear", "widen", "forget", "search:9"};
-        QTest::addRow("hidden panel")
-            << 60 << QStringList{"hide", "search:1", "field:1", "unhide", "hide", "clear", "recat:r4=w", "unhide"};
+                                 "clear", "narrow", "widen", "search:3", "narrow", "clear", "widen"} << false;
+        both("edits and fields in a narrowed pane", 60,
+             {"search:1", "narrow", "retitle:r10=a10", "recat:r3=y", "field:2", "add:r99=new", "widen", "narrow",
+              "remove:r5", "field:0", "clear", "widen", "forget", "search:9"});
+        // A value that leaves the tree under a search and gets a record back;
+        // "Uncategorized" beside a real value spelt so, their counts equal
+        // and unequal; Fixed Category values outside the list; tag ids
+        // repeated and out of range.
+        both("values emptied, made and ordered by their counts", 60,
+             {"expand:x", "current:r12", "recat:r3=new", "search:r2", "recat:r2=new", "clear", "recat:r3=",
+              "recat:r3=zz", "recat:r3=new", "recat:r0=Uncategorized", "recat:r1=", "recat:r2=Uncategorized",
+              "recat:r4=", "recat:r5=Uncategorized", "recat:r6=", "add:r98=", "add:r97=Uncategorized", "remove:r98",
+              "retitle:r97=r4", "field:1", "expand:f1", "refix:r4=f2", "refix:r4=outside", "refix:r5=",
+              "refix:r6=f1", "search:1", "refix:r1=f2", "refix:r10=outside", "clear", "field:2", "retag:r11=0,2",
+              "retag:r12=2,2,7", "retag:r13=", "retag:r14=1", "current:r14", "retag:r14=0"});
+        both("edits with workers", 4500,
+             {"expand:x", "recat:r3=y", "retitle:r10=a", "add:r4600=new", "remove:r5", "search:77", "recat:r77=x",
+              "retitle:r177=", "clear", "field:2", "retag:r1=1", "remove:r0"});
+        both("hidden panel", 60, {"hide", "search:1", "field:1", "unhide", "hide", "clear", "recat:r4=w", "unhide"});
         QTest::addRow("workers in a narrowed pane")
-            << 4500 << QStringList{"narrow", "search:1", "field:2", "widen", "search:77", "narrow", "clear", "widen"};
+            << 4500 << QStringList{"narrow", "search:1", "field:2", "widen", "search:77", "narrow", "clear", "widen"}
+            << false;
     }
     void rebuildsMatchNewTrees() {
         QFETCH(int, records);
         QFETCH(QStringList, steps);
+        QFETCH(bool, told);
         Db db;
         QRandomGenerator random(11);
         const QStringList kinds{"x", "y", "", "Uncategorized", "w"};
@@ -500,6 +524,7 @@ private slots:
         splitter.show();
         list.updateMenu(df);
         for (const QString& step : qAsConst(steps)) {
+            bool edited = false; // the panel followed the step's records alone
             const QString verb = step.section(':', 0, 0);
             const QString arg = step.section(':', 1);
             const QString name = arg.section('=', 0, 0);
@@ -525,18 +550,33 @@ private slots:
                 list.tree->setCurrentItem(item);
             } else if (verb == "forget") {
                 list.expandState.clear();
-            } else if (verb == "retitle") {
-                db.fx.setText(record(name), db.title, value);
-            } else if (verb == "recat") {
-                db.fx.setText(record(name), db.kind, value);
-            } else if (verb == "retag") {
-                record(name)->setListIntValue(db.tags, {}, "tags");
+            } else if (verb == "retitle" || verb == "recat" || verb == "refix" || verb == "retag") {
+                DF::slinedata* r = record(name);
+                QVERIFY2(r, qPrintable(step));
+                if (verb == "retitle") {
+                    db.fx.setText(r, db.title, value);
+                } else if (verb == "recat") {
+                    db.fx.setText(r, db.kind, value);
+                } else if (verb == "refix") {
+                    r->setFixedCategoryStringValue(db.fixed, value, "fixed");
+                } else {
+                    QList<int> ids;
+                    for (const QString& id : value.split(',', Qt::SkipEmptyParts)) {
+                        ids << id.toInt();
+                    }
+                    r->setListIntValue(db.tags, ids, "tags");
+                }
+                edited = told && list.recordsChanged({int(df->doc.records.indexOf(r))});
             } else if (verb == "add") {
                 db.add(name, value, "f1", {1});
+                edited = told && list.recordsAdded(df->doc.records.size() - 1, 1);
             } else if (verb == "remove") {
                 DF::slinedata* r = record(name);
+                QVERIFY2(r, qPrintable(step));
+                const int position = df->doc.records.indexOf(r);
                 df->doc.records.removeOne(r);
                 delete r;
+                edited = told && list.recordsRemoved({position});
             } else if (verb == "narrow" || verb == "widen") {
                 splitter.setSizes({verb == "narrow" ? 0 : 150, 350});
                 QCOMPARE(list.treeCanBeSeen(), verb == "widen");
@@ -546,9 +586,15 @@ private slots:
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }
+            // Told of the records, a tree that is seen follows them alone.
+            const bool change = verb == "retitle" || verb == "recat" || verb == "refix" || verb == "retag" ||
+                                verb == "add" || verb == "remove";
+            if (told && change) {
+                QCOMPARE(edited, list.treeCanBeSeen());
+            }
             // The width or the panel coming back builds the tree by itself.
             const bool shownAgain = verb == "widen" || verb == "unhide";
-            compareWithNewTree(list, df, !shownAgain);
+            compareWithNewTree(list, df, !shownAgain && !edited);
             if (QTest::currentTestFailed()) {
                 qWarning() << "after" << step;
                 return;
