@@ -143,6 +143,45 @@ QVector<int> proxyOrder(const SortFilterDataGridModel& proxy) {
     return rows;
 }
 
+// Sets record `row`'s price (column 1); "nan" sets no number.
+void setPrice(GridFixture& fx, int row, const QString& text) {
+    fx.df->doc.records.at(row)->setDoubleValue(1, text == "nan" ? qQNaN() : text.toDouble(), "price");
+}
+
+// Appends a record of fields "name,price[,kind]" and tells the model of it.
+DF::slinedata* addTold(GridFixture& fx, DataGridModel& model, const QString& fields) {
+    DF::slinedata* r = fx.addRecord();
+    const int row = fx.df->doc.records.size() - 1;
+    fx.setText(r, 0, fields.section(',', 0, 0));
+    setPrice(fx, row, fields.section(',', 1, 1));
+    if (fields.count(',') >= 2) {
+        fx.setText(r, 2, fields.section(',', 2, 2));
+    }
+    model.recordsInserted(row, 1);
+    return r;
+}
+
+// Deletes the records at the rows `rows` ("R,S,..."), also from `alsoFrom`,
+// and tells the model of them.
+void deleteTold(GridFixture& fx, DataGridModel& model, const QString& rows,
+                QVector<DF::slinedata*>* alsoFrom = nullptr) {
+    QVector<DF::slinedata*>& records = fx.df->doc.records;
+    QVector<int> positions;
+    QVector<DF::slinedata*> gone;
+    for (const QString& n : rows.split(',')) {
+        positions << n.toInt();
+        gone << records.at(n.toInt());
+    }
+    for (DF::slinedata* r : qAsConst(gone)) {
+        records.removeOne(r);
+        if (alsoFrom) {
+            alsoFrom->removeOne(r);
+        }
+        delete r;
+    }
+    model.recordsRemoved(positions);
+}
+
 } // namespace
 
 class TestGridModel : public QObject {
@@ -515,9 +554,6 @@ private slots:
             return arg.isEmpty() ? -1 : arg.left(1).toInt();
         };
         const auto setName = [&](int row, const QString& text) { fx.setText(records.at(row), 0, text); };
-        const auto setPrice = [&](int row, const QString& text) {
-            records.at(row)->setDoubleValue(1, text == "nan" ? qQNaN() : text.toDouble(), "price");
-        };
         for (const QString& step : qAsConst(steps)) {
             const QString verb = step.section(':', 0, 0);
             const QString arg = step.section(':', 1);
@@ -569,7 +605,7 @@ private slots:
                 if (verb == "name") {
                     setName(row, value);
                 } else if (verb == "price") {
-                    setPrice(row, value);
+                    setPrice(fx, row, value);
                 } else {
                     fx.setText(records.at(row), 2, value);
                 }
@@ -582,25 +618,9 @@ private slots:
                 model.recordsChanged({first, other});
                 moveAlone = false; // several rows may be laid out again
             } else if (verb == "add") {
-                DF::slinedata* r = fx.addRecord();
-                setName(records.size() - 1, arg.section(',', 0, 0));
-                setPrice(records.size() - 1, arg.section(',', 1, 1));
-                fx.setText(r, 2, arg.section(',', 2, 2));
-                base.append(r);
-                model.recordsInserted(records.size() - 1, 1);
+                base.append(addTold(fx, model, arg));
             } else if (verb == "del") {
-                QVector<int> rows;
-                QVector<DF::slinedata*> gone;
-                for (const QString& n : arg.split(',')) {
-                    rows << n.toInt();
-                    gone << records.at(n.toInt());
-                }
-                for (DF::slinedata* r : qAsConst(gone)) {
-                    records.removeOne(r);
-                    base.removeOne(r);
-                    delete r;
-                }
-                model.recordsRemoved(rows);
+                deleteTold(fx, model, arg, &base);
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }
@@ -655,14 +675,11 @@ private slots:
             const QString arg = step.section(':', 1);
             const int row = arg.section('=', 0, 0).toInt();
             const QString value = arg.section('=', 1);
-            const auto setPrice = [&](int r, const QString& text) {
-                records.at(r)->setDoubleValue(1, text == "nan" ? qQNaN() : text.toDouble(), "price");
-            };
             if (verb == "name") {
                 fx.setText(records.at(row), 0, value);
                 model.recordsChanged({row});
             } else if (verb == "price") {
-                setPrice(row, value);
+                setPrice(fx, row, value);
                 model.recordsChanged({row});
             } else if (verb == "squeeze") {
                 // "a1", "a01", "a001", ...: each between "Apple" and the one before.
@@ -675,22 +692,9 @@ private slots:
                              qPrintable(step + QStringLiteral(" %1").arg(i)));
                 }
             } else if (verb == "add") {
-                DF::slinedata* r = fx.addRecord();
-                fx.setText(r, 0, arg.section(',', 0, 0));
-                setPrice(records.size() - 1, arg.section(',', 1, 1));
-                model.recordsInserted(records.size() - 1, 1);
+                addTold(fx, model, arg);
             } else if (verb == "del") {
-                QVector<int> rows;
-                QVector<DF::slinedata*> gone;
-                for (const QString& n : arg.split(',')) {
-                    rows << n.toInt();
-                    gone << records.at(n.toInt());
-                }
-                for (DF::slinedata* r : qAsConst(gone)) {
-                    records.removeOne(r);
-                    delete r;
-                }
-                model.recordsRemoved(rows);
+                deleteTold(fx, model, arg);
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }
