@@ -81,6 +81,29 @@ protected:
     }
 };
 
+// What the calling thread used between construction and a call of
+// `since()`: processor time, and how often it gave the processor up to wait
+// (for the display server, a timer) or had it taken by another task.
+class ThreadUse {
+public:
+    ThreadUse() { getrusage(RUSAGE_THREAD, &m_start); }
+    struct Use {
+        double cpuSeconds = 0;
+        long waits = 0;
+        long preempted = 0;
+    };
+    Use since() const {
+        rusage now{};
+        getrusage(RUSAGE_THREAD, &now);
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return {seconds(now.ru_utime) + seconds(now.ru_stime) - seconds(m_start.ru_utime) - seconds(m_start.ru_stime),
+                now.ru_nvcsw - m_start.ru_nvcsw, now.ru_nivcsw - m_start.ru_nivcsw};
+    }
+
+private:
+    rusage m_start{};
+};
+
 // The viewport of the view the content shows: the grid or the card list.
 QWidget* shownViewport(CDedorazor& content) {
     return content.listWidget->gridView->isVisible() ? content.listWidget->gridView->viewport()
@@ -361,6 +384,7 @@ void windowEdit(benchmark::State& state, bool treeShown) {
     }
     int round = 0;
     QElapsedTimer fromOk;
+    ThreadUse fromOkUse;
     content.setFormRunner([&](CEntryDlgWin* form) {
         CEntryDlg* dlg = form->m_pEntryDlg;
         for (const CEntryDlg::sFieldEditor& editor : dlg->m_fieldEditors) {
@@ -381,6 +405,7 @@ void windowEdit(benchmark::State& state, bool treeShown) {
             editor.editor->setValue(value);
         }
         fromOk.start();
+        fromOkUse = ThreadUse();
         dlg->OnOk(true);
         return 0;
     });
@@ -389,6 +414,7 @@ void windowEdit(benchmark::State& state, bool treeShown) {
     const QMetaObject::Connection counting =
         QObject::connect(proxy, &QAbstractItemModel::modelReset, proxy, [&resets] { ++resets; });
     double edited = 0;
+    double editedCpu = 0;
     double clickedAfter = 0;
     for (auto _ : state) {
         ++round;
@@ -402,6 +428,7 @@ void windowEdit(benchmark::State& state, bool treeShown) {
             grid->viewport()->repaint();
         }
         const double seconds = bench::secondsOf(fromOk);
+        editedCpu += fromOkUse.since().cpuSeconds;
         state.SetIterationTime(seconds);
         edited += seconds;
         // The first header click after the edit (Price descending), and the
@@ -427,6 +454,8 @@ void windowEdit(benchmark::State& state, bool treeShown) {
         smallMs[key] = ms;
     }
     state.counters["edit_ms"] = ms;
+    // The window thread's processor time from OK until painted.
+    state.counters["edit_cpu_ms"] = perIterationMs(state, editedCpu);
     state.counters["grid_resets"] = double(resets) / double(state.iterations());
     state.counters["click_after_edit_ms"] = perIterationMs(state, clickedAfter);
     if (smallMs.count(key)) {
@@ -469,17 +498,29 @@ void BM_WindowHeaderSort(benchmark::State& state) {
     double clicked = 0;
     double library = 0;
     int paints = 0;
+    ThreadUse::Use used;
     for (auto _ : state) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
         PaintCounter grid(content.listWidget->gridView->viewport());
+        const ThreadUse use;
         clicked += timedIteration(state, content, [header, at] {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         });
+        const ThreadUse::Use click = use.since();
+        used.cpuSeconds += click.cpuSeconds;
+        used.waits += click.waits;
+        used.preempted += click.preempted;
         paints += grid.paints;
         library += librarySort(content.datafile, column, header->sortIndicatorOrder());
     }
     state.counters["click_ms"] = perIterationMs(state, clicked);
+    // The window thread's processor time of a click (target: the sort + 16
+    // ms), and its waits and preemptions: on a busy machine the wall time
+    // holds the time the thread waited for a processor.
+    state.counters["click_cpu_ms"] = perIterationMs(state, used.cpuSeconds);
+    state.counters["click_waits"] = double(used.waits) / double(state.iterations());
+    state.counters["click_preempted"] = double(used.preempted) / double(state.iterations());
     // Target: 1, the sorted rows painted once.
     state.counters["grid_paints"] = double(paints) / double(state.iterations());
     state.counters["grid_sort_ms"] = perIterationMs(state, library);
