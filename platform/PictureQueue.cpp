@@ -38,6 +38,13 @@ struct PictureQueue::Shared {
     QString givenUpWhy;
     qint64 left = 0;
     qint64 reserved = 0; // shares of the pictures being decoded
+    // The decoders' own memory taken by the pictures being decoded (of the
+    // user's own files: decoderMostWorkBytes for them all).
+    qint64 workReserved = 0;
+    // A decoder thread has taken the next picture and waits for the memory
+    // it needs: the others take none meanwhile, so the pictures start in
+    // their order and one that needs much is not passed over.
+    bool admitting = false;
     int decoding = 0;
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
     QString lateWhy;
@@ -170,19 +177,13 @@ void PictureQueue::ensureWorkers() {
             for (;;) {
                 Job job;
                 qint64 share = 0;
+                qint64 work = 0;
+                QString unread;
                 DecoderLimits decoding;
                 {
                     QMutexLocker lock(&shared->mutex);
-                    // Where the pictures are let go as they come, each
-                    // decoding has an equal part of the budget, and waits
-                    // for it while answers not yet taken hold it.
-                    const qint64 equalShare = limits.bytes / limits.decoders;
-                    const auto waitsForMemory = [&] {
-                        return limits.returnsCharge && shared->left - shared->reserved < equalShare &&
-                               !shared->deadline.hasExpired();
-                    };
-                    while (!shared->stopped && (shared->jobs.empty() || waitsForMemory())) {
-                        shared->wake.wait(&shared->mutex, shared->jobs.empty() ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(50));
+                    while (!shared->stopped && (shared->jobs.empty() || shared->admitting)) {
+                        shared->wake.wait(&shared->mutex);
                     }
                     if (shared->stopped) {
                         break;
@@ -195,27 +196,64 @@ void PictureQueue::ensureWorkers() {
                         post(job.ticket, QImage(), leftOut(why));
                         continue;
                     }
-                    // What is left is shared out among the pictures that may
-                    // be decoded side by side: this one takes its part of
-                    // what the others running have not taken.
-                    const int others = shared->decoding++;
-                    share = limits.returnsCharge
-                                ? qMin(equalShare, qMax<qint64>(0, shared->left - shared->reserved))
-                                : qMax<qint64>(0, (shared->left - shared->reserved) / qMax(1, limits.decoders - others));
+                    if (limits.returnsCharge) {
+                        // Where the pictures are let go as they come, a picture
+                        // takes what its header says it needs (an equal part of
+                        // the budget at least, and the whole of it at most):
+                        // fewer run side by side while one needs much, and it
+                        // waits until the pictures before it give back enough.
+                        shared->admitting = true;
+                        lock.unlock();
+                        if (!job.path.isEmpty()) {
+                            job.bytes = PictureBudget::readFile(job.path, &unread);
+                        }
+                        const qint64 maxPixels =
+                            limits.ownFiles ? PictureBudget::maxOwnFilePixels : PictureBudget::maxPixels;
+                        share = qBound(limits.bytes / limits.decoders,
+                                       headerCostBytes(job.bytes, job.fitInside, job.extra, maxPixels), limits.bytes);
+                        // A progressive JPEG also takes its coefficients in the
+                        // decoder, as it may for a picture added on its own.
+                        work = limits.ownFiles
+                                   ? qMin(share + progressiveJpegCoefficientBytes(job.bytes), decoderMostWorkBytes)
+                                   : share;
+                        const qint64 workPool = limits.ownFiles ? decoderMostWorkBytes : limits.bytes;
+                        lock.relock();
+                        while (!shared->stopped && !shared->deadline.hasExpired() &&
+                               (shared->left - shared->reserved < share || shared->workReserved + work > workPool)) {
+                            shared->wake.wait(&shared->mutex, QDeadlineTimer(50));
+                        }
+                        shared->admitting = false;
+                        shared->wake.wakeAll();
+                        if (shared->stopped) {
+                            break;
+                        }
+                        if (shared->deadline.hasExpired()) {
+                            lock.unlock();
+                            post(job.ticket, QImage(), leftOut(shared->lateWhy));
+                            continue;
+                        }
+                        ++shared->decoding;
+                    } else {
+                        // What is left is shared out among the pictures that
+                        // may be decoded side by side: this one takes its part
+                        // of what the others running have not taken.
+                        const int others = shared->decoding++;
+                        share = qMax<qint64>(0, (shared->left - shared->reserved) / qMax(1, limits.decoders - others));
+                        // The user's own pictures may take more while they are
+                        // made (a progressive JPEG's coefficients); the
+                        // decoders running side by side share that most too.
+                        work = limits.ownFiles ? qMax(share, decoderMostWorkBytes / limits.decoders) : share;
+                    }
                     shared->reserved += share;
+                    shared->workReserved += work;
                     decoding.deadline = shared->deadline;
                     decoding.deadlineReason = shared->lateWhy;
                 }
-                QString unread;
-                if (!job.path.isEmpty()) {
+                if (!limits.returnsCharge && !job.path.isEmpty()) {
                     job.bytes = PictureBudget::readFile(job.path, &unread);
                 }
                 decoding.allowance = share;
-                // The user's own pictures may take more while they are made
-                // (a progressive JPEG's coefficients); the decoders running
-                // side by side share that most too.
-                decoding.workBytes =
-                    limits.ownFiles ? qMax(share, decoderMostWorkBytes / limits.decoders) : share;
+                decoding.workBytes = work;
                 decoding.maxPixels = limits.ownFiles ? PictureBudget::maxOwnFilePixels : PictureBudget::maxPixels;
                 decoding.timeLimitMs = decodeTimeLimitMs(
                     job.bytes, limits.ownFiles ? PictureBudget::ownFileTimeLimitMs : PictureBudget::timeLimitMs);
@@ -237,6 +275,8 @@ void PictureQueue::ensureWorkers() {
                     QMutexLocker lock(&shared->mutex);
                     --shared->decoding;
                     shared->reserved -= share;
+                    shared->workReserved -= work;
+                    shared->wake.wakeAll();
                     if (answer.notStarted) {
                         if (!shared->givenUp) {
                             // Given up once for the action: the pictures left

@@ -38,9 +38,11 @@ public:
         bool ownFiles = false; // pictures of the user's own files (PictureBudget::decodeFile's limits)
         // A picture's charge is given back with release(): for an action
         // that stores each picture and lets it go (an import), the budget
-        // bounds what is held at once, and each decoding has an equal part
-        // of it; otherwise (a list that shows its pictures) it bounds them
-        // all.
+        // bounds what is held at once, and each decoding takes what its
+        // header says it needs, an equal part of the budget at least (one
+        // that needs much waits for the pictures before it, and runs with
+        // fewer beside it); otherwise (a list that shows its pictures) it
+        // bounds them all.
         bool returnsCharge = false;
         // What the action is called in the reason of a picture past its time
         // budget ("the pictures of this list took longer than ...").

@@ -251,6 +251,33 @@ QString overBudget(const PictureCost& cost, qint64 left) {
 
 } // namespace
 
+qint64 headerCostBytes(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
+                       qint64 maxPixels) {
+    const qint64 extra = qMax<qint64>(0, extraBytesPerPixel);
+    const ScaledPng::Header png = ScaledPng::header(bytes);
+    if (png.valid) {
+        PictureLimits limits;
+        limits.maxPixels = maxPixels;
+        const PictureCost cost = pngCost(png, fitInside, extra, limits);
+        return cost.refusal.isEmpty() ? cost.bytes : 0;
+    }
+    const JpegFrame jpeg = jpegFrame(bytes);
+    PictureCost cost;
+    cost.full = QSize(int(qMin<qint64>(jpeg.width, 65535)), int(qMin<qint64>(jpeg.height, 65535)));
+    if (!jpeg.valid || cost.full.isEmpty() || !withinPixels(&cost, maxPixels)) {
+        return 0;
+    }
+    // As pictureCost charges Qt's JPEG reader: scaled by libjpeg and then
+    // to the size; at its own size a 32-bit picture, or a grey one with a
+    // 32-bit copy of it and the picture handed back.
+    cost.decoded = fittedSize(cost.full, fitInside, &cost.scaled);
+    const qint64 extraBytes = pixelsOf(cost.decoded) * extra;
+    if (cost.scaled) {
+        return pixelsOf(jpegReducedSize(cost.full, cost.decoded)) * 4 + pixelsOf(cost.decoded) * 4 + extraBytes;
+    }
+    return pixelsOf(cost.full) * (jpeg.components == 1 ? 9 : 4) + extraBytes;
+}
+
 RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                           qint64 extraBytesPerPixel, qint64 left, const PictureLimits& limits) {
     RuledPicture result;

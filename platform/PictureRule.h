@@ -81,6 +81,14 @@ struct RuledPicture {
 RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, const QSize& fitInside,
                           qint64 extraBytesPerPixel, qint64 left, const PictureLimits& limits = PictureLimits());
 
+// What decoding `bytes` costs by its header, as decodeByRule charges it,
+// read without a decoder (a PNG's or JPEG's header is a few fixed fields):
+// fitted inside `fitInside` when that is valid, `extraBytesPerPixel` for
+// the caller's copies. 0 for other kinds, bytes whose header cannot be
+// read, or a picture past `maxPixels` (which the rule refuses anyway).
+qint64 headerCostBytes(const QByteArray& bytes, const QSize& fitInside, qint64 extraBytesPerPixel,
+                       qint64 maxPixels = maxPicturePixels);
+
 // What libjpeg keeps besides the pixels while it decodes a progressive JPEG:
 // every coefficient of the picture until its last scan, whatever size it is
 // decoded at. 0 for any other picture (or bytes that are no JPEG).

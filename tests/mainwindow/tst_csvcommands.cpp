@@ -433,6 +433,57 @@ private slots:
         QVERIFY2(stored == rows || refused.hasMatch(), qPrintable(box));
     }
 
+    // A picture that takes much memory while it is decoded (an interlaced
+    // 8192 x 8192 PNG needs 193 MB at the stored size, most of the import's
+    // budget) is stored by the import as Add image stores it: it waits for
+    // the pictures before it, and the ones after it wait for it, instead of
+    // each being held to a third of the budget. An ordinary picture between
+    // them is stored too.
+    void picturesAddImageTakesAreImported_data() {
+        QTest::addColumn<int>("large");
+        QTest::addRow("one interlaced 8192 x 8192 PNG") << 1;
+        QTest::addRow("two of them, an ordinary picture between") << 2;
+    }
+    void picturesAddImageTakesAreImported() {
+        QFETCH(int, large);
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+        CsvWindow w(true);
+        w.imageFolder();
+        const QByteArray interlaced = hxtest::flatPngOf(8192, 8192, 2, 8, true);
+        const QString added = w.dir.filePath(QStringLiteral("added.png"));
+        {
+            QFile file(added);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(interlaced), qint64(interlaced.size()));
+        }
+        const idNameImg byAddImage = w.content->m_pStorage->addImage(added);
+        QVERIFY2(byAddImage.id >= 0, qPrintable(w.content->m_pStorage->addImageRefusal()));
+        QString text = QStringLiteral("name;price;hour;pictures\r\nName;Price;Hour;Pictures\r\n");
+        QStringList names;
+        for (int i = 0; i < large; ++i) {
+            if (i > 0) {
+                names << QStringLiteral("ordinary.png");
+            }
+            names << QStringLiteral("large%1.png").arg(i);
+        }
+        for (const QString& name : names) {
+            QFile file(w.dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray bytes = name.startsWith(QLatin1String("large")) ? interlaced : hxtest::flatPng(40, 30);
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            text += QStringLiteral("%1;1;10:00;%1\r\n").arg(name);
+        }
+        w.writeCsv(QStringLiteral("large.csv"), text);
+        w.content->OnImportCSV();
+        QCOMPARE(w.db->doc.records.size(), 2 + names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY2(w.db->doc.records.at(2 + i)->getListIdNameImgSize(3, "pictures") == 1,
+                     qPrintable(names.at(i) + QLatin1String(": ") + w.messages.join(QLatin1Char('\n'))));
+        }
+        QVERIFY2(w.messages.isEmpty() || !w.messages.join(QString()).contains(QLatin1String("could not be read")),
+                 qPrintable(w.messages.join(QLatin1Char('\n'))));
+    }
+
     // Cancel while the pictures are decoded: the import ends, no decoder of
     // it is left running, and the database is as it was.
     void cancelStopsThePictureDecoders() {
