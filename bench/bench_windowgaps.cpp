@@ -20,6 +20,7 @@
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/PictureBombs.h"
+#include "tests/common/StringFieldsDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,15 +88,7 @@ void BM_ResultListGap(benchmark::State& state) {
     settings.valueMap.insert(CAppSettings::scriptLocalHostsKey, QStringLiteral("127.0.0.1:%1").arg(server.port()));
     CDataFile df(nullptr, &settings, false);
     df.doc.docType = 5;
-    for (const char* id : {"title", "id"}) {
-        CDataFile::sdtype f;
-        f.type = CDataFile::etString;
-        f.fieldId = id;
-        f.caption = id;
-        df.doc.docHeader.append(f);
-    }
-    df.doc.defaultLine = new CDataFile::slinedata;
-    df.construcDataLine(df.doc.defaultLine);
+    hxtest::addStringFields(df, {"title", "id"});
     QStringList images;
     QStringList names;
     QStringList ids;

@@ -15,6 +15,7 @@
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/common/RunningDecoders.h"
+#include "tests/common/StringFieldsDatabase.h"
 #include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/AweasomeListWidget.h"
@@ -63,15 +64,7 @@ struct Dialog {
     explicit Dialog(int kind, bool parsers = true, const QString& stored = QString())
         : df(nullptr, &settings, false), files(settings, kindExt(kind), parsers) {
         df.doc.docType = kind;
-        for (const char* id : {"title", "id", "title"}) {
-            CDataFile::sdtype f;
-            f.type = CDataFile::etString;
-            f.fieldId = id;
-            f.caption = id;
-            df.doc.docHeader.append(f);
-        }
-        df.doc.defaultLine = new CDataFile::slinedata;
-        df.construcDataLine(df.doc.defaultLine);
+        hxtest::addStringFields(df, {"title", "id", "title"});
         if (!stored.isEmpty()) {
             df.doc.docProperties.insert("parsersName", stored);
         }

@@ -6,6 +6,7 @@
 #include "settings/CAppSettings.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/StringFieldsDatabase.h"
 #include "tests/online/OnlineFixture.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
@@ -28,19 +29,11 @@ struct Catalogue {
         if (!siteHost.isEmpty()) {
             settings.valueMap.insert(OnlineSettings::catalogueSiteHostKey, siteHost);
         }
-        QStringList ids{"title"};
         if (linksField) {
-            ids << "links";
+            hxtest::addStringFields(df, {"title", "links"});
+        } else {
+            hxtest::addStringFields(df, {"title"});
         }
-        for (const QString& id : ids) {
-            CDataFile::sdtype f;
-            f.type = CDataFile::etString;
-            f.fieldId = id;
-            f.caption = id;
-            df.doc.docHeader.append(f);
-        }
-        df.doc.defaultLine = new CDataFile::slinedata;
-        df.construcDataLine(df.doc.defaultLine);
         if (!mapping.isEmpty()) {
             df.doc.docProperties.insert("parserSetting", mapping);
         }
