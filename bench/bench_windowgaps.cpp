@@ -127,8 +127,8 @@ void BM_CsvImportGap(benchmark::State& state) {
         CDataFile* db = content->datafile;
         db->doc.docType = 22;
         db->doc.forms.append(CDataFile::sForm{QStringLiteral("Main"), QIcon()});
-        const QList<QPair<CDataFile::EntryTypes, QString>> fields = {{CDataFile::etString, QStringLiteral("name")},
-                                                                     {CDataFile::etImageList, QStringLiteral("pictures")}};
+        const QList<QPair<CDataFile::EntryTypes, QString>> fields = {
+            {CDataFile::etString, QStringLiteral("name")}, {CDataFile::etImageList, QStringLiteral("pictures")}};
         for (const auto& field : fields) {
             CDataFile::sdtype def;
             def.type = field.first;

@@ -427,8 +427,9 @@ private slots:
         }
         QCOMPARE(w.messages.size(), 1);
         const QString& box = w.messages.first();
-        const QRegularExpressionMatch refused =
-            QRegularExpression(QStringLiteral("Pictures that could not be read \\((\\d+)\\):\\n[^\\n]+ \\(")).match(box);
+        const QRegularExpression refusedLine(
+            QStringLiteral("Pictures that could not be read \\((\\d+)\\):\\n[^\\n]+ \\("));
+        const QRegularExpressionMatch refused = refusedLine.match(box);
         QCOMPARE(stored + (refused.hasMatch() ? refused.captured(1).toInt() : 0), rows);
         QVERIFY2(stored == rows || refused.hasMatch(), qPrintable(box));
     }

@@ -518,7 +518,8 @@ void TestAddDlg::hugeResultPictures() {
     const QByteArray bomb = hxtest::flatPng(16384, 16384);
     QVERIFY(bomb.size() < 1200000);
     for (int i = 0; i < 6; ++i) {
-        list.addRow(QStringLiteral("/huge.png?n=%1").arg(i), bomb, QStringLiteral("Huge %1").arg(i), QString::number(i));
+        list.addRow(QStringLiteral("/huge.png?n=%1").arg(i), bomb, QStringLiteral("Huge %1").arg(i),
+                    QString::number(i));
     }
     list.addRow("/small.png", hxtest::flatPng(300, 200), "Small", "7");
     hxtest::HttpServer& server = list.server;
