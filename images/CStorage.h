@@ -134,6 +134,11 @@ public:
     // calls that follow; they return, keep and evict what they would
     // otherwise (CCashThumbImages::predecode). Main thread only.
     void predecodeThumbImages(const QVector<int>& recordIndexes);
+    // The cache files of the record's thumbnails, first image first.
+    QStringList thumbFiles(int recordIndex);
+    // Whether the memory cache keeps the record's pictures as a grid cell
+    // showed them, made from its current thumbnail files.
+    bool hasCellPicture(int recordIndex);
     // Forgets predecoded thumbnails that were not asked for.
     void dropPredecodedThumbs() { cashThumbImages.dropPredecoded(); }
     // The thumbnail of one image scaled to fit width x height; null when the

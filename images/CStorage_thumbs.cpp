@@ -285,6 +285,15 @@ QList<QImage> CStorage::getThumbImage(int recordIndex) {
     return cashThumbImages.getImage(recordIndex, files);
 }
 
+QStringList CStorage::thumbFiles(int recordIndex) {
+    std::lock_guard<std::mutex> lock(thumbMutex);
+    return thumbFileName.value(recordIndex);
+}
+
+bool CStorage::hasCellPicture(int recordIndex) {
+    return cashThumbImages.hasCellPicture(recordIndex, thumbFiles(recordIndex));
+}
+
 void CStorage::predecodeThumbImages(const QVector<int>& recordIndexes) {
     QHash<int, QStringList> files;
     {

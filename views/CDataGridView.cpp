@@ -126,7 +126,7 @@ void CDataGridView::paintEvent(QPaintEvent* event) {
             last = rowCount() - 1;
         }
         if (first >= 0) {
-            pictures->predecodeRows(first, last);
+            pictures->predecodeRows(first, last, event->rect().left(), event->rect().right());
         }
     }
     AweasomeTableView::paintEvent(event);

@@ -10,6 +10,7 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
@@ -112,13 +113,19 @@ bool iconDelegate::paintsColumn(int column) const {
     return isPictureColumn(dataFile, column);
 }
 
-void iconDelegate::predecodeRows(int first, int last) const {
+void iconDelegate::predecodeRows(int first, int last, int left, int right) const {
     if (!view || !dataFile || !storage) {
         return;
     }
+    // Only a picture column the paint reaches asks for thumbnails: one
+    // hidden or scrolled out of sight would have them decoded for nothing.
     bool pictures = false;
     for (int column = 0; column < dataFile->localData.gridColumns.size() && !pictures; ++column) {
-        pictures = paintsColumn(column);
+        if (!paintsColumn(column) || view->isColumnHidden(column)) {
+            continue;
+        }
+        const int x = view->columnViewportPosition(column);
+        pictures = x <= right && x + view->columnWidth(column) > left;
     }
     if (!pictures) {
         return;
@@ -126,7 +133,7 @@ void iconDelegate::predecodeRows(int first, int last) const {
     QVector<int> positions;
     for (int row = first; row <= last; ++row) {
         const int position = rowPosition(row);
-        if (position >= 0 && iconImages(position).isEmpty()) {
+        if (position >= 0 && iconImages(position).isEmpty() && !storage->hasCellPicture(position)) {
             positions << position;
         }
     }
@@ -181,6 +188,28 @@ void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->fillRect(cell, CellColors::selectionFill(dataFile->settings));
     }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A record showing its thumbnails is drawn from the picture kept for its
+    // cell when there is one; else it is composed and scaled as below, and
+    // kept. Painting through a scaled or rotated painter (a print) is left
+    // uncached: the kept picture would be scaled again.
+    const QTransform& transform = painter->worldTransform();
+    const bool keeps = storage && transform.type() <= QTransform::TxTranslate &&
+                       transform.dx() == int(transform.dx()) && transform.dy() == int(transform.dy()) &&
+                       view->columnCount() > 1 && iconImages(position).isEmpty();
+    CCashThumbImages::CellPictureKey what;
+    if (keeps) {
+        what.files = storage->thumbFiles(position);
+        what.cell = cell.size();
+        what.devicePixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        what.fallback = dataFile->noImage.cacheKey();
+        const CCashThumbImages::CellPicture* kept = storage->cashThumbImages.cellPicture(position, what);
+        if (kept) {
+            const int left = pictureLeft(cell, kept->width, picture.data(Qt::TextAlignmentRole).toInt());
+            painter->drawImage(QPoint(left, cell.top() + 1 + kept->dy), kept->image);
+            painter->restore();
+            return;
+        }
+    }
     composePicture(recordPictures(position), composed);
     int dx = 0;
     int dy = 0;
@@ -189,7 +218,26 @@ void iconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int h = std::max(1, int(composed.height() * s));
     if (view->columnCount() > 1) {
         const int left = pictureLeft(cell, w, picture.data(Qt::TextAlignmentRole).toInt());
-        painter->drawImage(QRect(left, cell.top() + 1 + dy, w - 2, h - 2), composed);
+        if (keeps && w > 2 && h > 2) {
+            // Scaled exactly as drawing it into the cell scales it, onto a
+            // transparent picture that is then drawn one to one.
+            CCashThumbImages::CellPicture scaled;
+            scaled.width = w;
+            scaled.dy = dy;
+            const qreal ratio = what.devicePixelRatio;
+            scaled.image = QImage(qCeil((w - 2) * ratio), qCeil((h - 2) * ratio), QImage::Format_ARGB32_Premultiplied);
+            scaled.image.setDevicePixelRatio(ratio);
+            scaled.image.fill(Qt::transparent);
+            {
+                QPainter p(&scaled.image);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                p.drawImage(QRect(0, 0, w - 2, h - 2), composed);
+            }
+            painter->drawImage(QPoint(left, cell.top() + 1 + dy), scaled.image);
+            storage->cashThumbImages.keepCellPicture(position, what, scaled);
+        } else {
+            painter->drawImage(QRect(left, cell.top() + 1 + dy, w - 2, h - 2), composed);
+        }
     }
     painter->restore();
 }

@@ -33,8 +33,10 @@ public:
     QList<QImage> recordPictures(int position) const;
     // Has the thumbnails of the view rows first to last that the cells will
     // ask the image store for decoded side by side beforehand
-    // (CStorage::predecodeThumbImages); dropPredecoded forgets the unused.
-    void predecodeRows(int first, int last) const;
+    // (CStorage::predecodeThumbImages), when a picture column lies within the
+    // viewport's x from left to right; dropPredecoded forgets the unused.
+    // Records whose cell pictures are kept are not decoded.
+    void predecodeRows(int first, int last, int left, int right) const;
     void dropPredecoded() const;
 
     // Whether this painter draws model column `column`. A grid whose second

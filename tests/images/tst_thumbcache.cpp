@@ -46,6 +46,9 @@ private slots:
     void deleteRecordShiftsTables();
     void deleteSeveralRecords_data();
     void deleteSeveralRecords();
+    void cellPicturesFollowDeletes_data();
+    void cellPicturesFollowDeletes();
+    void cellPicturesStayWithinBound();
     void recordWithoutImages();
     void scaledThumbImage();
     void syncDeletesStaleFiles();
@@ -411,6 +414,83 @@ void TestThumbCache::deleteSeveralRecords() {
     }
     QCOMPARE(cached, expectedCached);
     QCOMPARE(m_store->cashThumbImages.imageCount(), expectedCount);
+}
+
+// A record's cell picture moves with it when records before it are deleted,
+// one at a time or several at once, and a deleted record's goes.
+void TestThumbCache::cellPicturesFollowDeletes_data() {
+    deleteSeveralRecords_data();
+}
+
+void TestThumbCache::cellPicturesFollowDeletes() {
+    QFETCH(QVector<int>, removed);
+    const auto what = [](int record) {
+        CCashThumbImages::CellPictureKey key;
+        key.files = QStringList{QStringLiteral("thumb%1").arg(record)};
+        key.cell = QSize(40, 20);
+        return key;
+    };
+    for (bool together : {false, true}) {
+        CCashThumbImages cache;
+        for (int record = 0; record < 10; ++record) {
+            CCashThumbImages::CellPicture picture;
+            picture.image = QImage(38, 18, QImage::Format_ARGB32_Premultiplied);
+            picture.width = record; // tells the records apart
+            cache.keepCellPicture(record, what(record), picture);
+        }
+        if (together) {
+            cache.delImageIds(removed);
+        } else {
+            for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+                cache.delImageId(*it, true);
+            }
+        }
+        int kept = 0;
+        for (int record = 0; record < 10; ++record) {
+            if (removed.contains(record)) {
+                continue;
+            }
+            const auto below = [record](int r) { return r < record; };
+            const int key = record - int(std::count_if(removed.cbegin(), removed.cend(), below));
+            const CCashThumbImages::CellPicture* picture = cache.cellPicture(key, what(record));
+            QVERIFY2(picture, qPrintable(QStringLiteral("record %1 at %2").arg(record).arg(key)));
+            QCOMPARE(picture->width, record);
+            ++kept;
+        }
+        QCOMPARE(cache.cellPictureCount(), kept);
+        QCOMPARE(cache.cellPictureBytes(), qint64(kept) * 38 * 18 * 4);
+    }
+}
+
+// However many cells are painted, the kept pictures stay within their bound,
+// and the ones painted last are among those kept.
+void TestThumbCache::cellPicturesStayWithinBound() {
+    CCashThumbImages cache;
+    const qint64 each = 100 * 100 * 4;
+    const int records = int(3 * CCashThumbImages::MaxCellPictureBytes / each);
+    CCashThumbImages::CellPictureKey what;
+    what.cell = QSize(102, 102);
+    for (int record = 0; record < records; ++record) {
+        CCashThumbImages::CellPicture picture;
+        picture.image = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
+        cache.keepCellPicture(record, what, picture);
+        QVERIFY(cache.cellPictureBytes() <= CCashThumbImages::MaxCellPictureBytes);
+        // Record 0 is painted again every time: it is never the one dropped.
+        QVERIFY(cache.cellPicture(0, what));
+    }
+    QCOMPARE(cache.cellPictureBytes(), cache.cellPictureCount() * each);
+    QVERIFY(cache.cellPictureCount() > CCashThumbImages::MaxCellPictureBytes / each / 2);
+    QVERIFY(cache.cellPicture(records - 1, what));
+    // A picture kept again for the same record replaces the old one.
+    const int count = cache.cellPictureCount();
+    CCashThumbImages::CellPicture smaller;
+    smaller.image = QImage(10, 10, QImage::Format_ARGB32_Premultiplied);
+    cache.keepCellPicture(records - 1, what, smaller);
+    QCOMPARE(cache.cellPictureCount(), count);
+    QCOMPARE(cache.cellPictureBytes(), (count - 1) * each + 400);
+    cache.delAllImage();
+    QCOMPARE(cache.cellPictureCount(), 0);
+    QCOMPARE(cache.cellPictureBytes(), 0);
 }
 
 void TestThumbCache::recordWithoutImages() {

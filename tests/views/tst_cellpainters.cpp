@@ -10,8 +10,10 @@
 #include "views/DataFileGridDataProvider.h"
 #include "views/DataGridModel.h"
 #include "views/iconDelegate.h"
+#include "widgets/FitScale.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QPainter>
@@ -37,6 +39,44 @@ int countPixels(const QImage& image, QColor color) {
         }
     }
     return n;
+}
+
+// The colour most of `image`'s pixels inside `area` are nearest to, of
+// red, green, blue and white (JPEG shifts colours a little).
+QColor dominant(const QImage& image, const QRect& area) {
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::white};
+    QVector<int> votes(colors.size());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            int best = 0;
+            int bestDistance = INT_MAX;
+            for (int i = 0; i < colors.size(); ++i) {
+                const int d = std::abs(c.red() - colors[i].red()) + std::abs(c.green() - colors[i].green()) +
+                              std::abs(c.blue() - colors[i].blue());
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = i;
+                }
+            }
+            ++votes[best];
+        }
+    }
+    return colors.at(int(std::max_element(votes.cbegin(), votes.cend()) - votes.cbegin()));
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+        }
+    }
+    return largest;
 }
 
 struct Grid {
@@ -76,6 +116,41 @@ struct Grid {
         return d.labelHtml(view->model()->index(row, 0), cell, QFont());
     }
 };
+
+struct PictureStore {
+    QTemporaryDir dir;
+    std::unique_ptr<CStorage> storage;
+    PictureStore() {
+        CStorageSettings settings;
+        settings.setDocFolder(dir.path() + QStringLiteral("/db/"));
+        settings.setCacheFolder(dir.path() + QStringLiteral("/cache/"));
+        QDir().mkpath(settings.getDocFolder());
+        QDir().mkpath(settings.getCacheFolder());
+        storage = std::make_unique<CStorage>(nullptr, settings);
+    }
+    // Image `id`, a plain `color` of w x h, as an image file.
+    bool image(int id, QColor color, int w = 320, int h = 240) {
+        return filled(w, h, color).save(storage->getNamebyID(id, false), "JPG", 95);
+    }
+    // Gives the record at `position` the images `ids` as storing an edited
+    // record does: its thumbnails are made and the cached ones dropped.
+    void store(int position, const QList<int>& ids) {
+        QList<idNameImg> images;
+        for (int id : ids) {
+            images.append({id, QStringLiteral("picture")});
+        }
+        storage->loadThumbIcon(position, {}, 0, images, true, false, -1);
+    }
+};
+
+QImage paintCell(iconDelegate& d, Grid& g, int row, QSize cell = QSize(90, 40)) {
+    QImage canvas = filled(cell.width(), cell.height(), Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), cell);
+    QPainter p(&canvas);
+    d.paint(&p, option, g.view->model()->index(row, 1));
+    return canvas;
+}
 
 } // namespace
 
@@ -156,6 +231,142 @@ private slots:
         QVERIFY(countPixels(canvas, Qt::red) > 100); // the no-image picture, scaled up
     }
 
+    // The grid's picture cells keep each record's pictures scaled to the
+    // cell: what a repaint draws from them, and what an edited picture, a
+    // deleted record and a reloaded database do to them.
+    // A kept cell picture draws what composing and scaling the record's
+    // pictures into the cell draws; a repaint takes it without reading the
+    // thumbnail again.
+    void keptCellPictureDrawsTheSame_data() {
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addRow("one picture, wide cell") << QSize(90, 40) << QList<int>{1};
+        QTest::addRow("two pictures, tall cell") << QSize(30, 70) << QList<int>{1, 2};
+        QTest::addRow("no picture") << QSize(90, 40) << QList<int>{};
+    }
+    void keptCellPictureDrawsTheSame() {
+        QFETCH(QSize, cell);
+        QFETCH(QList<int>, ids);
+        Grid g;
+        PictureStore s;
+        QVERIFY(s.image(1, Qt::blue));
+        QVERIFY(s.image(2, Qt::green, 200, 300));
+        s.store(0, ids);
+        iconDelegate d(g.fx.df.get(), g.view.get(), s.storage.get());
+
+        // The picture as drawing it straight into the cell shows it.
+        QList<QImage> pictures = s.storage->getThumbImage(0);
+        if (pictures.isEmpty()) {
+            pictures << g.fx.df->noImage;
+        }
+        const QImage composed = iconDelegate::composePicture(pictures);
+        int dx = 0;
+        int dy = 0;
+        const double scale = calcFitScale(composed.width(), composed.height(), cell.width(), cell.height(), dx, dy);
+        const int w = std::max(1, int(composed.width() * scale));
+        const int h = std::max(1, int(composed.height() * scale));
+        QImage expected = filled(cell.width(), cell.height(), Qt::white);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRect(iconDelegate::pictureLeft(QRect(QPoint(0, 0), cell), w, 0), 1 + dy, w - 2, h - 2),
+                        composed);
+        }
+
+        const QImage first = paintCell(d, g, 0, cell);
+        QCOMPARE(s.storage->cashThumbImages.cellPictureCount(), 1);
+        // Edge pixels that blend in the picture's transparent border are
+        // rounded once more on the way through the kept picture.
+        const int difference = largestDifference(first, expected);
+        QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
+        // The repaint finds nothing to decode: the decoded thumbnails gone,
+        // their files unreadable, it still shows the kept picture.
+        s.storage->cashThumbImages.delImage();
+        for (const QString& file : s.storage->thumbFiles(0)) {
+            QVERIFY(QFile(file).open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        QVERIFY(s.storage->hasCellPicture(0));
+        QCOMPARE(paintCell(d, g, 0, cell), first);
+        // Another cell size is another picture, made afresh: the thumbnails
+        // can no longer be read, so it shows the no-image picture.
+        const QSize larger = cell + QSize(10, 10);
+        const QPoint centre(larger.width() / 2, larger.height() / 2);
+        QCOMPARE(dominant(paintCell(d, g, 0, larger), QRect(centre - QPoint(2, 2), QSize(5, 5))), QColor(Qt::red));
+        QCOMPARE(s.storage->cashThumbImages.cellPictureCount(), 1);
+    }
+
+    // An edited record's cell shows its new picture, whether the edit gave
+    // it another image or the same image file with new contents.
+    void editedPictureIsShown_data() {
+        QTest::addColumn<bool>("sameFile");
+        QTest::addRow("another image") << false;
+        QTest::addRow("the same thumbnail file rewritten") << true;
+    }
+    void editedPictureIsShown() {
+        QFETCH(bool, sameFile);
+        Grid g;
+        PictureStore s;
+        QVERIFY(s.image(1, Qt::blue));
+        QVERIFY(s.image(2, Qt::green));
+        s.store(0, {1});
+        s.store(1, {1});
+        iconDelegate d(g.fx.df.get(), g.view.get(), s.storage.get());
+        const QRect middle(30, 10, 30, 20);
+        QCOMPARE(dominant(paintCell(d, g, 0), middle), QColor(Qt::blue));
+        QCOMPARE(dominant(paintCell(d, g, 1), middle), QColor(Qt::blue));
+        if (sameFile) {
+            // A new picture under the same thumbnail file name, as an image
+            // changed in place would leave it.
+            const QString file = s.storage->thumbFiles(0).value(0);
+            QVERIFY(filled(320, 240, Qt::green).save(file, "JPG", 95));
+            s.store(0, {1});
+            QCOMPARE(s.storage->thumbFiles(0), QStringList{file});
+        } else {
+            s.store(0, {2});
+        }
+        QCOMPARE(dominant(paintCell(d, g, 0), middle), QColor(Qt::green));
+        if (!sameFile) {
+            QCOMPARE(dominant(paintCell(d, g, 1), middle), QColor(Qt::blue));
+        }
+    }
+
+    // After a record is deleted every row shows its own record's picture; a
+    // reloaded database keeps none of the old pictures.
+    void deletedAndAddedRecordsShowTheirOwn() {
+        Grid g;
+        PictureStore s;
+        const QList<QColor> colors{Qt::blue, Qt::green, Qt::red};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(s.image(i + 1, colors.at(i)));
+            s.store(i, {i + 1});
+        }
+        iconDelegate d(g.fx.df.get(), g.view.get(), s.storage.get());
+        const QRect middle(30, 10, 30, 20);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(dominant(paintCell(d, g, row), middle), colors.at(row));
+        }
+        QCOMPARE(s.storage->cashThumbImages.cellPictureCount(), 3);
+
+        // The first record deleted, as deleting it in the window does.
+        delete g.fx.df->doc.records.takeFirst();
+        s.storage->delImageId(0);
+        g.view->updateGridView();
+        QCOMPARE(g.view->model()->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(dominant(paintCell(d, g, row), middle), colors.at(row + 1));
+        }
+        // A record added in its place at the end shows its own picture.
+        g.fx.setText(g.fx.addRecord(), 0, QStringLiteral("plum"));
+        QVERIFY(s.image(4, Qt::blue));
+        s.store(2, {4});
+        g.view->updateGridView();
+        QCOMPARE(dominant(paintCell(d, g, 2), middle), QColor(Qt::blue));
+
+        s.storage->clearThumbImage();
+        QCOMPARE(s.storage->cashThumbImages.cellPictureCount(), 0);
+        QCOMPARE(s.storage->cashThumbImages.cellPictureBytes(), 0);
+    }
+
     // The second column shows pictures only when it holds a picture field;
     // otherwise each column is painted by its own field's type.
     void columnsPaintedByFieldType_data() {
@@ -209,6 +420,73 @@ private slots:
             QVERIFY2(drewText == (types.at(column) == DF::etString && !pictures.at(column)),
                      qPrintable(QString::number(column)));
         }
+    }
+
+    // The thumbnails of the rows about to be painted are decoded ahead only
+    // when a picture column lies in the painted area, and not for the
+    // records whose cell pictures are kept.
+    void predecodesForPictureColumnsInSight_data() {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("decoded");
+        QTest::addRow("text columns only") << 0 << 299 << false << 0;
+        QTest::addRow("the picture column") << 250 << 320 << false << 3;
+        QTest::addRow("its first pixel") << 300 << 300 << false << 3;
+        QTest::addRow("past it") << 400 << 500 << false << 0;
+        QTest::addRow("hidden") << 250 << 320 << true << 0;
+    }
+    void predecodesForPictureColumnsInSight() {
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(bool, hidden);
+        QFETCH(int, decoded);
+        GridFixture fx;
+        for (int n = 0; n < 3; ++n) {
+            fx.addColumn(DF::etString, QStringLiteral("f%1").arg(n));
+        }
+        fx.addColumn(DF::etIcon, QStringLiteral("icon"));
+        fx.finish();
+        PictureStore s;
+        for (int i = 0; i < 3; ++i) {
+            fx.setText(fx.addRecord(), 0, QStringLiteral("r%1").arg(i));
+            QVERIFY(s.image(i + 1, Qt::blue));
+            s.store(i, {i + 1});
+        }
+        CDataGridView view(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
+        auto* model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
+        view.setOwnsModel(true);
+        view.setGridModel(model);
+        view.setModel(model);
+        view.updateGridView();
+        for (int column = 0; column < 4; ++column) {
+            view.setColumnWidth(column, 100);
+        }
+        view.setColumnHidden(3, hidden);
+        if (!hidden) {
+            QCOMPARE(view.columnViewportPosition(3), 300);
+        }
+        iconDelegate picture(fx.df.get(), &view, s.storage.get());
+        QVERIFY(picture.paintsColumn(3));
+        picture.predecodeRows(0, 2, left, right);
+        QCOMPARE(s.storage->cashThumbImages.predecodedCount(), decoded);
+
+        // Record 0's cell painted: its picture is kept and not decoded again.
+        picture.dropPredecoded();
+        QImage canvas = filled(100, 40, Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 100, 40);
+        {
+            QPainter p(&canvas);
+            picture.paint(&p, option, model->index(0, 3));
+        }
+        QVERIFY(s.storage->hasCellPicture(0));
+        // Its decoded thumbnail evicted, only the kept cell picture spares it.
+        while (s.storage->cashThumbImages.imageCount() > 0) {
+            s.storage->cashThumbImages.delImage();
+        }
+        picture.predecodeRows(0, 2, left, right);
+        QCOMPARE(s.storage->cashThumbImages.predecodedCount(), decoded ? 2 : 0);
     }
 
     void textCellSelectionAndMark() {
