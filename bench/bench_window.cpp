@@ -676,14 +676,25 @@ void quickSearchCommand(benchmark::State& state, int layout, double filters) {
     double searched = 0;
     double cleared = 0;
     double filtered = 0;
+    ThreadUse::Use searchUse;
+    ThreadUse::Use clearUse;
+    const auto add = [](ThreadUse::Use& total, const ThreadUse::Use& step) {
+        total.cpuSeconds += step.cpuSeconds;
+        total.waits += step.waits;
+        total.preempted += step.preempted;
+    };
     int shown = 0;
     int k = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("item %1").arg(++k % 9 + 1);
+        const ThreadUse searchStart;
         searched += timedIteration(state, content, [&delayedSearch, text] { delayedSearch(text); });
+        add(searchUse, searchStart.since());
         shown = content.listWidget->gridView->rowCount();
         filtered += filterSeconds(content.datafile);
+        const ThreadUse clearStart;
         cleared += timedStep(content, [&delayedSearch] { delayedSearch(QString()); });
+        add(clearUse, clearStart.since());
     }
     // Back to the default layout for the benchmarks that follow.
     content.layoutActions.at(3)->trigger();
@@ -693,6 +704,16 @@ void quickSearchCommand(benchmark::State& state, int layout, double filters) {
     const double filterMs = perIterationMs(state, filtered);
     state.counters["search_ms"] = searchMs;
     state.counters["cleared_ms"] = clearedMs;
+    // The window thread's processor time of the search and of the clear, and
+    // how often it gave up the processor to wait or had it taken: on a busy
+    // machine the wall time holds the time it waited for a processor.
+    const double n = double(state.iterations());
+    state.counters["search_cpu_ms"] = perIterationMs(state, searchUse.cpuSeconds);
+    state.counters["search_waits"] = double(searchUse.waits) / n;
+    state.counters["search_preempted"] = double(searchUse.preempted) / n;
+    state.counters["cleared_cpu_ms"] = perIterationMs(state, clearUse.cpuSeconds);
+    state.counters["cleared_waits"] = double(clearUse.waits) / n;
+    state.counters["cleared_preempted"] = double(clearUse.preempted) / n;
     state.counters["filter_ms"] = filterMs;
     state.counters["rows_shown"] = shown;
     state.counters["delay_ms"] = delayMs;
