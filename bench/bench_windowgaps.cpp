@@ -2,22 +2,26 @@
 // worst, the lateness a user feels as a frozen window) while pictures from
 // outside arrive, through the real window parts:
 //   BM_ResultListGap/<kind>  a look-up's list of 60 results whose pictures a
-//                            server on 127.0.0.1 answers, from the search's
-//                            answer until every row has its picture or the
-//                            reason it has none;
+//                            server on 127.0.0.1 answers (a process of its
+//                            own, so that serving them costs the window's
+//                            thread nothing), from the search's answer until
+//                            every row has its picture or the reason it has
+//                            none;
 //   BM_CsvImportGap/<kind>   "Import from .CSV" of 60 rows, each naming a
 //                            picture file of its own, until the import ends.
 // Kinds: 0 an ordinary 300 x 200 PNG (the baseline), 1 an interlaced and 2 a
 // 16-bit PNG of 8192 x 8192 pixels, which keep a decoder busy for seconds.
-// Counters: gap_ms (the longest gap), took_ms (the whole action), and
+// Counters: gap_ms (the longest gap), took_ms (the whole action),
 // ratio_to_ordinary: gap_ms over the ordinary pictures' gap of the same
-// benchmark in the same run (kind 0 runs first).
+// benchmark in the same run (kind 0 runs first), and of the window's thread
+// during the action: window_cpu_ms, the processor time it took, and
+// window_waited_ms, the time it waited for a processor once it could run
+// (what a loaded machine adds to its gaps).
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "online/CAddDlg.h"
 #include "settings/CAppSettings.h"
-#include "tests/common/HxHttpServer.h"
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/common/StringFieldsDatabase.h"
@@ -27,6 +31,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -63,7 +68,28 @@ QHash<QString, double>& ordinaryGapMs() {
     return gaps;
 }
 
-void report(benchmark::State& state, const QString& benchmark, int kind, qint64 gapMs, qint64 tookMs) {
+// The calling thread's processor time and its wait for a processor once it
+// could run, in nanoseconds (/proc/thread-self/schedstat).
+struct ThreadTimes {
+    qint64 runNs = 0;
+    qint64 waitNs = 0;
+    static ThreadTimes now() {
+        ThreadTimes times;
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+            times.runNs = fields.value(0).toLongLong();
+            times.waitNs = fields.value(1).toLongLong();
+        }
+        return times;
+    }
+};
+
+void report(benchmark::State& state, const QString& benchmark, int kind, qint64 gapMs, qint64 tookMs,
+            const ThreadTimes& before) {
+    const ThreadTimes after = ThreadTimes::now();
+    state.counters["window_cpu_ms"] = double(after.runNs - before.runNs) / 1e6;
+    state.counters["window_waited_ms"] = double(after.waitNs - before.waitNs) / 1e6;
     state.counters["gap_ms"] = double(gapMs);
     state.counters["took_ms"] = double(tookMs);
     if (kind == 0) {
@@ -75,15 +101,54 @@ void report(benchmark::State& state, const QString& benchmark, int kind, qint64 
     state.SetLabel(nameOfKind(kind));
 }
 
+// A web server on 127.0.0.1 in a process of its own that answers the files
+// of a folder (Python's, several requests at once).
+class PictureSite {
+public:
+    explicit PictureSite(const QString& folder) {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(QProcess::nullDevice()); // its log of requests
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral("-u"), QStringLiteral("-c"),
+                         QStringLiteral("import functools, http.server, sys\n"
+                                        "handler = functools.partial(http.server.SimpleHTTPRequestHandler, "
+                                        "directory=sys.argv[1])\n"
+                                        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                                        "print(server.server_address[1])\n"
+                                        "server.serve_forever()\n"),
+                         folder});
+        if (m_process.waitForStarted(20000) && m_process.waitForReadyRead(20000)) {
+            m_port = m_process.readLine().trimmed().toInt();
+        }
+    }
+    ~PictureSite() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
 void BM_ResultListGap(benchmark::State& state) {
     const int kind = int(state.range(0));
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false\nhx.preview.pictures=false"));
-    hxtest::HttpServer server;
-    if (!server.start()) {
+    QTemporaryDir folder;
+    QFile picture(folder.filePath(QStringLiteral("picture.png")));
+    const QByteArray bytes = pictureOfKind(kind);
+    if (!picture.open(QIODevice::WriteOnly) || picture.write(bytes) != bytes.size()) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    picture.close();
+    const PictureSite server(folder.path());
+    if (server.port() <= 0) {
         state.SkipWithError("the local server did not start");
         return;
     }
-    server.setReply("/picture.png", {200, "image/png", pictureOfKind(kind)});
     CAppSettings settings(nullptr, nullptr);
     settings.valueMap.insert(CAppSettings::scriptLocalHostsKey, QStringLiteral("127.0.0.1:%1").arg(server.port()));
     CDataFile df(nullptr, &settings, false);
@@ -105,6 +170,7 @@ void BM_ResultListGap(benchmark::State& state) {
         frame.show();
         QSignalSpy done(dlg, &CAddDlg::resultPicturesDone);
         hxtest::MainThreadGaps gaps;
+        const ThreadTimes threadBefore = ThreadTimes::now();
         QElapsedTimer clock;
         clock.start();
         dlg->searchResult(images, names, ids);
@@ -112,7 +178,7 @@ void BM_ResultListGap(benchmark::State& state) {
             state.SkipWithError("the list was not filled within 2 minutes");
             return;
         }
-        report(state, QStringLiteral("list"), kind, gaps.longestMs(), clock.elapsed());
+        report(state, QStringLiteral("list"), kind, gaps.longestMs(), clock.elapsed(), threadBefore);
     }
 }
 BENCHMARK(BM_ResultListGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -173,10 +239,11 @@ void BM_CsvImportGap(benchmark::State& state) {
         content->UpdateList(true, false, QString());
         state.ResumeTiming();
         hxtest::MainThreadGaps gaps;
+        const ThreadTimes threadBefore = ThreadTimes::now();
         QElapsedTimer clock;
         clock.start();
         content->OnImportCSV();
-        report(state, QStringLiteral("import"), kind, gaps.longestMs(), clock.elapsed());
+        report(state, QStringLiteral("import"), kind, gaps.longestMs(), clock.elapsed(), threadBefore);
     }
 }
 BENCHMARK(BM_CsvImportGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
