@@ -14,6 +14,7 @@
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
 #include "entry/FieldEditorFactory.h"
+#include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
@@ -486,8 +487,11 @@ BENCHMARK(BM_WindowEditTreeShown)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// A header click on a column, against the proxy's sort of it.
-void BM_WindowHeaderSort(benchmark::State& state) {
+// A header click on a column, against the proxy's sort of it. With
+// `picturesShown` the Icon column is moved to second place for the run, so
+// that the rows coming into view paint their pictures (at the window's width
+// it lies past the right edge of the grid).
+void headerSort(benchmark::State& state, bool picturesShown) {
     Window* window = benchWindow(state, 1);
     if (!window) {
         return;
@@ -495,6 +499,12 @@ void BM_WindowHeaderSort(benchmark::State& state) {
     CDedorazor& content = *window->content;
     const int column = columnOf(content, QString::fromLatin1(kSortFields[state.range(0)]));
     CCustomHeaderView* header = content.listWidget->gridView->header;
+    const int icon = columnOf(content, QStringLiteral("icon"));
+    const int iconPlace = icon >= 0 ? header->visualIndex(icon) : -1;
+    if (picturesShown && iconPlace >= 0) {
+        header->moveSection(iconPlace, 1);
+        QCoreApplication::processEvents();
+    }
     double clicked = 0;
     double library = 0;
     int paints = 0;
@@ -526,8 +536,28 @@ void BM_WindowHeaderSort(benchmark::State& state) {
     state.counters["grid_sort_ms"] = perIterationMs(state, library);
     // Target: at most 1.5.
     state.counters["ratio_to_grid_sort"] = library > 0 ? clicked / library : 0;
+    // The records whose pictures their cells keep, composed and scaled.
+    state.counters["cell_pictures"] = content.m_pStorage ? content.m_pStorage->cashThumbImages.cellPictureCount() : 0;
+    if (picturesShown && iconPlace >= 0) {
+        header->moveSection(1, iconPlace);
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_WindowHeaderSort(benchmark::State& state) {
+    headerSort(state, false);
 }
 BENCHMARK(BM_WindowHeaderSort)->Apply(applySortArgs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The same with the Icon column in sight.
+void BM_WindowHeaderSortPicturesShown(benchmark::State& state) {
+    headerSort(state, true);
+}
+BENCHMARK(BM_WindowHeaderSortPicturesShown)
+    ->Apply(applySortArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 // Choosing a column in the ribbon's sort box, against the proxy's sort.
 void BM_WindowSortBox(benchmark::State& state) {
