@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+
 CDataFile::CDataFile(IImageStore* storage, CAppSettings* settings, bool headerOnly) : headerOnly(headerOnly) {
     if (headerOnly) {
         return;
@@ -134,13 +136,16 @@ qint64 CDataFile::OnGenerateStaticID(int factor) {
 }
 
 void CDataFile::OnChectDBToUStaticID() {
+    // Every open asks; a database whose records all have ids needs no set
+    // of them.
+    const auto lacksId = [](const slinedata* record) { return record->staticID == 0; };
+    if (std::none_of(doc.records.cbegin(), doc.records.cend(), lacksId)) {
+        return;
+    }
     QSet<qint64> inUse;
     inUse.reserve(doc.records.size());
     for (const slinedata* record : qAsConst(doc.records)) {
         inUse.insert(record->staticID);
-    }
-    if (!inUse.contains(0)) {
-        return;
     }
     // Records receive their ids from the last to the first.
     for (int i = doc.records.size() - 1; i >= 0; --i) {

@@ -12,6 +12,7 @@
 // password, layouts and HTML styling (each has its own block below).
 
 #include "database/FormulaRunner.h"
+#include "database/HolderPool.h"
 #include "database/IImageStore.h"
 #include "database/IdNameImg.h"
 
@@ -79,6 +80,14 @@ public:
     class SDT_ClassName {
     public:
         SDT_ClassName(int type, const QString& fieldName) : type(type), fieldName(fieldName) {}
+
+        // Holders made with new live in the holder pool, side by side with
+        // no heap header each (HolderPool.h); the pool finds a holder's slab
+        // from its address, whichever of its types deletes it.
+        static void* operator new(std::size_t size) { return HolderPool::allocate(size); }
+        static void operator delete(void* block) noexcept { HolderPool::release(block); }
+        static void* operator new(std::size_t, void* where) noexcept { return where; }
+        static void operator delete(void*, void*) noexcept {}
 
         void setFieldName(const QString& name) { fieldName = name; }
         QString getFieldName() const { return fieldName; }
