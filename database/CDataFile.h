@@ -79,7 +79,7 @@ public:
     // ------------------------------------------------------------------
     class SDT_ClassName {
     public:
-        SDT_ClassName(int type, const QString& fieldName) : type(type), fieldName(fieldName) {}
+        SDT_ClassName(int type, const QString& fieldName) : fieldName(fieldName), type(type) {}
 
         // Holders made with new live in the holder pool, side by side with
         // no heap header each (HolderPool.h); the pool finds a holder's slab
@@ -92,8 +92,11 @@ public:
         void setFieldName(const QString& name) { fieldName = name; }
         QString getFieldName() const { return fieldName; }
 
-        int type = -1;
+        // The name comes first: the 4 bytes after `type` then hold the value of
+        // an Integer, Date, Rating, Time or Icon holder, which takes 16 bytes
+        // instead of 24.
         QString fieldName; // the field id of the definition the holder belongs to
+        int type = -1;
     };
 
     class SDTNumber : public SDT_ClassName {
@@ -110,6 +113,9 @@ public:
     protected:
         SDTInteger(int type, int value, const QString& fieldName) : SDT_ClassName(type, fieldName), value(value) {}
     };
+
+    // 64-bit systems keep an Integer's value in the 4 bytes beside `type`.
+    static_assert(sizeof(void*) != 8 || sizeof(SDTInteger) == 16, "an Integer holder takes 16 bytes");
 
     class SDTDate : public SDTInteger {
     public:
@@ -359,6 +365,13 @@ public:
         ~slinedata();
         slinedata(const slinedata&) = delete;
         slinedata& operator=(const slinedata&) = delete;
+
+        // Records live in the holder pool beside their holders: 32 bytes
+        // each instead of a heap block of 48.
+        static void* operator new(std::size_t size) { return HolderPool::allocate(size); }
+        static void operator delete(void* block) noexcept { HolderPool::release(block); }
+        static void* operator new(std::size_t, void* where) noexcept { return where; }
+        static void operator delete(void*, void*) noexcept {}
 
         QDateTime time;              // UTC
         qint64 staticID = 0;         // persistent id; 0 until one is given

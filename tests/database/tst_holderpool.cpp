@@ -184,6 +184,7 @@ private slots:
             ownBytes += kind.second;
         }
         constexpr int kRecords = 40000;
+        const HolderPool::Figures atStart = HolderPool::figures();
         std::vector<CDataFile::slinedata*> records(kRecords);
         for (CDataFile::slinedata*& r : records) {
             r = new CDataFile::slinedata;
@@ -205,7 +206,8 @@ private slots:
         for (CDataFile::slinedata* r : records) {
             delete r;
         }
-        QCOMPARE(HolderPool::figures().blocks, poolBefore.blocks);
+        // The records and their holders all went back.
+        QCOMPARE(HolderPool::figures().blocks, atStart.blocks);
     }
 };
 HX_TEST(TestHolderPool)
