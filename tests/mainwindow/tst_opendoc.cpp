@@ -414,7 +414,11 @@ private slots:
         QList<int> values;
         ProgressValues recorder(&values);
         name(content, path);
+        // The box is watched from its first value: shown at once, not once
+        // the read has lasted, which a quick machine's read hardly does.
+        const int savedDelay = std::exchange(CDedorazor::loadBoxDelayMs, 0);
         content.OnOpenDoc(true);
+        CDedorazor::loadBoxDelayMs = savedDelay;
         QCOMPARE(content.datafile->doc.records.size(), 100000);
         QVERIFY(values.size() > 10);
         QCOMPARE(values.last(), 100);
