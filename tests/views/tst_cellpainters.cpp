@@ -117,6 +117,20 @@ struct Grid {
     }
 };
 
+// A grid view straight over the fixture's model, without a sorting proxy.
+struct PlainGrid {
+    CDataGridView view;
+    DataGridModel* model;
+    explicit PlainGrid(GridFixture& fx)
+        : view(fx.df.get(), nullptr, QStringLiteral("CListWidget")),
+          model(new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true)) {
+        view.setOwnsModel(true);
+        view.setGridModel(model);
+        view.setModel(model);
+        view.updateGridView();
+    }
+};
+
 struct PictureStore {
     QTemporaryDir dir;
     std::unique_ptr<CStorage> storage;
@@ -393,12 +407,8 @@ private slots:
                 fx.setText(record, n, QStringLiteral("WWWW"));
             }
         }
-        CDataGridView view(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
-        auto* model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
-        view.setOwnsModel(true);
-        view.setGridModel(model);
-        view.setModel(model);
-        view.updateGridView();
+        PlainGrid grid(fx);
+        CDataGridView& view = grid.view;
         DF::sFormulaElement condition;
         CGridDelegate text(fx.df.get(), &view, &condition);
         iconDelegate picture(fx.df.get(), &view, nullptr);
@@ -411,7 +421,7 @@ private slots:
             {
                 QPainter p(&canvas);
                 QAbstractItemDelegate* painter = column == 1 ? static_cast<QAbstractItemDelegate*>(&picture) : &text;
-                painter->paint(&p, option, model->index(0, column));
+                painter->paint(&p, option, grid.model->index(0, column));
             }
             const bool drewPicture = countPixels(canvas, Qt::red) > 100;
             const bool drewText = types.at(column) == DF::etString && countPixels(canvas, Qt::white) < 100 * 40;
@@ -453,12 +463,8 @@ private slots:
             QVERIFY(s.image(i + 1, Qt::blue));
             s.store(i, {i + 1});
         }
-        CDataGridView view(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
-        auto* model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
-        view.setOwnsModel(true);
-        view.setGridModel(model);
-        view.setModel(model);
-        view.updateGridView();
+        PlainGrid grid(fx);
+        CDataGridView& view = grid.view;
         for (int column = 0; column < 4; ++column) {
             view.setColumnWidth(column, 100);
         }
@@ -478,7 +484,7 @@ private slots:
         option.rect = QRect(0, 0, 100, 40);
         {
             QPainter p(&canvas);
-            picture.paint(&p, option, model->index(0, 3));
+            picture.paint(&p, option, grid.model->index(0, 3));
         }
         QVERIFY(s.storage->hasCellPicture(0));
         // Its decoded thumbnail evicted, only the kept cell picture spares it.
@@ -636,12 +642,8 @@ private slots:
         } else {
             fx.setText(record, 0, text);
         }
-        CDataGridView view(fx.df.get(), nullptr, QStringLiteral("CListWidget"));
-        auto* model = new DataGridModel(new DataFileGridDataProvider(fx.df.get()), true);
-        view.setOwnsModel(true);
-        view.setGridModel(model);
-        view.setModel(model);
-        view.updateGridView();
+        PlainGrid grid(fx);
+        CDataGridView& view = grid.view;
         CGridDelegate d(fx.df.get(), &view, nullptr);
         const QSize cell(width, 30);
         const QModelIndex index = view.model()->index(0, 0);
