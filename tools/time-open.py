@@ -25,8 +25,13 @@ both alike. The programs are pinned to --cores (taskset); the screen and the
 watcher run on --watch-cores. For Hoardex (an executable named hoardex, so
 two builds can be timed side by side) the fresh HOME is made once, its first
 start done (the sample copies and the settings file it writes), then copied
-for every round; other programs start with an empty HOME. Needs Xvfb and
+for every round; other programs start with an empty HOME, or with a copy of
+the folder given by --home NAME=FOLDER (a HOME prepared for that program, for
+instance one whose settings turn off a box shown at start). Needs Xvfb and
 libX11; Python's standard library only.
+
+The same records for Tellico: `hx_samplemaker tellico <folder> 1000` writes
+Bench1000.tc beside `hx_samplemaker bench <folder> 1000`'s Bench1000.hx.
 """
 
 import argparse
@@ -239,7 +244,16 @@ def main():
     parser.add_argument("--tolerance", type=float, default=0.01, help="share of cells a steady view may change")
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--keep", metavar="FOLDER", help="save each round's steady view there (PPM)")
+    parser.add_argument("--home", action="append", default=[], metavar="NAME=FOLDER",
+                        help="a prepared HOME, copied for each round of the program NAME")
     args = parser.parse_args()
+
+    homes = {}
+    for spec in args.home:
+        name, _, folder = spec.partition("=")
+        if not os.path.isdir(folder):
+            sys.exit("--home %s: %s is not a folder" % (name, folder))
+        homes[name] = folder
 
     programs = []
     for spec in args.program:
@@ -247,13 +261,18 @@ def main():
         command = shlex.split(line)
         if not command or not shutil.which(command[0]):
             sys.exit("%s: %s is not installed" % (name, command[0] if command else "no command"))
-        home = hoardex_home(command[0], args.watch_cores) if os.path.basename(command[0]) == "hoardex" else None
-        programs.append((name, command, home))
+        if name in homes:
+            home, made = homes[name], False
+        elif os.path.basename(command[0]) == "hoardex":
+            home, made = hoardex_home(command[0], args.watch_cores), True
+        else:
+            home, made = None, False
+        programs.append((name, command, home, made))
 
-    results = {name: [] for name, _, _ in programs}
+    results = {name: [] for name, _, _, _ in programs}
     print("load before: " + open("/proc/loadavg").read().strip())
     for r in range(args.rounds):
-        for name, command, home in programs:
+        for name, command, home, _ in programs:
             keep = os.path.join(args.keep, "%s-%d.ppm" % (name, r + 1)) if args.keep else None
             result = one_round(name, command, home, args.cores, args.watch_cores, args.settle, args.tolerance,
                                args.timeout, keep)
@@ -271,8 +290,8 @@ def main():
     if len(medians) == 2:
         (a, ma), (b, mb) = medians.items()
         print("%s / %s: %.2f" % (a, b, ma / mb))
-    for _, _, home in programs:
-        if home:
+    for _, _, home, made in programs:
+        if made:
             shutil.rmtree(home, ignore_errors=True)
 
 

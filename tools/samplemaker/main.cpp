@@ -2,10 +2,11 @@
 // folder at its first start, with our own database writer: a coins and a
 // books collection made from the built-in templates as a user would fill
 // them, between them a field of every kind, with pictures drawn here. The same program writes a large database for the
-// benchmarks on demand.
+// benchmarks on demand, and the same records as a Tellico collection, to time that program opening them.
 //
 // usage: hx_samplemaker samples <output folder> [images folder]   (default <output folder>/../images)
 //        hx_samplemaker bench <output folder> [record count]   (default 100000)
+//        hx_samplemaker tellico <output folder> [record count]   (the same records as a Tellico collection)
 //
 // The output is fully determined by the program: the same build writes the
 // same files.
@@ -13,6 +14,8 @@
 #include "database/CDataFile.h"
 #include "structure/BuiltinTemplates.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +27,7 @@
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -489,6 +493,65 @@ bool writeBooks(const QString& folder, const QString& imagesFolder) {
 // The benchmark database: many records of the coins' shape, all naming the
 // same few pictures.
 
+// The values of the benchmark database's records, the same for every file
+// kind written from them: record i of one count is the same record in the
+// database and in the Tellico collection.
+struct BenchRecord {
+    QString title, country, series, code, category, grade, author;
+    double price = 0;
+    int quantity = 0;
+    int year = 0, month = 0, day = 0;
+    int tags[2] = {0, 0};
+    int picture = 0; // index into the four pictures
+    int rating = 0;  // 0 for none, else 1 to 5
+    int hour = 0, minute = 0;
+    double latitude = 0, longitude = 0;
+};
+
+const QStringList& benchCategories() {
+    static const QStringList categories = splitList("Red|Green|Blue|Mint|Used|Proof|Fine|Rare");
+    return categories;
+}
+
+QString benchNotes() {
+    return QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(4).left(200);
+}
+
+QImage benchPicture(int k) {
+    return coinPicture(QStringLiteral("BENCH"), QString::number(k + 1), QString(), metalColour(QStringLiteral("Silver")),
+                       false);
+}
+
+// Calls each(i, record) for the records 0 … count - 1 in order.
+void forEachBenchRecord(int count, const std::function<void(int, const BenchRecord&)>& each) {
+    const QStringList& categories = benchCategories();
+    std::mt19937 rng(7);
+    BenchRecord r;
+    for (int i = 0; i < count; ++i) {
+        r.title = QStringLiteral("Item %1").arg(int(rng() % 1000000));
+        r.country = QStringLiteral("Country %1").arg(i % 190);
+        r.series = QStringLiteral("Series %1").arg(i % 1000);
+        r.code = QStringLiteral("C-%1").arg(i, 6, 10, QLatin1Char('0'));
+        r.price = double(rng() % 100000) / 100.0;
+        r.quantity = int(rng() % 50);
+        r.year = 1990 + i % 35;
+        r.month = 1 + i % 12;
+        r.day = 1 + i % 28;
+        r.category = categories.at(i % 8);
+        r.grade = categories.at((i / 8) % 8);
+        r.tags[0] = i % 8;
+        r.tags[1] = (i + 3) % 8;
+        r.picture = i % 4;
+        r.rating = i % 6;
+        r.hour = i % 24;
+        r.minute = i % 60;
+        r.author = QStringLiteral("Author %1").arg(i % 500);
+        r.latitude = 40.0 + (i % 100) / 10.0;
+        r.longitude = 10.0 + (i % 50) / 10.0;
+        each(i, r);
+    }
+}
+
 bool writeBench(const QString& folder, int count) {
     SampleWriter w(folder, QStringLiteral("Bench%1.hx").arg(count));
     w.m_idSeed = 3;
@@ -497,7 +560,7 @@ bool writeBench(const QString& folder, int count) {
     db.doc.docType = 0;
     db.doc.cfuid = QStringLiteral("be2c4000000000%1").arg(count % 100, 2, 10, QLatin1Char('0'));
     db.doc.forms = {{QStringLiteral("Main"), QIcon()}, {QStringLiteral("More"), QIcon()}};
-    const QStringList categories = splitList("Red|Green|Blue|Mint|Used|Proof|Fine|Rare");
+    const QStringList& categories = benchCategories();
     w.defineFields({
         {CDataFile::etString, "title", "Title", 1},
         {CDataFile::etString, "country", "Country", 1},
@@ -520,38 +583,178 @@ bool writeBench(const QString& folder, int count) {
     });
     int pictures[4];
     for (int k = 0; k < 4; ++k) {
-        pictures[k] = w.addPicture(coinPicture(QStringLiteral("BENCH"), QString::number(k + 1), QString(),
-                                               metalColour(QStringLiteral("Silver")), false));
+        pictures[k] = w.addPicture(benchPicture(k));
         if (pictures[k] < 0) {
             return false;
         }
     }
-    const QString notes = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(4).left(200);
-    std::mt19937 rng(7);
+    const QString notes = benchNotes();
     db.doc.records.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    forEachBenchRecord(count, [&](int i, const BenchRecord& b) {
         CDataFile::slinedata* r = w.newRecord(i);
-        w.setString(r, "title", QStringLiteral("Item %1").arg(int(rng() % 1000000)));
-        w.setString(r, "country", QStringLiteral("Country %1").arg(i % 190));
-        w.setString(r, "series", QStringLiteral("Series %1").arg(i % 1000));
-        w.setString(r, "code", QStringLiteral("C-%1").arg(i, 6, 10, QLatin1Char('0')));
+        w.setString(r, "title", b.title);
+        w.setString(r, "country", b.country);
+        w.setString(r, "series", b.series);
+        w.setString(r, "code", b.code);
         w.setString(r, "notes", notes);
-        r->setDoubleValue(w.field("price"), double(rng() % 100000) / 100.0, QStringLiteral("price"));
-        r->setIntValue(w.field("quantity"), int(rng() % 50), CDataFile::etInteger, QStringLiteral("quantity"));
-        r->setDateIntValue(w.field("date"), packDate(1990 + i % 35, 1 + i % 12, 1 + i % 28), QStringLiteral("date"));
-        r->setCategoryStringValue(w.field("categ"), categories.at(i % 8), QStringLiteral("categ"));
-        r->setFixedCategoryStringValue(w.field("grade"), categories.at((i / 8) % 8), QStringLiteral("grade"));
-        r->setListIntValue(w.field("tags"), {i % 8, (i + 3) % 8}, QStringLiteral("tags"));
-        r->setListIdNameImg(w.field("images"), {{pictures[i % 4], QStringLiteral("front")}}, QStringLiteral("images"));
-        r->setRatingIntValue(w.field("rating"), i % 6, QStringLiteral("rating"));
-        r->setTimeIntValue(w.field("time"), packTime(i % 24, i % 60, 0), QStringLiteral("time"));
-        r->setListStringValue(w.field("authors"), {QStringLiteral("Author %1").arg(i % 500)}, QStringLiteral("authors"));
-        r->setSdtLocation(w.field("place"), 40.0 + (i % 100) / 10.0, 10.0 + (i % 50) / 10.0, QStringLiteral("place"));
-        r->setIntValue(w.field("icon"), pictures[i % 4], CDataFile::etIcon, QStringLiteral("icon"));
-    }
+        r->setDoubleValue(w.field("price"), b.price, QStringLiteral("price"));
+        r->setIntValue(w.field("quantity"), b.quantity, CDataFile::etInteger, QStringLiteral("quantity"));
+        r->setDateIntValue(w.field("date"), packDate(b.year, b.month, b.day), QStringLiteral("date"));
+        r->setCategoryStringValue(w.field("categ"), b.category, QStringLiteral("categ"));
+        r->setFixedCategoryStringValue(w.field("grade"), b.grade, QStringLiteral("grade"));
+        r->setListIntValue(w.field("tags"), {b.tags[0], b.tags[1]}, QStringLiteral("tags"));
+        r->setListIdNameImg(w.field("images"), {{pictures[b.picture], QStringLiteral("front")}}, QStringLiteral("images"));
+        r->setRatingIntValue(w.field("rating"), b.rating, QStringLiteral("rating"));
+        r->setTimeIntValue(w.field("time"), packTime(b.hour, b.minute, 0), QStringLiteral("time"));
+        r->setListStringValue(w.field("authors"), {b.author}, QStringLiteral("authors"));
+        r->setSdtLocation(w.field("place"), b.latitude, b.longitude, QStringLiteral("place"));
+        r->setIntValue(w.field("icon"), pictures[b.picture], CDataFile::etIcon, QStringLiteral("icon"));
+    });
     // The formula results are computed when the file is read; they are not
     // needed in the file for the benchmarks.
     return w.write();
+}
+
+// Writes the benchmark records as a Tellico collection (plain XML, the
+// pictures inside it), so that Tellico can be timed opening the same records
+// as our database. Tellico's field kinds stand in for ours: a line for the
+// strings and the price (Tellico's numbers are whole), a paragraph for the
+// notes, a choice for the grade, grouped lines that take several values for
+// the tags and the authors; the time, the place, the icon and the formula
+// have no counterpart and are left out.
+bool writeTellico(const QString& folder, int count) {
+    struct TellicoField {
+        const char* name;
+        const char* title;
+        int type;  // 1 line, 2 paragraph, 3 choice, 6 number, 10 image, 12 date, 14 rating
+        int flags; // 1 completion, 2 several values, 4 grouped, 8 not deletable
+        int format; // 0 plain, 1 title, 2 name, 4 none
+        const char* category;
+    };
+    const TellicoField fields[] = {
+        {"title", "Title", 1, 8, 1, "General"},
+        {"country", "Country", 1, 5, 0, "General"},
+        {"series", "Series", 1, 5, 1, "General"},
+        {"code", "Code", 1, 0, 4, "General"},
+        {"price", "Price", 1, 0, 4, "General"},
+        {"quantity", "Quantity", 6, 0, 4, "General"},
+        {"date", "Date", 12, 0, 3, "General"},
+        {"category", "Category", 1, 5, 0, "General"},
+        {"grade", "Grade", 3, 4, 4, "More"},
+        {"tag", "Tags", 1, 7, 0, "More"},
+        {"rating", "Rating", 14, 4, 4, "More"},
+        {"author", "Authors", 1, 7, 2, "More"},
+        {"notes", "Notes", 2, 0, 0, "Notes"},
+        {"picture", "Picture", 10, 0, 4, "Picture"},
+    };
+    QByteArray pictures[4];
+    QString pictureIds[4];
+    for (int k = 0; k < 4; ++k) {
+        QBuffer buffer(&pictures[k]);
+        buffer.open(QIODevice::WriteOnly);
+        if (!benchPicture(k).save(&buffer, "JPG", 85)) {
+            std::fprintf(stderr, "cannot encode a picture\n");
+            return false;
+        }
+        // Tellico names a picture by the MD5 sum of its bytes.
+        pictureIds[k] = QString::fromLatin1(QCryptographicHash::hash(pictures[k], QCryptographicHash::Md5).toHex()) +
+                        QStringLiteral(".jpeg");
+    }
+    QDir().mkpath(folder);
+    QSaveFile file(folder + QStringLiteral("Bench%1.tc").arg(count));
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+        return false;
+    }
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE tellico PUBLIC '-//Robby Stephenson/DTD Tellico V11.0//EN' "
+                                "'http://periapsis.org/tellico/dtd/v11/tellico.dtd'>"));
+    xml.writeStartElement(QStringLiteral("tellico"));
+    xml.writeDefaultNamespace(QStringLiteral("http://periapsis.org/tellico/"));
+    xml.writeAttribute(QStringLiteral("syntaxVersion"), QStringLiteral("11"));
+    xml.writeStartElement(QStringLiteral("collection"));
+    xml.writeAttribute(QStringLiteral("title"), QStringLiteral("Benchmark"));
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("1")); // a collection of the user's own fields
+    xml.writeStartElement(QStringLiteral("fields"));
+    for (const TellicoField& f : fields) {
+        xml.writeStartElement(QStringLiteral("field"));
+        xml.writeAttribute(QStringLiteral("name"), QString::fromLatin1(f.name));
+        xml.writeAttribute(QStringLiteral("title"), QString::fromLatin1(f.title));
+        xml.writeAttribute(QStringLiteral("type"), QString::number(f.type));
+        xml.writeAttribute(QStringLiteral("flags"), QString::number(f.flags));
+        xml.writeAttribute(QStringLiteral("format"), QString::number(f.format));
+        xml.writeAttribute(QStringLiteral("category"), QString::fromLatin1(f.category));
+        if (f.type == 3) {
+            xml.writeAttribute(QStringLiteral("allowed"), benchCategories().join(QLatin1Char(';')));
+        }
+        if (f.type == 14) {
+            for (const char* limit : {"minimum", "maximum"}) {
+                xml.writeStartElement(QStringLiteral("prop"));
+                xml.writeAttribute(QStringLiteral("name"), QString::fromLatin1(limit));
+                xml.writeCharacters(QString::fromLatin1(limit[1] == 'i' ? "1" : "5"));
+                xml.writeEndElement();
+            }
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // fields
+    const QString notes = benchNotes();
+    const QStringList& categories = benchCategories();
+    const auto value = [&xml](const char* name, const QString& text) {
+        xml.writeTextElement(QString::fromLatin1(name), text);
+    };
+    forEachBenchRecord(count, [&](int i, const BenchRecord& b) {
+        xml.writeStartElement(QStringLiteral("entry"));
+        xml.writeAttribute(QStringLiteral("id"), QString::number(i + 1));
+        value("title", b.title);
+        value("country", b.country);
+        value("series", b.series);
+        value("code", b.code);
+        value("price", QString::number(b.price, 'f', 2));
+        value("quantity", QString::number(b.quantity));
+        xml.writeStartElement(QStringLiteral("date"));
+        value("year", QString::number(b.year));
+        value("month", QString::number(b.month));
+        value("day", QString::number(b.day));
+        xml.writeEndElement();
+        value("category", b.category);
+        value("grade", b.grade);
+        xml.writeStartElement(QStringLiteral("tags"));
+        value("tag", categories.at(b.tags[0]));
+        value("tag", categories.at(b.tags[1]));
+        xml.writeEndElement();
+        if (b.rating > 0) {
+            value("rating", QString::number(b.rating));
+        }
+        xml.writeStartElement(QStringLiteral("authors"));
+        value("author", b.author);
+        xml.writeEndElement();
+        value("notes", notes);
+        value("picture", pictureIds[b.picture]);
+        xml.writeEndElement(); // entry
+    });
+    xml.writeStartElement(QStringLiteral("images"));
+    for (int k = 0; k < 4; ++k) {
+        xml.writeStartElement(QStringLiteral("image"));
+        xml.writeAttribute(QStringLiteral("format"), QStringLiteral("JPEG"));
+        xml.writeAttribute(QStringLiteral("id"), pictureIds[k]);
+        xml.writeAttribute(QStringLiteral("width"), QStringLiteral("320"));
+        xml.writeAttribute(QStringLiteral("height"), QStringLiteral("320"));
+        xml.writeCharacters(QString::fromLatin1(pictures[k].toBase64()));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // images
+    xml.writeEndElement(); // collection
+    xml.writeEndElement(); // tellico
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -560,7 +763,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: hx_samplemaker samples|bench <output folder> [record count]\n");
+        std::fprintf(stderr, "usage: hx_samplemaker samples|bench|tellico <output folder> [record count]\n");
         return 2;
     }
     QString folder = QDir(args.at(2)).absolutePath();
@@ -573,14 +776,15 @@ int main(int argc, char** argv) {
         images += QLatin1Char('/');
         return writeCoins(folder, images) && writeBooks(folder, images) ? 0 : 1;
     }
-    if (args.at(1) == QLatin1String("bench")) {
+    if (args.at(1) == QLatin1String("bench") || args.at(1) == QLatin1String("tellico")) {
         bool ok = true;
         const int count = args.size() > 3 ? args.at(3).toInt(&ok) : 100000;
         if (!ok || count < 1) {
             std::fprintf(stderr, "record count must be a positive number\n");
             return 2;
         }
-        return writeBench(folder, count) ? 0 : 1;
+        const bool written = args.at(1) == QLatin1String("bench") ? writeBench(folder, count) : writeTellico(folder, count);
+        return written ? 0 : 1;
     }
     std::fprintf(stderr, "unknown mode %s\n", qPrintable(args.at(1)));
     return 2;
