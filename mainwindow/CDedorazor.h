@@ -267,6 +267,12 @@ public:
     // Style sheets of the content's children for the current theme and
     // interface scale (CDedorazor_style.cpp). Safe to run any number of times.
     void initStyle();
+    // While set, initStyle leaves the sheets as they are when they were set
+    // for the same theme and scale with no database open since: the first
+    // open sets the database's theme, mostly the one the window wears from
+    // its start, and setting a sheet again polishes every widget below it
+    // anew (a tenth of a second in all).
+    bool keepMatchingSheets = false;
     void setWidgetStyleSheet(QWidget* widget, QString sheet);
     QString errorString() const { return m_error; }
 
@@ -768,8 +774,14 @@ private:
     void setupRibbonMenus();
     void connectRibbon();
     void fillReportList();
-    // The steps of initStyle that need the theme object.
+    // The steps of initStyle that set style sheets (1 to 16); those that
+    // need the theme object are styleThemedParts.
+    void styleSheets(CAppStyle* style, double scale);
     void styleThemedParts(CAppStyle& style, double scale, ScrollArea* pageArea);
+    // The theme and interface scale the sheets were set for with no database
+    // open since (-1: none, or a database was opened since).
+    int sheetsTheme = -1;
+    double sheetsScale = 0;
     // The List/Cards and Details/Statistic/Edit buttons show the current views.
     void mirrorViewButtons(bool list, bool cards);
     void mirrorPreviewButtons(bool details, bool stat);

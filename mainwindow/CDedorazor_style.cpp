@@ -123,6 +123,35 @@ QPixmap scaledIcon(const QString& file, double scale) {
 void CDedorazor::initStyle() {
     CAppStyle* style = settings ? settings->style.get() : nullptr;
     const double scale = settings ? settings->uiScale : 1.0;
+    const int theme = style ? style->currentTheme : -1;
+    if (!(keepMatchingSheets && style && theme == sheetsTheme && scale == sheetsScale)) {
+        styleSheets(style, scale);
+        // Only sheets set with no database open are known to be the theme's
+        // own: an open database's views may change some of theirs.
+        const bool unused = datafile && datafile->isDocEmpty();
+        sheetsTheme = style && unused ? theme : -1;
+        sheetsScale = scale;
+    } else {
+        // The sheets stay as they are; but a rule on a button's state (its
+        // grey text while disabled) is matched when the button is polished,
+        // and the buttons enabled or disabled since then need it again.
+        for (AweasomePushButton* button : findChildren<AweasomePushButton*>()) {
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+        }
+    }
+
+    // Step 17: the grid's geometry, and the database keeps its look.
+    if (listWidget && settings && datafile) {
+        listWidget->gridView->setIconSize(gridIconSize(gridRowHeight, scale, datafile->doc.thumbCount));
+        listWidget->gridView->setRowsHeight(scaledRowHeight(gridRowHeight, scale));
+    }
+    if (datafile && !datafile->isDocEmpty()) {
+        datafile->localData.modified = true;
+    }
+}
+
+void CDedorazor::styleSheets(CAppStyle* style, double scale) {
     ScrollArea* pageArea = itemPreview ? itemPreview->getPageScrollArea() : nullptr;
 
     // Step 1: the panels of the main layout.
@@ -174,15 +203,6 @@ void CDedorazor::initStyle() {
     }
     if (style) {
         styleThemedParts(*style, scale, pageArea);
-    }
-
-    // Step 17: the grid's geometry, and the database keeps its look.
-    if (listWidget && settings && datafile) {
-        listWidget->gridView->setIconSize(gridIconSize(gridRowHeight, scale, datafile->doc.thumbCount));
-        listWidget->gridView->setRowsHeight(scaledRowHeight(gridRowHeight, scale));
-    }
-    if (datafile && !datafile->isDocEmpty()) {
-        datafile->localData.modified = true;
     }
 }
 

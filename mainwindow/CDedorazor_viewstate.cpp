@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include "settings/ProgramText.h"
 
@@ -101,7 +102,13 @@ void CDedorazor::restoreViewState() {
         // The old database's form goes now, so the theme does not build it anew.
         deleteEdlg();
     }
-    OnApplyStyle(theme, true);
+    {
+        const QScopedValueRollback<bool> keepSheets(keepMatchingSheets, true);
+        OnApplyStyle(theme, true);
+    }
+    // From now on this database's views may change sheets: the next open
+    // sets them all again.
+    sheetsTheme = -1;
     if (!formPending) {
         createEdlg();
     }

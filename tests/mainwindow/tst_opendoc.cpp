@@ -103,6 +103,29 @@ private:
     QWidget* m_window;
 };
 
+// Counts the style changes a widget itself receives: one for each sheet set
+// on it, and for each sheet set on a widget above it.
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
+};
+
+// Every sheet under the content, keyed by class, for comparing runs.
+QStringList contentSheets(QWidget* root) {
+    QStringList sheets{root->styleSheet()};
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        sheets << QString::fromLatin1(w->metaObject()->className()) + ": " + w->styleSheet();
+    }
+    return sheets;
+}
+
 // Records every value the bar of any progress box shows from its first
 // showing on.
 class ProgressValues : public QObject {
@@ -691,6 +714,57 @@ private slots:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(content.gridRowHeight, 22);
         QVERIFY(!content.datafile->localData.modified);
+    }
+
+    // An open sets the database's theme. The first open after the start,
+    // of the theme the window wears from it, keeps the sheets set then;
+    // another theme, or an open after another database, sets them again.
+    // Either way the sheets come out as those of an open that sets them.
+    void openSetsTheThemesSheets_data() {
+        QTest::addColumn<bool>("otherTheme");
+        QTest::addRow("the theme worn") << false;
+        QTest::addRow("another theme") << true;
+    }
+    void openSetsTheThemesSheets() {
+        QFETCH(bool, otherTheme);
+        QTemporaryDir dir;
+        CDedorazor first(nullptr);
+        CDedorazor later(nullptr);
+        const int worn = first.settings->style->currentTheme;
+        QCOMPARE(later.settings->style->currentTheme, worn);
+        const int theme = otherTheme ? (worn + 1) % first.styleActions.size() : worn;
+        const auto themed = [](int n) {
+            return [n](CDataFile& db) { db.doc.docProperties["StyleID"] = QString::number(n); };
+        };
+        QVERIFY(writeCoins(dir.path(), "Before.hx", themed(worn)));
+        QVERIFY(writeCoins(dir.path(), "Themed.hx", themed(theme)));
+        name(later, dir.filePath("Before.hx"));
+        later.OnOpenDoc(true);
+        QVERIFY(!later.datafile->isDocEmpty());
+
+        const auto open = [&](CDedorazor& content) {
+            content.resize(1280, 720);
+            content.show();
+            StyleChanges changes(&content);
+            name(content, dir.filePath("Themed.hx"));
+            content.OnOpenDoc(true);
+            return changes.count;
+        };
+        QCOMPARE(open(first) > 0, otherTheme);
+        QVERIFY(open(later) > 0);
+        for (CDedorazor* content : {&first, &later}) {
+            QCOMPARE(content->datafile->getCFileName(), QStringLiteral("Themed.hx"));
+            QCOMPARE(content->settings->style->currentTheme, theme);
+        }
+        QCOMPARE(contentSheets(&first), contentSheets(&later));
+        // Rules on a button's state (a disabled button's grey text) follow
+        // the buttons the open enabled.
+        const auto parts = [](CDedorazor& content) {
+            return QList<QWidget*>{content.pTab, content.listWidget, content.catList};
+        };
+        for (int i = 0; i < parts(first).size(); ++i) {
+            QCOMPARE(parts(first).at(i)->grab().toImage(), parts(later).at(i)->grab().toImage());
+        }
     }
 
     // "Geometry" sizes both splitters when it has exactly four parts. The
