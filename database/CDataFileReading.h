@@ -7,6 +7,7 @@
 #include "database/CDataFile.h"
 
 #include <QHash>
+#include <QSet>
 
 class HxStreamReader;
 
@@ -33,8 +34,9 @@ struct CDataFileReading {
     // Texts of one field that repeat over the records (countries, series,
     // categories, authors, picture names) are kept once: every record read
     // after the first holds an implicitly shared copy, which a change to
-    // that record's value detaches as usual. A field whose texts hardly
-    // repeat is no longer looked up.
+    // that record's value detaches as usual. Whole lists that repeat (the
+    // same tags, the same authors, the same pictures) are kept once the same
+    // way. A field whose texts or lists hardly repeat is no longer looked up.
     class SharedTexts {
     public:
         explicit SharedTexts(int fields) : m_fields(qMax(0, fields)) {}
@@ -43,14 +45,30 @@ struct CDataFileReading {
         bool find(int field, QString& text, QString* copy);
         // Keeps `text` of `field` with the copy made from it (its search copy).
         void keep(int field, const QString& text, const QString& copy);
+        // `list` becomes the equal list of `field` kept before, or is kept.
+        void share(int field, QList<int>& list);
+        void share(int field, QStringList& list);
+        void share(int field, QList<idNameImg>& list);
 
-    private:
-        struct Field {
-            QHash<QString, QString> texts;
+        // Whether a field is still looked up, and how often it was and
+        // found a kept text or list.
+        struct Trial {
             int lookups = 0;
             int found = 0;
             bool off = false;
         };
+
+    private:
+        struct Field {
+            QHash<QString, QString> texts;
+            Trial textTrial;
+            QSet<QList<int>> ids;
+            QSet<QStringList> names;
+            QSet<QList<idNameImg>> images;
+            Trial listTrial;
+        };
+        template <typename List>
+        void shareList(int field, QSet<List> Field::*kept, List& list);
         QVector<Field> m_fields;
     };
 

@@ -55,29 +55,41 @@ void writeImages(QDataStream& out, const QList<idNameImg>& entries) {
 
 } // namespace
 
+namespace {
+
+// Counts a lookup of `trial` that found a kept value or not; true when the
+// field has found too few to be looked up further.
+bool givesUp(CDataFileReading::SharedTexts::Trial& trial, bool found) {
+    ++trial.lookups;
+    trial.found += found ? 1 : 0;
+    if (!found && trial.lookups >= kTrialLookups && trial.found * kFewestFoundPer < trial.lookups) {
+        trial.off = true;
+    }
+    return trial.off;
+}
+
+} // namespace
+
 bool CDataFileReading::SharedTexts::find(int field, QString& text, QString* copy) {
     if (field < 0 || field >= m_fields.size()) {
         return false;
     }
     Field& f = m_fields[field];
-    if (f.off) {
+    if (f.textTrial.off) {
         return false;
     }
-    ++f.lookups;
     const auto it = f.texts.constFind(text);
-    if (it != f.texts.cend()) {
-        ++f.found;
+    const bool found = it != f.texts.cend();
+    if (found) {
         text = it.key();
         if (copy) {
             *copy = it.value();
         }
-        return true;
     }
-    if (f.lookups >= kTrialLookups && f.found * kFewestFoundPer < f.lookups) {
-        f.off = true;
+    if (givesUp(f.textTrial, found)) {
         f.texts = QHash<QString, QString>();
     }
-    return false;
+    return found;
 }
 
 void CDataFileReading::SharedTexts::keep(int field, const QString& text, const QString& copy) {
@@ -85,9 +97,43 @@ void CDataFileReading::SharedTexts::keep(int field, const QString& text, const Q
         return;
     }
     Field& f = m_fields[field];
-    if (!f.off && f.texts.size() < kMostTextsPerField) {
+    if (!f.textTrial.off && f.texts.size() < kMostTextsPerField) {
         f.texts.insert(text, copy);
     }
+}
+
+template <typename List>
+void CDataFileReading::SharedTexts::shareList(int field, QSet<List> Field::*kept, List& list) {
+    if (list.isEmpty() || field < 0 || field >= m_fields.size()) {
+        return;
+    }
+    Field& f = m_fields[field];
+    if (f.listTrial.off) {
+        return;
+    }
+    QSet<List>& lists = f.*kept;
+    const auto it = lists.constFind(list);
+    const bool found = it != lists.cend();
+    if (found) {
+        list = *it;
+    }
+    if (givesUp(f.listTrial, found)) {
+        lists = QSet<List>();
+    } else if (!found && lists.size() < kMostTextsPerField) {
+        lists.insert(list);
+    }
+}
+
+void CDataFileReading::SharedTexts::share(int field, QList<int>& list) {
+    shareList(field, &Field::ids, list);
+}
+
+void CDataFileReading::SharedTexts::share(int field, QStringList& list) {
+    shareList(field, &Field::names, list);
+}
+
+void CDataFileReading::SharedTexts::share(int field, QList<idNameImg>& list) {
+    shareList(field, &Field::images, list);
 }
 
 QString CDataFileReading::folded(QString text) {
@@ -254,6 +300,9 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
         case 6: {
             QList<idNameImg> entries;
             readImageEntries(in, version, &entries, shared, i);
+            if (shared) {
+                shared->share(i, entries);
+            }
             if (auto* h = holderAs<SDTImageList>(record, i, t, f)) {
                 if (h->listIdNameImg.isEmpty()) {
                     h->listIdNameImg.swap(entries);
@@ -269,6 +318,9 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
             ids.reserve(n);
             for (int k = 0; k < n && in.ok(); ++k) {
                 ids.append(in.int32());
+            }
+            if (shared) {
+                shared->share(i, ids);
             }
             if (auto* h = holderAs<SDTCategorySet>(record, i, t, f)) {
                 h->listInt.append(ids);
@@ -291,6 +343,9 @@ bool CDataFileReading::readDataLine(HxStreamReader& in, CDataFile::slinedata* re
             names.reserve(n);
             for (int k = 0; k < n && in.ok(); ++k) {
                 names.append(sharedText(shared, i, in.string()));
+            }
+            if (shared) {
+                shared->share(i, names);
             }
             if (auto* h = holderAs<SDTAuthors>(record, i, t, f)) {
                 h->listString.append(names);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // One image of an Image List value: the id names the file "img" + the id as
@@ -12,3 +13,7 @@ struct idNameImg {
     bool operator==(const idNameImg& other) const { return id == other.id && name == other.name; }
     bool operator!=(const idNameImg& other) const { return !(*this == other); }
 };
+
+inline uint qHash(const idNameImg& entry, uint seed = 0) {
+    return qHash(entry.name, seed) ^ uint(entry.id);
+}

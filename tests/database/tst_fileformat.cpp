@@ -854,10 +854,11 @@ private slots:
         QCOMPARE(present, (QStringList{QStringLiteral("iold.jpg"), QStringLiteral("x_unrelated") + idHex(99)}));
     }
 
-    // Texts that repeat over the records are read once and shared: every
-    // record reads its own value and search copy, a field of unique texts
-    // stops being looked up and still reads right (also the repeated texts
-    // after that), and a change to one record's value leaves the others.
+    // Texts and lists that repeat over the records are read once and shared:
+    // every record reads its own value and search copy, a field of unique
+    // texts or lists stops being looked up and still reads right (also the
+    // repeated ones after that), equal lists share one copy, and a change to
+    // one record's value leaves the others.
     void repeatedTextsOfManyRecords_data() {
         QTest::addColumn<bool>("foldTexts");
         QTest::addRow("texts keep their text") << false;
@@ -872,10 +873,16 @@ private slots:
         const auto title = [](int i) {
             return i < 2000 ? QStringLiteral("Münze %1").arg(i) : QStringLiteral("Münze");
         };
+        // Every other record has a picture list of its own; the rest one list.
+        const auto images = [&places](int i) {
+            return i % 2 == 0 ? QList<idNameImg>{{i, QStringLiteral("front")}, {i + count, places.at(i % 3)}}
+                              : QList<idNameImg>{{7, QStringLiteral("front")}, {8, places.at(1)}};
+        };
+        const auto tags = [](int i) { return QList<int>{i % 4, 4 + i % 2}; };
         CDataFile db(nullptr, nullptr, false);
         const QList<QPair<DF::EntryTypes, QString>> fields{
             {DF::etString, "title"}, {DF::etString, "place"}, {DF::etText, "notes"},  {DF::etCategory, "categ"},
-            {DF::etAuthors, "authors"}, {DF::etImageList, "images"}};
+            {DF::etAuthors, "authors"}, {DF::etImageList, "images"}, {DF::etTags, "tags"}};
         for (const auto& f : fields) {
             DF::sdtype def;
             def.type = f.first;
@@ -897,7 +904,8 @@ private slots:
             r->setStringValue(2, place, DF::etText, "notes");
             r->setCategoryStringValue(3, place, "categ");
             r->setListStringValue(4, {place, QStringLiteral("Author")}, "authors");
-            r->setListIdNameImg(5, {{i, QStringLiteral("front")}, {i + count, place}}, "images");
+            r->setListIdNameImg(5, images(i), "images");
+            r->setListIntValue(6, tags(i), "tags");
             db.doc.records.append(r);
         }
         const QByteArray bytes = saveBytes(&db);
@@ -920,9 +928,22 @@ private slots:
             QCOMPARE(r->getStringValueNoModified(2, DF::etText, "notes"), foldTexts ? folded(place) : place);
             QCOMPARE(r->getStringValue(3, DF::etCategory, "categ"), place);
             QCOMPARE(r->getStringList(4, "authors"), (QStringList{place, QStringLiteral("Author")}));
-            const QList<idNameImg> images{{i, QStringLiteral("front")}, {i + count, place}};
-            QCOMPARE(r->getListIdNameImg(5, "images"), images);
+            QCOMPARE(r->getListIdNameImg(5, "images"), images(i));
+            QCOMPARE(r->getListIntValue(6, DF::etTags, "tags"), tags(i));
         }
+        const auto tagsOf = [&read](int i) {
+            return static_cast<const DF::SDTCategorySet*>(read.doc.records.at(i)->getField(6))->listInt.constBegin();
+        };
+        const auto authorsOf = [&read](int i) {
+            return static_cast<const DF::SDTAuthors*>(read.doc.records.at(i)->getField(4))->listString.constBegin();
+        };
+        QVERIFY(tagsOf(count - 4) == tagsOf(0));
+        QVERIFY(tagsOf(1) != tagsOf(0));
+        QVERIFY(authorsOf(count - 3) == authorsOf(0));
+        const auto imagesOf = [&read](int i) {
+            return static_cast<const DF::SDTImageList*>(read.doc.records.at(i)->getField(5))->listIdNameImg.constBegin();
+        };
+        QVERIFY(imagesOf(count - 1) == imagesOf(1));
         QCOMPARE(saveBytes(&read), bytes);
 
         // Changes through the setters and straight on the holders.
@@ -933,6 +954,8 @@ private slots:
         static_cast<DF::SDTCategory*>(first->getField(3))->value.append(QLatin1Char('!'));
         static_cast<DF::SDTAuthors*>(first->getField(4))->listString[0].chop(1);
         static_cast<DF::SDTImageList*>(first->getField(5))->listIdNameImg[0].name[0] = QLatin1Char('F');
+        static_cast<DF::SDTCategorySet*>(first->getField(6))->listInt[0] = 3;
+        static_cast<DF::SDTImageList*>(read.doc.records.at(1)->getField(5))->listIdNameImg[0].id = 9;
         QCOMPARE(first->getStringValue(2, DF::etText, "notes"), QStringLiteral("Xürich"));
         for (DF::slinedata* r : {read.doc.records.at(3), read.doc.records.at(count - 3)}) {
             QCOMPARE(r->getStringValue(1, DF::etString, "place"), places.at(0));
@@ -941,6 +964,11 @@ private slots:
             QCOMPARE(r->getStringValue(3, DF::etCategory, "categ"), places.at(0));
             QCOMPARE(r->getStringList(4, "authors").at(0), places.at(0));
             QCOMPARE(r->getListIdNameImgAt(5, 0, "images").name, QStringLiteral("front"));
+        }
+        QCOMPARE(read.doc.records.at(4)->getListIntValue(6, DF::etTags, "tags"), tags(0));
+        QCOMPARE(read.doc.records.at(1)->getListIdNameImgAt(5, 0, "images").id, 9);
+        for (int i : {3, count - 1}) {
+            QCOMPARE(read.doc.records.at(i)->getListIdNameImg(5, "images"), images(i));
         }
     }
 
