@@ -879,7 +879,13 @@ private:
     void pointStorageAt(const QString& folder, const QString& fileName, bool createImageFolder);
     QString m_fileError;
     // Positions of the keys as last seen; every answer is checked against
-    // the record list, which callers change freely (getIndex).
+    // the record list, which callers change freely (getIndex). Keys are
+    // given one after the other from 0, so most lie within a few times the
+    // record count: their positions are kept in a plain table indexed by the
+    // key (4 bytes a record instead of a hash node of 32), the rest in a hash.
+    int knownIndexOf(int key) const;
+    void noteIndex(int key, int index) const;
+    mutable QVector<int> m_indexByKey; // -1 where no position is known
     mutable QHash<int, int> m_indexOfKey;
     mutable int m_indexMisses = 0;
 };

@@ -641,22 +641,34 @@ QString CDataFile::dtypeName(EntryTypes type) {
     }
 }
 
+int CDataFile::knownIndexOf(int key) const {
+    if (key >= 0 && key < m_indexByKey.size()) {
+        return m_indexByKey.at(key);
+    }
+    return m_indexOfKey.value(key, -1);
+}
+
+void CDataFile::noteIndex(int key, int index) const {
+    if (key >= 0 && key < m_indexByKey.size()) {
+        m_indexByKey[key] = index;
+    } else {
+        m_indexOfKey.insert(key, index);
+    }
+}
+
 int CDataFile::getIndex(int key) const {
     // Keys are unique while the database is open, so a remembered position
     // that still holds the key is the answer. The views ask for every row
     // they paint; a walk over the records costs a cache miss per record.
     const QVector<slinedata*>& records = doc.records;
-    const auto known = m_indexOfKey.constFind(key);
-    if (known != m_indexOfKey.constEnd()) {
-        const int i = known.value();
-        if (i >= 0 && i < records.size() && records.at(i) && records.at(i)->key == key) {
-            return i;
-        }
+    const int i = knownIndexOf(key);
+    if (i >= 0 && i < records.size() && records.at(i) && records.at(i)->key == key) {
+        return i;
     }
     int found = -1;
-    for (int i = 0; i < records.size(); ++i) {
-        if (records.at(i) && records.at(i)->key == key) {
-            found = i;
+    for (int k = 0; k < records.size(); ++k) {
+        if (records.at(k) && records.at(k)->key == key) {
+            found = k;
             break;
         }
     }
@@ -666,16 +678,25 @@ int CDataFile::getIndex(int key) const {
     // The list changed since the positions were taken. One key is noted at
     // once; after many such misses, or at the first use, all are taken again,
     // so a loop that adds records and looks each up stays cheap too.
-    if (!m_indexOfKey.isEmpty() && ++m_indexMisses <= 64) {
-        m_indexOfKey.insert(key, found);
+    if ((!m_indexByKey.isEmpty() || !m_indexOfKey.isEmpty()) && ++m_indexMisses <= 64) {
+        noteIndex(key, found);
         return found;
     }
     m_indexMisses = 0;
     m_indexOfKey.clear();
-    m_indexOfKey.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        if (records.at(i)) {
-            m_indexOfKey.insert(records.at(i)->key, i);
+    // Room for the keys given so far and as many again to come; keys beyond
+    // it (or below 0) go to the hash.
+    int largest = -1;
+    for (const slinedata* record : records) {
+        if (record) {
+            largest = qMax(largest, record->key);
+        }
+    }
+    const qint64 room = 2 * qint64(records.size()) + 1024;
+    m_indexByKey.fill(-1, int(qMin(qint64(largest) + 1, room)));
+    for (int k = 0; k < records.size(); ++k) {
+        if (records.at(k)) {
+            noteIndex(records.at(k)->key, k);
         }
     }
     return found;

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using DF = CDataFile;
@@ -488,6 +489,14 @@ private slots:
         QVERIFY(agrees());
         std::reverse(records.begin(), records.end());
         QVERIFY(agrees());
+        // Keys set by hand far beyond the ones given, and below 0.
+        records.at(3)->key = 1 << 30;
+        records.at(4)->key = -7;
+        records.at(5)->key = std::numeric_limits<int>::min();
+        QVERIFY(agrees());
+        std::swap(records[3], records[6]);
+        QVERIFY(agrees());
+        QCOMPARE(df->getIndex(goneKey), -1);
         // A loop that appends and looks up each new record.
         for (int i = 0; i < 100; ++i) {
             records.append(add());
