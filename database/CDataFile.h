@@ -12,6 +12,7 @@
 // password, layouts and HTML styling (each has its own block below).
 
 #include "database/FormulaRunner.h"
+#include "database/FieldName.h"
 #include "database/HolderPool.h"
 #include "database/IImageStore.h"
 #include "database/IdNameImg.h"
@@ -80,6 +81,7 @@ public:
     class SDT_ClassName {
     public:
         SDT_ClassName(int type, const QString& fieldName) : fieldName(fieldName), type(type) {}
+        SDT_ClassName(int type, FieldName fieldName) : fieldName(fieldName), type(type) {}
 
         // Holders made with new live in the holder pool, side by side with
         // no heap header each (HolderPool.h); the pool finds a holder's slab
@@ -92,10 +94,9 @@ public:
         void setFieldName(const QString& name) { fieldName = name; }
         QString getFieldName() const { return fieldName; }
 
-        // The name comes first: the 4 bytes after `type` then hold the value of
-        // an Integer, Date, Rating, Time or Icon holder, which takes 16 bytes
-        // instead of 24.
-        QString fieldName; // the field id of the definition the holder belongs to
+        // The name's number and the type take 8 bytes: the value follows them
+        // (FieldName.h).
+        FieldName fieldName; // the field id of the definition the holder belongs to
         int type = -1;
     };
 
@@ -114,8 +115,8 @@ public:
         SDTInteger(int type, int value, const QString& fieldName) : SDT_ClassName(type, fieldName), value(value) {}
     };
 
-    // 64-bit systems keep an Integer's value in the 4 bytes beside `type`.
-    static_assert(sizeof(void*) != 8 || sizeof(SDTInteger) == 16, "an Integer holder takes 16 bytes");
+    static_assert(sizeof(SDT_ClassName) == 8, "a holder's name and type take 8 bytes");
+    static_assert(sizeof(SDTInteger) == 12, "an Integer holder takes 12 bytes");
 
     class SDTDate : public SDTInteger {
     public:
@@ -396,6 +397,7 @@ public:
         void setFieldName(int n, const QString& fieldName);
         // The record takes ownership of `holder` (which may be null).
         void appendField(SDT_ClassName* holder, const QString& fieldName);
+        void appendField(SDT_ClassName* holder, FieldName fieldName);
         // Replaces an existing holder; the one that was there is not released.
         void setField(int n, SDT_ClassName* holder, const QString& fieldName);
         // Replaces the vector; the holders that were there are not released.
@@ -563,7 +565,7 @@ public:
     // ---- records and value holders (CDataFile_records.cpp) ----
     // A new holder for the type with its defaults, owned by the caller; null
     // for code 5 and codes outside 0..16.
-    static SDT_ClassName* newField(EntryTypes type, const QString& fieldName);
+    static SDT_ClassName* newField(EntryTypes type, FieldName fieldName);
     // Releases a matching holder; false (holder kept) on a mismatch.
     static bool deleteField(SDT_ClassName* holder, EntryTypes type, const QString& fieldName);
     static QString dtypeName(EntryTypes type);

@@ -367,10 +367,21 @@ int damaged(Contents& c, const QString& reason) {
 
 // The holders of a new record, one per definition, as construcDataLine
 // builds them.
-void buildRecord(Contents& c, CDataFile::slinedata* record, const QDateTime& now) {
+// The holders' names of the definitions, taken once for all the records.
+QVector<FieldName> fieldNamesOf(const QVector<sdtype>& defs) {
+    QVector<FieldName> names;
+    names.reserve(defs.size());
+    for (const sdtype& def : defs) {
+        names.append(FieldName(def.fieldId));
+    }
+    return names;
+}
+
+void buildRecord(Contents& c, CDataFile::slinedata* record, const QDateTime& now, const QVector<FieldName>& names) {
     record->fields.reserve(c.doc.docHeader.size());
-    for (const sdtype& def : qAsConst(c.doc.docHeader)) {
-        record->appendField(CDataFile::newField(CDataFile::EntryTypes(def.type), def.fieldId), def.fieldId);
+    for (int i = 0; i < c.doc.docHeader.size(); ++i) {
+        record->appendField(CDataFile::newField(CDataFile::EntryTypes(c.doc.docHeader.at(i).type), names.at(i)),
+                            names.at(i));
     }
     record->key = c.doc.nextLineKey++;
     record->staticID = 0;
@@ -381,7 +392,9 @@ bool readDefinition(HxStreamReader& in, Contents& c, int v) {
     sdtype def;
     def.type = in.int32();
     def.caption = in.string();
-    def.fieldId = in.string();
+    // The id as the holders' name table keeps it: the holders' names and
+    // the ids they are looked up by then share one text, which compares at once.
+    def.fieldId = FieldName(in.string()).text();
     def.spareText1 = in.string();
     def.values = in.stringList();
     int* const numbers[] = {&def.listPos,   &def.spareInt1, &def.page,        &def.captionPos, &def.editPos,
@@ -445,7 +458,8 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
     const bool foldTexts = CDataFileReading::foldsTexts(c.doc.docProperties);
     // Records of files without time stamps keep the time they were read.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    buildRecord(c, c.doc.defaultLine, now);
+    const QVector<FieldName> names = fieldNamesOf(c.doc.docHeader);
+    buildRecord(c, c.doc.defaultLine, now, names);
     if (!CDataFileReading::readDataLine(in, c.doc.defaultLine, c.doc.docHeader, v, foldTexts)) {
         damaged(c, QStringLiteral("the default values are damaged"));
         return false;
@@ -464,7 +478,7 @@ bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progre
     painted.start();
     for (int i = 0; i < count; ++i) {
         auto* record = new CDataFile::slinedata;
-        buildRecord(c, record, now);
+        buildRecord(c, record, now, names);
         c.doc.records.append(record);
         if (!CDataFileReading::readDataLine(in, record, c.doc.docHeader, v, foldTexts, &shared)) {
             damaged(c, QStringLiteral("record %1 of %2 is damaged").arg(i + 1).arg(count));

@@ -110,14 +110,14 @@ SDT_ClassName* slinedata::getFieldExt(int n, EntryTypes type, const QString& fie
 
 QString slinedata::getFieldName(int n) const {
     const SDT_ClassName* holder = getField(n);
-    return holder ? holder->fieldName : QString();
+    return holder ? holder->fieldName.text() : QString();
 }
 
 QStringList slinedata::getFieldNames() const {
     QStringList names;
     names.reserve(fields.size());
     for (const SDT_ClassName* holder : fields) {
-        names.append(holder ? holder->fieldName : QString());
+        names.append(holder ? holder->fieldName.text() : QString());
     }
     return names;
 }
@@ -143,9 +143,11 @@ void slinedata::setFieldName(int n, const QString& fieldName) {
 }
 
 void slinedata::appendField(SDT_ClassName* holder, const QString& fieldName) {
-    // A holder made for the field (newField) holds the name already: the
-    // load appends one per field of every record.
-    if (holder && !holder->fieldName.isSharedWith(fieldName)) {
+    appendField(holder, FieldName(fieldName));
+}
+
+void slinedata::appendField(SDT_ClassName* holder, FieldName fieldName) {
+    if (holder) {
         holder->fieldName = fieldName;
     }
     fields.append(holder);
@@ -587,24 +589,36 @@ void slinedata::setStdLocation(int n, const SDTLocation& loc, const QString& fie
 // Holders of the database
 // ---------------------------------------------------------------------------
 
-SDT_ClassName* CDataFile::newField(EntryTypes type, const QString& fieldName) {
+namespace {
+
+// A holder made with its default value, named by the number of its name.
+template <typename Holder>
+Holder* named(FieldName fieldName) {
+    auto* holder = new Holder;
+    holder->fieldName = fieldName;
+    return holder;
+}
+
+} // namespace
+
+SDT_ClassName* CDataFile::newField(EntryTypes type, FieldName fieldName) {
     switch (type) {
-    case etNumber: return new SDTNumber(fieldName);
-    case etInteger: return new SDTInteger(fieldName);
-    case etDate: return new SDTDate(fieldName);
-    case etString: return new SDTString(fieldName);
-    case etText: return new SDTText(fieldName);
-    case etImageList: return new SDTImageList(fieldName);
-    case etCategory: return new SDTCategory(fieldName);
-    case etFixedCategory: return new SDTFixedCategory(fieldName);
-    case etTags: return new SDTCategorySet(fieldName);
-    case etRating: return new SDTRating(fieldName);
-    case etIcon: return new SDTIcon(fieldName);
-    case etType12: return new SDTType12(fieldName);
-    case etAuthors: return new SDTAuthors(fieldName);
-    case etFormula: return new SDTFormula(fieldName);
-    case etLocation: return new SDTLocation(fieldName);
-    case etTime: return new SDTTime(fieldName);
+    case etNumber: return named<SDTNumber>(fieldName);
+    case etInteger: return named<SDTInteger>(fieldName);
+    case etDate: return named<SDTDate>(fieldName);
+    case etString: return named<SDTString>(fieldName);
+    case etText: return named<SDTText>(fieldName);
+    case etImageList: return named<SDTImageList>(fieldName);
+    case etCategory: return named<SDTCategory>(fieldName);
+    case etFixedCategory: return named<SDTFixedCategory>(fieldName);
+    case etTags: return named<SDTCategorySet>(fieldName);
+    case etRating: return named<SDTRating>(fieldName);
+    case etIcon: return named<SDTIcon>(fieldName);
+    case etType12: return named<SDTType12>(fieldName);
+    case etAuthors: return named<SDTAuthors>(fieldName);
+    case etFormula: return named<SDTFormula>(fieldName);
+    case etLocation: return named<SDTLocation>(fieldName);
+    case etTime: return named<SDTTime>(fieldName);
     default: return nullptr;
     }
 }
