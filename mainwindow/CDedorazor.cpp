@@ -149,16 +149,24 @@ CDedorazor::CDedorazor(QWidget* parent) : QWidget(parent) {
         }
     }
 
-    pReportPage = new CWebPage(this);
-    pReportPage->requestGuard()->setListedHosts(settings);
-    pReportPage->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    connect(pReportPage, &QWebEnginePage::loadFinished, this, &CDedorazor::OnGFPDFLoadFinished);
-
     // The frame comes before the theme, so that the first styling run and
     // the first control state reach the bars and the content host.
     buildFrame();
     applyStoredThemeAndLayout();
     runStartupTasks();
+}
+
+CWebPage* CDedorazor::reportPage() {
+    // The first web page waits for the web engine's helper processes: the
+    // page of the reports is made when a report is first shown, not before
+    // the window's first paint.
+    if (!pReportPage) {
+        pReportPage = new CWebPage(this);
+        pReportPage->requestGuard()->setListedHosts(settings);
+        pReportPage->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+        connect(pReportPage, &QWebEnginePage::loadFinished, this, &CDedorazor::OnGFPDFLoadFinished);
+    }
+    return pReportPage;
 }
 
 CDedorazor::~CDedorazor() {
@@ -253,11 +261,11 @@ void CDedorazor::buildViews() {
     catList->setContextMenuPolicy(Qt::CustomContextMenu);
     listWidget->setCategoryChoice(catList->categoryChoice());
     itemPreview = new CItemPreview(datafile, settings, pRightSplitter);
-    if (CPreviewView* view = itemPreview->getPreview()) {
+    itemPreview->setPreviewSetup([](CPreviewView* view) {
         view->setRemoveLocalhostFromSrc(false);
         view->setReturnMode(2);
         view->setOpenLinkInDefaultBrowser(true);
-    }
+    });
     itemPreview->setAutosaveHooks({[this] { stopTmr(); }, [this] { startTmr(); }});
     itemPreview->setStatsFace(std::make_unique<StatsFace>(datafile, settings));
     pMainSplitter->addWidget(catList);

@@ -161,7 +161,8 @@ public:
     AweasomePopupMenu* pColumnAlignMenu = nullptr; // child
     QPushButton* pLogoButton = nullptr; // child, hidden
     QTimer* pStartTimer = nullptr; // child until its first tick
-    CWebPage* pReportPage = nullptr;
+    CWebPage* pReportPage = nullptr; // made by reportPage() on first use
+    CWebPage* reportPage();
     QTimer addOnWatchdog; // single-shot guard of the parser file and template list requests
     QTimer updateTimer;
     CDataFile::sFormulaElement quickSearch; // the quick-search condition the views read

@@ -302,9 +302,16 @@ void CDedorazor::pauseBeforeFirstItem() {
     constexpr int pauseMs = 300;
     QElapsedTimer paused;
     paused.start();
-    if (formPending) {
-        // The rows are painted first; the form is made while the pause runs.
+    const bool viewPending = itemPreview && !itemPreview->hasPreview();
+    if (formPending || viewPending) {
+        // The rows are painted first; the item's web view and the form are
+        // made while the pause runs.
         QCoreApplication::processEvents();
+    }
+    if (viewPending) {
+        itemPreview->getPreview();
+    }
+    if (formPending) {
         formPending = false;
         createEdlg();
         updateControlStatus(false, false);

@@ -274,7 +274,7 @@ void CDedorazor::OnGenFullPDFReport() {
         pageProgress->setValueWait(double(i + 1) / reportItems.size(), 1);
     }
     pageHtml = text;
-    showReportPage(pReportPage, pageHtml, itemPreview, datafile);
+    showReportPage(reportPage(), pageHtml, itemPreview, datafile);
 }
 
 void CDedorazor::OnGFPDFLoadFinished(bool ok) {
@@ -367,7 +367,7 @@ void CDedorazor::printPreview(QPrinter* printer) {
         pageProgress->setValueWait(double(i) / reportItems.size(), 1);
     }
     pageHtml = text;
-    showReportPage(pReportPage, pageHtml, itemPreview, datafile);
+    showReportPage(reportPage(), pageHtml, itemPreview, datafile);
     while (reportItemPos == 0) {
         pageFlowLoop.exec();
     }

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 namespace {
 
 // Shown as the statistics face until the main window hands in the real one.
@@ -47,25 +49,11 @@ CItemPreview::CItemPreview(CDataFile* db, CAppSettings* settings, QWidget* paren
 
     backgroundWidget = new QWidget(this);
     backgroundWidget->move(0, 2);
-    preview = new CPreviewView(db, this);
 
     previewScrollArea = new PreviewScrollArea(settings, QStringLiteral("CItemPreview"), this);
     previewScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     previewScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previewScrollArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    previewScrollArea->setWidget(preview);
-
-    // Every scroll ends hover effects in the page and moves the marked images.
-    QScrollBar* bar = previewScrollArea->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, preview, qOverload<>(&CPreviewView::leaveEvent));
-    connect(bar, &QScrollBar::valueChanged, preview, &CPreviewView::previewAbsoluteImagesUpdateMarginTop);
-
-    preview->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // The application's event filter sends wheel events over the page to
-    // this area's scroll bar.
-    qRegisterMetaType<PreviewScrollArea*>("PreviewScrollArea*");
-    preview->setProperty("ParentScrollArea", QVariant::fromValue(previewScrollArea));
 
     statsScrollArea = new ScrollArea(settings, QStringLiteral("CItemPreview"), this);
     statsScrollArea->setStyleSheet(QStringLiteral("QScrollArea {background: white;}"));
@@ -84,12 +72,52 @@ CItemPreview::CItemPreview(CDataFile* db, CAppSettings* settings, QWidget* paren
     leftStrip = new QWidget(this);
     topStrip = new QWidget(this);
 
-    connect(preview, &CPreviewView::imageClicked, this, &CItemPreview::emitImageClicked);
     connect(previewScrollArea, &PreviewScrollArea::sizeChanged, this, &CItemPreview::updateHtmlPreivewSize);
-    connect(preview, &CPreviewView::pleaseUpdateMySize, this, &CItemPreview::updateHtmlPreivewSize);
 }
 
 CItemPreview::~CItemPreview() = default;
+
+CPreviewView* CItemPreview::getPreview() {
+    if (preview) {
+        return preview;
+    }
+    preview = new CPreviewView(database, this);
+    previewScrollArea->setWidget(preview);
+
+    // Every scroll ends hover effects in the page and moves the marked images.
+    QScrollBar* bar = previewScrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, preview, qOverload<>(&CPreviewView::leaveEvent));
+    connect(bar, &QScrollBar::valueChanged, preview, &CPreviewView::previewAbsoluteImagesUpdateMarginTop);
+
+    preview->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // The application's event filter sends wheel events over the page to
+    // this area's scroll bar.
+    qRegisterMetaType<PreviewScrollArea*>("PreviewScrollArea*");
+    preview->setProperty("ParentScrollArea", QVariant::fromValue(previewScrollArea));
+
+    connect(preview, &CPreviewView::imageClicked, this, &CItemPreview::emitImageClicked);
+    connect(preview, &CPreviewView::pleaseUpdateMySize, this, &CItemPreview::updateHtmlPreivewSize);
+    if (previewSetup) {
+        previewSetup(preview);
+    }
+    if (std::exchange(zoomWanted, false)) {
+        preview->setZoomFactor(1.03);
+    }
+    if (pendingPage) {
+        const auto [html, base] = *std::exchange(pendingPage, std::nullopt);
+        preview->setHtml(html, base, 2);
+    }
+    updateHtmlPreivewSize();
+    return preview;
+}
+
+void CItemPreview::setPreviewSetup(std::function<void(CPreviewView*)> setup) {
+    previewSetup = std::move(setup);
+    if (preview && previewSetup) {
+        previewSetup(preview);
+    }
+}
 
 ScrollArea* CItemPreview::getPageScrollArea() const {
     return previewScrollArea;
@@ -125,7 +153,8 @@ void CItemPreview::setCurrentItem(CDataFile* db, CDataFile::slinedata* record) {
     }
     QString html;
     genItemHTML(html, db, record, false, false, true, true);
-    preview->setHtml(html, templateBaseUrl, 2);
+    pendingPage.reset();
+    getPreview()->setHtml(html, templateBaseUrl, 2);
     updateSize();
 }
 
@@ -134,18 +163,19 @@ void CItemPreview::updateDetails() {
 }
 
 void CItemPreview::setPreviewHTML(QString html, QUrl base) {
-    preview->setHtml(html, base, 2);
+    if (preview) {
+        preview->setHtml(html, base, 2);
+    } else {
+        pendingPage.emplace(html, base);
+    }
     updateSize();
 }
 
 void CItemPreview::setDefaulText() {
-    if (!preview) {
-        return;
-    }
-    preview->setHtml(QStringLiteral("<html><body><h3>") + StaticTranslate::t(QStringLiteral("Welcome to Tavrin Hoardex!")) +
-                         QStringLiteral("</h3></body></html>"),
-                     QUrl(), 2);
-    updateSize();
+    setPreviewHTML(QStringLiteral("<html><body><h3>") +
+                       StaticTranslate::t(QStringLiteral("Welcome to Tavrin Hoardex!")) +
+                       QStringLiteral("</h3></body></html>"),
+                   QUrl());
 }
 
 void CItemPreview::loadMenuTemplates() {
@@ -264,7 +294,9 @@ void CItemPreview::updateSize() {
 
 void CItemPreview::updateHtmlPreivewSize() {
     previewScrollArea->verticalScrollBar()->setValue(0);
-    preview->resizeMinHeigh(previewScrollArea->width() - 12, previewScrollArea->height());
+    if (preview) {
+        preview->resizeMinHeigh(previewScrollArea->width() - 12, previewScrollArea->height());
+    }
 }
 
 void CItemPreview::updateHtmlPreivewSizeAfter(int msec) {

@@ -17,7 +17,10 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CAppSettings;
 class CFastEdit;
@@ -35,8 +38,13 @@ public:
     CItemPreview(CDataFile* db, CAppSettings* settings, QWidget* parent = nullptr);
     ~CItemPreview() override;
 
-    // The preview view (owned by the panel).
-    CPreviewView* getPreview() const { return preview; }
+    // The preview view (owned by the panel), made on first use: a web view
+    // waits for the web engine's helper processes to start, and the panel
+    // is built before the window first paints.
+    CPreviewView* getPreview();
+    bool hasPreview() const { return preview != nullptr; }
+    // Runs on the preview view once it is made (at once when it is).
+    void setPreviewSetup(std::function<void(CPreviewView*)> setup);
     // The page's scroll area and the panel behind the page, styled by the
     // main window.
     ScrollArea* getPageScrollArea() const;
@@ -46,9 +54,10 @@ public:
     // Without one the page shown stays.
     void setCurrentItem(CDataFile* db, CDataFile::slinedata* record);
     void updateDetails();
-    // Shows the HTML (return mode 2) and refits the faces.
+    // Shows the HTML (return mode 2) and refits the faces. Before the view
+    // is made, the page waits for it.
     void setPreviewHTML(QString html, QUrl base);
-    // The welcome page.
+    // The welcome page; before the view is made, it waits for it too.
     void setDefaulText();
     // Refills the layout menu from the database's layouts and builds the
     // current one.
@@ -120,6 +129,11 @@ private:
     CAppSettings* settings = nullptr;
     QTimer* resizeDelayTimer = nullptr;
     CPreviewView* preview = nullptr;
+    std::function<void(CPreviewView*)> previewSetup;
+    // Asked for while the view was not made yet: the page to show (HTML
+    // and base address), the template's zoom.
+    std::optional<std::pair<QString, QUrl>> pendingPage;
+    bool zoomWanted = false;
     PreviewScrollArea* previewScrollArea = nullptr;
     QWidget* backgroundWidget = nullptr;
     QList<QAction*> layoutActions;

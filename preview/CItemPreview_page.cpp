@@ -43,7 +43,11 @@ void CItemPreview::OnTemplateChange(const CDataFile::layoutType* template_) {
     const hxpreview::PageTemplate page = hxpreview::buildPageTemplate(database, *layout, folder, uiScale());
     currentTemplate = page.text;
     templateBaseUrl = page.baseUrl;
-    preview->setZoomFactor(1.03);
+    if (preview) {
+        preview->setZoomFactor(1.03);
+    } else {
+        zoomWanted = true;
+    }
     setCurrentItem(database, currentRecord);
 }
 

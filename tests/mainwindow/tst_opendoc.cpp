@@ -643,6 +643,27 @@ private slots:
                                  10000);
     }
 
+    // The window's first paint does not wait for the web engine's helper
+    // processes: the window makes no web page; the open makes the item's
+    // view in its pause, once the rows are painted, and shows the first item.
+    void webViewMadeByTheOpen() {
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        CDedorazor content(nullptr);
+        content.resize(1280, 720);
+        content.show();
+        content.itemPreview->setDefaulText(); // as the start-up tick does
+        QVERIFY(content.findChildren<QWebEnginePage*>().isEmpty());
+        QVERIFY(!content.itemPreview->hasPreview());
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QVERIFY(content.itemPreview->hasPreview());
+        QVERIFY(content.itemPreview->currentRecord);
+        QTRY_VERIFY_WITH_TIMEOUT(!openDocPageText(content).isEmpty() &&
+                                     !openDocPageText(content).contains("Welcome to Tavrin Hoardex!"),
+                                 10000);
+    }
+
     // Every reload of the manager reads the headers again: a database saved
     // meanwhile shows its new item count on its tile.
     void managerTilesFollowASave() {

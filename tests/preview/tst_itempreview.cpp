@@ -71,6 +71,42 @@ private slots:
         QCOMPARE(pageText(page).trimmed(), QStringLiteral("Welcome to Tavrin Hoardex!"));
     }
 
+    // The view is made on first use; the page asked for before it (the
+    // last one asked) is the one it shows, and the window's setup runs on it.
+    void pageAskedBeforeTheView_data() {
+        QTest::addColumn<QStringList>("asked"); // "welcome" or a page's HTML
+        QTest::addColumn<QString>("shown");
+        const QString page = QStringLiteral("<html><body>Page</body></html>");
+        const QString welcome = QStringLiteral("Welcome to Tavrin Hoardex!");
+        QTest::addRow("the welcome page") << QStringList{"welcome"} << welcome;
+        QTest::addRow("a page") << QStringList{page} << "Page";
+        QTest::addRow("the welcome page, then a page") << QStringList{"welcome", page} << "Page";
+        QTest::addRow("a page, then the welcome page") << QStringList{page, "welcome"} << welcome;
+    }
+    void pageAskedBeforeTheView() {
+        QFETCH(QStringList, asked);
+        QFETCH(QString, shown);
+        PreviewFixture f;
+        CItemPreview panel(f.df.get(), nullptr);
+        panel.resize(500, 400);
+        panel.show();
+        QList<CPreviewView*> setUp;
+        panel.setPreviewSetup([&setUp](CPreviewView* view) { setUp << view; });
+        for (const QString& page : asked) {
+            if (page == QLatin1String("welcome")) {
+                panel.setDefaulText();
+            } else {
+                panel.setPreviewHTML(page, QUrl());
+            }
+        }
+        QVERIFY(!panel.hasPreview());
+        QVERIFY(setUp.isEmpty());
+        CPreviewView* view = panel.getPreview();
+        QCOMPARE(setUp, QList<CPreviewView*>{view});
+        QCOMPARE(panel.getPreview(), view);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(view->page()).trimmed(), shown, webtest::kTimeoutMs);
+    }
+
     void resizeBurstRefitsOnce() {
         PreviewFixture f;
         CItemPreview panel(f.df.get(), nullptr);
