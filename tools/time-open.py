@@ -11,7 +11,9 @@ passed), that picture is the view the open ends in. The time printed is the
 first moment the screen was within --tolerance of it, counted from the
 moment the command was started; small changes (a blinking cursor, a status
 line fading out) stay within the tolerance, rows that are not painted yet do
-not. The moment the first window appeared is printed too. --settle must be
+not. The moment the first window appeared is printed too, and the processor
+time the program's own process used in the round (its helper processes, such
+as a web engine's, are not counted). --settle must be
 longer than any still moment before the items show: a progress box that
 stands still for a while on a loaded machine (a large file) would otherwise
 pass for the end; the steady view of each round can be kept with --keep.
@@ -39,6 +41,7 @@ import array
 import ctypes
 import ctypes.util
 import os
+import resource
 import shlex
 import shutil
 import statistics
@@ -197,6 +200,7 @@ def one_round(name, command, home_template, cores, watch_cores, settle, toleranc
     screen = Screen(display)
     blank = screen.cells()
     frames = []  # (seconds since the start, cells), each differing from the one before
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
     started = time.monotonic()
     program = subprocess.Popen(["taskset", "-c", cores] + command, env=environment(display, home),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -222,6 +226,10 @@ def one_round(name, command, home_template, cores, watch_cores, settle, toleranc
             screen.save(keep)
     finally:
         stop(program)
+        # The processor time of the program (its own process, waited for
+        # here; the helper processes it starts are not counted).
+        now_used = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (now_used.ru_utime - used.ru_utime) + (now_used.ru_stime - used.ru_stime)
         screen.close()
         stop(server)
         shutil.rmtree(home, ignore_errors=True)
@@ -230,7 +238,7 @@ def one_round(name, command, home_template, cores, watch_cores, settle, toleranc
     final = frames[-1][1]
     shown = next(t for t, cells in frames if differing(cells, final) <= tolerance)
     first_window = next((t for t, cells in frames if differing(cells, blank) > 0.01), shown)
-    return shown, first_window, len(frames)
+    return shown, first_window, len(frames), cpu
 
 
 def main():
@@ -279,10 +287,10 @@ def main():
             if result is None:
                 print("%s round %d: nothing was shown" % (name, r + 1))
                 continue
-            shown, window, frames = result
+            shown, window, frames, cpu = result
             results[name].append(shown)
-            print("%s round %d: items shown and steady at %.2f s (first window %.2f s, %d pictures)"
-                  % (name, r + 1, shown, window, frames), flush=True)
+            print("%s round %d: items shown and steady at %.2f s (first window %.2f s, %d pictures; "
+                  "%.2f s of processor time in the round)" % (name, r + 1, shown, window, frames, cpu), flush=True)
     print("load after: " + open("/proc/loadavg").read().strip())
     medians = {name: statistics.median(times) for name, times in results.items() if times}
     for name, median in medians.items():
