@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -16,9 +17,22 @@
 namespace {
 
 #ifndef HX_HOLDER_BLOCKS
-// Cells are multiples of 8 bytes, the alignment of every holder's members.
+// Cells are multiples of 8 bytes, the alignment of every holder's members;
+// a block of 8n + 4 bytes gets a cell of its own size, 4 bytes less: a type
+// of that size is aligned to 4 at most (an Integer holder takes 12 bytes).
 constexpr std::size_t kGrain = 8;
-constexpr std::size_t kSizes = HolderPool::kLargestShared / kGrain; // size n holds cells of (n + 1) * 8 bytes
+constexpr std::size_t kEvenSizes = HolderPool::kLargestShared / kGrain; // size n < kEvenSizes: cells of (n + 1) * 8 bytes
+constexpr std::size_t kSizes = 2 * kEvenSizes; // size kEvenSizes + n: cells of n * 8 + 4 bytes
+
+unsigned sizeIndexOf(std::size_t size) {
+    // A cell holds the link to the next released one: 8 bytes at least.
+    return size % kGrain == 4 && size > kGrain ? unsigned(kEvenSizes + size / kGrain)
+                                               : unsigned((size + kGrain - 1) / kGrain - 1);
+}
+
+std::size_t cellOf(unsigned index) {
+    return index < kEvenSizes ? (index + 1) * kGrain : (index - kEvenSizes) * kGrain + 4;
+}
 constexpr unsigned kOwnSlab = ~0u; // a slab holding one large block
 
 // The head of a slab; its cells follow it.
@@ -125,8 +139,8 @@ void* allocate(std::size_t size) {
         ++liveBlocks;
         return reinterpret_cast<char*>(slab) + kHeader;
     }
-    const unsigned index = unsigned((size + kGrain - 1) / kGrain - 1);
-    const std::size_t cell = (index + 1) * kGrain;
+    const unsigned index = sizeIndexOf(size);
+    const std::size_t cell = cellOf(index);
     SizeSlabs& s = sizes[index];
     Slab* slab = s.withRoom;
     if (!slab) {
@@ -137,7 +151,7 @@ void* allocate(std::size_t size) {
     void* block = nullptr;
     if (slab->freed) {
         block = slab->freed;
-        slab->freed = *static_cast<void**>(block);
+        std::memcpy(&slab->freed, block, sizeof(void*)); // a cell may be aligned to 4 only
     } else {
         block = slab->unused;
         slab->unused += cell;
@@ -166,7 +180,7 @@ void release(void* block) noexcept {
         return;
     }
     SizeSlabs& s = sizes[slab->size];
-    *static_cast<void**>(block) = slab->freed;
+    std::memcpy(block, &slab->freed, sizeof(void*));
     slab->freed = block;
     if (--slab->live == 0) {
         if (slab->listed) {

@@ -22,8 +22,9 @@ constexpr std::size_t kSlabBytes = std::size_t(32) << 10;
 // Holders up to this size share slabs; a larger block gets a slab of its own.
 constexpr std::size_t kLargestShared = 256;
 
-// A block of `size` bytes, aligned for any holder; throws std::bad_alloc
-// when no memory is left.
+// A block of `size` bytes, aligned to 8 bytes, or to 4 for a block of
+// 8n + 4 bytes (n > 0), which no type of a stricter alignment has; throws
+// std::bad_alloc when no memory is left.
 void* allocate(std::size_t size);
 // Releases a block allocate() gave; null is ignored.
 void release(void* block) noexcept;

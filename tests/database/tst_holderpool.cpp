@@ -52,7 +52,8 @@ private slots:
         QTest::addColumn<int>("order"); // 0 first taken first released, 1 last first, 2 every other then the rest
         // A slab holds some thousand cells of 24 bytes: 3,000 blocks span
         // several slabs of each size, a slab of its own for the large ones.
-        for (int size : {1, 8, 24, 40, 72, 256, 257, 5000}) {
+        // Blocks of 8n + 4 bytes lie 4 bytes apart more closely (12: an Integer holder).
+        for (int size : {1, 4, 8, 12, 20, 24, 40, 72, 252, 256, 257, 5000}) {
             for (int order : {0, 1, 2}) {
                 QTest::addRow("%d bytes, order %d", size, order) << size << order;
             }
@@ -67,11 +68,12 @@ private slots:
         for (int i = 0; i < count; ++i) {
             blocks.push_back(take(std::size_t(size), (unsigned char)(i * 7 + 1)));
         }
-        // No two blocks overlap, and each is aligned for any holder.
+        // No two blocks overlap, and each is aligned for any type of its size.
+        const quintptr alignment = size % 8 == 4 && size > 8 ? 4 : 8;
         std::vector<Block> sorted = blocks;
         std::sort(sorted.begin(), sorted.end(), [](const Block& a, const Block& b) { return a.bytes < b.bytes; });
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            QCOMPARE(quintptr(sorted[i].bytes) % 8, quintptr(0));
+            QCOMPARE(quintptr(sorted[i].bytes) % alignment, quintptr(0));
             if (i > 0) {
                 QVERIFY(sorted[i - 1].bytes + sorted[i - 1].size <= sorted[i].bytes);
             }
