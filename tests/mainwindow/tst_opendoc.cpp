@@ -10,6 +10,7 @@
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/StyleChanges.h"
 #include "tests/database/BoxAnswerer.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
 #include "views/CCategoryList.h"
@@ -101,20 +102,6 @@ protected:
 
 private:
     QWidget* m_window;
-};
-
-// Counts the style changes a widget itself receives: one for each sheet set
-// on it, and for each sheet set on a widget above it.
-class StyleChanges : public QObject {
-public:
-    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::StyleChange ? 1 : 0;
-        return false;
-    }
 };
 
 // Every sheet under the content, keyed by class, for comparing runs.

@@ -1,5 +1,6 @@
 // A widget's rebuilt style sheet looks exactly like the appended one.
 #include "tests/common/HxTest.h"
+#include "tests/common/StyleChanges.h"
 #include "widgets/StyleSheetRules.h"
 
 #include <QEvent>
@@ -47,19 +48,6 @@ struct Rule {
     QString selector;
     unsigned properties;
     QString text;
-};
-
-// Counts the style changes a widget is told of (each new style sheet).
-class StyleChanges : public QObject {
-public:
-    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::StyleChange ? 1 : 0;
-        return false;
-    }
 };
 
 } // namespace
