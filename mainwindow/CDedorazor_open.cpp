@@ -296,6 +296,14 @@ void CDedorazor::endOpenDoc() {
     if (!selectFirsItem() && listWidget) {
         listWidget->gridView->setCurrentIndex(QModelIndex());
     }
+    // The form is made once the first item's page is asked for, while the
+    // web engine's own process draws that page; no event is handled between
+    // the two, so no command meets the window without its form.
+    if (formPending) {
+        formPending = false;
+        createEdlg();
+        updateControlStatus(false, false);
+    }
 }
 
 void CDedorazor::pauseBeforeFirstItem() {
@@ -304,17 +312,12 @@ void CDedorazor::pauseBeforeFirstItem() {
     paused.start();
     const bool viewPending = itemPreview && !itemPreview->hasPreview();
     if (formPending || viewPending) {
-        // The rows are painted first; the item's web view and the form are
-        // made while the pause runs.
+        // The rows are painted first; the item's web view is made while the
+        // pause runs.
         QCoreApplication::processEvents();
     }
     if (viewPending) {
         itemPreview->getPreview();
-    }
-    if (formPending) {
-        formPending = false;
-        createEdlg();
-        updateControlStatus(false, false);
     }
     wait(int(qMax<qint64>(0, pauseMs - paused.elapsed())));
 }

@@ -94,7 +94,7 @@ void CDedorazor::restoreViewState() {
         theme = 0;
     }
     // The entry form is not needed for the first painted rows: it is made in
-    // the pause before the first item is chosen (endOpenDoc). A form in the
+    // the open once its first item is chosen (endOpenDoc). A form in the
     // fast-edit panel shows with that item, and an old file's conversion
     // works on the form: those make it here, as ever.
     formPending = !(itemPreview && itemPreview->isFastEditActive()) && !datafile->isOldVersionBD();
