@@ -257,15 +257,15 @@ def main():
     args = parser.parse_args()
 
     homes = {}
-    for spec in args.home:
-        name, _, folder = spec.partition("=")
+    for pair in args.home:
+        name, _, folder = pair.partition("=")
         if not os.path.isdir(folder):
             sys.exit("--home %s: %s is not a folder" % (name, folder))
         homes[name] = folder
 
     programs = []
-    for spec in args.program:
-        name, _, line = spec.partition("=")
+    for pair in args.program:
+        name, _, line = pair.partition("=")
         command = shlex.split(line)
         if not command or not shutil.which(command[0]):
             sys.exit("%s: %s is not installed" % (name, command[0] if command else "no command"))
