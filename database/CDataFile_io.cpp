@@ -441,6 +441,8 @@ bool readDefinition(HxStreamReader& in, Contents& c, int v) {
 }
 
 bool readRecords(HxStreamReader& in, Contents& c, int v, CProgressDialog* progress) {
+    // The records are most of a file, read a value at a time.
+    const HxStreamReader::ReadAhead ahead(in);
     const int count = in.int32();
     in.int32(); // values per record; the definitions say how many
     qint64 leastBytes = v >= 531 ? 17 : 0;

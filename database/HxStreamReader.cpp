@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 
+#include <cstring>
 #include <limits>
 
 // Pictures of a file left out because its picture budget was spent.
@@ -37,6 +38,38 @@ HxStreamReader::HxStreamReader(QDataStream& stream) : m_stream(stream), m_device
     }
 }
 
+HxStreamReader::~HxStreamReader() {
+    endReadAhead();
+}
+
+void HxStreamReader::beginReadAhead() {
+    // The forms read ahead are those of stream versions 2 and later in
+    // big-endian order, with doubles of 8 bytes.
+    m_readingAhead = m_aheadAllowed && m_device && m_size >= 0 && m_stream.version() >= 2 &&
+                     m_stream.byteOrder() == QDataStream::BigEndian &&
+                     (m_stream.version() < QDataStream::Qt_4_6 ||
+                      m_stream.floatingPointPrecision() == QDataStream::DoublePrecision);
+}
+
+void HxStreamReader::endReadAhead() {
+    if (!m_readingAhead) {
+        return;
+    }
+    m_readingAhead = false;
+    const int back = unread();
+    m_ahead.clear();
+    m_aheadPos = 0;
+    if (back > 0 && !m_device->seek(m_device->pos() - back)) {
+        fail();
+    }
+}
+
+QDataStream& HxStreamReader::stream() {
+    endReadAhead();
+    m_aheadAllowed = false;
+    return m_stream;
+}
+
 qint64 HxStreamReader::left() const {
     if (!m_device) {
         return 0;
@@ -44,54 +77,156 @@ qint64 HxStreamReader::left() const {
     if (m_size < 0) {
         return std::numeric_limits<qint32>::max();
     }
-    return qMax<qint64>(0, m_size - m_device->pos());
+    return qMax<qint64>(0, m_size - (m_device->pos() - unread()));
 }
 
 bool HxStreamReader::atEnd() const {
-    return !m_device || m_device->atEnd();
+    return !m_device || (unread() == 0 && m_device->atEnd());
+}
+
+namespace {
+
+// Read-ahead blocks: large enough that the device is asked once for
+// thousands of values, small enough to stay in the processor's cache.
+constexpr int kAheadBlock = 64 * 1024;
+
+} // namespace
+
+bool HxStreamReader::refill(int n) {
+    const int kept = unread();
+    if (kept >= n) {
+        return true;
+    }
+    if (m_aheadPos > 0 && kept > 0) {
+        std::memmove(m_ahead.data(), m_ahead.constData() + m_aheadPos, size_t(kept));
+    }
+    m_aheadPos = 0;
+    const int want = qMax(n, kAheadBlock);
+    m_ahead.resize(want);
+    const qint64 got = m_device->read(m_ahead.data() + kept, want - kept);
+    m_ahead.resize(kept + int(qMax<qint64>(0, got)));
+    return got >= 0 && m_ahead.size() >= n;
+}
+
+bool HxStreamReader::take(char* to, qint64 n) {
+    const qint64 first = qMin<qint64>(n, unread());
+    std::memcpy(to, m_ahead.constData() + m_aheadPos, size_t(first));
+    m_aheadPos += int(first);
+    n -= first;
+    if (n == 0) {
+        return true;
+    }
+    if (n < kAheadBlock) {
+        if (!refill(int(n))) {
+            return false;
+        }
+        std::memcpy(to + first, m_ahead.constData() + m_aheadPos, size_t(n));
+        m_aheadPos += int(n);
+        return true;
+    }
+    // A long value is read straight into its place.
+    return m_device->read(to + first, n) == n;
+}
+
+template <typename T>
+T HxStreamReader::fixed() {
+    if (m_failed) {
+        return T(0);
+    }
+    if (unread() < int(sizeof(T)) && !refill(int(sizeof(T)))) {
+        fail();
+        return T(0);
+    }
+    const T v = qFromBigEndian<T>(m_ahead.constData() + m_aheadPos);
+    m_aheadPos += int(sizeof(T));
+    return v;
 }
 
 qint8 HxStreamReader::int8() {
+    if (m_readingAhead) {
+        return fixed<qint8>();
+    }
     qint8 v = 0;
     m_stream >> v;
     return v;
 }
 
 bool HxStreamReader::boolean() {
+    if (m_readingAhead) {
+        return fixed<qint8>() != 0;
+    }
     bool v = false;
     m_stream >> v;
     return v;
 }
 
 qint32 HxStreamReader::int32() {
+    if (m_readingAhead) {
+        return fixed<qint32>();
+    }
     qint32 v = 0;
     m_stream >> v;
     return v;
 }
 
 quint32 HxStreamReader::uint32() {
+    if (m_readingAhead) {
+        return fixed<quint32>();
+    }
     quint32 v = 0;
     m_stream >> v;
     return v;
 }
 
 qint64 HxStreamReader::int64() {
+    if (m_readingAhead) {
+        return fixed<qint64>();
+    }
     qint64 v = 0;
     m_stream >> v;
     return v;
 }
 
 double HxStreamReader::float64() {
+    if (m_readingAhead) {
+        const quint64 bits = fixed<quint64>();
+        double v = 0.0;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     double v = 0.0;
     m_stream >> v;
     return v;
 }
 
 QString HxStreamReader::string() {
-    // QDataStream reads a string's bytes in bounded steps and fails on a
-    // length the stream cannot hold, so no check of our own is needed here.
-    QString v;
-    m_stream >> v;
+    if (!m_readingAhead) {
+        // QDataStream reads a string's bytes in bounded steps and fails on a
+        // length the stream cannot hold, so no check of our own is needed here.
+        QString v;
+        m_stream >> v;
+        return v;
+    }
+    // QDataStream's form: a byte count (all ones for a null string), then
+    // the UTF-16 code units in big-endian order.
+    const quint32 bytes = uint32();
+    if (!ok() || bytes == 0xffffffffu) {
+        return QString();
+    }
+    if (bytes == 0) {
+        return QString(QLatin1String(""));
+    }
+    if ((bytes & 1) != 0 || bytes > quint64(left())) {
+        fail();
+        return QString();
+    }
+    const int units = int(bytes / 2);
+    QString v(units, Qt::Uninitialized);
+    if (!take(reinterpret_cast<char*>(v.data()), bytes)) {
+        fail();
+        return QString();
+    }
+    qFromBigEndian<quint16>(v.constData(), units, v.data());
     return v;
 }
 
@@ -128,6 +263,7 @@ QMap<QString, QString> HxStreamReader::stringMap() {
 }
 
 QList<QByteArray> HxStreamReader::byteArrayList() {
+    endReadAhead();
     QList<QByteArray> list;
     const int n = count(4);
     list.reserve(n);
@@ -163,7 +299,7 @@ QByteArray HxStreamReader::raw(int n) {
         return QByteArray();
     }
     QByteArray bytes(n, Qt::Uninitialized);
-    if (m_stream.readRawData(bytes.data(), n) != n) {
+    if (m_readingAhead ? !take(bytes.data(), n) : m_stream.readRawData(bytes.data(), n) != n) {
         fail();
         return QByteArray();
     }
@@ -255,6 +391,7 @@ QImage HxStreamReader::image(const QSize& fitInside) {
 }
 
 QIcon HxStreamReader::icon() {
+    endReadAhead();
     const qint64 start = m_device && !m_device->isSequential() ? m_device->pos() : -1;
     const QString key = string();
     if (!ok() || key.isEmpty()) {
@@ -313,6 +450,7 @@ QIcon HxStreamReader::icon() {
 // picture budget (the size a packed document gives for itself may be false),
 // and the engine is then given the unpacked documents alone.
 QIcon HxStreamReader::scalableIcon() {
+    endReadAhead();
     const int names = count(8);
     for (int i = 0; i < names && ok(); ++i) {
         int32();

@@ -33,6 +33,30 @@
 class HxStreamReader {
 public:
     explicit HxStreamReader(QDataStream& stream);
+    // Gives back to the device what was read ahead and not taken.
+    ~HxStreamReader();
+    HxStreamReader(const HxStreamReader&) = delete;
+    HxStreamReader& operator=(const HxStreamReader&) = delete;
+
+    // While read-ahead is on, the numbers, texts and raw bytes are taken from
+    // a block of the file read at once, instead of through QDataStream and
+    // the device a value at a time (which costs a hundred instructions and
+    // more for each one of the millions of values of a large file). Only for
+    // a device of known size read in QDataStream's own big-endian forms;
+    // otherwise it stays off. Ending it, or asking for stream(), seeks the
+    // device back to the first byte not taken.
+    void beginReadAhead();
+    void endReadAhead();
+    class ReadAhead {
+    public:
+        explicit ReadAhead(HxStreamReader& in) : m_in(in) { m_in.beginReadAhead(); }
+        ~ReadAhead() { m_in.endReadAhead(); }
+        ReadAhead(const ReadAhead&) = delete;
+        ReadAhead& operator=(const ReadAhead&) = delete;
+
+    private:
+        HxStreamReader& m_in;
+    };
 
     bool ok() const { return !m_failed && m_stream.status() == QDataStream::Ok; }
     // Marks the file as damaged from here on.
@@ -41,7 +65,9 @@ public:
     qint64 left() const;
     // True when the file ends exactly here.
     bool atEnd() const;
-    QDataStream& stream() { return m_stream; }
+    // The stream itself, positioned at the first byte not taken; read-ahead
+    // stays off from then on, since the caller may read from it at any time.
+    QDataStream& stream();
 
     qint8 int8();
     bool boolean();
@@ -100,6 +126,17 @@ public:
     int picturesLeftOut() const { return m_picturesLeftOut; }
 
 private:
+    // A value of N bytes in big-endian order, from the read-ahead block.
+    template <typename T>
+    T fixed();
+    // Copies the next n bytes (n within what is left of the file) into `to`:
+    // the read-ahead block's bytes first, then from the device itself.
+    bool take(char* to, qint64 n);
+    // Makes at least n bytes (at most a block) ready in the read-ahead block.
+    bool refill(int n);
+    // Bytes read ahead and not taken yet.
+    int unread() const { return int(m_ahead.size()) - m_aheadPos; }
+
     QByteArray pngBytes();
     QIcon scalableIcon();
     enum class UnpackResult { Unpacked, OverLimit, Damaged };
@@ -117,4 +154,8 @@ private:
     qint64 m_pictureBudget = pictureBudgetBase;
     int m_picturesLeftOut = 0;
     qint64 m_pictureTimeLeftMs = pictureTimeBudgetMs;
+    bool m_readingAhead = false;
+    bool m_aheadAllowed = true;
+    QByteArray m_ahead;
+    int m_aheadPos = 0;
 };
