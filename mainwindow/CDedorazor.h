@@ -203,9 +203,13 @@ public:
     // Builds a new entry form for the open database's structure in place of
     // the current one (which is deleted, its web page kept for the new one).
     void createEdlg();
+    // Makes the entry form an open left to be made later; every command that
+    // works on the form calls it first.
+    void ensureForm();
     int editedItemKey = -1; // run-time key of the item last opened for editing
     int lastShownItemIndex = -1; // record index last shown by a current-item change
-    bool formPending = false;    // an open left the entry form to be made before its first item
+    bool formPending = false;    // an open left the entry form to be made after its first item's page
+    int formRound = 0;           // counts the opens, so a late timer of an earlier one does nothing
 
     // Left bar and database manager's bar (CDedorazor_bars.cpp).
     AweasomePushButton* pHomeTabButton = nullptr;

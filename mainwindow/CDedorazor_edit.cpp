@@ -45,6 +45,7 @@ void CDedorazor::deleteEdlg() {
 }
 
 void CDedorazor::createEdlg() {
+    formPending = false;
     deleteEdlg();
     edlg = new CEntryDlgWin(this, m_pStorage, settings, false);
     initWview();
@@ -86,7 +87,14 @@ void CDedorazor::OnThumbItemDoubleClickedCheck() {
     OnThumbItemDoubleClicked();
 }
 
+void CDedorazor::ensureForm() {
+    if (formPending) {
+        createEdlg();
+    }
+}
+
 void CDedorazor::OnGridItemDoubleClicked(CTableWidgetItem* item) {
+    ensureForm();
     lastShownItemIndex = -1;
     wait(10);
     if (!item) {

@@ -153,6 +153,7 @@ void CDedorazor::OnFastEdit() {
 
 void CDedorazor::OnFastEdit(bool showHiddenButtons) {
     qDebug() << "CDedorazor::OnFastEdit()";
+    ensureForm();
     if (!itemPreview) {
         qDebug() << "ERR 132412315453 itemPreview == NULL";
         return;

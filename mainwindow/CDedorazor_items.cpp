@@ -408,6 +408,7 @@ void CDedorazor::runForm() {
 }
 
 void CDedorazor::OnAddItem(bool isMassEdit, QList<int>* listId, bool isWeb, bool doOnOkNoExit) {
+    ensureForm();
     if (datafile->isDocEmpty() || !edlg || !edlg->m_pEntryDlg) {
         qDebug() << "ERR 5665454124 no database or edlg == NULL";
         return;

@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <QSplitter>
+#include <QTimer>
 #include "settings/ProgramText.h"
 #include "widgets/InertText.h"
 
@@ -296,13 +297,21 @@ void CDedorazor::endOpenDoc() {
     if (!selectFirsItem() && listWidget) {
         listWidget->gridView->setCurrentIndex(QModelIndex());
     }
-    // The form is made once the first item's page is asked for, while the
-    // web engine's own process draws that page; no event is handled between
-    // the two, so no command meets the window without its form.
+    // The form is made once the first item's page has had time to show:
+    // the web engine's process draws the page, but the window's thread puts
+    // it on the screen, and a form made at once held the page back by the
+    // time of its own build. A command that works on the form before then
+    // makes it first (ensureForm).
     if (formPending) {
-        formPending = false;
-        createEdlg();
-        updateControlStatus(false, false);
+        constexpr int formAfterPageMs = 1000;
+        const int round = formRound;
+        QTimer::singleShot(formAfterPageMs, this, [this, round] {
+            if (round == formRound && formPending) {
+                createEdlg();
+                // The user may be at work in the window by now: the focus stays.
+                updateControlStatus(false, true);
+            }
+        });
     }
 }
 

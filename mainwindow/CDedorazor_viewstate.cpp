@@ -98,6 +98,7 @@ void CDedorazor::restoreViewState() {
     // fast-edit panel shows with that item, and an old file's conversion
     // works on the form: those make it here, as ever.
     formPending = !(itemPreview && itemPreview->isFastEditActive()) && !datafile->isOldVersionBD();
+    ++formRound;
     if (formPending) {
         // The old database's form goes now, so the theme does not build it anew.
         deleteEdlg();

@@ -1,9 +1,12 @@
 // Opening a database in the window: through the manager, the relaunch when
 // one is open, files that are cut short, passwords and the view state.
 #include "database/CDataFile.h"
+#include "entry/CEntryDlg.h"
+#include "entry/CEntryDlgWin.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/COpenFileDlg.h"
 #include "mainwindow/COpenFileDlgWin.h"
+#include "mainwindow/CTab.h"
 #include "preview/CItemPreview.h"
 #include "preview/CPreviewView.h"
 #include "preview/PreviewFaces.h"
@@ -17,6 +20,8 @@
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomeFastSearch.h"
+#include "widgets/AweasomeLineEdit.h"
 #include "widgets/AweasomeTreeWidget.h"
 #include "widgets/CEListWidget.h"
 #include "widgets/CProgressDialog.h"
@@ -27,6 +32,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -651,6 +657,48 @@ private slots:
                                  10000);
     }
 
+    // The entry form is made once the first item's page has had time to
+    // show, and leaves the focus where the user put it meanwhile; a command
+    // that needs the form before then makes it, for the item chosen.
+    void formMadeAfterTheFirstPage_data() {
+        QTest::addColumn<bool>("commandFirst");
+        QTest::addRow("made after the page") << false;
+        QTest::addRow("an edit before it") << true;
+    }
+    void formMadeAfterTheFirstPage() {
+        QFETCH(bool, commandFirst);
+        QTemporaryDir dir;
+        QVERIFY(writeCoins(dir.path(), "Coins.hx", nullptr));
+        CDedorazor content(nullptr);
+        content.resize(1280, 720);
+        content.show();
+        name(content, dir.filePath("Coins.hx"));
+        content.OnOpenDoc(true);
+        QVERIFY(!content.edlg);
+        CDataFile::slinedata* const chosen = content.itemPreview->currentRecord;
+        QVERIFY(chosen);
+        if (commandFirst) {
+            CDataFile::slinedata* edited = nullptr;
+            content.setFormRunner([&edited](CEntryDlgWin* form) {
+                edited = form->m_pEntryDlg->m_pLineData;
+                form->m_pEntryDlg->m_nResult = -1;
+                return 0;
+            });
+            content.OnEditItem();
+            QCOMPARE(edited, chosen);
+            QVERIFY(content.edlg);
+            // The timer of the open makes no second form.
+            QPointer<CEntryDlgWin> made = content.edlg;
+            QTest::qWait(1500);
+            QCOMPARE(content.edlg, made.data());
+            return;
+        }
+        QWidget* box = content.pTab->m_pFastSearch->lineEdit;
+        box->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(content.edlg && content.edlg->m_pEntryDlg->m_bLayoutBuilt, 10000);
+        QCOMPARE(content.window()->focusWidget(), box);
+    }
+
     // Every reload of the manager reads the headers again: a database saved
     // meanwhile shows its new item count on its tile.
     void managerTilesFollowASave() {
@@ -764,6 +812,10 @@ private slots:
             QCOMPARE(content->datafile->getCFileName(), QStringLiteral("Themed.hx"));
             QCOMPARE(content->settings->style->currentTheme, theme);
         }
+        // The entry forms too, made after the first item's page or by the
+        // first command that needs them.
+        first.ensureForm();
+        later.ensureForm();
         QCOMPARE(contentSheets(&first), contentSheets(&later));
         // Rules on a button's state (a disabled button's grey text) follow
         // the buttons the open enabled.
