@@ -32,6 +32,10 @@ the folder given by --home NAME=FOLDER (a HOME prepared for that program, for
 instance one whose settings turn off a box shown at start). Needs Xvfb and
 libX11; Python's standard library only.
 
+With --rows TOP:BOTTOM each round also prints when that band of screen rows
+(a program's first rows of items, below any row the open selects later)
+first looked as it does in the steady view.
+
 The same records for Tellico: `hx_samplemaker tellico <folder> 1000` writes
 Bench1000.tc beside `hx_samplemaker bench <folder> 1000`'s Bench1000.hx.
 """
@@ -190,7 +194,7 @@ def hoardex_home(executable, watch_cores):
     return home
 
 
-def one_round(name, command, home_template, cores, watch_cores, settle, tolerance, timeout, keep):
+def one_round(name, command, home_template, cores, watch_cores, settle, tolerance, timeout, keep, rows=None):
     home = tempfile.mkdtemp(prefix="open-%s-" % name)
     if home_template:
         shutil.rmtree(home)
@@ -238,7 +242,12 @@ def one_round(name, command, home_template, cores, watch_cores, settle, toleranc
     final = frames[-1][1]
     shown = next(t for t, cells in frames if differing(cells, final) <= tolerance)
     first_window = next((t for t, cells in frames if differing(cells, blank) > 0.01), shown)
-    return shown, first_window, len(frames), cpu
+    rows_shown = None
+    if rows:
+        # The band of rows as in the steady view, to the pixel.
+        top, bottom = rows[0] * BANDS, rows[1] * BANDS
+        rows_shown = next(t for t, cells in frames if cells[top:bottom] == final[top:bottom])
+    return shown, first_window, len(frames), cpu, rows_shown
 
 
 def main():
@@ -254,7 +263,16 @@ def main():
     parser.add_argument("--keep", metavar="FOLDER", help="save each round's steady view there (PPM)")
     parser.add_argument("--home", action="append", default=[], metavar="NAME=FOLDER",
                         help="a prepared HOME, copied for each round of the program NAME")
+    parser.add_argument("--rows", metavar="TOP:BOTTOM",
+                        help="screen rows (the grid's first rows, say) whose first showing as in the steady "
+                             "view is printed too")
     args = parser.parse_args()
+    rows = None
+    if args.rows:
+        top, _, bottom = args.rows.partition(":")
+        rows = (int(top), int(bottom))
+        if not 0 <= rows[0] < rows[1] <= HEIGHT:
+            sys.exit("--rows: TOP:BOTTOM within 0:%d" % HEIGHT)
 
     homes = {}
     for pair in args.home:
@@ -283,14 +301,16 @@ def main():
         for name, command, home, _ in programs:
             keep = os.path.join(args.keep, "%s-%d.ppm" % (name, r + 1)) if args.keep else None
             result = one_round(name, command, home, args.cores, args.watch_cores, args.settle, args.tolerance,
-                               args.timeout, keep)
+                               args.timeout, keep, rows)
             if result is None:
                 print("%s round %d: nothing was shown" % (name, r + 1))
                 continue
-            shown, window, frames, cpu = result
+            shown, window, frames, cpu, rows_shown = result
             results[name].append(shown)
-            print("%s round %d: items shown and steady at %.2f s (first window %.2f s, %d pictures; "
-                  "%.2f s of processor time in the round)" % (name, r + 1, shown, window, frames, cpu), flush=True)
+            band = "" if rows_shown is None else "rows %d:%d as at the end at %.2f s, " % (rows[0], rows[1], rows_shown)
+            print("%s round %d: items shown and steady at %.2f s (%sfirst window %.2f s, %d pictures; "
+                  "%.2f s of processor time in the round)" % (name, r + 1, shown, band, window, frames, cpu),
+                  flush=True)
     print("load after: " + open("/proc/loadavg").read().strip())
     medians = {name: statistics.median(times) for name, times in results.items() if times}
     for name, median in medians.items():
