@@ -38,6 +38,19 @@ QByteArray written(const QByteArray& padding, const Values& v, int repeats) {
     return bytes;
 }
 
+// Bytes read as a file is: from a device of known size, through a
+// version-12 stream.
+struct Source {
+    explicit Source(const QByteArray& data) : bytes(data), buffer(&bytes) {
+        buffer.open(QIODevice::ReadOnly);
+        stream.setDevice(&buffer);
+        stream.setVersion(12);
+    }
+    QByteArray bytes;
+    QBuffer buffer;
+    QDataStream stream;
+};
+
 bool readsBack(HxStreamReader& in, const Values& v) {
     return in.int8() == v.small && in.boolean() == v.flag && in.int32() == v.number && in.uint32() == v.count &&
            in.int64() == v.id && in.float64() == v.real && in.string() == v.text && in.string().isNull() &&
@@ -70,11 +83,8 @@ private slots:
         QFETCH(int, repeats);
         Values v;
         v.text = QStringLiteral("Zürich \u4e2d\u6587 ").repeated(textLength / 10 + 1).left(textLength);
-        QByteArray bytes = written(QByteArray(padding, 'p'), v, repeats);
-        QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QDataStream stream(&buffer);
-        stream.setVersion(12);
+        Source source(written(QByteArray(padding, 'p'), v, repeats));
+        QDataStream& stream = source.stream;
         {
             HxStreamReader in(stream);
             QCOMPARE(in.raw(padding), QByteArray(padding, 'p'));
@@ -97,12 +107,8 @@ private slots:
     void streamAskedForIsWhereTheReaderStopped() {
         Values v;
         v.text = QStringLiteral("title");
-        QByteArray bytes = written(QByteArray(), v, 100);
-        QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QDataStream stream(&buffer);
-        stream.setVersion(12);
-        HxStreamReader in(stream);
+        Source source(written(QByteArray(), v, 100));
+        HxStreamReader in(source.stream);
         const HxStreamReader::ReadAhead ahead(in);
         QVERIFY(readsBack(in, v));
         qint8 small = 0;
@@ -137,11 +143,8 @@ private slots:
     }
     void damagedValuesFailTheReader() {
         QFETCH(QByteArray, bytes);
-        QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QDataStream stream(&buffer);
-        stream.setVersion(12);
-        HxStreamReader in(stream);
+        Source source(bytes);
+        HxStreamReader in(source.stream);
         const HxStreamReader::ReadAhead ahead(in);
         QVERIFY(in.string().isNull());
         QVERIFY(!in.ok());
