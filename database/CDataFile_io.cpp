@@ -365,8 +365,6 @@ int damaged(Contents& c, const QString& reason) {
     return -2;
 }
 
-// The holders of a new record, one per definition, as construcDataLine
-// builds them.
 // The holders' names of the definitions, taken once for all the records.
 QVector<FieldName> fieldNamesOf(const QVector<sdtype>& defs) {
     QVector<FieldName> names;
@@ -377,6 +375,8 @@ QVector<FieldName> fieldNamesOf(const QVector<sdtype>& defs) {
     return names;
 }
 
+// The holders of a new record, one per definition, as construcDataLine
+// builds them.
 void buildRecord(Contents& c, CDataFile::slinedata* record, const QDateTime& now, const QVector<FieldName>& names) {
     record->fields.reserve(c.doc.docHeader.size());
     for (int i = 0; i < c.doc.docHeader.size(); ++i) {

@@ -450,7 +450,6 @@ QIcon HxStreamReader::icon() {
 // picture budget (the size a packed document gives for itself may be false),
 // and the engine is then given the unpacked documents alone.
 QIcon HxStreamReader::scalableIcon() {
-    endReadAhead();
     const int names = count(8);
     for (int i = 0; i < names && ok(); ++i) {
         int32();

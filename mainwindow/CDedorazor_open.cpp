@@ -319,13 +319,10 @@ void CDedorazor::pauseBeforeFirstItem() {
     constexpr int pauseMs = 300;
     QElapsedTimer paused;
     paused.start();
-    const bool viewPending = itemPreview && !itemPreview->hasPreview();
-    if (formPending || viewPending) {
+    if (itemPreview && !itemPreview->hasPreview()) {
         // The rows are painted first; the item's web view is made while the
         // pause runs.
         QCoreApplication::processEvents();
-    }
-    if (viewPending) {
         itemPreview->getPreview();
     }
     wait(int(qMax<qint64>(0, pauseMs - paused.elapsed())));

@@ -93,8 +93,9 @@ void CDedorazor::restoreViewState() {
     if (!isNumber || theme < 0 || (!styleActions.isEmpty() && theme >= styleActions.size())) {
         theme = 0;
     }
-    // The entry form is not needed for the first painted rows: it is made in
-    // the open once its first item is chosen (endOpenDoc). A form in the
+    // The entry form is not needed for the first painted rows: the open makes
+    // it a second after its first item's page, or the first command that
+    // works on it does (endOpenDoc, ensureForm). A form in the
     // fast-edit panel shows with that item, and an old file's conversion
     // works on the form: those make it here, as ever.
     formPending = !(itemPreview && itemPreview->isFastEditActive()) && !datafile->isOldVersionBD();
