@@ -222,7 +222,19 @@ void CItemPreview::OnStat() {
     statsScrollArea->show();
     m_statsFace->updateStat();
     statsView->repaint();
+    scrollToChart();
     fastEditLabel->setAllowSetMinimumSize(true);
+}
+
+void CItemPreview::scrollToChart() {
+    const QRect chart = m_statsFace->chartArea();
+    if (chart.isEmpty()) {
+        return;
+    }
+    QScrollBar* bar = statsScrollArea->verticalScrollBar();
+    const int view = statsScrollArea->viewport()->height();
+    const int top = chart.height() <= view ? chart.center().y() - view / 2 : chart.bottom() + 1 - view;
+    bar->setValue(qBound(bar->minimum(), top, bar->maximum()));
 }
 
 void CItemPreview::OnFastEdit(QWidget* widget, bool setParent) {
@@ -267,6 +279,7 @@ void CItemPreview::updateSize() {
     const int w = width();
     const int h = height();
     const double s = uiScale();
+    const QSize area = statsScrollArea->viewport()->size();
     if (h - 20 > 260 * s) {
         statsView->resize(statsView->width(), h - 4);
         statsScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -279,6 +292,9 @@ void CItemPreview::updateSize() {
     statsScrollArea->setGeometry(face);
     previewScrollArea->setGeometry(face);
     fastEditArea->setGeometry(face);
+    if (!statsScrollArea->isHidden() && statsScrollArea->viewport()->size() != area) {
+        scrollToChart();
+    }
     fastEditLabel->setMinimumWidth(int(800 * s));
     if (!fastEditArea->isHidden() && hostedEditor && !m_drawingEditor) {
         const QScopedValueRollback<bool> drawing(m_drawingEditor, true);

@@ -123,6 +123,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Scrolls the statistics area so that the chart is in sight: the whole
+    // of it where the area is tall enough, else its foot (the base line the
+    // bars stand on and their captions).
+    void scrollToChart();
     double uiScale() const;
     void showStatsWidget(QWidget* widget);
 

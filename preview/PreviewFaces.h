@@ -32,6 +32,10 @@ public:
     // Restricts the next computation to these record positions (empty: all
     // records); the computation after that covers all records again.
     virtual void setRecordSubset(const QList<int>& rows) { (void)rows; }
+    // The part of widget(), in its own pixels, that holds the figures and
+    // diagrams; empty when the view draws none. The panel scrolls it into
+    // sight when it shows the statistics.
+    virtual QRect chartArea() const { return QRect(); }
 };
 
 struct AutosaveHooks {

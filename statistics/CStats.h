@@ -156,6 +156,10 @@ public:
     static QStringList tileLines(const QString& text, const QFont& font, int width, bool* elided);
     // The rows the next computation covers.
     QList<int> statisticsRows() const;
+    // The band of the pane, in its own pixels at the current text scale,
+    // that the bars, plots and their captions are drawn in: from above the
+    // tallest bar's value to below a two-line caption.
+    QRect chartArea() const;
 
     CAppSettings* appSettings = nullptr;
     QStringList figureLabels;

@@ -150,6 +150,18 @@ QStringList CStats::tileLines(const QString& text, const QFont& font, int width,
     return lines;
 }
 
+QRect CStats::chartArea() const {
+    const double s = textScale();
+    const double middle = height() / 2 + yOffsetFor(s);
+    // The bars and plots reach 75 above the middle, a chart's value labels
+    // 25 more; a tile's caption starts 80 below it and takes two lines.
+    QFont font = this->font();
+    font.setPixelSize(13);
+    const double top = middle - 75 - 25;
+    const double bottom = middle + 80 + 2 * QFontMetrics(font).lineSpacing() + 4;
+    return QRect(0, int(top * s), width(), int((bottom - top) * s)).intersected(rect());
+}
+
 bool CStats::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();

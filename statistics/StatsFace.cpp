@@ -53,3 +53,7 @@ void StatsFace::setDrawingAllowed(bool allowed) {
 void StatsFace::setRecordSubset(const QList<int>& rows) {
     m_stats->selectedRows = rows;
 }
+
+QRect StatsFace::chartArea() const {
+    return m_stats->chartArea();
+}

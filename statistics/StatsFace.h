@@ -27,6 +27,7 @@ public:
     void loadItemsDiagram() override;
     void setDrawingAllowed(bool allowed) override;
     void setRecordSubset(const QList<int>& rows) override;
+    QRect chartArea() const override;
 
 private:
     CDataFile* m_database = nullptr;

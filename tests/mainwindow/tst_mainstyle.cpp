@@ -17,6 +17,7 @@
 #include "widgets/CProgressDialog.h"
 #include "widgets/AweasomeDropDownList.h"
 #include "widgets/AweasomePushButton.h"
+#include "widgets/ScrollArea.h"
 
 #include <QApplication>
 #include <QFile>
@@ -178,6 +179,65 @@ private slots:
             QVERIFY2(warnings.count() == 0, qPrintable(style->themeNames.value(n)));
         }
     }
+
+    // The statistics open on their chart at every text scale: where the
+    // panel is shorter than the pane, the bars and the captions below them
+    // are in sight without scrolling, and stay so when the panel shrinks.
+    void statisticsOpenOnTheirChart_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("Normal") << 1.0;
+        QTest::addRow("Large") << 1.5;
+        QTest::addRow("Big") << 2.0;
+    }
+    void statisticsOpenOnTheirChart() {
+        QFETCH(double, scale);
+        QTemporaryDir dir;
+        QVERIFY(!samplefixture::copySample("Coins.hx", dir.path()).isEmpty());
+        CDedorazor content(nullptr);
+        content.settings->backupCount = 0;
+        content.settings->uiScale = scale;
+        content.resize(1000, 640);
+        content.show();
+        content.datafile->setCFilePath(dir.path());
+        content.datafile->setCFileName("Coins.hx");
+        content.OnOpenDoc(true);
+        QVERIFY(!content.datafile->isDocEmpty());
+        CItemPreview* preview = content.itemPreview;
+        for (const int grow : {0, -100}) {
+            content.resize(1000, 640 + grow);
+            QTRY_COMPARE(content.size(), QSize(1000, 640 + grow));
+            if (grow == 0) {
+                QVERIFY(QMetaObject::invokeMethod(&content, "OnStat"));
+            }
+            QCoreApplication::processEvents();
+            QWidget* area = preview->statsScrollArea->viewport();
+            if (scale > 1) { // the pane is taller than the panel: it scrolls
+                QVERIFY2(preview->statsView->height() > area->height(), qPrintable(QString::number(area->height())));
+            }
+            const QImage shown = area->grab().toImage();
+            int blue = 0;
+            int lowestBlue = -1;
+            int textBelow = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.blue() > 150 && c.blue() > c.red() + 60) {
+                        ++blue;
+                        lowestBlue = y;
+                    }
+                }
+            }
+            for (int y = lowestBlue + 1; lowestBlue >= 0 && y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    textBelow += qGray(shown.pixel(x, y)) < 80 ? 1 : 0;
+                }
+            }
+            const QString seen = QStringLiteral("panel grown by %1: %2 bar pixels, %3 caption pixels below them")
+                                     .arg(grow).arg(blue).arg(textBelow);
+            QVERIFY2(blue > 1000 && textBelow > 100, qPrintable(seen));
+        }
+    }
+
 
     // Tool tips are readable (contrast at least 4.5:1) in every theme, over
     // each part of the window: the ribbon, the left bar, the tree, the grid,
