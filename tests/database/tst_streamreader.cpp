@@ -4,6 +4,7 @@
 // ending the read-ahead or asking for the stream leaves the device at the
 // first byte not taken.
 #include "tests/common/HxTest.h"
+#include "tests/database/LargestAllocation.h"
 
 #include "database/HxStreamReader.h"
 
@@ -60,6 +61,63 @@ bool readsBack(HxStreamReader& in, const Values& v) {
            }() &&
            in.raw(v.rawBytes.size()) == v.rawBytes && in.ok();
 }
+
+// The kinds of value the read-ahead takes, each as the file holds it whole
+// and how many of its bytes a file cut inside it keeps.
+enum class Kind { Int8, Int32, UInt32, Int64, Float64, TextLength, TextUnits, Raw, DateTime };
+
+struct KindOf {
+    Kind kind;
+    const char* name;
+    QByteArray whole;
+    int kept;
+};
+
+QList<KindOf> kinds() {
+    // A text said to hold 8 MB, far more than any cut file here.
+    const QByteArray longText = QByteArray("\x00\x80\x00\x00", 4) + QByteArray("\x00\x41\x00\x42\x00\x43", 6);
+    return {
+        {Kind::Int8, "an int8", QByteArray("\x7f", 1), 0},
+        {Kind::Int32, "an int32", QByteArray("\x01\x02\x03\x04", 4), 2},
+        {Kind::UInt32, "a uint32", QByteArray("\x81\x02\x03\x04", 4), 3},
+        {Kind::Int64, "an int64", QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8), 5},
+        {Kind::Float64, "a double", QByteArray("\x3f\xf0\x00\x00\x00\x00\x00\x01", 8), 7},
+        // Cut after the two zero bytes of a small length.
+        {Kind::TextLength, "a text's length", QByteArray("\x00\x00\x00\x10", 4), 2},
+        {Kind::TextUnits, "a text's characters", longText, longText.size()},
+        {Kind::Raw, "raw bytes", QByteArray(16, '\x11'), 9},
+        {Kind::DateTime, "a date and time", QByteArray("\x00\x25\x3d\x8c\x00\x00\x10\x00\x01", 9), 6},
+    };
+}
+
+// Reads one value of the kind; true when the reader handed out the zero
+// value of a failed read.
+bool readsZero(HxStreamReader& in, Kind kind) {
+    switch (kind) {
+    case Kind::Int8:
+        return in.int8() == 0;
+    case Kind::Int32:
+        return in.int32() == 0;
+    case Kind::UInt32:
+        return in.uint32() == 0;
+    case Kind::Int64:
+        return in.int64() == 0;
+    case Kind::Float64:
+        return in.float64() == 0.0;
+    case Kind::TextLength:
+    case Kind::TextUnits:
+        return in.string().isNull();
+    case Kind::Raw:
+        return in.raw(16).isNull();
+    case Kind::DateTime:
+        return in.dateTime().isNull();
+    }
+    return false;
+}
+
+// The most a read of a cut or damaged value may ask the heap for at once:
+// more than a read-ahead block, far less than any length the files here say.
+constexpr qint64 kMostAllocation = qint64(1) << 20;
 
 } // namespace
 
@@ -140,16 +198,88 @@ private slots:
         QTest::addRow("odd byte count") << oddText;
         QTest::addRow("cut inside the length") << QByteArray("\x00\x00", 2);
         QTest::addRow("cut inside the text") << QByteArray("\x00\x00\x00\x08\x00\x41\x00", 7);
+        // A length near the largest a text can have (one the heap would
+        // still hand out), in a file of 12 bytes.
+        QTest::addRow("text said to be 2^31 - 2^20 bytes")
+            << QByteArray("\x7f\xf0\x00\x00\x00\x41\x00\x42\x00\x43\x00\x44", 12);
     }
     void damagedValuesFailTheReader() {
         QFETCH(QByteArray, bytes);
         Source source(bytes);
         HxStreamReader in(source.stream);
         const HxStreamReader::ReadAhead ahead(in);
-        QVERIFY(in.string().isNull());
+        qint64 allocated = 0;
+        {
+            const hxtest::LargestAllocation largest;
+            QVERIFY(in.string().isNull());
+            allocated = largest.bytes();
+        }
         QVERIFY(!in.ok());
         QCOMPARE(in.int32(), 0);
         QCOMPARE(in.int64(), qint64(0));
+        QVERIFY2(allocated < kMostAllocation, qPrintable(QStringLiteral("%1 bytes at once").arg(allocated)));
+    }
+
+    // A file cut inside a value of each kind, where the value lies inside
+    // the first block, ends the file at a block's edge, runs over a block's
+    // edge, and lies inside the last block: the value that cannot be read
+    // whole fails the reader at once (a later value's checks must not be
+    // what catches it) and nothing near a length it states is allocated.
+    void cutValuesFailTheReaderAtOnce_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("kind");
+        constexpr int kBlock = 64 * 1024;
+        for (const KindOf& k : kinds()) {
+            const QByteArray cut = k.whole.left(k.kept);
+            const QList<QPair<const char*, int>> places = {
+                {"inside the first block", 10},
+                {"at a block's edge", kBlock - k.kept},
+                {"over a block's edge", kBlock - 1},
+                {"inside the last block", 2 * kBlock + 100},
+            };
+            for (const auto& place : places) {
+                if (place.second + k.kept <= kBlock && place.second == kBlock - 1) {
+                    continue; // a value of one byte cannot run over the edge
+                }
+                QTest::addRow("%s cut %s", k.name, place.first)
+                    << QByteArray(place.second, '\0') + cut << place.second << int(k.kind);
+            }
+        }
+    }
+    void cutValuesFailTheReaderAtOnce() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, before);
+        QFETCH(int, kind);
+        Source source(bytes);
+        HxStreamReader in(source.stream);
+        const HxStreamReader::ReadAhead ahead(in);
+        // The bytes before it in pieces, as values are read: the blocks
+        // then begin at multiples of a block.
+        for (int at = 0; at < before; at += 1000) {
+            QCOMPARE(in.raw(qMin(1000, before - at)).size(), qMin(1000, before - at));
+        }
+        QVERIFY(in.ok());
+        qint64 allocated = 0;
+        {
+            const hxtest::LargestAllocation largest;
+            QVERIFY(readsZero(in, Kind(kind)));
+            QVERIFY(!in.ok());
+            allocated = largest.bytes();
+        }
+        QCOMPARE(in.int32(), 0);
+        QCOMPARE(in.int64(), qint64(0));
+        QVERIFY2(allocated < kMostAllocation, qPrintable(QStringLiteral("%1 bytes at once").arg(allocated)));
+    }
+
+    // The measure itself: a request of the size a text says is seen.
+    void largestAllocationIsSeen() {
+        if (!hxtest::LargestAllocation::available()) {
+            QSKIP("the heap's requests are counted with the GNU C library's heap, without a sanitizer");
+        }
+        const hxtest::LargestAllocation largest;
+        const QString text(4 << 20, Qt::Uninitialized);
+        QVERIFY(largest.bytes() >= qint64(8) << 20);
     }
 };
 HX_TEST(TestStreamReader)
