@@ -143,9 +143,12 @@ void CCustomReport::printReport(int mode) {
         if (m_printDialog) {
             accepted = m_printDialog(&printer);
         } else {
-            QPrintDialog dialog(&printer, this);
+            // A window of its own: as a child of the manager it would take
+            // the manager's style sheet, which draws its group titles over
+            // their first rows.
+            QPrintDialog dialog(&printer);
             dialog.setWindowTitle(t("Print Report"));
-            accepted = dialog.exec() == QDialog::Accepted ? 0 : -1;
+            accepted = hxchooser::runOver(this, dialog) == QDialog::Accepted ? 0 : -1;
         }
         if (accepted != 0) {
             return;

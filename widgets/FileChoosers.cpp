@@ -10,12 +10,7 @@
 
 namespace hxchooser {
 
-namespace {
-
-// Runs the chooser over the window of `parent`: centred on it, kept above it
-// by the window manager, and modal for the program as the toolkit's own
-// static choosers are.
-QStringList run(QWidget* parent, QFileDialog& dialog) {
+int runOver(QWidget* parent, QDialog& dialog) {
     dialog.setWindowModality(Qt::ApplicationModal);
     QWidget* owner = parent ? parent->window() : nullptr;
     if (owner) {
@@ -32,7 +27,13 @@ QStringList run(QWidget* parent, QFileDialog& dialog) {
         }
         dialog.move(area.topLeft());
     }
-    if (dialog.exec() != QDialog::Accepted) {
+    return dialog.exec();
+}
+
+namespace {
+
+QStringList run(QWidget* parent, QFileDialog& dialog) {
+    if (runOver(parent, dialog) != QDialog::Accepted) {
         return {};
     }
     return dialog.selectedFiles();

@@ -22,4 +22,10 @@ QString openFile(QWidget* parent, const QString& caption, const QString& start, 
 QStringList openFiles(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 
+// Runs one of the toolkit's own dialogs (the print dialog) as the choosers
+// run: made without a parent, it is shown as a window of its own centred
+// over `parent`'s window, kept above it and modal for the program, in the
+// toolkit's look. Returns the dialog's exec() result.
+int runOver(QWidget* parent, QDialog& dialog);
+
 } // namespace hxchooser

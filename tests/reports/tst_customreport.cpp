@@ -15,6 +15,12 @@
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
+#include <QApplication>
+#include <QTimer>
+#include <QStyleOptionGroupBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -372,6 +378,71 @@ private slots:
         const QStringList dims = pdfInfo(path, "Page size").split(' ');
         QVERIFY(dims.size() >= 3);
         QCOMPARE(QSize(qRound(dims[0].toDouble()), qRound(dims[2].toDouble())), paper);
+    }
+
+    // Print asks for the printer in the toolkit's own print dialog: a
+    // window of its own over the manager, not its child, so that the
+    // manager's style sheet does not reach it; each group's title is clear
+    // of the rows inside the group.
+    void printDialogIsReadable() {
+        CsvFixture f;
+        f.addRecord();
+        {
+            CReportPE doc(f.df.get(), &m_settings);
+            place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(20, 20, 300, 40));
+            QFile file(f.images->folder + "report1.hxr");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(12);
+            QCOMPARE(doc.save(out), 0);
+        }
+        auto m = manager(f);
+        m->printItems = {0};
+        m->show();
+        QStringList seen;
+        bool asked = false;
+        QTimer::singleShot(0, m.get(), [&] {
+            (void)QTest::qWaitFor([] {
+                const QWidget* modal = QApplication::activeModalWidget();
+                return qobject_cast<const QPrintDialog*>(modal) && modal->isVisible();
+            });
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            if (!dialog) {
+                if (auto* other = qobject_cast<QDialog*>(modal)) {
+                    other->reject();
+                }
+                return;
+            }
+            asked = true;
+            seen << dialog->windowTitle();
+            if (dialog->parentWidget()) {
+                seen << QStringLiteral("a child of ") + dialog->parentWidget()->metaObject()->className();
+            }
+            for (QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
+                if (!group->isVisible() || group->title().isEmpty()) {
+                    continue;
+                }
+                QStyleOptionGroupBox option;
+                option.initFrom(group);
+                option.text = group->title();
+                option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                const QRect title =
+                    group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+                for (QWidget* inside : group->findChildren<QWidget*>()) {
+                    if (inside->isVisible() && inside->parentWidget() == group &&
+                        inside->geometry().intersects(title)) {
+                        const auto* label = qobject_cast<QLabel*>(inside);
+                        seen << QStringLiteral("%1 over %2").arg(group->title(), label ? label->text()
+                                                                                     : inside->metaObject()->className());
+                    }
+                }
+            }
+            dialog->reject();
+        });
+        m->printReport(0);
+        QVERIFY(asked);
+        QCOMPARE(seen.join(QStringLiteral(" | ")), QStringLiteral("Print Report"));
     }
 
     // A report whose body is damaged opens nothing: Edit runs no designer,
