@@ -37,6 +37,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QWebEnginePage>
@@ -345,9 +346,22 @@ void CDedorazor::leaveEvent(QEvent* event) {
 }
 
 void CDedorazor::listenUPDParam(QString text) {
-    if (autoSaveSuspended) {
+    // The database manager waits for the user in the window's content, with
+    // autosave suspended for its command, but no box of its own is up: what
+    // is handed over then is taken as beside an open database.
+    const bool managerWaits = managerRunning && !QApplication::activeModalWidget();
+    if (autoSaveSuspended && !managerWaits) {
+        qDebug() << "listenUPDParam: a dialog is open, not taken:" << text;
         return;
     }
+    // Autosave stays suspended while the manager's command runs.
+    const auto resumeAutosave = [this, managerWaits] {
+        if (managerWaits) {
+            stopTmr();
+        } else {
+            startTmr();
+        }
+    };
     // Desktop URLs are percent-encoded; plain paths are taken as they are.
     QString path = text.startsWith(QLatin1String("file:")) ? QUrl(text).toLocalFile() : text;
     if (!path.isEmpty()) {
@@ -367,14 +381,17 @@ void CDedorazor::listenUPDParam(QString text) {
     if (!CDataFile::recognizeFile(path, &reason)) {
         qWarning() << "Not opened:" << path << reason;
         // Another file handed over while the box is up is not taken.
-        AutoSaveSuspension suspended(this);
+        stopTmr();
         inform(InertText::asTyped(StaticTranslate::t(QStringLiteral("%1 cannot be opened: %2."))
                                       .arg(QDir::toNativeSeparators(path), StaticTranslate::t(reason))),
                StaticTranslate::t(QStringLiteral("Open")));
+        resumeAutosave();
         return;
     }
     const bool open = !datafile->isDocEmpty();
-    if (open && datafile->localData.modified) {
+    // Asked once: the manager shown for an open database with changes has
+    // asked already, and a "No" there stands.
+    if (open && datafile->localData.modified && !(managerWaits && saveDeclined)) {
         // Cancel, or a box closed by its window button, keeps this database
         // open with its changes, and so does a save that failed. On the way
         // to the relaunch autosave stays suspended: after "No" nothing may
@@ -386,11 +403,12 @@ void CDedorazor::listenUPDParam(QString text) {
             OnSaveDoc();
         }
         if (answer < 0 || (answer == 0 && datafile->localData.modified)) {
-            startTmr();
+            resumeAutosave();
             return;
         }
     }
     const QFileInfo info(path);
+    qDebug() << "listenUPDParam: database handed over:" << info.absoluteFilePath();
     settings->addDatabase(info.absoluteFilePath(), true);
     // An open database keeps its own file name (pointing it at the other
     // file would make the next save write this database over that one): the

@@ -593,7 +593,8 @@ public slots:
     // databases and, when no database is open, made the current database
     // file (the start-up tick opens it); with one open, or once the window
     // runs, it opens in a new process. Any other file gets a box naming it
-    // and why. Ignored while a modal dialog runs (autosave suspended).
+    // and why. Ignored while a modal dialog runs (autosave suspended); the
+    // database manager waiting in the content is none.
     void listenUPDParam(QString text);
     // Writes the log and uploads the current and the previous log. Unless
     // silent, says "Log sent" once the uploads were sent, or why they were not.

@@ -241,6 +241,95 @@ private slots:
             QCOMPARE(desk.lines().filter(QRegularExpression("^" + again + " box ")), QStringList());
         }
     }
+
+    // The database manager waiting in the window, at a start that is not
+    // the first (no preferences come before it) or after the left bar's
+    // Open button: a file that is no database gets its box and the window
+    // lives on; a database handed over opens in a new process, without a
+    // second question about changes the user left unsaved at the Open
+    // button.
+    void handOverToManager_data() {
+        QTest::addColumn<bool>("named"); // the first database named at start, then the Open button
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QStringList>("answers"); // to the boxes before the manager shows
+        QTest::addRow("at start") << false << false << QStringList{};
+        QTest::addRow("after the Open button") << true << false << QStringList{};
+        QTest::addRow("after the Open button, changes left unsaved")
+            << true << true << QStringList{"yes", "no"}; // delete the item; do not save it
+    }
+    void handOverToManager() {
+        QFETCH(bool, named);
+        QFETCH(bool, change);
+        QFETCH(QStringList, answers);
+        Desktop desk;
+        QTemporaryDir files;
+        const QString first = samplefixture::copySample("Coins.hx", files.path());
+        const QString other = samplefixture::copySample("Books.hx", files.path());
+        QVERIFY(!first.isEmpty() && !other.isEmpty());
+        const QString notes = files.filePath("notes.txt");
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Shopping: stamp hinges, a loupe.\n");
+        }
+        const int items = itemCount(first);
+        QVERIFY(items > 1);
+        {
+            // A first start shows its preferences before the manager; the
+            // window under test is the next start, with the settings file
+            // this one leaves.
+            desk.env.insert("HX_AGENT_ANSWERS", "close");
+            QProcess once;
+            once.setProcessEnvironment(desk.env);
+            once.setProcessChannelMode(QProcess::ForwardedChannels);
+            once.start(HX_APP_TESTHELPER, QStringList());
+            QVERIFY(once.waitForStarted(20000));
+            const QString pid = QString::number(once.processId());
+            QVERIFY(desk.waitFor("^" + pid + " manager shown$", 0, &once) >= 0);
+            desk.closeWindow(pid);
+            QVERIFY(once.waitForFinished(60000));
+            QCOMPARE(once.exitCode(), 0);
+        }
+        const int from = desk.lines().size();
+        desk.env.insert("HX_AGENT_ANSWERS", (answers + QStringList{"ok"}).join(','));
+        desk.env.insert("HX_AGENT_CHANGE", change ? "1" : "0");
+        desk.env.insert("HX_AGENT_MANAGER", named ? "1" : "0");
+        QProcess window;
+        window.setProcessEnvironment(desk.env);
+        window.setProcessChannelMode(QProcess::ForwardedChannels);
+        window.start(HX_APP_TESTHELPER, named ? QStringList{first} : QStringList());
+        QVERIFY(window.waitForStarted(20000));
+        const QString pid = QString::number(window.processId());
+        int at = desk.waitFor("^" + pid + " manager shown$", from, &window);
+        QVERIFY(at >= 0);
+
+        QVERIFY(desk.handOver(notes));
+        at = desk.waitFor("^" + pid + " box Open \\| .*notes\\.txt cannot be opened: it is not a Hoardex database\\.$",
+                          at, &window);
+        QVERIFY(at >= 0);
+        QVERIFY2(desk.lines().value(at + 1) == pid + " answer ok", qPrintable(desk.lines().join('\n')));
+        at = desk.waitFor("^" + pid + " ready$", at, &window);
+        QVERIFY(at >= 0);
+        QVERIFY(window.state() == QProcess::Running);
+
+        QVERIFY(desk.handOver(other));
+        QVERIFY(window.waitForFinished(60000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+        // No other box came up than those answered: no question at the hand-over.
+        QCOMPARE(desk.lines().mid(from).filter(QRegularExpression("^" + pid + " box ")).size(), answers.size() + 1);
+        // The changes left unsaved at the Open button stay unsaved.
+        QCOMPARE(itemCount(first), items);
+
+        const int next = desk.waitFor(" start relaunched$", at);
+        QVERIFY(next >= 0);
+        const QString again = desk.lines().at(next).section(' ', 0, 0);
+        QVERIFY(desk.waitFor("^" + again + " window .* \\| Hoardex - " + QRegularExpression::escape(docName(other)) +
+                                 "$",
+                             next) >= 0);
+        desk.closeWindow(again);
+        QVERIFY(desk.waitFor("^" + again + " exit 0$", next) >= 0);
+    }
 };
 HX_TEST(TestHandOver)
 #include "tst_handover.moc"

@@ -5,6 +5,7 @@
 #include "mainwindow/HX.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
+#include "widgets/AweasomePushButton.h"
 #include "widgets/CInfoDlg.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
@@ -21,6 +22,7 @@ WindowAgent::WindowAgent(HX* window, const QString& folder)
     if (!relaunched) {
         m_answers = qEnvironmentVariable("HX_AGENT_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
         m_change = qEnvironmentVariable("HX_AGENT_CHANGE") == QLatin1String("1");
+        m_openManager = qEnvironmentVariable("HX_AGENT_MANAGER") == QLatin1String("1");
         const QString geometry = qEnvironmentVariable("HX_AGENT_GEOMETRY");
         m_maximize = geometry == QLatin1String("max");
         const QStringList g = geometry.split(QLatin1Char(','));
@@ -73,6 +75,10 @@ void WindowAgent::poll() {
     }
     if (m_busy) {
         return;
+    }
+    if (m_window->dedorazor()->managerRunning != m_managerShown) {
+        m_managerShown = !m_managerShown;
+        log(m_folder, m_managerShown ? QStringLiteral("manager shown") : QStringLiteral("manager gone"));
     }
     const QString place = QStringLiteral("%1,%2 %3x%4%5 | %6")
                               .arg(m_window->x())
@@ -140,6 +146,11 @@ void WindowAgent::act() {
             content->OnDelItem();
             log(m_folder, QStringLiteral("changed %1 %2").arg(data->doc.records.size()).arg(data->localData.modified));
         });
+        return;
+    }
+    if (m_openManager && !m_change && !data->isDocEmpty() && content->pOpenButton) {
+        m_openManager = false;
+        run([content] { content->pOpenButton->click(); });
         return;
     }
     const QString close = m_folder + QStringLiteral("/close-") + QString::number(QCoreApplication::applicationPid());

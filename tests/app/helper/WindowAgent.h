@@ -9,6 +9,8 @@
 //   answer <word>                 how it was answered
 //   ready                         the answered box is gone, the window runs on
 //   changed <records> <modified>  the first item was deleted
+//   manager shown | manager gone  the database manager began or ended
+//                                 waiting for the user in the window
 //   window <x>,<y> <w>x<h>[ maximized] | <title>   the window's place,
 //                                 state or title changed
 //   exit <code>                   the event loop ended with this code
@@ -19,6 +21,8 @@
 //                      window button); a box beyond them is closed
 //   HX_AGENT_CHANGE    "1": once a database is open, delete its selected
 //                      item with the program's own command
+//   HX_AGENT_MANAGER   "1": once a database is open (and changed, with
+//                      HX_AGENT_CHANGE), press the left bar's Open button
 //   HX_AGENT_GEOMETRY  "x,y,w,h": where to put the window once it is shown,
 //                      or "max": maximise it
 // The file <folder>/close-<pid> asks that process's window to close.
@@ -48,6 +52,8 @@ private:
     QString m_folder;
     QStringList m_answers;
     bool m_change = false;
+    bool m_openManager = false;
+    bool m_managerShown = false;
     QRect m_geometry;
     bool m_maximize = false;
     bool m_waitingForBox = false;
