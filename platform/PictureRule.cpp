@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -157,8 +158,35 @@ qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes) {
     return total;
 }
 
+namespace {
+
+// The header of the PNG an icon file holds as its first picture, the one
+// Qt's icon reader decodes (a directory of six bytes and an entry of 16
+// for each picture, each entry ending with the picture's offset); not
+// valid when the bytes are no icon or that picture is no PNG.
+ScaledPng::Header iconPngHeader(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 6 + 16 || qFromLittleEndian<quint16>(p) != 0) {
+        return ScaledPng::Header();
+    }
+    const quint16 type = qFromLittleEndian<quint16>(p + 2);
+    const quint16 count = qFromLittleEndian<quint16>(p + 4);
+    const quint32 offset = qFromLittleEndian<quint32>(p + 6 + 12);
+    if ((type != 1 && type != 2) || count == 0 || offset < 6 + 16 || offset >= quint32(bytes.size())) {
+        return ScaledPng::Header();
+    }
+    return ScaledPng::header(QByteArray::fromRawData(bytes.constData() + offset, bytes.size() - int(offset)));
+}
+
+} // namespace
+
 qint64 decodeWorkBytes(const QByteArray& bytes) {
-    const ScaledPng::Header png = ScaledPng::header(bytes);
+    ScaledPng::Header png = ScaledPng::header(bytes);
+    if (!png.valid) {
+        // A PNG inside an icon is decoded as a PNG file is: its own header
+        // tells the work.
+        png = iconPngHeader(bytes);
+    }
     if (png.valid) {
         // Every row is inflated, and every pixel made 32-bit to be scaled:
         // a picture of one bit a pixel costs by its pixels.

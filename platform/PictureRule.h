@@ -95,8 +95,9 @@ qint64 headerCostBytes(const QByteArray& bytes, const QSize& fitInside, qint64 e
 qint64 progressiveJpegCoefficientBytes(const QByteArray& bytes);
 
 // The work its header says decoding `bytes` takes, in bytes of samples: the
-// bytes a PNG's rows inflate to or its pixels at 4 bytes, whichever is more,
-// a JPEG's samples; 0 for other kinds, or bytes whose header cannot be read.
+// bytes a PNG's rows inflate to or its pixels at 4 bytes, whichever is more
+// (also for a PNG that an icon file holds as the picture it is read by), a
+// JPEG's samples; 0 for other kinds, or bytes whose header cannot be read.
 qint64 decodeWorkBytes(const QByteArray& bytes);
 
 // The processor time decoding `bytes` may take: `baseMs` for any picture,

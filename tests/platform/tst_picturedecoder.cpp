@@ -23,7 +23,9 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/types.h>
 #include <zlib.h>
 
@@ -100,12 +102,12 @@ QByteArray sixteenBitPng(int side, int colorType, const QVector<quint16>& transp
 // its header before any pixel is made; refused by the decoder's memory
 // limit, which it meets at once because its header lies or its decoder
 // keeps more than the picture; refused for its memory or its time,
-// whichever it meets first; or either way: what its header tells fits,
-// and it is decoded unless the time limit, which grows with the work
-// the header tells, is met on a very slow computer (or a header that
-// tells no work, a drawing's). Every row holds to the memory bound and
-// ends within its time limit on the clock.
-enum class Ends { ByHeader, ByMemoryLimit, Refused, EitherWay };
+// whichever it meets first; decoded: what its header tells fits, and the
+// time limit grows with the work the header tells (several times what
+// this computer takes); or either way: its header tells no work (a
+// drawing's), so the time limit alone decides. Every row holds to the
+// memory bound and ends within its time limit on the clock.
+enum class Ends { ByHeader, ByMemoryLimit, Refused, Decoded, EitherWay };
 
 } // namespace
 
@@ -129,12 +131,12 @@ private slots:
         const QMap<QString, QPair<Ends, Ends>> ends = {
             {"icon holding a 16384 x 16384 PNG", {Ends::ByMemoryLimit, Ends::ByMemoryLimit}},
             // Whole, the icon's picture and its copy into the answer.
-            {"icon holding an 8192 x 8192 PNG", {Ends::EitherWay, Ends::Refused}},
-            {"interlaced 8192 x 8192 RGBA PNG", {Ends::EitherWay, Ends::EitherWay}},
+            {"icon holding an 8192 x 8192 PNG", {Ends::Decoded, Ends::Refused}},
+            {"interlaced 8192 x 8192 RGBA PNG", {Ends::Decoded, Ends::Decoded}},
             // Every coefficient is kept until the last scan.
             {"progressive 8192 x 8192 JPEG", {Ends::ByMemoryLimit, Ends::ByMemoryLimit}},
             {"progressive CMYK 6144 x 6144 JPEG", {Ends::ByMemoryLimit, Ends::ByMemoryLimit}},
-            {"16-bit 8192 x 8192 PNG", {Ends::EitherWay, Ends::EitherWay}},
+            {"16-bit 8192 x 8192 PNG", {Ends::Decoded, Ends::Decoded}},
             // The whole 8-bit picture, then a 32-bit copy of it.
             {"RLE8 8192 x 8192 BMP", {Ends::ByHeader, Ends::ByHeader}},
             {"drawing of 5^11 rectangles", {Ends::EitherWay, Ends::EitherWay}},
@@ -181,6 +183,9 @@ private slots:
             break;
         case Ends::Refused:
             QVERIFY(image.isNull());
+            break;
+        case Ends::Decoded:
+            QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
             break;
         case Ends::EitherWay:
             break;
@@ -255,6 +260,40 @@ private slots:
         }
         QCOMPARE(pictures.decode(hxtest::flatPng(10, 10)).size(), QSize(10, 10));
         QVERIFY(hxplatform::pictureDecoderProcessId() != first);
+    }
+
+    // A decoder that does not run for a while (stopped here for 8 s) is
+    // waited for a few times the picture's time limit on the clock, which
+    // grows with the work its header tells, as its processor time does: a
+    // picture whose header tells seconds of work is decoded when the decoder
+    // runs again, where one that tells none would be given up after 6 s.
+    void stoppedDecoderWaitedForByTheHeader_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("fitInside");
+        QTest::addRow("interlaced 8192 x 8192 RGBA PNG imported whole")
+            << hxtest::flatPngOf(8192, 8192, 6, 8, true) << QSize();
+        QTest::addRow("icon holding an 8192 x 8192 PNG in a result list")
+            << hxtest::lyingIco(hxtest::flatPng(8192, 8192)) << QSize(64, 64);
+    }
+    void stoppedDecoderWaitedForByTheHeader() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, fitInside);
+        QCOMPARE(hxplatform::PictureBudget().decode(hxtest::flatPng(8, 8)).size(), QSize(8, 8));
+        const qint64 decoder = hxplatform::pictureDecoderProcessId();
+        QVERIFY(decoder > 0);
+        hxplatform::PictureBudget pictures;
+        QCOMPARE(::kill(pid_t(decoder), SIGSTOP), 0);
+        std::thread resume([decoder] {
+            std::this_thread::sleep_for(std::chrono::seconds(8));
+            ::kill(pid_t(decoder), SIGCONT);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const QImage image = pictures.decode(bytes, fitInside, fitInside.isValid() ? 4 : 0);
+        const qint64 ms = clock.elapsed();
+        resume.join();
+        QVERIFY2(!image.isNull(), qPrintable(QStringLiteral("after %1 ms: %2").arg(ms).arg(pictures.refusal())));
+        QVERIFY2(ms >= 8000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     }
 
     // On a busy computer a decoder that waits for a processor is not given
