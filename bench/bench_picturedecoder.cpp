@@ -15,7 +15,11 @@
 // once it could run (a loaded machine's share of the wall time). Each run
 // reads one byte of every page of the picture it got, as showing it would:
 // the decoder's picture is a mapped memory file whose pages come in when
-// they are first read.
+// they are first read. own_mb_held_per_picture is what the program's own
+// (anonymous) memory grew by while it held the picture, with
+// own_mb_ratio_to_in_process on the decoder's runs: the decoder's picture
+// is its memory file mapped, none of whose pages is copied into the
+// program, where the program's own decode holds the picture in its heap.
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
 #include "platform/PictureRule.h"
@@ -67,6 +71,26 @@ std::map<int, double>& inProcessCpuMs() {
     return ms;
 }
 
+std::map<int, double>& inProcessHeldMb() {
+    static std::map<int, double> mb;
+    return mb;
+}
+
+// The program's own memory that is resident (RssAnon of /proc/self/status),
+// in bytes; -1 when unknown.
+qint64 anonymousResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:")) {
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
 qint64 processCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -111,7 +135,9 @@ void BM_OrdinaryPicture(benchmark::State& state) {
     QElapsedTimer clock;
     qint64 ns = 0;
     int pictures = 0;
+    qint64 heldBytes = 0;
     for (auto _ : state) {
+        const qint64 ownBefore = anonymousResidentBytes();
         clock.start();
         QImage image;
         if (inDecoder) {
@@ -132,6 +158,7 @@ void BM_OrdinaryPicture(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         ns += clock.nsecsElapsed();
         ++pictures;
+        heldBytes += anonymousResidentBytes() - ownBefore;
     }
     // Processor time of the loop as a whole (the page reads included); a
     // decoder that ended and was started again mid-loop is counted out.
@@ -148,15 +175,21 @@ void BM_OrdinaryPicture(benchmark::State& state) {
     }
     const double ms = pictures > 0 ? double(ns) / 1e6 / pictures : 0;
     const double cpuMs = pictures > 0 ? double(cpuNs) / 1e6 / pictures : 0;
+    const double heldMb = pictures > 0 ? double(heldBytes) / (1 << 20) / pictures : 0;
     state.counters["ms_per_picture"] = ms;
     state.counters["cpu_ms_per_picture"] = cpuMs;
+    state.counters["own_mb_held_per_picture"] = heldMb;
     if (!inDecoder) {
         inProcessMs()[kind] = ms;
         inProcessCpuMs()[kind] = cpuMs;
+        inProcessHeldMb()[kind] = heldMb;
     } else if (inProcessMs().count(kind) && inProcessMs()[kind] > 0) {
         state.counters["ratio_to_in_process"] = ms / inProcessMs()[kind];
         if (inProcessCpuMs()[kind] > 0) {
             state.counters["cpu_ratio_to_in_process"] = cpuMs / inProcessCpuMs()[kind];
+        }
+        if (inProcessHeldMb()[kind] > 1) {
+            state.counters["own_mb_ratio_to_in_process"] = heldMb / inProcessHeldMb()[kind];
         }
     }
 }

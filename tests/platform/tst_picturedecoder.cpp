@@ -337,14 +337,14 @@ private slots:
     }
 
     // The picture handed back lies over the decoder's sealed pages, which
-    // are read-only: drawing on it gives the drawer a picture of its own,
-    // and a copy taken before stays as it was decoded.
+    // are read-only: drawing on it, as a caller does with the picture the
+    // call returns, gives the drawer a picture of its own; a copy taken
+    // before stays as it was decoded.
     void decodedPictureCanBeDrawnOn() {
+        const QByteArray png = encodedPicture(photoLike(300, 200), "PNG");
         hxplatform::PictureBudget pictures;
-        QImage image = pictures.decode(encodedPicture(photoLike(300, 200), "PNG"));
+        QImage image = pictures.decode(png);
         QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
-        const QImage before = image;
-        const QRgb first = before.pixel(0, 0);
         {
             QPainter painter(&image);
             painter.fillRect(QRect(0, 0, 10, 10), QColor(1, 2, 3));
@@ -352,8 +352,45 @@ private slots:
         image.setPixel(299, 199, qRgb(4, 5, 6));
         QCOMPARE(image.pixel(5, 5), qRgb(1, 2, 3));
         QCOMPARE(image.pixel(299, 199), qRgb(4, 5, 6));
-        QCOMPARE(before.pixel(0, 0), first);
-        QVERIFY(before.pixel(299, 199) != qRgb(4, 5, 6));
+        const QImage decoded = QImage::fromData(png).convertToFormat(image.format());
+        QCOMPARE(image.pixel(150, 100), decoded.pixel(150, 100));
+
+        QImage drawnOn = pictures.decode(png);
+        QVERIFY2(!drawnOn.isNull(), qPrintable(pictures.refusal()));
+        const QImage before = drawnOn;
+        drawnOn.setPixel(0, 0, qRgb(7, 8, 9));
+        QCOMPARE(drawnOn.pixel(0, 0), qRgb(7, 8, 9));
+        QCOMPARE(before, decoded);
+    }
+
+    // The picture handed back is the decoder's memory file itself, mapped
+    // shared and read-only: none of its pages is copied into the program,
+    // whose own (anonymous) memory grows by far less than the picture.
+    void decodedPictureIsNotCopied() {
+        hxplatform::PictureBudget pictures;
+        QCOMPARE(pictures.decode(hxtest::flatPng(8, 8)).size(), QSize(8, 8));
+        const QByteArray png = hxtest::flatPng(4096, 4096);
+        const qint64 anonymousBefore = hxtest::processStatusBytes("RssAnon:");
+        const QImage image = pictures.decode(png);
+        const qint64 anonymousGrown = hxtest::processStatusBytes("RssAnon:") - anonymousBefore;
+        QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
+        QVERIFY(anonymousBefore > 0);
+        qInfo("a picture of %lld MB; the program's own memory grew %lld MB", image.sizeInBytes() / kMiB,
+              anonymousGrown / kMiB);
+        QVERIFY2(anonymousGrown < image.sizeInBytes() / 8, qPrintable(QStringLiteral("%1 MB").arg(anonymousGrown / kMiB)));
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const quintptr pixels = quintptr(image.constBits());
+        QByteArray mapping;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QList<QByteArray> range = fields.value(0).split('-');
+            if (range.size() == 2 && range.at(0).toULongLong(nullptr, 16) <= pixels &&
+                pixels < range.at(1).toULongLong(nullptr, 16)) {
+                mapping = line;
+            }
+        }
+        QVERIFY2(mapping.contains(" r--s ") && mapping.contains("memfd:hoardex-picture"), mapping.constData());
     }
 
     // 16-bit pictures with a transparent colour, at their own size, in the
