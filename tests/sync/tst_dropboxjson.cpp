@@ -32,6 +32,9 @@ private slots:
         QTest::addRow("long negative number in a bare array")
             << "[-123123123123123123123123123123]" << true << "_anonArray" << QDropboxJson::ArrayValue
             << "{\"_anonArray\": [-123123123123123123123123123123]}";
+        QTest::addRow("longer number in a bare array")
+            << "[237462374673276894279832749832423479823246327846]" << true << "_anonArray"
+            << QDropboxJson::ArrayValue << "{\"_anonArray\": [237462374673276894279832749832423479823246327846]}";
         QTest::addRow("longer negative number in a bare array")
             << "[-237462374673276894279832749832423479823246327846]" << true << "_anonArray"
             << QDropboxJson::ArrayValue << "{\"_anonArray\": [-237462374673276894279832749832423479823246327846]}";
@@ -181,6 +184,10 @@ private slots:
         QCOMPARE(json.hasKey(key), type != QDropboxJson::OtherValue || text.contains("null"));
         QCOMPARE(json.type(key), type);
         QCOMPARE(json.strContent(), written);
+        if (json.isAnonymousArray()) {
+            // The bare array's elements, each as the text wrote it.
+            QCOMPARE(json.getArray().join(QLatin1Char(',')), text.trimmed().mid(1, text.trimmed().size() - 2));
+        }
         // What the writer wrote reads back equal, and writes the same.
         QDropboxJson again(written);
         QVERIFY(again.isValid());
