@@ -794,6 +794,11 @@ private:
     // After the form stored the record at `index`: the views, the tree, the
     // statistics and the preview follow, and the database is marked changed.
     void showStoredItem(int index);
+    // Tells the grid that the form stored the record at `index`: its row
+    // alone moves to where a fresh sort (sub-sort included) puts it, or,
+    // after formulas were recounted over every record, the grid is built
+    // afresh. True when it was built afresh.
+    bool showStoredRow(int index);
     void connectViews();
     void buildFrame();
     void runStartupTasks();
@@ -1020,6 +1025,9 @@ private:
     // The fast edit stored a field of `record`: its grid row and, when it is
     // the one shown, the preview's page follow.
     void onFastEditStored(CDataFile::slinedata* record);
+    // The fast edit's store reaches the grid as the form's does
+    // (showStoredRow); the grid's current row stays.
+    void showFastEditRow(CDataFile::slinedata* record);
 
     LookupRunner m_lookupRunner;
     DeleteAskFunction m_deleteAsk;

@@ -163,14 +163,7 @@ void CDedorazor::showStoredItem(int index) {
     CListView* cards = listWidget->cardList;
     const int gridScroll = grid->verticalScrollBar()->value();
     const int cardScroll = cards->verticalScrollBar()->value();
-    // Formulas recounted over every record (after the form's arrows) may
-    // have changed any row; otherwise the stored record alone changed.
-    const bool recounted = datafile->fullRefresh && datafile->indexByFieldType(CDataFile::etFormula) >= 0;
-    if (recounted) {
-        UpdateList(true, false, QString());
-    } else {
-        UpdateListRecordsChanged({index});
-    }
+    const bool recounted = showStoredRow(index);
     if (catList && (recounted || !catList->recordsChanged({index}))) {
         catList->updateMenu(datafile);
     }
@@ -189,6 +182,18 @@ void CDedorazor::showStoredItem(int index) {
     datafile->localData.modified = true;
     // The title shows the change at once.
     update();
+}
+
+bool CDedorazor::showStoredRow(int index) {
+    // Formulas recounted over every record (after the form's arrows) may
+    // have changed any row; otherwise the stored record alone changed.
+    const bool recounted = datafile->fullRefresh && datafile->indexByFieldType(CDataFile::etFormula) >= 0;
+    if (recounted) {
+        UpdateList(true, false, QString());
+    } else {
+        UpdateListRecordsChanged({index});
+    }
+    return recounted;
 }
 
 void CDedorazor::OnMoveLeft(bool isReverse) {

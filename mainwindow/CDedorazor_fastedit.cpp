@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 void CDedorazor::connectCurrentItemSignals(bool on) {
     CDataGridView* grid = listWidget->gridView;
@@ -188,15 +189,17 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
     }
     CEntryDlg* form = edlg->m_pEntryDlg;
 
-    // The item the form still shows is saved as with Apply first.
+    // The item the form still shows is saved as with Apply first. While the
+    // fast edit shows, that store has reached the grid already
+    // (onFastEditStored).
     if (CDataFile::slinedata* previous = form->m_pLineData) {
+        const bool shownByStore = itemPreview->isFastEditActive();
         form->OnOk(true);
         if (datafile->doc.records.contains(previous)) {
-            grid->setSortingEnabled(false);
-            const int row = gridRowOfKey(previous->key);
-            grid->setSortingEnabled(true);
-            if (row >= 0) {
-                grid->updateTableRow(row);
+            if (!shownByStore) {
+                showFastEditRow(previous);
+            }
+            if (gridRowOfKey(previous->key) >= 0) {
                 if (!catList->recordsChanged({int(datafile->doc.records.indexOf(previous))})) {
                     catList->updateMenu(datafile);
                 }
@@ -262,14 +265,27 @@ void CDedorazor::onFastEditStored(CDataFile::slinedata* record) {
         !datafile->doc.records.contains(record)) {
         return;
     }
-    CDataGridView* grid = listWidget->gridView;
-    grid->setSortingEnabled(false);
-    const int row = gridRowOfKey(record->key);
-    if (row >= 0) {
-        grid->updateTableRow(row);
-    }
-    grid->setSortingEnabled(true);
+    showFastEditRow(record);
     if (itemPreview->currentRecord == record) {
         itemPreview->setCurrentItem(datafile, record);
+    }
+}
+
+void CDedorazor::showFastEditRow(CDataFile::slinedata* record) {
+    CDataGridView* grid = listWidget->gridView;
+    const int current = rowRecordIndex(grid->currentRow());
+    const int currentKey = current >= 0 ? datafile->doc.records.at(current)->key : -1;
+    const int scroll = grid->verticalScrollBar()->value();
+    if (showStoredRow(int(datafile->doc.records.indexOf(record))) && currentKey != -1) {
+        // Built afresh: the row the user is on comes back, without a new
+        // current-item change (the fast edit shows its item already, and
+        // another change would store it again).
+        const int row = gridRowOfKey(currentKey);
+        if (row >= 0) {
+            connectCurrentItemSignals(false);
+            grid->setCurrentCell(row, 0);
+            connectCurrentItemSignals(true);
+        }
+        grid->verticalScrollBar()->setValue(scroll);
     }
 }

@@ -6,6 +6,8 @@
 #include "entry/CEntryDlgWin.h"
 #include "entry/CLocationWidget.h"
 #include "entry/FieldEditorFactory.h"
+#include "entry/ToolkitFieldEditors.h"
+#include "widgets/CComboBox.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
@@ -57,7 +59,8 @@ namespace {
 using C = CDataFile;
 
 // A content with a small open database: Name (String), Count (Number),
-// Notes (Text), Tags, Place (Location), Writers (Authors), Pictures.
+// Notes (Text), Tags, Place (Location), Writers (Authors), Pictures, then
+// the `more` fields (type, id).
 struct Fixture {
     std::unique_ptr<CDedorazor> content = std::make_unique<CDedorazor>(nullptr);
     C* db = content->datafile;
@@ -67,7 +70,7 @@ struct Fixture {
     std::function<void(CEntryDlg*)> fill; // what the user does in the form
     bool ok = true;
 
-    explicit Fixture(int kind = 22) {
+    explicit Fixture(int kind = 22, const QList<QPair<C::EntryTypes, const char*>>& more = {}) {
         db->doc.docType = kind;
         db->doc.docName = QStringLiteral("Test");
         db->doc.forms.append(C::sForm{QStringLiteral("Main"), QIcon()});
@@ -78,6 +81,9 @@ struct Fixture {
         add(C::etLocation, "place");
         add(C::etAuthors, "writers");
         add(C::etImageList, "pictures");
+        for (const auto& field : more) {
+            add(field.first, field.second);
+        }
         db->construcDataLine(db->doc.defaultLine);
         db->setCFilePath(QStringLiteral("/nonexistent"));
         db->setCFileName(QStringLiteral("Test.hx"));
@@ -974,6 +980,110 @@ private slots:
         // Moving on no longer refills the form.
         f.content->onSelectItem(0);
         QCOMPARE(form->m_pLineData, beta);
+    }
+
+    // A field stored in the fast edit moves its row to where a fresh sort
+    // puts it, as the form's store does: sorted by city with a sub-sort by
+    // name, "c" moved from Zurich to Bern comes between b and d of Bern, and
+    // stays there when the grid is filtered again. Stored when the editor
+    // is left, or when another item is chosen; with formulas recounted over
+    // every record (after the form's arrows) the grid is built afresh and
+    // keeps its current row.
+    void fastEditStoreKeepsTheSort_data() {
+        QTest::addColumn<bool>("byLeaving"); // else by choosing another item
+        QTest::addColumn<bool>("namesDown"); // the sub-sort by name Z-A
+        QTest::addColumn<bool>("recounted");
+        QTest::addRow("the editor left") << true << false << false;
+        QTest::addRow("another item chosen") << false << false << false;
+        QTest::addRow("the editor left, names Z-A") << true << true << false;
+        QTest::addRow("the editor left, formulas recounted") << true << false << true;
+        QTest::addRow("another item chosen, formulas recounted") << false << false << true;
+    }
+    void fastEditStoreKeepsTheSort() {
+        QFETCH(bool, byLeaving);
+        QFETCH(bool, namesDown);
+        QFETCH(bool, recounted);
+        QList<QPair<C::EntryTypes, const char*>> more{{C::etCategory, "city"}};
+        if (recounted) {
+            more.prepend({C::etFormula, "total"});
+        }
+        Fixture f(22, more);
+        const int city = f.db->doc.docHeader.size() - 1;
+        const QList<QPair<QString, QString>> items{
+            {"b", "Bern"}, {"e", "Zurich"}, {"d", "Bern"}, {"c", "Zurich"}, {"a", "Aarau"}};
+        for (const auto& item : items) {
+            f.record(item.first)->setCategoryStringValue(city, item.second, "city");
+        }
+        f.show();
+        f.content->resize(1200, 800);
+        f.content->show();
+        int cityColumn = -1;
+        for (int c = 0; c < f.grid()->columnCount(); ++c) {
+            if (f.grid()->horizontalHeaderItem(c)->data(256).toInt() == city) {
+                cityColumn = c;
+            }
+        }
+        QVERIFY(cityColumn > 0);
+        f.content->slotSubSortingList();
+        f.content->pTab->m_pSubSortingBox->setCurrentIndex(namesDown ? 2 : 1); // name (Z-A) or (A-Z)
+        f.grid()->header->setSortIndicator(cityColumn, Qt::AscendingOrder); // as a header click does
+        QCOMPARE(f.db->doc.docProperties.value("subSortingId"), QString("name"));
+
+        const auto cityOf = [&f, city](int i) {
+            return f.db->doc.records.at(i)->getStringValue(city, C::etCategory, "city");
+        };
+        // The reference: the records sorted afresh by city, then by name.
+        const auto expected = [&] {
+            QVector<QPair<QString, QString>> rows;
+            for (int i = 0; i < f.db->doc.records.size(); ++i) {
+                rows.append({cityOf(i), f.nameAt(i)});
+            }
+            std::sort(rows.begin(), rows.end(), [namesDown](const auto& x, const auto& y) {
+                if (x.first != y.first) {
+                    return x.first < y.first;
+                }
+                return namesDown ? y.second < x.second : x.second < y.second;
+            });
+            QStringList texts;
+            for (const auto& row : rows) {
+                texts << row.first + ' ' + row.second;
+            }
+            return texts;
+        };
+        const auto shown = [&] {
+            QStringList texts;
+            for (int row = 0; row < f.rows(); ++row) {
+                const int index = f.content->rowRecordIndex(row);
+                texts << cityOf(index) + ' ' + f.nameAt(index);
+            }
+            return texts;
+        };
+        QCOMPARE(shown(), expected());
+
+        const int c = 3;
+        f.content->onSelectItem(c);
+        emit f.content->pTab->m_pEditButton->clicked(true);
+        QVERIFY(f.content->itemPreview->isFastEditActive());
+        CEntryDlg* form = f.content->edlg->m_pEntryDlg;
+        QCOMPARE(form->m_pLineData, f.db->doc.records.at(c));
+        auto* editor = qobject_cast<CComboFieldEditor*>(editorOf(form, city));
+        QVERIFY(editor);
+        QLineEdit* edit = editor->combo()->innerLineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, "Bern");
+        f.db->fullRefresh = recounted;
+        if (byLeaving) {
+            emit editor->left();
+        } else {
+            f.content->onSelectItem(1); // e
+            QCOMPARE(form->m_pLineData, f.db->doc.records.at(1));
+        }
+        QCOMPARE(cityOf(c), QString("Bern"));
+        QCOMPARE(f.rows(), items.size());
+        QCOMPARE(shown(), expected());
+        QCOMPARE(f.currentName(), QString(byLeaving ? "c" : "e"));
+        f.grid()->refilterRows();
+        QCOMPARE(shown(), expected());
     }
 
     // The web search page outlives a rebuilt form: the main window takes it
