@@ -9,6 +9,7 @@
 #include "mainwindow/CEulaDlg.h"
 #include "mainwindow/CURIEventFilter.h"
 #include "mainwindow/HX.h"
+#include "platform/DesktopServices.h"
 #include "platform/WebEngineGate.h"
 #include "settings/CAppSettings.h"
 #include "settings/Folders.h"
@@ -19,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdio>
@@ -143,6 +145,14 @@ int runProgram(int argc, char** argv, const std::function<void(HX*)>& windowMade
         }
         window->raise();
         window->activateWindow();
+    });
+
+    // A file or an address the desktop has no program for is not dropped
+    // without a word.
+    hxplatform::setOpenFailureHandler([told = QPointer<CDedorazor>(content)](const QUrl& url) {
+        if (told) {
+            told->tellNotOpened(url);
+        }
     });
 
     checkAndSendLogsToServer(content);

@@ -1,12 +1,12 @@
 #include "entry/CLocationWidget.h"
 
+#include "platform/DesktopServices.h"
 #include "entry/EditorStyle.h"
 #include "settings/StaticTranslate.h"
 #include "widgets/CLineEdit.h"
 #include "widgets/LocationUrl.h"
 #include "widgets/MassEdit.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -41,7 +41,7 @@ CLocationWidget::CLocationWidget(bool* keyFlag, CAppSettings* settings, QWidget*
     EditorStyle::apply(m_pSettings, m_pActionButton, DLG_TOOL, WT_BUTTON);
     EditorStyle::apply(m_pSettings, m_pLatEdit, DLG_TOOL, WT_EDIT);
     EditorStyle::apply(m_pSettings, m_pLonEdit, DLG_TOOL, WT_EDIT);
-    m_urlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_urlOpener = [](const QUrl& url) { hxplatform::openUrl(url); };
 }
 
 QString CLocationWidget::genLocationURL(double latitude, double longitude) {

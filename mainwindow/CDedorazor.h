@@ -185,6 +185,12 @@ public:
 
     // Installed by start-up: how logs reach the report service.
     void setLogSender(LogSender sender) { m_logSender = std::move(sender); }
+    // Tells the user, once the handler that asked has returned, that the
+    // desktop had no program to open url. The program installs it as the
+    // handler of addresses not opened.
+    void tellNotOpened(const QUrl& url);
+    // Its text: what could not be started, and the address or file it was for.
+    static QString notOpenedText(const QUrl& url);
     // Replaces the question box (tests answer without a dialog).
     void setAskFunction(AskFunction ask) { m_ask = std::move(ask); }
 
@@ -839,8 +845,8 @@ private:
     // An information box, or the installed InfoFunction.
     void inform(const QString& text, const QString& title);
     // Hands url to the desktop. False when there is no address (noAddress
-    // is shown) or no program took it (notOpened is shown).
-    bool openOrTell(const QUrl& url, const QString& noAddress, const QString& notOpened);
+    // is shown) or no program took it (notOpenedText is shown).
+    bool openOrTell(const QUrl& url, const QString& noAddress);
     // Opens the page a settings key names (see webSiteKey); noAddress is
     // shown when the key holds none.
     void openSettingPage(const QString& key, const QString& noAddress);

@@ -3,6 +3,7 @@
 // and the small window services.
 #include "mainwindow/CDedorazor.h"
 
+#include "platform/DesktopServices.h"
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
 #include "mainwindow/CStatusWidget.h"
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <memory>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayoutItem>
@@ -323,7 +323,7 @@ void CDedorazor::OnLUTimer() {
         const QString guide = settings->valueMap.value(setupGuideKey);
         const QUrl url = remoteUrl(guide, QString());
         if (!url.isEmpty()) {
-            QDesktopServices::openUrl(url);
+            hxplatform::openUrl(url);
         }
     }
     if (itemPreview) {

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrlQuery>
 #include "settings/ProgramText.h"
 
@@ -50,20 +51,43 @@ void CDedorazor::inform(const QString& text, const QString& title) {
     }
 }
 
-bool CDedorazor::openOrTell(const QUrl& url, const QString& noAddress, const QString& notOpened) {
+QString CDedorazor::notOpenedText(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (url.isLocalFile()) {
+        const QString path = QDir::toNativeSeparators(url.toLocalFile());
+        return QFileInfo(url.toLocalFile()).isDir()
+                   ? t("No file manager could be started to show the folder %1.").arg(path)
+                   : t("No program could be started to open %1.").arg(path);
+    }
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        return t("No web browser could be started to open %1.").arg(url.toDisplayString());
+    }
+    if (scheme == QLatin1String("mailto")) {
+        return t("No mail program could be started to write to %1.").arg(url.path());
+    }
+    return t("No program could be started to open %1.").arg(url.toDisplayString());
+}
+
+void CDedorazor::tellNotOpened(const QUrl& url) {
+    // The address may come from a web page's or a dialog's handler: the box
+    // waits until that has returned.
+    QTimer::singleShot(0, this, [this, url] { inform(notOpenedText(url), t("Message")); });
+}
+
+bool CDedorazor::openOrTell(const QUrl& url, const QString& noAddress) {
     if (url.isEmpty()) {
         inform(noAddress, t("Message"));
         return false;
     }
-    if (!hxplatform::openUrl(url)) {
-        inform(notOpened, t("Message"));
+    if (!hxplatform::openUrlQuietly(url)) {
+        inform(notOpenedText(url), t("Message"));
         return false;
     }
     return true;
 }
 
 void CDedorazor::openSettingPage(const QString& key, const QString& noAddress) {
-    openOrTell(remoteUrl(settings->valueMap.value(key), QString()), noAddress, t("No web browser could be started."));
+    openOrTell(remoteUrl(settings->valueMap.value(key), QString()), noAddress);
 }
 
 void CDedorazor::OnManual() {
@@ -89,7 +113,7 @@ void CDedorazor::sendMail(const QString& subject, const QString& body) {
         query.addQueryItem(QStringLiteral("body"), body);
     }
     url.setQuery(query);
-    openOrTell(url, QString(), t("No mail program could be started."));
+    openOrTell(url, QString());
 }
 
 void CDedorazor::OnSupport() {

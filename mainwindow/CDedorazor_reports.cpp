@@ -240,7 +240,9 @@ void CDedorazor::genPDFReport() {
         showReportError();
         return;
     }
-    hxplatform::openUrl(QUrl::fromLocalFile(path));
+    if (!hxplatform::openUrlQuietly(QUrl::fromLocalFile(path))) {
+        inform(hxreports::reportNotShownText(path), t("Message"));
+    }
 }
 
 // ---- the page flow: the full report and the item print ----
@@ -299,7 +301,7 @@ void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     if (!name.isEmpty()) {
         if (hxreports::writeUtf8TextFile(name, hxreports::printOnLoad(pageHtml))) {
             // The browser prints the page; without one the user is told.
-            if (!hxplatform::openUrl(QUrl::fromLocalFile(name))) {
+            if (!hxplatform::openUrlQuietly(QUrl::fromLocalFile(name))) {
                 pageProgress->hide();
                 inform(printing ? t("No web browser could be started to print the page.")
                                 : t("The page was saved, but no web browser could be started to show it."),

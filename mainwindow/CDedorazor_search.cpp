@@ -438,7 +438,7 @@ void CDedorazor::OnShowUserFiles() {
         return;
     }
     lastUserFilesUrl = QUrl::fromLocalFile(folder);
-    openOrTell(lastUserFilesUrl, QString(), t("No file manager could be started."));
+    openOrTell(lastUserFilesUrl, QString());
 }
 
 void CDedorazor::OnDataDefValues() {

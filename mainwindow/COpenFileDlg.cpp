@@ -396,8 +396,8 @@ void COpenFileDlg::onHelp() {
     const QUrl url = CDedorazor::remoteUrl(settings->valueMap.value(manualUrlKey), QString());
     if (url.isEmpty()) {
         CInfoDlgWin::showInfoMessageBox(t("Message"), t("No address is set for the user guide."), settings, this);
-    } else if (!hxplatform::openUrl(url)) {
-        CInfoDlgWin::showInfoMessageBox(t("Message"), t("No web browser could be started."), settings, this);
+    } else if (!hxplatform::openUrlQuietly(url)) {
+        CInfoDlgWin::showInfoMessageBox(t("Message"), CDedorazor::notOpenedText(url), settings, this);
     }
 }
 

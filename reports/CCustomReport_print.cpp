@@ -226,5 +226,12 @@ void CCustomReport::printReport(int mode) {
         showError();
         return;
     }
-    hxplatform::openUrl(QUrl::fromLocalFile(pdfName));
+    if (!hxplatform::openUrlQuietly(QUrl::fromLocalFile(pdfName))) {
+        const QString text = hxreports::reportNotShownText(pdfName);
+        if (m_info) {
+            m_info(t("Message"), text);
+        } else {
+            CInfoDlgWin::showInfoMessageBox(t("Message"), text, settings, this);
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #include "reports/ReportOutput.h"
 
+#include "settings/StaticTranslate.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
@@ -159,6 +162,11 @@ bool setDesignPaper(QPrinter* printer, const QSizeF& pageUnits) {
 
 QString withPdfSuffix(const QString& path) {
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
+}
+
+QString reportNotShownText(const QString& path) {
+    return StaticTranslate::t(QStringLiteral("The report was saved as %1, but no program could be started to show it."))
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace hxreports

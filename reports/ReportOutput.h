@@ -49,4 +49,8 @@ bool setDesignPaper(QPrinter* printer, const QSizeF& pageUnits);
 // path with ".pdf" appended when it has no suffix.
 QString withPdfSuffix(const QString& path);
 
+// What the user is told when a report was written to path but the desktop
+// had no program to show it: that it was saved, and where.
+QString reportNotShownText(const QString& path);
+
 } // namespace hxreports

@@ -1,5 +1,6 @@
 #include "widgets/CInfoDlg.h"
 
+#include "platform/DesktopServices.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
 #include "settings/Folders.h"
@@ -9,7 +10,6 @@
 #include "widgets/FileChoosers.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +141,7 @@ void CInfoDlg::OnWhatNes() {
         qDebug() << "CInfoDlg::OnWhatNes() no what's-new address set";
         return;
     }
-    QDesktopServices::openUrl(address);
+    hxplatform::openUrl(address);
 }
 
 void CInfoDlg::OnBrowseBackUp() {

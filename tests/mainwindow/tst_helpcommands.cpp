@@ -14,6 +14,7 @@
 #include "tests/common/HxTest.h"
 #include "tests/common/UrlOpenRecorder.h"
 #include "tests/database/BoxAnswerer.h"
+#include "tests/mainwindow/ReportWindow.h"
 #include "widgets/AweasomePushButton.h"
 
 #include <QAction>
@@ -167,17 +168,19 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::addRow("user guide, no address") << "guide" << "" << true << "No address is set for the user guide.";
         QTest::addRow("user guide, no browser")
-            << "guide" << COpenFileDlg::manualUrlKey << false << "No web browser could be started.";
+            << "guide" << COpenFileDlg::manualUrlKey << false
+            << "No web browser could be started to open https://example.org/page.";
         QTest::addRow("bug report, no address") << "bug" << "" << true << "No support mail address is set.";
         QTest::addRow("feature request, no mail program")
-            << "feature" << CDedorazor::supportMailKey << false << "No mail program could be started.";
+            << "feature" << CDedorazor::supportMailKey << false
+            << "No mail program could be started to write to help@example.org.";
         QTest::addRow("check for updates, no address")
             << "updates" << "" << true << "No address is set for the update check.";
         QTest::addRow("update scripts, no address")
             << "scripts" << "" << true << "No address is set for script updates.";
         QTest::addRow("files in database, none open") << "files" << "" << true << "No database is open.";
         QTest::addRow("files in database, no file manager")
-            << "files open" << "" << false << "No file manager could be started.";
+            << "files open" << "" << false << "No file manager could be started to show the folder %D/";
         QTest::addRow("send logs, no report address")
             << "logs" << "" << true << "The logs were not sent.\r\nNo report address is set.";
     }
@@ -213,7 +216,10 @@ private slots:
             emit buttons.value(command)->clicked(true);
         }
         hxplatform::setUrlOpener(previous);
-        QCOMPARE(shown, QStringList{told});
+        // %D: the database's folder; the message names a folder inside it.
+        told.replace("%D", dir.filePath("Coins"));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(told), qPrintable(shown.first()));
         QCOMPARE(asked.size(), key.isEmpty() && command != "files open" ? 0 : 1);
     }
 
@@ -408,6 +414,82 @@ private slots:
         // Connected again afterwards, once.
         emit content.itemPreview->imageClicked("host", source);
         QCOMPARE(opened.urls().size(), opens ? 2 : 0);
+    }
+
+    // ---- a desktop without a program for what the window hands it ----
+    void notOpenedText_data() {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("text"); // %D: the test's folder
+        QTest::addRow("a file") << QUrl::fromLocalFile("%D/report.pdf")
+                                << "No program could be started to open %D/report.pdf.";
+        QTest::addRow("a folder") << QUrl::fromLocalFile("%D")
+                                  << "No file manager could be started to show the folder %D.";
+        QTest::addRow("a web page") << QUrl("https://example.org/coins?id=7")
+                                    << "No web browser could be started to open https://example.org/coins?id=7.";
+        QTest::addRow("a mail address") << QUrl("mailto:help@example.org?subject=Hi")
+                                        << "No mail program could be started to write to help@example.org.";
+    }
+    void notOpenedText() {
+        QFETCH(QUrl, url);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        writeHelpFile(dir.filePath("report.pdf"), "%PDF");
+        if (url.isLocalFile()) {
+            url = QUrl::fromLocalFile(url.toLocalFile().replace("%D", dir.path()));
+        }
+        QCOMPARE(CDedorazor::notOpenedText(url), text.replace("%D", dir.path()));
+    }
+
+    // With no program on the desktop, what the window hands it is not
+    // dropped without a word: the user is told once, after the handler that
+    // asked has returned, naming the file or the address; a command that
+    // tells of it itself is not told of twice.
+    void desktopWithoutAProgramTells() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openHelpDatabase(content, dir.filePath("db"));
+        QStringList told;
+        content.setInfoFunction([&](const QString& text, const QString&) { told << text; });
+        QList<QUrl> asked;
+        const hxplatform::UrlOpener opener = hxplatform::setUrlOpener([&](const QUrl& url) {
+            asked << url;
+            return false;
+        });
+        const hxplatform::OpenFailureHandler handler =
+            hxplatform::setOpenFailureHandler([&content](const QUrl& url) { content.tellNotOpened(url); });
+        const QString picture = content.m_pStorage->getDocFolder() + "/1.jpg";
+        writeHelpFile(picture, "picture");
+        emit content.itemPreview->imageClicked("host", picture);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(told.isEmpty()); // not from inside the click's handler
+        const QString path = QFileInfo(picture).canonicalFilePath();
+        QTRY_COMPARE(told, QStringList{"No program could be started to open " + path + "."});
+        told.clear();
+        content.settings->valueMap.insert(COpenFileDlg::manualUrlKey, "https://example.org/manual");
+        content.OnManual();
+        QCoreApplication::processEvents();
+        QCOMPARE(told, QStringList{"No web browser could be started to open https://example.org/manual."});
+        hxplatform::setUrlOpener(opener);
+        hxplatform::setOpenFailureHandler(handler);
+    }
+
+    // The PDF list report, written where the desktop has no program to show
+    // it: the user is told it was saved, and where, once.
+    void listReportNotShownTellsWhere() {
+        reportwindow::ReportWindow w;
+        w.record("Penny", 1);
+        w.show();
+        const hxplatform::UrlOpener opener = hxplatform::setUrlOpener([](const QUrl&) { return false; });
+        const hxplatform::OpenFailureHandler handler =
+            hxplatform::setOpenFailureHandler([&w](const QUrl& url) { w.content->tellNotOpened(url); });
+        w.content->genPDFReport();
+        QCoreApplication::processEvents();
+        hxplatform::setUrlOpener(opener);
+        hxplatform::setOpenFailureHandler(handler);
+        const QString path = w.saveName + ".pdf";
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.messages, QStringList{"The report was saved as " + path +
+                                         ", but no program could be started to show it."});
     }
 
     // ---- password ----

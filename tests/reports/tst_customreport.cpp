@@ -127,6 +127,19 @@ class TestCustomReport : public QObject {
         return m;
     }
 
+    // A one-page report of the title field, as the manager's first entry.
+    bool writeTitleReport(CsvFixture& f) {
+        CReportPE doc(f.df.get(), &m_settings);
+        place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(20, 20, 300, 40));
+        QFile file(f.images->folder + "report1.hxr");
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        QDataStream out(&file);
+        out.setVersion(12);
+        return doc.save(out) == 0;
+    }
+
     CAppSettings m_settings;
 
 private slots:
@@ -387,15 +400,7 @@ private slots:
     void printDialogIsReadable() {
         CsvFixture f;
         f.addRecord();
-        {
-            CReportPE doc(f.df.get(), &m_settings);
-            place(doc.currentPage, CREPageItem::ItDataField, "title", QRectF(20, 20, 300, 40));
-            QFile file(f.images->folder + "report1.hxr");
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QDataStream out(&file);
-            out.setVersion(12);
-            QCOMPARE(doc.save(out), 0);
-        }
+        QVERIFY(writeTitleReport(f));
         auto m = manager(f);
         m->printItems = {0};
         m->show();
@@ -443,6 +448,27 @@ private slots:
         m->printReport(0);
         QVERIFY(asked);
         QCOMPARE(seen.join(QStringLiteral(" | ")), QStringLiteral("Print Report"));
+    }
+
+    // A PDF written where the desktop has no program to show it: the user
+    // is told it was saved, and where.
+    void pdfNotShownTellsWhere() {
+        CsvFixture f;
+        f.addRecord();
+        QVERIFY(writeTitleReport(f));
+        auto m = manager(f);
+        m->printItems = {0};
+        const QString target = f.dir.path() + "/out.pdf";
+        m->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+        m->setPageSettingsFunction([](QPrinter*) { return 0; });
+        QStringList told;
+        m->setInfoFunction([&told](const QString&, const QString& text) { told << text; });
+        const hxplatform::UrlOpener previous = hxplatform::setUrlOpener([](const QUrl&) { return false; });
+        m->printReport(1);
+        hxplatform::setUrlOpener(previous);
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(told, QStringList{"The report was saved as " + target +
+                                   ", but no program could be started to show it."});
     }
 
     // A report whose body is damaged opens nothing: Edit runs no designer,
