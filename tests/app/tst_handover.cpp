@@ -111,6 +111,24 @@ QString docName(const QString& path) {
     return info.docName;
 }
 
+// The files a test hands over: copies of two samples, the first to open and
+// the other to hand over, and a text file that is no database.
+struct HandedFiles {
+    QTemporaryDir files;
+    QString first = samplefixture::copySample("Coins.hx", files.path());
+    QString other = samplefixture::copySample("Books.hx", files.path());
+    QString notes = files.filePath("notes.txt");
+    bool notesWritten = writeNotes();
+
+    bool made() const { return !first.isEmpty() && !other.isEmpty() && notesWritten; }
+
+private:
+    bool writeNotes() const {
+        QFile f(notes);
+        return f.open(QIODevice::WriteOnly) && f.write("Shopping: stamp hinges, a loupe.\n") > 0;
+    }
+};
+
 } // namespace
 
 class TestHandOver : public QObject {
@@ -147,16 +165,11 @@ private slots:
         QFETCH(int, removed);
         QFETCH(bool, maximized);
         Desktop desk;
-        QTemporaryDir files;
-        const QString first = samplefixture::copySample("Coins.hx", files.path());
-        const QString other = samplefixture::copySample("Books.hx", files.path());
-        QVERIFY(!first.isEmpty() && !other.isEmpty());
-        const QString notes = files.filePath("notes.txt");
-        {
-            QFile f(notes);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("Shopping: stamp hinges, a loupe.\n");
-        }
+        const HandedFiles handed;
+        QVERIFY(handed.made());
+        const QString& first = handed.first;
+        const QString& other = handed.other;
+        const QString& notes = handed.notes;
         const int items = itemCount(first);
         QVERIFY(items > 1);
 
@@ -262,16 +275,11 @@ private slots:
         QFETCH(bool, change);
         QFETCH(QStringList, answers);
         Desktop desk;
-        QTemporaryDir files;
-        const QString first = samplefixture::copySample("Coins.hx", files.path());
-        const QString other = samplefixture::copySample("Books.hx", files.path());
-        QVERIFY(!first.isEmpty() && !other.isEmpty());
-        const QString notes = files.filePath("notes.txt");
-        {
-            QFile f(notes);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("Shopping: stamp hinges, a loupe.\n");
-        }
+        const HandedFiles handed;
+        QVERIFY(handed.made());
+        const QString& first = handed.first;
+        const QString& other = handed.other;
+        const QString& notes = handed.notes;
         const int items = itemCount(first);
         QVERIFY(items > 1);
         {
