@@ -105,6 +105,42 @@ QVector<double> shareWidths(const QVector<double>& least, const QVector<double>&
     return widths;
 }
 
+// The widths as shareWidths gives them, where the columns marked empty hold
+// no value: while the others need more room than the page has, an empty
+// column keeps only its least width (its header cut to a mark) and the
+// room goes to the columns with values; what is left once those hold their
+// values whole widens the empty columns' headers again.
+QVector<double> shareWithEmpty(const QVector<double>& least, const QVector<double>& natural, const QVector<bool>& empty,
+                               double room) {
+    const int n = natural.size();
+    if (std::accumulate(natural.begin(), natural.end(), 0.0) <= room || !empty.contains(true)) {
+        return shareWidths(least, natural, room);
+    }
+    QVector<double> valueLeast;
+    QVector<double> valueNatural;
+    double emptyLeast = 0;
+    double emptyGrowth = 0;
+    for (int i = 0; i < n; ++i) {
+        if (empty.at(i)) {
+            emptyLeast += least.at(i);
+            emptyGrowth += natural.at(i) - least.at(i);
+        } else {
+            valueLeast << least.at(i);
+            valueNatural << natural.at(i);
+        }
+    }
+    const double valueRoom = std::max(0.0, room - emptyLeast);
+    const double spare = valueRoom - std::accumulate(valueNatural.begin(), valueNatural.end(), 0.0);
+    const QVector<double> values = spare >= 0 ? valueNatural : shareWidths(valueLeast, valueNatural, valueRoom);
+    // Below 1: the natural widths of all the columns do not fit the room.
+    const double grow = spare > 0 && emptyGrowth > 0 ? std::min(1.0, spare / emptyGrowth) : 0;
+    QVector<double> widths(n);
+    for (int i = 0, v = 0; i < n; ++i) {
+        widths[i] = empty.at(i) ? least.at(i) + (natural.at(i) - least.at(i)) * grow : values.at(v++);
+    }
+    return widths;
+}
+
 } // namespace
 
 ListReport::ListReport(CDataGridView* grid, CDataFile* db, CStorage* storage)
@@ -233,13 +269,18 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
 
     QVector<double> least(columns, 0);
     QVector<double> natural(columns, 0);
+    QVector<bool> empty(columns, true); // no value in any row: no text, no picture
     for (int r = 0; r < m_cells.size(); ++r) {
         for (int c = 0; c < columns && c < m_cells.at(r).size(); ++c) {
             const Cell& cell = m_cells.at(r).at(c);
             if (cell.pictureWidth >= 0) {
                 least[c] = std::max(least[c], cell.pictureWidth);
                 natural[c] = std::max(natural[c], cell.pictureWidth);
+                empty[c] = empty[c] && cell.pictureWidth <= 0;
                 continue;
+            }
+            if (r > 0 && !cell.text.trimmed().isEmpty()) {
+                empty[c] = false;
             }
             // A header's words do not hold their column open: an empty
             // column stays narrow, and a header is cut before the values.
@@ -257,11 +298,17 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
     // A column is never narrower than a mark and a letter, unless so many
     // columns would not fit the page: no column is placed beyond it.
     const double narrowest = std::min(widthOf(1, QStringLiteral("W\u2026")), room / columns);
+    // A column without values needs no more than its header cut to a mark.
+    const double mark = std::ceil(widthOf(0, QString(QChar(0x2026))));
     for (int c = 0; c < columns; ++c) {
-        least[c] = std::max(least[c], narrowest);
+        if (empty.at(c)) {
+            least[c] = std::min(natural[c], std::min(mark, room / columns));
+        } else {
+            least[c] = std::max(least[c], narrowest);
+        }
         natural[c] = std::max(natural[c], least[c]);
     }
-    QVector<double> contents = shareWidths(least, natural, room);
+    QVector<double> contents = shareWithEmpty(least, natural, empty, room);
     QVector<double> widths(columns);
     for (int c = 0; c < columns; ++c) {
         contents[c] = std::floor(contents[c]);
@@ -282,6 +329,11 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
         if (isNumber(text)) {
             // A blank inside a number does not break the line.
             return elide(text.simplified()).replace(QLatin1Char(' '), QChar(0x00a0));
+        }
+        if (row == 0 && empty.at(column)) {
+            // The header of a column without values is cut as a whole, to
+            // one line.
+            return elide(text.simplified());
         }
         const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         QStringList shown;

@@ -35,9 +35,11 @@ public:
     bool build(InertTextDocument* document, const QList<int>& rows, const Progress& progress = {});
     // Fits the table of the last build to the page of `device` (its page
     // layout set) and lays the document out again: column widths follow
-    // their contents (an empty column is narrow), text wraps only at blanks,
-    // a word longer than its column is elided with a mark, and a number
-    // stays on one line, whole or elided.
+    // their contents (an empty column is narrow, and while the columns with
+    // values need more room than the page has, no wider than its header cut
+    // to a mark), text wraps only at blanks, a word longer than its column
+    // is elided with a mark, and a number stays on one line, whole or
+    // elided.
     void fitToPage(InertTextDocument* document, QPaintDevice* device);
     // The table text of the last build or fit.
     const QString& html() const { return m_html; }

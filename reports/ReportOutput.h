@@ -22,8 +22,12 @@ bool replaceFile(const QString& tmp, const QString& target);
 bool writeUtf8TextFile(const QString& path, const QString& text);
 
 // Prints the document on the printer's pages within the printer's margins
-// and nothing more, each page numbered at its bottom right. False when the
-// printer could not be written.
+// and nothing more, each page filled down to the line kept at its foot for
+// its number, which is printed at the bottom right. A document that holds a
+// table is cut between the table's body rows: every page begins with the
+// header rows and holds whole rows only; a row higher than a page runs over
+// onto the next ones, cut between its lines. False when the printer could
+// not be written.
 bool printWithinMargins(const QTextDocument* document, QPrinter* printer);
 
 // Prints the document as PDF into path through a temporary file on the

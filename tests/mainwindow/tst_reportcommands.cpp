@@ -7,18 +7,27 @@
 #include "tests/mainwindow/ReportWindow.h"
 #include "widgets/InertText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QItemSelectionModel>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
-#include <QHeaderView>
 #include <QToolButton>
 #include <algorithm>
 #include <numeric>
+
+// The resolution of the documents' own lengths (CSS pixels in their HTML).
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 using reportwindow::ReportWindow;
 using reportwindow::run;
@@ -58,6 +67,98 @@ QString checkHtml(const QString& path) {
     hxtest::runPython(hxtest::dataFolder() + "../preview/check_html.py", {path}, &out);
     return QString::fromUtf8(out).trimmed();
 }
+
+// What listpages.py reads from a list report's PDF (see there).
+QJsonObject listPdfPages(const QString& path, bool edges = false) {
+    QByteArray out;
+    QByteArray err;
+    QStringList args{path};
+    if (edges) {
+        args << QStringLiteral("--edges");
+    }
+    if (hxtest::runPython(QStringLiteral("listpages.py"), args, &out, &err) != 0) {
+        qWarning("%s", err.constData());
+    }
+    return QJsonDocument::fromJson(out).object();
+}
+
+QStringList jsonStrings(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& item : value.toArray()) {
+        list << item.toString();
+    }
+    return list;
+}
+
+// Points in one CSS pixel of a document.
+double cssPixel() {
+    return 72.0 / qt_defaultDpiY();
+}
+
+// The tag of row n of the tables below, which its cells' words begin with.
+QString rowTag(int n) {
+    return QStringLiteral("R%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// The page settings of a list report: A4 in this orientation, with these
+// margins (inches, left, top, right, bottom).
+void setListPage(ReportWindow& w, QPageLayout::Orientation orientation, const QList<double>& margins) {
+    w.content->settings->marginLeft = margins.at(0);
+    w.content->settings->marginTop = margins.at(1);
+    w.content->settings->marginRight = margins.at(2);
+    w.content->settings->marginBottom = margins.at(3);
+    w.content->setPageSettingsFunction([orientation](QPrinter* printer) {
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageOrientation(orientation);
+        return 0;
+    });
+}
+
+// A printer set up as the list report's, and the table of the grid's rows
+// fitted to it.
+struct FittedTable {
+    QPrinter printer{QPrinter::HighResolution};
+    InertTextDocument document;
+    hxreports::ListReport table;
+    FittedTable(ReportWindow& w, QPageLayout::Orientation orientation, const QList<double>& margins)
+        : table(w.grid(), w.db, w.content->m_pStorage) {
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(orientation);
+        printer.setPageMargins(margins.at(0), margins.at(1), margins.at(2), margins.at(3), QPrinter::Inch);
+        table.build(&document, hxreports::shownRows(w.grid(), false));
+        table.fitToPage(&document, &printer);
+    }
+    // The line under each page kept for its number: a line of the
+    // document's font and 5 pt above it, in printer dots.
+    double numberLine() {
+        return QFontMetricsF(document.defaultFont(), &printer).height() + 5.0 * printer.logicalDpiY() / 72;
+    }
+    // The rows of each page as Qt's own layout paginates the same table
+    // over the printable height less the number's line: the text of each
+    // body row's first cell, page by page.
+    QList<QStringList> qtPages() {
+        std::unique_ptr<QTextDocument> copy(document.clone());
+        copy->documentLayout()->setPaintDevice(&printer);
+        QTextFrameFormat root = copy->rootFrame()->frameFormat();
+        root.setMargin(0);
+        copy->rootFrame()->setFrameFormat(root);
+        const double height = printer.height() - numberLine();
+        copy->setPageSize(QSizeF(printer.width(), height));
+        QList<QStringList> pages;
+        for (QTextFrame* frame : copy->rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            for (int r = 1; table && r < table->rows(); ++r) {
+                const QTextBlock block = table->cellAt(r, 0).firstCursorPosition().block();
+                const int page = int(copy->documentLayout()->blockBoundingRect(block).top() / height);
+                while (pages.size() <= page) {
+                    pages.append(QStringList());
+                }
+                pages[page] << block.text();
+            }
+        }
+        return pages;
+    }
+};
 
 QString readText(const QString& path) {
     QFile file(path);
@@ -212,6 +313,275 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2 %3").arg(widths.at(0)).arg(widths.at(2)).arg(widths.at(3))));
     }
 
+    // Each page holds the rows that Qt's own layout of the same table puts
+    // on a page as high as the paper less the margins and the line for the
+    // page number: the same rows, page by page.
+    void listPagesAsQtLaysThem_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("records");
+        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait) << 150;
+        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape) << 100;
+    }
+    void listPagesAsQtLaysThem() {
+        QFETCH(int, orientation);
+        QFETCH(int, records);
+        const auto layout = QPageLayout::Orientation(orientation);
+        const QList<double> margins{0.5, 0.6, 0.4, 0.7};
+        ReportWindow w({{C::etString, "Country"}, {C::etInteger, "Year"}});
+        for (int k = 0; k < records; ++k) {
+            C::slinedata* r = w.record(rowTag(k), k % 6);
+            r->setStringValue(4, QStringLiteral("Sweden"), C::etString, "country");
+            r->setIntValue(5, 1850 + k, C::etInteger, "year");
+        }
+        w.show();
+        setListPage(w, layout, margins);
+        w.content->genPDFReport();
+        const QJsonObject pdf = listPdfPages(w.saveName + ".pdf");
+        QList<QStringList> printed;
+        for (const QJsonValue& page : pdf.value("pages").toArray()) {
+            printed << jsonStrings(page.toObject().value("rows"));
+        }
+        FittedTable qt(w, layout, margins);
+        const QList<QStringList> expected = qt.qtPages();
+        QVERIFY(expected.size() > 2);
+        const auto counts = [](const QList<QStringList>& pages) {
+            QStringList shown;
+            for (const QStringList& page : pages) {
+                shown << QString::number(page.size());
+            }
+            return shown.join(' ');
+        };
+        QVERIFY2(printed == expected, qPrintable("rows per page " + counts(printed) + ", Qt's " + counts(expected) +
+                                                 "; first page " + printed.value(0).join(' ')));
+    }
+
+    // A row is printed whole on one page, its picture with it: one that
+    // does not fit begins the next page. Only a row higher than a page runs
+    // over, from the top of a page of its own. Each page but the last is
+    // filled: the next page's first row would not have fitted below its
+    // last one.
+    void listRowsStayWhole_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait);
+        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape);
+    }
+    void listRowsStayWhole() {
+        QFETCH(int, orientation);
+        const auto layout = QPageLayout::Orientation(orientation);
+        const QList<double> margins{0.5, 0.6, 0.4, 0.7};
+        ReportWindow w({{C::etString, "Remarks"}});
+        const int records = 90;
+        const int tall = 47; // a note longer than a page
+        QSet<QString> pictured;
+        for (int k = 0; k < records; ++k) {
+            QStringList note;
+            const int words = k == tall ? 3000 : (k * 7) % 23;
+            for (int n = 0; n < words; ++n) {
+                note << rowTag(k) + QStringLiteral("n%1").arg(n);
+            }
+            C::slinedata* r = w.record(rowTag(k), k % 4, note.join(' '));
+            r->setStringValue(4, rowTag(k) + QStringLiteral("r1 ") + rowTag(k) + QStringLiteral("r2"), C::etString,
+                              "remarks");
+        }
+        w.show();
+        for (int k = 0; k < records; ++k) {
+            if (k % 3 != 1) {
+                continue;
+            }
+            const int position = hxreports::rowPosition(w.grid(), w.db, k);
+            QVERIFY(position >= 0);
+            w.thumbnails(position, {QSize(80, 60 + (k % 5) * 5)});
+            pictured << hxreports::cellText(w.grid(), k, 0);
+        }
+        setListPage(w, layout, margins);
+        w.content->genPDFReport();
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            QFile::copy(w.saveName + ".pdf", qEnvironmentVariable("HX_SHOT_DIR") +
+                                                 QStringLiteral("/list-rows-%1.pdf").arg(QTest::currentDataTag()));
+        }
+        const QJsonObject pdf = listPdfPages(w.saveName + ".pdf");
+        const QJsonArray pages = pdf.value("pages").toArray();
+        const QJsonObject rows = pdf.value("rows").toObject();
+        QVERIFY(pages.size() > 3);
+        QCOMPARE(rows.size(), records);
+
+        FittedTable fitted(w, layout, margins);
+        const double toPt = 72.0 / fitted.printer.logicalDpiY();
+        const double bottom =
+            pages.at(0).toObject().value("height").toDouble() - margins.at(3) * 72 - fitted.numberLine() * toPt;
+        // A cell's padding and border (4 and 1 CSS pixels), the space
+        // between rows (2) and the table's border below them, in points.
+        const double edge = 5 * cssPixel();
+        const double spacing = 2 * cssPixel();
+        const double below = 3 * cssPixel();
+        QStringList order;
+        QVector<int> picturesOn(pages.size() + 1, 0);
+        for (int p = 0; p < pages.size(); ++p) {
+            const QJsonObject page = pages.at(p).toObject();
+            const QStringList tags = jsonStrings(page.value("rows"));
+            for (const QString& tag : tags) {
+                const QJsonArray on = rows.value(tag).toObject().value("pages").toArray();
+                if (tag == rowTag(tall)) {
+                    // Runs over from the top of a page of its own.
+                    QVERIFY2(on.size() > 1, qPrintable(tag));
+                    QVERIFY2(on.first().toInt() != p + 1 || tags.first() == tag, qPrintable(tags.join(' ')));
+                } else {
+                    QVERIFY2(on.size() == 1,
+                             qPrintable(tag + " is printed on pages " + QString::fromUtf8(QJsonDocument(on).toJson())));
+                }
+                if (on.first().toInt() == p + 1) {
+                    order << tag;
+                    picturesOn[p] += pictured.contains(tag) ? 1 : 0;
+                }
+            }
+            QVERIFY2(page.value("images").toInt() == picturesOn.at(p),
+                     qPrintable(QStringLiteral("page %1: %2 pictures, rows with pictures %3")
+                                    .arg(p + 1)
+                                    .arg(page.value("images").toInt())
+                                    .arg(picturesOn.at(p))));
+        }
+        QStringList all; // the grid's order
+        for (const int row : hxreports::shownRows(w.grid(), false)) {
+            all << hxreports::cellText(w.grid(), row, 0);
+        }
+        QCOMPARE(order, all);
+        for (int p = 0; p + 1 < pages.size(); ++p) {
+            const QStringList tags = jsonStrings(pages.at(p).toObject().value("rows"));
+            if (tags.last() == rowTag(tall)) {
+                continue;
+            }
+            // The next page's first row, as high as its words and the edges
+            // of its cell, or its picture, did not fit below this page's
+            // last row.
+            const QString next = jsonStrings(pages.at(p + 1).toObject().value("rows")).first();
+            const QJsonArray last =
+                rows.value(tags.last()).toObject().value("extent").toObject().value(QString::number(p + 1)).toArray();
+            const QJsonArray first =
+                rows.value(next).toObject().value("extent").toObject().value(QString::number(p + 2)).toArray();
+            const double used = last.at(1).toDouble() + edge;
+            double height = first.at(1).toDouble() - first.at(0).toDouble();
+            if (pictured.contains(next)) {
+                height = std::max(height, 30 * cssPixel() + spacing); // the picture's 30 pixels and border
+            }
+            if (next == rowTag(tall)) {
+                continue;
+            }
+            const double needed = used + spacing + height + 2 * edge + below;
+            QVERIFY2(needed > bottom - 4, qPrintable(QStringLiteral("page %1 ends its rows at %2 pt, %3 pt above "
+                                                                    "its foot; the next row needs %4 pt")
+                                                         .arg(p + 1)
+                                                         .arg(used)
+                                                         .arg(bottom - used)
+                                                         .arg(needed - used)));
+        }
+    }
+
+    // A column without values takes no more than its header cut to a mark
+    // while the columns with values need more room than the page has; the
+    // room goes to those. What they leave widens the empty columns'
+    // headers, printed whole where the page has room for all. The table
+    // stays within the printable width.
+    void listEmptyColumnsGiveTheirRoom_data() {
+        QTest::addColumn<int>("valueColumns");
+        QTest::addColumn<bool>("cut");          // the values need more room than the page has
+        QTest::addColumn<bool>("headersWhole"); // the empty columns' headers are printed whole
+        QTest::addRow("21 columns, values cut") << 13 << true << false;
+        QTest::addRow("10 columns, values whole") << 2 << false << false;
+        QTest::addRow("8 columns, room to spare") << 0 << false << true;
+    }
+    void listEmptyColumnsGiveTheirRoom() {
+        QFETCH(int, valueColumns);
+        QFETCH(bool, cut);
+        QFETCH(bool, headersWhole);
+        const QStringList emptyHeaders{"ID or Serial", "BarCode", "Custom", "Size"};
+        QList<QPair<C::EntryTypes, QString>> extra;
+        for (int i = 0; i < valueColumns; ++i) {
+            extra.append({i % 2 ? C::etNumber : C::etString, QStringLiteral("Value%1").arg(i)});
+        }
+        for (const QString& header : emptyHeaders) {
+            extra.append({C::etString, header});
+        }
+        ReportWindow w(extra);
+        for (int k = 0; k < 6; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Sestertius %1").arg(k), 2);
+            for (int i = 0; i < valueColumns; ++i) {
+                const int f = 4 + i;
+                const QString id = w.db->doc.docHeader.at(f).fieldId;
+                if (i % 2) {
+                    r->setDoubleValue(f, 1234567.25 + k, id);
+                } else {
+                    // Words too long for a column of a full page.
+                    r->setStringValue(
+                        f,
+                        (headersWhole ? QStringLiteral("Aureus%1") : QStringLiteral("Aureus%1Denarius Quinarius"))
+                            .arg(k),
+                        C::etString, id);
+                }
+            }
+        }
+        w.show();
+        const QList<double> margins{0.5, 0.6, 0.4, 0.7};
+        setListPage(w, QPageLayout::Portrait, margins);
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        const QStringList lines = pdfLines(path);
+        const QStringList header = lines.value(0).split(' ');
+        const QString mark(QChar(0x2026));
+
+        FittedTable fitted(w, QPageLayout::Portrait, margins);
+        static const QRegularExpression th(QStringLiteral("<th width=\"([0-9]+)\">"));
+        QList<int> widths;
+        auto heads = th.globalMatch(fitted.table.html());
+        while (heads.hasNext()) {
+            widths << heads.next().captured(1).toInt();
+        }
+        QCOMPARE(widths.size(), 4 + valueColumns + emptyHeaders.size());
+        // The empty columns: Thumbnail and Note, then those named above.
+        QList<int> empties{2, 3};
+        for (int i = 0; i < emptyHeaders.size(); ++i) {
+            empties << 4 + valueColumns + i;
+        }
+        QFont bold = fitted.document.defaultFont();
+        bold.setPointSizeF(8);
+        bold.setBold(true);
+        const double markWidth = QFontMetricsF(bold, &fitted.printer).horizontalAdvance(mark) * qt_defaultDpiY() /
+                                 fitted.printer.logicalDpiX();
+        QString shown;
+        for (int c = 0; c < widths.size(); ++c) {
+            shown += hxreports::headerText(w.grid(), c) + '=' + QString::number(widths.at(c)) + ' ';
+        }
+        const QStringList body = lines.mid(1).join(' ').split(' ');
+        const bool valuesCut = std::any_of(body.begin(), body.end(), [&](const QString& word) {
+            return word.endsWith(mark) && QStringLiteral("Aureus").startsWith(word.chopped(1));
+        });
+        QVERIFY2(valuesCut == cut, qPrintable(lines.join('\n')));
+        if (cut) {
+            // Each empty column as wide as the mark and the cell's padding;
+            // its header printed as the mark alone.
+            for (const int c : qAsConst(empties)) {
+                QVERIFY2(widths.at(c) <= std::ceil(markWidth) + 8 + 1, qPrintable(shown));
+            }
+            QVERIFY2(header.count(mark) == empties.size(), qPrintable(header.join(' ')));
+        }
+        for (const QString& name : emptyHeaders) {
+            QVERIFY2(lines.value(0).contains(name) == headersWhole, qPrintable(header.join(' ')));
+        }
+        // The columns, each with its cells' borders and the space between
+        // cells (1 and 2 CSS pixels), and the table's border and space, take
+        // no more than the printable width.
+        const double printable = (595.28 - (margins.at(0) + margins.at(2)) * 72) / cssPixel();
+        const double taken = std::accumulate(widths.begin(), widths.end(), 0.0) + widths.size() * 4 + 4;
+        QVERIFY2(taken <= printable,
+                 qPrintable(QStringLiteral("%1 of %2 px: %3").arg(taken).arg(printable).arg(shown)));
+        const double right = 595.28 - margins.at(2) * 72;
+        const double inkRight =
+            listPdfPages(path, true).value("edges").toArray().first().toObject().value("right").toDouble();
+        QVERIFY2(
+            inkRight <= right + 0.5 && inkRight > right - 1.5 * widths.size(),
+            qPrintable(
+                QStringLiteral("the table's right border at %1 pt, the margin at %2 pt").arg(inkRight).arg(right)));
+    }
+
     void listWrapsAtBlanks() {
         const QList<QPair<C::EntryTypes, QString>> extra = {
             {C::etString, "Country"}, {C::etInteger, "Year"},   {C::etNumber, "Value"},  {C::etNumber, "Estimate"},
@@ -287,8 +657,13 @@ private slots:
         QVERIFY(!printed.isEmpty());
         const QString mark(QChar(0x2026));
         QStringList elided;
+        int marksAlone = 0;
         for (const QString& word : qAsConst(printed)) {
             if (words.contains(word)) {
+                continue;
+            }
+            if (word == mark) {
+                ++marksAlone; // the header of a column without values
                 continue;
             }
             // Anything else is a beginning of a word or number, with the mark.
@@ -298,6 +673,7 @@ private slots:
                      qPrintable(word));
             elided << word;
         }
+        QCOMPARE(marksAlone, 4); // Thumbnail, Note, Remarks, Plate
         // The long word is elided; every number is printed on one line,
         // whole or elided.
         QVERIFY2(std::any_of(elided.cbegin(), elided.cend(),
