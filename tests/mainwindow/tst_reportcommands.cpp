@@ -273,7 +273,6 @@ private slots:
         const double left = w.content->settings->marginLeft * 72;
         const double right = 595.28 - w.content->settings->marginRight * 72;
         double leftmost = 595.28;
-        double rightmost = 0;
         static const QRegularExpression wordBox(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" "
                                                                "xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
         auto found = wordBox.globalMatch(run("pdftotext", {"-bbox", path, "-"}));
@@ -282,14 +281,24 @@ private slots:
             const QRegularExpressionMatch word = found.next();
             QVERIFY2(word.captured(2).toDouble() <= right, qPrintable(word.captured(3) + " at " + word.captured(2)));
             leftmost = std::min(leftmost, word.captured(1).toDouble());
-            rightmost = std::max(rightmost, word.captured(2).toDouble());
             ++words;
         }
         QVERIFY(words > columns);
         // The table starts at the left margin and takes the width to the
-        // right one (a cell's padding and border inside each edge).
+        // right one: its borders, the ink of the page above its number, lie
+        // at the left margin and short of the right one by no more than the
+        // room each column keeps for rounding (its pixel and the rounding
+        // itself, under 1.5 pt); its words begin a cell's padding and border
+        // inside. (The page number, drawn at the right margin, is no part of
+        // the table.)
         QVERIFY2(leftmost >= left && leftmost < left + 12, qPrintable(QString::number(leftmost)));
-        QVERIFY2(rightmost > right - 40, qPrintable(QString::number(rightmost)));
+        const QJsonObject ink = listPdfPages(path, true).value("edges").toArray().first().toObject();
+        QVERIFY2(ink.value("left").toDouble() >= left - 0.5 && ink.value("left").toDouble() < left + 2,
+                 qPrintable(QStringLiteral("left border at %1 pt").arg(ink.value("left").toDouble())));
+        QVERIFY2(ink.value("right").toDouble() <= right + 0.5 && ink.value("right").toDouble() > right - 1.5 * columns,
+                 qPrintable(QStringLiteral("right border at %1 pt, the margin at %2 pt")
+                                .arg(ink.value("right").toDouble())
+                                .arg(right)));
 
         InertTextDocument document;
         hxreports::ListReport table(w.grid(), w.db, w.content->m_pStorage);
