@@ -715,8 +715,15 @@ public:
 
     // ---- persons and database password (CDataFile_persons.cpp, CDataFile_password.cpp) ----
     // The known person's spelling of a typed name, or the normal form of a
-    // new person, who is then added to `persons` in order.
+    // new person (last name first when typed with a comma), who is then
+    // added to `persons` in order. A name of one word gets neither a blank
+    // nor a comma added.
     QString addPerson(QString name);
+    // A person's name first name first ("Ludwig van Beethoven"), or last
+    // name first ("Beethoven, Ludwig van"). A person with only one of the two
+    // names is that name alone; one with neither gives an empty text.
+    static QString personFullName(const sPersonInfo& person);
+    static QString personListName(const sPersonInfo& person);
     // Sets (or, with an empty text, removes) the password of the open
     // database; nothing while no database is open. The header then keeps a
     // salted verifier, never the password. The password only gates this

@@ -7,7 +7,25 @@ bool sameIgnoringCase(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
+// Two name parts joined by `separator`. A part that is blank leaves the
+// other as it stands, so a one-word name (Homer, Anonymous) comes back as
+// typed, without a leading blank or a trailing comma.
+QString joinedName(const QString& first, QLatin1String separator, const QString& second) {
+    if (first.trimmed().isEmpty()) {
+        return second.trimmed();
+    }
+    return second.trimmed().isEmpty() ? first.trimmed() : first + separator + second;
+}
+
 } // namespace
+
+QString CDataFile::personFullName(const sPersonInfo& person) {
+    return joinedName(person.firstName, QLatin1String(" "), person.lastName);
+}
+
+QString CDataFile::personListName(const sPersonInfo& person) {
+    return joinedName(person.lastName, QLatin1String(", "), person.firstName);
+}
 
 QString CDataFile::addPerson(QString name) {
     const QStringList parts = name.split(QLatin1Char(','));
@@ -29,8 +47,10 @@ QString CDataFile::addPerson(QString name) {
     const QString reversed = (lastName + QLatin1Char(',') + firstName).simplified();
 
     // A known person keeps the stored spelling, however the name was typed.
+    // A person with one name only (a first or a last name left empty, as
+    // older files hold them) is matched and returned by that name alone.
     for (const sPersonInfo& person : qAsConst(doc.persons)) {
-        const QString personFull = person.firstName + QLatin1Char(' ') + person.lastName;
+        const QString personFull = personFullName(person);
         if (sameIgnoringCase(personFull, full)) {
             return personFull;
         }
@@ -38,7 +58,7 @@ QString CDataFile::addPerson(QString name) {
             return person.pseudonym;
         }
         if (sameIgnoringCase(person.lastName + QLatin1Char(',') + person.firstName, reversed)) {
-            return person.lastName + QStringLiteral(", ") + person.firstName;
+            return personListName(person);
         }
     }
 
@@ -54,5 +74,5 @@ QString CDataFile::addPerson(QString name) {
         ++at;
     }
     doc.persons.insert(at, person);
-    return typedWithComma ? lastName + QStringLiteral(", ") + firstName : firstName + QLatin1Char(' ') + lastName;
+    return typedWithComma ? personListName(person) : personFullName(person);
 }

@@ -225,7 +225,7 @@ void CEntryDlg::fillEditor(sFieldEditor& entry, int i, CDataFile::slinedata* sou
     }
     case CDataFile::etAuthors:
         for (const CDataFile::sPersonInfo& person : qAsConst(m_pDataFile->doc.persons)) {
-            v.choices.append(person.lastName + QStringLiteral(", ") + person.firstName);
+            v.choices.append(CDataFile::personListName(person));
         }
         v.names = source->getStringList(i, id);
         ready = true;

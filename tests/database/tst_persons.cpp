@@ -57,18 +57,54 @@ private slots:
         QCOMPARE(listed(*fx.df), persons);
     }
 
-    void singleWord() {
+    // A name of one word comes back as typed, the first time and every
+    // later time, also against the persons older files hold with one of
+    // the two names empty; none is added twice.
+    void oneWord_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("returned");
+        QTest::addColumn<QStringList>("persons");
+        QTest::addRow("typed twice") << QStringList() << QStringList{"Homer", "Homer"} << QStringList{"Homer", "Homer"}
+                                     << QStringList{"Homer|"};
+        QTest::addRow("other capitals and blanks")
+            << QStringList() << QStringList{"Anonymous", " anonymous ", "ANONYMOUS"}
+            << QStringList{"Anonymous", "Anonymous", "Anonymous"} << QStringList{"Anonymous|"};
+        QTest::addRow("with a comma") << QStringList() << QStringList{"Voltaire,", "Voltaire", ", Voltaire"}
+                                      << QStringList{"Voltaire", "Voltaire", "Voltaire"} << QStringList{"Voltaire|"};
+        QTest::addRow("as the persons list offers it")
+            << QStringList{"Homer|"} << QStringList{"Homer, ", "Homer"} << QStringList{"Homer", "Homer"}
+            << QStringList{"Homer|"};
+        QTest::addRow("a person with a first name only")
+            << QStringList{"|Molière"} << QStringList{"molière", "Molière"} << QStringList{"Molière", "Molière"}
+            << QStringList{"|Molière"};
+        QTest::addRow("placed among others")
+            << QStringList{"Adams|Douglas", "Zola|Émile"} << QStringList{"Voltaire"} << QStringList{"Voltaire"}
+            << QStringList{"Adams|Douglas", "Voltaire|", "Zola|Émile"};
+        QTest::addRow("beside a two-word name of the same last name")
+            << QStringList{"Homer|Winslow"} << QStringList{"Homer", "Winslow Homer", "Homer"}
+            << QStringList{"Homer", "Winslow Homer", "Homer"} << QStringList{"Homer|", "Homer|Winslow"};
+    }
+    void oneWord() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, returned);
+        QFETCH(QStringList, persons);
         BehaviourFixture fx;
-        QCOMPARE(fx.df->addPerson(QStringLiteral("Homer")), QStringLiteral(" Homer"));
-        QCOMPARE(listed(*fx.df), QStringList{"Homer|"});
-        // Typed again it matches by the reversed key only.
-        QCOMPARE(fx.df->addPerson(QStringLiteral("Homer")), QStringLiteral("Homer, "));
-        QCOMPARE(fx.df->doc.persons.size(), 1);
+        for (const QString& p : before) {
+            fx.df->doc.persons.append(person(p.section('|', 1), p.section('|', 0, 0)));
+        }
+        QStringList got;
+        for (const QString& name : typed) {
+            got << fx.df->addPerson(name);
+        }
+        QCOMPARE(got, returned);
+        QCOMPARE(listed(*fx.df), persons);
     }
 
     void emptyName() {
         BehaviourFixture fx;
-        QCOMPARE(fx.df->addPerson(QString()), QStringLiteral(" "));
+        QCOMPARE(fx.df->addPerson(QString()), QString());
         QCOMPARE(fx.df->doc.persons.size(), 1);
         QVERIFY(fx.df->doc.persons.first().lastName.isEmpty());
         QCOMPARE(fx.df->doc.persons.first().gender, -1);
