@@ -68,7 +68,9 @@ constexpr int kPassY0[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr int kPassDy[7] = {8, 8, 8, 4, 4, 2, 2};
 
-int passExtent(int full, int start, int step) {
+// The columns or rows of one pass over `full` of them; in 64 bits, as a
+// header's side may be 2^31 - 1.
+qint64 passExtent(qint64 full, int start, int step) {
     return full > start ? (full - start + step - 1) / step : 0;
 }
 
@@ -265,8 +267,8 @@ void readScaled(png_structp png, png_infop info, State* state, bool interlaced) 
         const int y0 = interlaced ? kPassY0[pass] : 0;
         const int dx = interlaced ? kPassDx[pass] : 1;
         const int dy = interlaced ? kPassDy[pass] : 1;
-        const int cols = passExtent(w, x0, dx);
-        const int rows = passExtent(h, y0, dy);
+        const int cols = int(passExtent(w, x0, dx));
+        const int rows = int(passExtent(h, y0, dy));
         if (cols == 0 || rows == 0) {
             continue; // libpng skips empty passes too
         }
@@ -358,8 +360,8 @@ Header header(const QByteArray& png) {
         result.inflatedBytes = rowsBytes(rowBytes(width), height);
     } else {
         for (int pass = 0; pass < 7; ++pass) {
-            const int cols = passExtent(int(width), kPassX0[pass], kPassDx[pass]);
-            const int rows = passExtent(int(height), kPassY0[pass], kPassDy[pass]);
+            const qint64 cols = passExtent(width, kPassX0[pass], kPassDx[pass]);
+            const qint64 rows = passExtent(height, kPassY0[pass], kPassDy[pass]);
             const qint64 bytes = cols > 0 && rows > 0 ? rowsBytes(rowBytes(cols), rows) : 0;
             result.inflatedBytes = bytes > kMost - result.inflatedBytes ? kMost : result.inflatedBytes + bytes;
         }

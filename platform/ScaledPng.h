@@ -62,7 +62,9 @@ extern const char* const tooSlow;
 qint64 threadCpuMs();
 
 // Bytes the decoding holds besides the PNG file: the result, and at a
-// smaller size also the sums and the rows.
+// smaller size also the sums and the rows. For sizes within a pixel limit,
+// which the picture rule checks first: the bytes of two sides of 2^31 - 1
+// would not fit in 64 bits.
 qint64 costOf(const QSize& full, const QSize& size, bool interlaced);
 
 } // namespace ScaledPng

@@ -145,6 +145,15 @@ def make_png(width, height, rgb):
             + chunk(b"IEND", b""))
 
 
+def claiming_png(width, height, interlace):
+    """A one-pixel truecolour PNG whose header says it is width x height."""
+    png = bytearray(make_png(1, 1, (0, 0, 0)))
+    png[16:24] = struct.pack(">II", width, height)
+    png[28] = interlace
+    png[29:33] = struct.pack(">I", zlib.crc32(bytes(png[12:29])) & 0xFFFFFFFF)
+    return bytes(png)
+
+
 def write_definition(w, f, v):
     w.i32(f["type"])
     w.qstring(f["caption"])
@@ -512,6 +521,11 @@ def fixture(case):
         db["icon"] = make_png(2, 2, (0, 0, 255))
         db["forms"] = [["Main", [make_png(4, 4, (0, 255, 0))]], ["Extra", None]]
         return write_file(db, 535)
+    if name == "claimedicon":  # arg: width,height,interlace method of the icon's header
+        width, height, interlace = (int(x) for x in arg.split(","))
+        db = standard_db(1)
+        db["icon"] = claiming_png(width, height, interlace)
+        return write_file(db, 535)
     if name == "storesnothing":  # arg: the record count claimed; fields that store no bytes
         db = standard_db(1)
         keep = [k for k, f in enumerate(db["fields"]) if f["type"] == 5]
@@ -526,7 +540,9 @@ def fixture(case):
 
 STANDARD_CASES = ["v0", "v511books", "v513stamps:general", "v513stamps:books", "v513stamps:stamps", "v517",
                   "v530", "v533", "v534", "v535", "colwidth", "maxsize:2816", "quality:4", "endafterrecords",
-                  "iconform", "folded"]
+                  "iconform", "folded",
+                  # found by the fuzzer: an interlaced icon said to be 2147483643 pixels wide
+                  "claimedicon:2147483643,262146,1", "claimedicon:2147483647,2147483647,1"]
 
 
 # --------------------------------------------------------------------------

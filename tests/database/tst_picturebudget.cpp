@@ -134,21 +134,20 @@ QByteArray flatPng(int side, int colorType, int depth, bool interlaced) {
     return png + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
-// `png` with its header's size replaced by `side` x `side`: a header that
-// claims far more than the file holds.
-QByteArray claimingSide(QByteArray png, quint32 side) {
-    for (int at : {16, 20}) {
-        png[at] = char(side >> 24);
-        png[at + 1] = char(side >> 16);
-        png[at + 2] = char(side >> 8);
-        png[at + 3] = char(side);
-    }
+// `png` with its header's size replaced by `width` x `height`: a header
+// that claims far more than the file holds.
+QByteArray claimingSize(QByteArray png, quint32 width, quint32 height) {
+    png.replace(16, 8, hxtest::bigEndian32(width) + hxtest::bigEndian32(height));
     const QByteArray body = png.mid(12, 17);
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
     for (int i = 0; i < 4; ++i) {
         png[29 + i] = char(crc >> (24 - 8 * i));
     }
     return png;
+}
+
+QByteArray claimingSide(const QByteArray& png, quint32 side) {
+    return claimingSize(png, side, side);
 }
 
 QByteArray pngOf(const QImage& picture) {
@@ -363,6 +362,13 @@ private slots:
         QTest::addColumn<QString>("reason"); // empty: the icon is kept
         QTest::addRow("a header claiming 65535 x 65535")
             << claimingSide(flatPng(64, 0, 1, false), 65535) << "larger than the 8192 x 8192 pixels allowed";
+        // Sides up to the format's own limit: the header's figures are
+        // counted without overflow before the picture is refused.
+        QTest::addRow("an interlaced header claiming 2147483643 x 262146")
+            << claimingSize(flatPng(64, 2, 8, true), 2147483643u, 262146)
+            << "larger than the 8192 x 8192 pixels allowed";
+        QTest::addRow("an interlaced 16-bit header claiming 2147483647 x 2147483647")
+            << claimingSide(flatPng(64, 6, 16, true), 2147483647u) << "larger than the 8192 x 8192 pixels allowed";
         QTest::addRow("16384 x 16384 whole") << flatPng(16384, 0, 1, false) << "larger than the 8192 x 8192";
         QTest::addRow("8193 x 8193") << flatPng(8193, 0, 1, false) << "larger than the 8192 x 8192";
         QTest::addRow("8192 x 8192 16-bit interlaced") << flatPng(8192, 2, 16, true) << "MB of pixel data";

@@ -4,12 +4,16 @@
 #include "tests/common/HxTest.h"
 
 #include "platform/PictureBudget.h"
+#include "platform/PictureRule.h"
+#include "platform/ScaledPng.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLoggingCategory>
+
+#include <limits>
 
 namespace {
 
@@ -37,6 +41,14 @@ QByteArray monoPng(int side) {
     QImage mono(side, side, QImage::Format_Mono);
     mono.fill(0);
     return encoded(mono, "PNG");
+}
+
+// The signature and header chunk of a PNG file, nothing more: all that
+// the header readers look at.
+QByteArray pngHeader(quint32 width, quint32 height, int depth, int colorType, bool interlaced) {
+    QByteArray ihdr = hxtest::bigEndian32(width) + hxtest::bigEndian32(height);
+    ihdr.append(char(depth)).append(char(colorType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + hxtest::pngChunk("IHDR", ihdr);
 }
 
 constexpr qint64 MiB = qint64(1) << 20;
@@ -129,6 +141,49 @@ private slots:
         }
         const qint64 grown = hxtest::peakResidentBytes() - before;
         QVERIFY2(grown < 16 * MiB, qPrintable(QString::number(grown)));
+    }
+
+    // What a PNG header with sides up to the format's own limit (2^31 - 1)
+    // tells: the bytes its rows inflate to, each interlacing pass counted
+    // whole (the figures are the sums over the seven passes of their rows
+    // times a filter byte and a packed row), the largest number where that
+    // passes it; the work of decoding it (at least four bytes a pixel),
+    // also from an icon holding it; the time that work may take, at its
+    // most; and no cost, as such a picture is past the pixel limit.
+    void headerOfHugeSides_data() {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<qint64>("inflated");
+        QTest::addColumn<qint64>("work");
+        const qint64 most = std::numeric_limits<qint64>::max();
+        // One row: passes 1, 2, 4 and 6, of 268435456, 268435455, 536870911
+        // and 1073741821 pixels.
+        QTest::addRow("2147483643 x 1, 16-bit RGBA, interlaced")
+            << pngHeader(2147483643u, 1, 16, 6, true) << Q_INT64_C(17179869148) << Q_INT64_C(17179869148);
+        // One column: passes 1, 3, 5 and 7, 2147483643 rows of 9 bytes.
+        QTest::addRow("1 x 2147483643, 16-bit RGBA, interlaced")
+            << pngHeader(1, 2147483643u, 16, 6, true) << Q_INT64_C(19327352787) << Q_INT64_C(19327352787);
+        QTest::addRow("2147483643 x 262146, 8-bit RGB, interlaced")
+            << pngHeader(2147483643u, 262146, 8, 2, true) << Q_INT64_C(1688862741725159)
+            << Q_INT64_C(2251816988311512);
+        QTest::addRow("2147483647 x 1, 8-bit RGB") << pngHeader(2147483647u, 1, 8, 2, false)
+                                                   << Q_INT64_C(6442450942) << Q_INT64_C(8589934588);
+        QTest::addRow("2147483647 x 2147483647, 16-bit RGBA, interlaced")
+            << pngHeader(2147483647u, 2147483647u, 16, 6, true) << most << most;
+        QTest::addRow("2147483647 x 2147483647, 16-bit RGBA")
+            << pngHeader(2147483647u, 2147483647u, 16, 6, false) << most << most;
+    }
+    void headerOfHugeSides() {
+        QFETCH(QByteArray, png);
+        QFETCH(qint64, inflated);
+        QFETCH(qint64, work);
+        const hxplatform::ScaledPng::Header header = hxplatform::ScaledPng::header(png);
+        QVERIFY(header.valid);
+        QCOMPARE(header.inflatedBytes, inflated);
+        QCOMPARE(hxplatform::decodeWorkBytes(png), work);
+        QCOMPARE(hxplatform::decodeWorkBytes(hxtest::lyingIco(png)), work);
+        const int mostMs = int(hxplatform::maxDecodeWorkBytes / hxplatform::decodeWorkBytesPerMs);
+        QCOMPARE(hxplatform::decodeTimeLimitMs(png, 100), 100 + mostMs);
+        QCOMPARE(hxplatform::headerCostBytes(png, QSize(96, 96), 4, hxplatform::maxOwnFilePixels), qint64(0));
     }
 };
 
