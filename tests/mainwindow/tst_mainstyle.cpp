@@ -182,7 +182,9 @@ private slots:
 
     // The statistics open on their chart at every text scale: where the
     // panel is shorter than the pane, the bars and the captions below them
-    // are in sight without scrolling, and stay so when the panel shrinks.
+    // are in sight without scrolling, and stay so when the panel shrinks:
+    // with the window made shorter, then with the divider above the panel
+    // dragged down until the panel is shorter than the chart at every scale.
     void statisticsOpenOnTheirChart_data() {
         QTest::addColumn<double>("scale");
         QTest::addRow("Normal") << 1.0;
@@ -203,15 +205,25 @@ private slots:
         content.OnOpenDoc(true);
         QVERIFY(!content.datafile->isDocEmpty());
         CItemPreview* preview = content.itemPreview;
-        for (const int grow : {0, -100}) {
-            content.resize(1000, 640 + grow);
-            QTRY_COMPARE(content.size(), QSize(1000, 640 + grow));
-            if (grow == 0) {
+        struct Step {
+            int windowHeight;
+            int panelHeight; // set with the divider; 0: as the window leaves it
+        };
+        for (const Step step : {Step{640, 0}, Step{540, 0}, Step{540, 160}}) {
+            content.resize(1000, step.windowHeight);
+            QTRY_COMPARE(content.size(), QSize(1000, step.windowHeight));
+            if (step.windowHeight == 640) {
                 QVERIFY(QMetaObject::invokeMethod(&content, "OnStat"));
+            }
+            if (step.panelHeight > 0) {
+                const QList<int> sizes = content.pRightSplitter->sizes();
+                QCOMPARE(content.pRightSplitter->orientation(), Qt::Vertical);
+                content.pRightSplitter->setSizes({sizes.at(0) + sizes.at(1) - step.panelHeight, step.panelHeight});
+                QCOMPARE(preview->height(), step.panelHeight);
             }
             QCoreApplication::processEvents();
             QWidget* area = preview->statsScrollArea->viewport();
-            if (scale > 1) { // the pane is taller than the panel: it scrolls
+            if (scale > 1 || step.panelHeight > 0) { // the pane is taller than the panel: it scrolls
                 QVERIFY2(preview->statsView->height() > area->height(), qPrintable(QString::number(area->height())));
             }
             const QImage shown = area->grab().toImage();
@@ -232,8 +244,12 @@ private slots:
                     textBelow += qGray(shown.pixel(x, y)) < 80 ? 1 : 0;
                 }
             }
-            const QString seen = QStringLiteral("panel grown by %1: %2 bar pixels, %3 caption pixels below them")
-                                     .arg(grow).arg(blue).arg(textBelow);
+            const QString seen = QStringLiteral("window %1 px high, panel %2 px: %3 bar pixels, %4 caption pixels "
+                                                "below them")
+                                     .arg(step.windowHeight)
+                                     .arg(preview->height())
+                                     .arg(blue)
+                                     .arg(textBelow);
             QVERIFY2(blue > 1000 && textBelow > 100, qPrintable(seen));
         }
     }
