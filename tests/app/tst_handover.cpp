@@ -1,7 +1,8 @@
 // Files handed to a running window by a second start of the program: the
 // window answers with its boxes, survives them, keeps unsaved changes unless
 // the user lets them go, and ends with exit code 0 when another database
-// takes its place, which then opens where the window was.
+// takes its place, which then opens where the window was. And the other way:
+// what the window hands to a desktop with no program for it is told of.
 #include "database/CDataFile.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/SampleFixture.h"
@@ -337,6 +338,52 @@ private slots:
                              next) >= 0);
         desk.closeWindow(again);
         QVERIFY(desk.waitFor("^" + again + " exit 0$", next) >= 0);
+    }
+
+    // The other way: what the window hands to a desktop that has no program
+    // for it (no browser or file opener on its path) is told of by the
+    // program itself, naming it, once, and the window runs on.
+    void desktopWithoutAProgramIsToldOf_data() {
+        QTest::addColumn<QString>("address"); // "%N": the text file
+        QTest::addColumn<QString>("told");
+        QTest::addRow("a web page") << "https://example.org/collectors/guide"
+                                    << "No web browser could be started to open https://example.org/collectors/guide.";
+        QTest::addRow("a file") << "%N" << "No program could be started to open %N.";
+    }
+    void desktopWithoutAProgramIsToldOf() {
+        QFETCH(QString, address);
+        QFETCH(QString, told);
+        Desktop desk;
+        const HandedFiles handed;
+        QVERIFY(handed.made());
+        address.replace("%N", handed.notes);
+        told.replace("%N", handed.notes);
+        const QTemporaryDir noPrograms;
+        desk.env.insert("PATH", noPrograms.path());
+        for (const char* name : {"BROWSER", "DEFAULT_BROWSER"}) {
+            desk.env.remove(name);
+        }
+        desk.env.insert("HX_AGENT_OPEN", address);
+        desk.env.insert("HX_AGENT_ANSWERS", "ok");
+        QProcess window;
+        window.setProcessEnvironment(desk.env);
+        window.setProcessChannelMode(QProcess::ForwardedChannels);
+        window.start(HX_APP_TESTHELPER, {handed.first});
+        QVERIFY(window.waitForStarted(20000));
+        const QString pid = QString::number(window.processId());
+        int at = desk.waitFor("^" + pid + " handed ", 0, &window);
+        QVERIFY(at >= 0);
+        QCOMPARE(desk.lines().at(at), pid + " handed " + address + ": not opened");
+        at = desk.waitFor("^" + pid + " box ", at, &window);
+        QVERIFY(at >= 0);
+        QCOMPARE(desk.lines().at(at), pid + " box Message | " + told);
+        at = desk.waitFor("^" + pid + " ready$", at, &window);
+        QVERIFY(at >= 0);
+        desk.closeWindow(pid);
+        QVERIFY(window.waitForFinished(60000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+        QCOMPARE(desk.lines().filter(QRegularExpression("^" + pid + " box ")).size(), 1);
     }
 };
 HX_TEST(TestHandOver)

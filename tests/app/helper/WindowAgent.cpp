@@ -3,6 +3,7 @@
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/HX.h"
+#include "platform/DesktopServices.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 #include "widgets/AweasomePushButton.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 
 WindowAgent::WindowAgent(HX* window, const QString& folder)
     : QObject(window), m_window(window), m_folder(folder) {
@@ -23,6 +25,7 @@ WindowAgent::WindowAgent(HX* window, const QString& folder)
         m_answers = qEnvironmentVariable("HX_AGENT_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
         m_change = qEnvironmentVariable("HX_AGENT_CHANGE") == QLatin1String("1");
         m_openManager = qEnvironmentVariable("HX_AGENT_MANAGER") == QLatin1String("1");
+        m_handToDesktop = qEnvironmentVariable("HX_AGENT_OPEN");
         const QString geometry = qEnvironmentVariable("HX_AGENT_GEOMETRY");
         m_maximize = geometry == QLatin1String("max");
         const QStringList g = geometry.split(QLatin1Char(','));
@@ -138,6 +141,15 @@ void WindowAgent::act() {
             m_busy = false;
         });
     };
+    if (!m_handToDesktop.isEmpty() && !content->datafile->isDocEmpty()) {
+        const QString address = m_handToDesktop;
+        m_handToDesktop.clear();
+        run([this, address] {
+            const bool opened = hxplatform::openUrl(QUrl::fromUserInput(address));
+            log(m_folder, QStringLiteral("handed %1: %2").arg(address, opened ? "opened" : "not opened"));
+        });
+        return;
+    }
     CDataFile* data = content->datafile;
     if (m_change && !data->isDocEmpty() && !data->doc.records.isEmpty() && content->listWidget &&
         content->listWidget->gridView->selectedItemsCount() > 0) {

@@ -9,6 +9,7 @@
 //   answer <word>                 how it was answered
 //   ready                         the answered box is gone, the window runs on
 //   changed <records> <modified>  the first item was deleted
+//   handed <address>: opened | not opened   what the desktop said of it
 //   manager shown | manager gone  the database manager began or ended
 //                                 waiting for the user in the window
 //   window <x>,<y> <w>x<h>[ maximized] | <title>   the window's place,
@@ -25,6 +26,8 @@
 //                      HX_AGENT_CHANGE), press the left bar's Open button
 //   HX_AGENT_GEOMETRY  "x,y,w,h": where to put the window once it is shown,
 //                      or "max": maximise it
+//   HX_AGENT_OPEN      an address or a file: once a database is open, hand
+//                      it to the desktop as the window's commands do
 // The file <folder>/close-<pid> asks that process's window to close.
 
 #include <QObject>
@@ -53,6 +56,7 @@ private:
     QStringList m_answers;
     bool m_change = false;
     bool m_openManager = false;
+    QString m_handToDesktop;
     bool m_managerShown = false;
     QRect m_geometry;
     bool m_maximize = false;
