@@ -9,6 +9,7 @@
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/mainwindow/CsvAnswers.h"
 #include "widgets/AweasomeComboBox.h"
 #include "widgets/CComboBox.h"
 
@@ -47,19 +48,6 @@ int fieldOfType(const C* db, C::EntryTypes type) {
         }
     }
     return -1;
-}
-
-// Answers the window's questions: the CSV options (UTF-8, ","), the file
-// the CSV commands read or write, and the boxes, collected.
-void answerCsv(CDedorazor& content, const QString& file, QStringList* messages) {
-    content.setCsvOptionsFunction([](int, QString* codec, QString* delimiter) {
-        *codec = QStringLiteral("UTF-8");
-        *delimiter = QStringLiteral(",");
-        return true;
-    });
-    content.setSaveNameFunction([file](const QString&, const QString&, const QString&) { return file; });
-    content.setOpenNameFunction([file](const QString&, const QString&, const QString&) { return file; });
-    content.setInfoFunction([messages](const QString& text, const QString&) { *messages << text; });
 }
 
 // What the user does in the entry form of a new book: the title typed, and
@@ -211,7 +199,7 @@ private slots:
                           .arg(typed)
                           .toUtf8());
             csv.close();
-            answerCsv(content, imported, &messages);
+            csvanswers::answerCsvCommands(content, imported, &messages);
             content.OnImportCSV();
             QCOMPARE(messages.size(), 1);
             QVERIFY2(messages.first().contains(QStringLiteral("2 items")), qPrintable(messages.first()));
@@ -241,7 +229,7 @@ private slots:
         QVERIFY(olderKept);
 
         messages.clear();
-        answerCsv(reopened, exported, &messages);
+        csvanswers::answerCsvCommands(reopened, exported, &messages);
         reopened.OnExportCSV();
         QByteArray out;
         QByteArray err;

@@ -13,6 +13,7 @@
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/common/RunningDecoders.h"
+#include "tests/mainwindow/CsvAnswers.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
 #include "tests/mainwindow/SampleFixture.h"
 #include "views/CDataGridView.h"
@@ -44,6 +45,7 @@
 namespace {
 
 using C = CDataFile;
+using csvanswers::answerCsvCommands;
 
 // A content with an open database of two records and answering hooks.
 struct CsvWindow {
@@ -169,19 +171,6 @@ bool clickCancel(const CProgressDialog* progress) {
         }
     }
     return false;
-}
-
-// Answers the CSV commands of a window: UTF-8 and ",", the given files,
-// the messages collected.
-void answerCsvCommands(CDedorazor& content, const QString& file, QStringList* messages) {
-    content.setCsvOptionsFunction([](int, QString* codec, QString* delimiter) {
-        *codec = QStringLiteral("UTF-8");
-        *delimiter = QStringLiteral(",");
-        return true;
-    });
-    content.setSaveNameFunction([file](const QString&, const QString&, const QString&) { return file; });
-    content.setOpenNameFunction([file](const QString&, const QString&, const QString&) { return file; });
-    content.setInfoFunction([messages](const QString& text, const QString&) { *messages << text; });
 }
 
 } // namespace
