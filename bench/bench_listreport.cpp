@@ -1,13 +1,25 @@
-// The item list PDF report of the main window over the 10,000-record
-// benchmark database (Bench10000.hx, written by hx_samplemaker, with its
-// thumbnails): genPDFReport through the real window, from the table text to
-// the written PDF, and in the same run the bare QTextDocument print of the
-// same table (the same HTML fitted to the page, style sheet, wrapping and
-// thumbnail resources) into a PDF. Counters give both times and their ratio
-// (target: at most 1.3), and the time of building the table alone.
+// The item list PDF report of the main window over the benchmark databases
+// (BenchN.hx, written by hx_samplemaker, with their thumbnails):
+// genPDFReport through the real window, from the command to the written
+// PDF, at 1,000, 10,000 and 100,000 records. Counters:
+//   report_s          the whole report;
+//   per_record_to_1k  its time per record over that of the 1,000-record run
+//                     of the same process (target: at most 1.2);
+//   added_mb          the process's peak resident size during the report
+//                     less its size before it (target: at most 300 MB at
+//                     100,000 records);
+//   longest_gap_ms    how late a 10 ms timer on the window's thread fired at
+//                     worst while the report ran (target: at most 100 ms);
+//   bare_print_s      at up to 10,000 records, the text engine's own print
+//                     of the same table (QTextDocument::print of the fitted
+//                     HTML, style sheet, wrapping and thumbnail resources)
+//                     into a PDF, after the report;
+//   ratio             report_s over bare_print_s (target: at most 0.25 at
+//                     10,000 records).
 #include "bench/BenchData.h"
 #include "mainwindow/CDedorazor.h"
 #include "platform/DesktopServices.h"
+#include "tests/common/HxMainThreadGaps.h"
 #include "reports/ListReport.h"
 #include "reports/ReportGrid.h"
 #include "views/CListWidget.h"
@@ -33,6 +45,35 @@ namespace bench_listreport {
     CDedorazor::startTickOpens = false;
     return true;
 }();
+
+// The process's resident size now, and its peak since the last reset, in
+// megabytes (from /proc/self/status); the peak is reset by writing 5 to
+// /proc/self/clear_refs.
+double statusMb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    return 0;
+}
+
+void resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) {
+        refs.write("5");
+    }
+}
+
+// Seconds per record of the 1,000-record run, for the larger ones.
+double& perRecordAt1k() {
+    static double seconds = 0;
+    return seconds;
+}
 
 struct ReportWindow {
     QTemporaryDir dir;
@@ -62,7 +103,9 @@ struct ReportWindow {
         content->datafile->setCFileName(info.fileName());
         content->OnOpenDoc(true);
         content->awaitThumbTasks();
-        QCoreApplication::processEvents();
+        // The window's own work after an open (the entry form is made a
+        // second after it) is done before the report is timed.
+        QTest::qWait(1500);
         if (content->datafile->doc.records.size() != records) {
             *error = QStringLiteral("the database did not open");
             return false;
@@ -85,21 +128,32 @@ void BM_ListReportPdf(benchmark::State& state) {
     const hxplatform::UrlOpener previous = hxplatform::setUrlOpener([](const QUrl&) { return true; });
     double reportSeconds = 0;
     double bareSeconds = 0;
-    double tableSeconds = 0;
+    double addedMb = 0;
+    qint64 longestGap = 0;
     for (auto _ : state) {
+        QCoreApplication::processEvents();
+        resetPeak();
+        const double before = statusMb("VmRSS:");
         QElapsedTimer timer;
         timer.start();
-        content.genPDFReport();
+        {
+            hxtest::MainThreadGaps gaps;
+            content.genPDFReport();
+            longestGap = gaps.longestMs();
+        }
         reportSeconds = bench::secondsOf(timer);
+        addedMb = statusMb("VmHWM:") - before;
+        state.SetIterationTime(reportSeconds);
+        if (records > 10000) {
+            continue; // the engine's own print of so many rows takes many minutes and gigabytes
+        }
 
-        timer.restart();
         InertTextDocument document;
         hxreports::ListReport table(content.listWidget->gridView, content.datafile, content.m_pStorage);
         table.build(&document, hxreports::shownRows(content.listWidget->gridView, false));
         QPrinter page(QPrinter::HighResolution);
         page.setPageMargins(0.3, 0.3, 0.3, 1.0, QPrinter::Inch);
         table.fitToPage(&document, &page);
-        tableSeconds = bench::secondsOf(timer);
         const QString html = table.html();
         QTextDocument bare;
         bare.setDefaultTextOption(document.defaultTextOption());
@@ -120,20 +174,25 @@ void BM_ListReportPdf(benchmark::State& state) {
         printer.setOutputFileName(window.dir.filePath(QStringLiteral("bare.pdf")));
         bare.print(&printer);
         bareSeconds = bench::secondsOf(timer);
-        state.SetIterationTime(reportSeconds);
     }
     hxplatform::setUrlOpener(previous);
     if (!QFile::exists(target)) {
         state.SkipWithError("no PDF was written");
         return;
     }
+    const double perRecord = reportSeconds / records;
+    if (records == 1000) {
+        perRecordAt1k() = perRecord;
+    }
     state.counters["report_s"] = reportSeconds;
-    state.counters["bare_print_s"] = bareSeconds;
-    // The report's own part: the table text, its thumbnails, its fitting to
-    // the page and setHtml.
-    state.counters["table_s"] = tableSeconds;
-    state.counters["ratio"] = bareSeconds > 0 ? reportSeconds / bareSeconds : 0;
+    state.counters["per_record_to_1k"] = perRecordAt1k() > 0 ? perRecord / perRecordAt1k() : 0;
+    state.counters["added_mb"] = addedMb;
+    state.counters["longest_gap_ms"] = double(longestGap);
+    if (bareSeconds > 0) {
+        state.counters["bare_print_s"] = bareSeconds;
+        state.counters["ratio"] = reportSeconds / bareSeconds;
+    }
 }
-BENCHMARK(BM_ListReportPdf)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListReportPdf)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace bench_listreport

@@ -1108,7 +1108,6 @@ public:
     void setFolderFunction(FolderFunction folder) { m_folder = std::move(folder); }
     void setReportDialogRunner(DialogRunner run) { m_reportRunner = std::move(run); }
 
-    InertTextDocument* listReportDocument = nullptr; // the PDF list report's table while it is built
     QList<int> reportItems; // record positions (or grid rows for genHTMLReport(true)) of the running report
     int reportItemPos = 0;
     QString pageHtml;

@@ -13,6 +13,7 @@
 #include "reports/CWizardContentList.h"
 #include "reports/CWizardContentListWin.h"
 #include "reports/HtmlExport.h"
+#include "reports/ListPages.h"
 #include "reports/ListReport.h"
 #include "reports/PageFlow.h"
 #include "reports/ReportDialogs.h"
@@ -35,6 +36,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -45,15 +47,6 @@
 namespace {
 
 QString pdfFilter() { return QStringLiteral("PDF ") + t("Files") + QStringLiteral(" (*.pdf)"); }
-
-// Deletes the list report's document on every way out of a run.
-struct ListDocumentGuard {
-    InertTextDocument*& document;
-    ~ListDocumentGuard() {
-        delete document;
-        document = nullptr;
-    }
-};
 
 // The report page is made of item pages, from the item template: a built
 // page, which loads the template's, the bundled and the database's files
@@ -203,43 +196,73 @@ void CDedorazor::genPDFReport() {
     progress->setValue(0);
     progress->show();
 
-    delete listReportDocument;
-    listReportDocument = new InertTextDocument;
-    ListDocumentGuard guard{listReportDocument};
     QList<int> rows;
     if (!chooseReportRows(&rows)) {
         return;
     }
-    hxreports::ListReport report(listWidget->gridView, datafile, m_pStorage);
-    const double step = rows.isEmpty() ? 0.0 : 100.0 / rows.size();
-    // Repaints and event runs are spaced: one per row would cost more than
-    // the rows themselves on a large collection.
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    const bool built = report.build(listReportDocument, rows, [&](int done) {
-        if (sincePaint.elapsed() >= 50 || done == rows.size()) {
-            progress->setValue(step * done);
+    // One bar over the three passes: reading the rows, fitting the columns
+    // to their values, laying out and writing the pages (most of the time).
+    // The window's events run between units of work (a row, a page) at
+    // least every few milliseconds, and Stop is seen there.
+    constexpr double readShare = 10;
+    constexpr double fitShare = 10;
+    const double perRow = rows.isEmpty() ? 0.0 : 1.0 / rows.size();
+    double shown = 0;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    const auto advance = [&](double value, bool now = false) {
+        if (sinceTurn.elapsed() >= 15 || now) {
+            if (value > shown) {
+                shown = value;
+                progress->setValue(shown);
+            }
             QCoreApplication::processEvents();
-            sincePaint.restart();
+            sinceTurn.restart();
         }
         return !reportStopped;
-    });
-    if (!built) {
+    };
+    hxreports::ListReport report(listWidget->gridView, datafile, m_pStorage);
+    if (!report.build(nullptr, rows, [&](int done) { return advance(readShare * done * perRow); })) {
         return;
     }
     const QString path = hxreports::withPdfSuffix(name);
     QPrinter printer(QPrinter::HighResolution);
-    if (askPageSettings(&printer) != 0) {
+    if (askPageSettings(&printer) != 0 || !advance(readShare, true)) {
         return;
     }
     printer.setPageMargins(settings->marginLeft, settings->marginTop, settings->marginRight, settings->marginBottom,
                            QPrinter::Inch);
-    report.fitToPage(listReportDocument, &printer);
-    progress->hide();
-    if (!hxreports::printDocumentToPdf(listReportDocument, &printer, path)) {
+    if (!report.fitToPage(nullptr, &printer,
+                          [&](int done) { return advance(readShare + fitShare * done * perRow); })) {
+        return;
+    }
+    hxreports::PdfPages pdf(&printer, path);
+    QPainter* painter = pdf.begin();
+    if (!painter) {
         showReportError();
         return;
     }
+    hxreports::ListPages pages(&report, &printer);
+    const double pageShare = 100 - readShare - fitShare;
+    for (;;) {
+        pages.drawNextPage(painter);
+        if (!advance(readShare + fitShare + pageShare * pages.rowsDone() * perRow)) {
+            return; // the unfinished file goes with pdf
+        }
+        if (pages.atEnd()) {
+            break;
+        }
+        if (!pdf.newPage()) {
+            showReportError();
+            return;
+        }
+    }
+    if (!pdf.finish()) {
+        showReportError();
+        return;
+    }
+    progress->setValue(100);
+    progress->hide();
     if (!hxplatform::openUrlQuietly(QUrl::fromLocalFile(path))) {
         inform(hxreports::reportNotShownText(path), t("Message"));
     }

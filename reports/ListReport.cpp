@@ -2,6 +2,7 @@
 
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
+#include "reports/ListPages.h"
 #include "reports/ReportGrid.h"
 #include "views/CDataGridView.h"
 #include "widgets/InertText.h"
@@ -13,11 +14,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
-
-// The document's own resolution: lengths in its HTML (CSS pixels) are
-// scaled from it to the printer's when it is printed.
-Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace hxreports {
 
@@ -38,107 +36,159 @@ QString cellContent(const QString& text) {
     return text.isEmpty() ? QStringLiteral("&nbsp;") : starsToEntity(CDataFile::recordTextToHtml(text));
 }
 
-// The table's lengths, in CSS pixels: the cells' padding on each side (the
-// style sheet's), the table's and each cell's border, the space between
-// cells (Qt's default for tables), and some room for rounding. The table
-// spans the page's printable width: the paper less the margins set.
-constexpr double kPadding = 4;
-constexpr double kBorder = 1;
-constexpr double kCellSpacing = 2;
-constexpr double kSlackPerColumn = 1;
-constexpr double kPictureBorder = 1;
+QString whiteStars(QString text) {
+    return text.replace(QChar(0x2605), QChar(0x2606));
+}
 
-// A cell that shows a number: digits with at most signs, separators, blanks,
-// an exponent and a currency or percent sign. It is kept on one line.
-bool isNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(
-        "^\\s*[-+\\x{2212}]?\\s*\\p{Sc}?\\s*[-+\\x{2212}]?[0-9][0-9\\s.,'\\x{00a0}\\x{202f}]*([eE][-+]?[0-9]+)?"
-        "\\s*(\\p{Sc}|%)?\\s*$"));
-    return number.match(text).hasMatch();
+// Pieces of a cell's text: split at any run of blanks.
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
 }
 
 // The pieces of a cell's text that a line never breaks: its words, or the
 // whole of a number.
 QStringList unbreakable(const QString& text) {
-    if (isNumber(text)) {
+    if (ListReport::isNumberText(text)) {
         return {text.simplified()};
     }
-    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return wordsOf(text);
 }
 
-// Widths of the columns' contents that fit `room` in all: the natural widths
-// when they fit; otherwise each column keeps its longest piece and shares
-// what is left by how much more it would take; and when even the longest
-// pieces do not fit, the narrow columns keep theirs and the others share the
-// rest alike (their long pieces are then elided).
-QVector<double> shareWidths(const QVector<double>& least, const QVector<double>& natural, double room) {
-    const int n = natural.size();
-    const double sumNatural = std::accumulate(natural.begin(), natural.end(), 0.0);
-    const double sumLeast = std::accumulate(least.begin(), least.end(), 0.0);
-    QVector<double> widths(n);
-    if (sumNatural <= room) {
-        // The page's width that is left goes to the columns by their size,
-        // so an empty column stays narrow.
-        const double grow = sumNatural > 0 ? room / sumNatural : 1;
-        for (int i = 0; i < n; ++i) {
-            widths[i] = natural[i] * grow;
-        }
-        return widths;
-    }
-    if (sumLeast <= room) {
-        const double share = sumNatural > sumLeast ? (room - sumLeast) / (sumNatural - sumLeast) : 0;
-        for (int i = 0; i < n; ++i) {
-            widths[i] = least[i] + (natural[i] - least[i]) * share;
-        }
-        return widths;
-    }
+// The measured pieces are kept up to this many, then dropped at once: a
+// collection of common words measures each once, one of unique words costs
+// no more memory, and dropping so few takes no noticeable time.
+constexpr int kMeasuredPieces = 16384;
+// Thumbnails scaled for the report are kept for pictures seen again (a
+// collection naming few pictures); past this many the store starts afresh.
+constexpr int kScaledPictures = 512;
+
+// Water filling: `room` shared among columns that need `need` each; one
+// that needs less than an equal share of what is left gets its need, the
+// others share the rest alike.
+QVector<double> fillByNeed(const QVector<double>& need, double room) {
+    const int n = need.size();
     QVector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&least](int a, int b) { return least[a] < least[b]; });
-    double left = room;
+    std::stable_sort(order.begin(), order.end(), [&need](int a, int b) { return need[a] < need[b]; });
+    QVector<double> widths(n, 0);
+    double left = std::max(0.0, room);
     for (int k = 0; k < n; ++k) {
         const int i = order[k];
-        const double fair = left / (n - k);
-        widths[i] = std::min(least[i], fair);
+        widths[i] = std::min(need[i], left / (n - k));
         left -= widths[i];
     }
     return widths;
 }
 
-// The widths as shareWidths gives them, where the columns marked empty hold
-// no value: while the others need more room than the page has, an empty
-// column keeps only its least width (its header cut to a mark) and the
-// room goes to the columns with values; what is left once those hold their
-// values whole widens the empty columns' headers again.
-QVector<double> shareWithEmpty(const QVector<double>& least, const QVector<double>& natural, const QVector<bool>& empty,
-                               double room) {
-    const int n = natural.size();
-    if (std::accumulate(natural.begin(), natural.end(), 0.0) <= room || !empty.contains(true)) {
-        return shareWidths(least, natural, room);
+// The content widths of the columns (CSS pixels) that fit `room` in all,
+// from what each column needs for its values whole on one line (`values`)
+// and for its header too (`whole`): all of it with room to spare, spread
+// by size so that the widths fill the room. Otherwise columns marked empty
+// keep `least` (their header cut to a mark) and the others share the room
+// by what their values need, as water fills; room left once every value is
+// whole goes to the headers, by what each still lacks.
+QVector<double> shareWidths(const QVector<double>& least, const QVector<double>& values, const QVector<double>& whole,
+                            const QVector<bool>& empty, double room) {
+    const int n = whole.size();
+    const double sumWhole = std::accumulate(whole.begin(), whole.end(), 0.0);
+    QVector<double> widths(n, 0);
+    if (sumWhole <= room) {
+        const double grow = sumWhole > 0 ? room / sumWhole : 1;
+        for (int i = 0; i < n; ++i) {
+            widths[i] = whole[i] * grow;
+        }
+        return widths;
     }
-    QVector<double> valueLeast;
-    QVector<double> valueNatural;
     double emptyLeast = 0;
-    double emptyGrowth = 0;
+    QVector<int> valued;
+    QVector<double> need;
     for (int i = 0; i < n; ++i) {
-        if (empty.at(i)) {
-            emptyLeast += least.at(i);
-            emptyGrowth += natural.at(i) - least.at(i);
+        if (empty[i]) {
+            emptyLeast += least[i];
+            widths[i] = least[i];
         } else {
-            valueLeast << least.at(i);
-            valueNatural << natural.at(i);
+            valued << i;
+            need << values[i];
         }
     }
-    const double valueRoom = std::max(0.0, room - emptyLeast);
-    const double spare = valueRoom - std::accumulate(valueNatural.begin(), valueNatural.end(), 0.0);
-    const QVector<double> values = spare >= 0 ? valueNatural : shareWidths(valueLeast, valueNatural, valueRoom);
-    // Below 1: the natural widths of all the columns do not fit the room.
-    const double grow = spare > 0 && emptyGrowth > 0 ? std::min(1.0, spare / emptyGrowth) : 0;
-    QVector<double> widths(n);
-    for (int i = 0, v = 0; i < n; ++i) {
-        widths[i] = empty.at(i) ? least.at(i) + (natural.at(i) - least.at(i)) * grow : values.at(v++);
+    const QVector<double> shared = fillByNeed(need, std::max(0.0, room - emptyLeast));
+    double taken = emptyLeast;
+    for (int v = 0; v < valued.size(); ++v) {
+        widths[valued[v]] = shared[v];
+        taken += shared[v];
+    }
+    double lacking = 0;
+    for (int i = 0; i < n; ++i) {
+        lacking += std::max(0.0, whole[i] - widths[i]);
+    }
+    const double spare = room - taken;
+    if (spare > 0 && lacking > 0) {
+        const double grow = std::min(1.0, spare / lacking);
+        for (int i = 0; i < n; ++i) {
+            widths[i] += std::max(0.0, whole[i] - widths[i]) * grow;
+        }
     }
     return widths;
+}
+
+// Whole CSS pixels for the columns' widths (content and padding) whose sum
+// is `total`. A column with values is rounded up, so that one given what
+// its values need keeps them whole, one without down; pixels are then
+// taken back first where that leaves a column's values whole, then from the
+// columns without values, then from those that lack room anyway (none
+// below its `least`); or given to the columns that lack room, so that the
+// table spans its room exactly.
+QVector<int> wholePixels(const QVector<double>& widths, const QVector<double>& need, const QVector<double>& least,
+                         const QVector<bool>& empty, int total) {
+    const int n = widths.size();
+    QVector<int> whole(n);
+    QVector<int> lowest(n);
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+        // A header is not made whole by rounding; a value is not cut by it.
+        whole[i] = std::max(1, int(empty[i] ? std::floor(widths[i] + 1e-6) : std::ceil(widths[i] - 1e-6)));
+        lowest[i] = std::min(whole[i], std::max(1, int(std::ceil(least[i] - 1e-6))));
+        sum += whole[i];
+    }
+    const auto takeBackFirst = [&](int i) {
+        const double spare = whole[i] - need[i];
+        if (spare >= 1) {
+            return 4e9 + spare;
+        }
+        if (empty[i]) {
+            return 3e9 + whole[i];
+        }
+        return need[i] > whole[i] ? 2e9 + whole[i] : double(whole[i]);
+    };
+    while (sum > total) {
+        int pick = -1;
+        for (int i = 0; i < n; ++i) {
+            if (whole[i] > lowest[i] && (pick < 0 || takeBackFirst(i) > takeBackFirst(pick))) {
+                pick = i;
+            }
+        }
+        if (pick < 0) {
+            break;
+        }
+        --whole[pick];
+        --sum;
+    }
+    const auto giveFirst = [&](int i) {
+        const double lack = need[i] - whole[i];
+        return lack > 0 ? (empty[i] ? 1e9 : 2e9) + lack : double(whole[i]);
+    };
+    while (sum < total && n > 0) {
+        int pick = 0;
+        for (int i = 1; i < n; ++i) {
+            if (giveFirst(i) > giveFirst(pick)) {
+                pick = i;
+            }
+        }
+        ++whole[pick];
+        ++sum;
+    }
+    return whole;
 }
 
 } // namespace
@@ -146,160 +196,223 @@ QVector<double> shareWithEmpty(const QVector<double>& least, const QVector<doubl
 ListReport::ListReport(CDataGridView* grid, CDataFile* db, CStorage* storage)
     : m_grid(grid), m_db(db), m_storage(storage) {}
 
+ListReport::~ListReport() = default;
+
 QString ListReport::styleSheet() {
     return QLatin1String("* {font-size: 8pt; } td {") + listCrlf + QLatin1String("padding: 4px 4px 4px 4px; }") + listCrlf +
            QLatin1String("th {") + listCrlf + QLatin1String("padding: 4px 4px 4px 4px; } ");
 }
 
-QString ListReport::thumbCell(int row, double* width) {
-    *width = 0;
-    const int position = rowPosition(m_grid, m_db, row);
-    if (position < 0 || !m_storage) {
-        return QString();
-    }
-    QString cell;
-    const QList<QImage> thumbs = m_storage->getThumbImage(position);
-    for (int n = 0; n < thumbs.size(); ++n) {
-        const QImage scaled = thumbs.at(n).scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QString address = QStringLiteral("mydata://i") + QString::number(position) + QString::number(n) +
-                                QStringLiteral(".jpg");
-        m_resources.append({QUrl(address), scaled});
-        cell += QStringLiteral("<img border=\"1\" width=\"") + QString::number(scaled.width() / 2) +
-                QStringLiteral("\" height=\"") + QString::number(scaled.height() / 2) + QStringLiteral("\" src=\"") +
-                address + QStringLiteral("\" />");
-        *width += scaled.width() / 2 + 2 * kPictureBorder;
-    }
-    return cell;
+bool ListReport::isNumberText(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(
+        "^\\s*[-+\\x{2212}]?\\s*\\p{Sc}?\\s*[-+\\x{2212}]?[0-9][0-9\\s.,'\\x{00a0}\\x{202f}]*([eE][-+]?[0-9]+)?"
+        "\\s*(\\p{Sc}|%)?\\s*$"));
+    return number.match(text).hasMatch();
 }
 
-QString ListReport::tableHtml(const QVector<double>& widths,
-                              const std::function<QString(int row, int column)>& shown) const {
-    QString html = tableHead();
-    html += QLatin1String("<tr>");
-    for (int c = 0; !m_cells.isEmpty() && c < m_cells.first().size(); ++c) {
-        html += widths.isEmpty() ? QStringLiteral("<th>")
-                                 : QStringLiteral("<th width=\"%1\">").arg(int(widths.at(c)));
-        html += shown(0, c) + QLatin1String("</th>");
-    }
-    html += QLatin1String("</tr></thead><tbody>");
-    for (int r = 1; r < m_cells.size(); ++r) {
-        html += QLatin1String("<tr>");
-        for (int c = 0; c < m_cells.at(r).size(); ++c) {
-            html += QLatin1String("<td>") + shown(r, c) + QLatin1String("</td>");
-        }
-        html += QLatin1String("</tr>");
-    }
-    html += QLatin1String("</tbody></table>");
-    return html;
+QString ListReport::cellText(int row, int column) const {
+    const int cell = m_rowStart[row] + column;
+    const int start = cell > 0 ? m_cellEnd[cell - 1] : 0;
+    return m_text.mid(start, m_cellEnd[cell] - start);
 }
 
-void ListReport::setDocument(InertTextDocument* document) {
-    document->setDefaultStyleSheet(styleSheet());
-    document->setHtml(m_html);
-    // Registered after setHtml, which starts the document afresh.
-    for (const auto& resource : qAsConst(m_resources)) {
-        document->addResource(QTextDocument::ImageResource, resource.first, resource.second);
+QImage ListReport::scaledThumb(const QImage& thumb) const {
+    const qint64 key = thumb.cacheKey();
+    const auto found = m_scaled.constFind(key);
+    if (found != m_scaled.constEnd()) {
+        return found.value();
     }
+    if (m_scaled.size() >= kScaledPictures) {
+        m_scaled.clear();
+    }
+    const QImage scaled = thumb.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_scaled.insert(key, scaled);
+    return scaled;
+}
+
+QList<QImage> ListReport::pictures(int row) const {
+    QList<QImage> images;
+    const int position = row >= 1 && row <= int(m_positions.size()) ? m_positions[row - 1] : -1;
+    if (position < 0 || !m_storage || !m_pictureIsIcon) {
+        return images;
+    }
+    for (const QImage& thumb : m_storage->getThumbImage(position)) {
+        images << scaledThumb(thumb);
+    }
+    return images;
+}
+
+QVector<QSize> ListReport::pictureSizes(int row) const {
+    QVector<QSize> sizes;
+    if (row < 1 || row > int(m_positions.size())) {
+        return sizes;
+    }
+    for (int i = m_pictureStart[row - 1]; i < m_pictureStart[row]; ++i) {
+        sizes << m_pictureSizes[i];
+    }
+    return sizes;
+}
+
+void ListReport::clear() {
+    m_columns = 0;
+    m_pictureColumn = -1;
+    m_pictureIsIcon = false;
+    m_text = QString();
+    m_cellEnd = {};
+    m_rowStart = {};
+    m_positions = {};
+    m_pictureStart.assign(1, 0);
+    m_pictureSizes = {};
+    m_widths.clear();
+    m_space.clear();
+    m_empty.clear();
+    m_scaled.clear();
 }
 
 bool ListReport::build(InertTextDocument* document, const QList<int>& rows, const Progress& progress) {
+    clear();
     const GridColumns columns = visibleColumns(m_grid, m_db);
-    m_resources.clear();
-    m_cells.clear();
-    m_cells.reserve(rows.size() + 1);
-    QVector<Cell> header;
+    m_columns = columns.logical.size();
+    m_pictureColumn = columns.logical.indexOf(columns.thumbColumn);
+    m_pictureIsIcon = columns.thumbIsIcon;
+    m_cellEnd.reserve(size_t(m_columns) * (rows.size() + 1));
+    m_rowStart.reserve(rows.size() + 2);
+    m_positions.reserve(rows.size());
+
+    const auto append = [this](const QString& text) {
+        m_text += text;
+        m_cellEnd.push_back(m_text.size());
+    };
+    m_rowStart.push_back(0);
     for (const int c : columns.logical) {
-        header.append(Cell{headerText(m_grid, c), QString(), -1});
+        append(headerText(m_grid, c));
     }
-    m_cells.append(header);
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows.at(i);
-        QVector<Cell> cells;
-        cells.reserve(columns.logical.size());
+        m_rowStart.push_back(int(m_cellEnd.size()));
+        int position = -1;
         for (const int c : columns.logical) {
             bool valid = false;
-            Cell cell;
-            cell.text = cellText(m_grid, row, c, &valid);
-            if (!valid) {
-                cell.text.clear();
-            } else if (c == columns.thumbColumn) {
-                cell.text.clear();
-                cell.pictureWidth = 0;
-                if (columns.thumbIsIcon) {
-                    cell.markup = thumbCell(row, &cell.pictureWidth);
+            const QString text = hxreports::cellText(m_grid, row, c, &valid);
+            if (valid && c == columns.thumbColumn) {
+                append(QString());
+                position = columns.thumbIsIcon && m_storage ? rowPosition(m_grid, m_db, row) : -1;
+                if (position >= 0) {
+                    for (const QImage& thumb : m_storage->getThumbImage(position)) {
+                        const QSize scaled = thumb.size().scaled(80, 80, Qt::KeepAspectRatio);
+                        m_pictureSizes.push_back(QSize(scaled.width() / 2, scaled.height() / 2));
+                    }
                 }
+            } else {
+                append(valid ? text : QString());
             }
-            cells.append(cell);
         }
-        m_cells.append(cells);
+        m_positions.push_back(position);
+        m_pictureStart.push_back(int(m_pictureSizes.size()));
         if (progress && !progress(i + 1)) {
-            document->clear();
-            m_cells.clear();
-            m_resources.clear();
+            clear();
+            if (document) {
+                document->clear();
+            }
             return false;
         }
     }
-    m_html = tableHtml({}, [this](int r, int c) {
-        const Cell& cell = m_cells.at(r).at(c);
-        if (r == 0) {
-            return starsToEntity(CDataFile::recordTextToHtml(cell.text));
-        }
-        return cell.pictureWidth >= 0 ? cell.markup : cellContent(cell.text);
-    });
-    setDocument(document);
+    m_rowStart.push_back(int(m_cellEnd.size()));
+    if (document) {
+        setDocument(document);
+    }
     return true;
 }
 
-void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
-    if (m_cells.isEmpty() || m_cells.first().isEmpty() || !device || device->logicalDpiX() <= 0) {
-        return;
+double ListReport::pieceWidth(const QString& piece, bool header) const {
+    QHash<QString, double>& cache = header ? m_headWidths : m_bodyWidths;
+    const auto found = cache.constFind(piece);
+    if (found != cache.constEnd()) {
+        return found.value();
     }
-    const int columns = m_cells.first().size();
-    // Widths are measured on the printer, in CSS pixels of the document.
-    const double toCss = double(qt_defaultDpiY()) / device->logicalDpiY();
-    QFont body = document->defaultFont();
-    body.setPointSizeF(8);
-    QFont bold = body;
-    bold.setBold(true); // header cells
-    const QFontMetricsF bodyMetrics(body, device);
-    const QFontMetricsF headMetrics(bold, device);
-    const auto widthOf = [&](int row, const QString& text) {
-        return (row == 0 ? headMetrics : bodyMetrics).horizontalAdvance(text) * toCss;
-    };
+    if (cache.size() >= kMeasuredPieces) {
+        cache.clear();
+    }
+    if (cache.isEmpty()) {
+        cache.reserve(kMeasuredPieces);
+    }
+    const double width = (header ? m_headMetrics : m_bodyMetrics)->horizontalAdvance(piece);
+    cache.insert(piece, width);
+    return width;
+}
 
+bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, const Progress& progress) {
+    if (m_columns == 0 || !device || device->logicalDpiX() <= 0 || rowCount() < 1) {
+        return true;
+    }
+    const ListGeometry geometry(device);
+    m_toCss = 1 / geometry.scale;
+    m_bodyMetrics = std::make_unique<QFontMetricsF>(ListGeometry::bodyFont(), device);
+    m_headMetrics = std::make_unique<QFontMetricsF>(ListGeometry::headerFont(), device);
+    m_bodyWidths.clear();
+    m_headWidths.clear();
+
+    // Widths in CSS pixels of the document, measured on the device.
+    const int columns = m_columns;
     QVector<double> least(columns, 0);
-    QVector<double> natural(columns, 0);
+    QVector<double> natural(columns, 0); // the widest text, header or value, on one line
+    QVector<double> values(columns, 0);  // the widest value
     QVector<bool> empty(columns, true); // no value in any row: no text, no picture
-    for (int r = 0; r < m_cells.size(); ++r) {
-        for (int c = 0; c < columns && c < m_cells.at(r).size(); ++c) {
-            const Cell& cell = m_cells.at(r).at(c);
-            if (cell.pictureWidth >= 0) {
-                least[c] = std::max(least[c], cell.pictureWidth);
-                natural[c] = std::max(natural[c], cell.pictureWidth);
-                empty[c] = empty[c] && cell.pictureWidth <= 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (r > 0 && c == m_pictureColumn) {
+                double width = 0;
+                for (int i = m_pictureStart[r - 1]; i < m_pictureStart[r]; ++i) {
+                    width += m_pictureSizes[i].width();
+                }
+                least[c] = std::max(least[c], width);
+                natural[c] = std::max(natural[c], width);
+                values[c] = std::max(values[c], width);
+                empty[c] = empty[c] && width <= 0;
                 continue;
             }
-            if (r > 0 && !cell.text.trimmed().isEmpty()) {
+            const QString text = whiteStars(cellText(r, c));
+            if (text.isEmpty()) {
+                continue;
+            }
+            const QStringList pieces = unbreakable(text);
+            if (r > 0 && !pieces.isEmpty()) {
                 empty[c] = false;
             }
             // A header's words do not hold their column open: an empty
             // column stays narrow, and a header is cut before the values.
-            if (r > 0) {
-                for (const QString& piece : unbreakable(cell.text)) {
-                    least[c] = std::max(least[c], widthOf(r, piece));
+            double whole = 0;
+            for (const QString& piece : pieces) {
+                const double width = pieceWidth(piece, r == 0) * m_toCss;
+                if (r > 0) {
+                    least[c] = std::max(least[c], width);
                 }
+                whole += width;
             }
-            natural[c] = std::max(natural[c], widthOf(r, cell.text.simplified()));
+            if (pieces.size() > 1) {
+                whole += (pieces.size() - 1) * pieceWidth(QStringLiteral(" "), r == 0) * m_toCss;
+            }
+            natural[c] = std::max(natural[c], whole);
+            if (r > 0) {
+                values[c] = std::max(values[c], whole);
+            }
+        }
+        if (progress && !progress(r)) {
+            return false;
         }
     }
-    const double pageWidth = device->width() * toCss;
-    const double perColumn = 2 * kPadding + 2 * kBorder + kCellSpacing + kSlackPerColumn;
-    const double room = std::max(double(columns), pageWidth - 2 * kBorder - kCellSpacing - columns * perColumn);
+
+    // The room for the columns' contents: the printable width less the
+    // table's border and spacing and each column's padding, borders and
+    // spacing, in CSS pixels.
+    const double roomCss = geometry.columnsRoom(columns) * m_toCss;
+    const double padding = 2 * ListGeometry::kPadding;
+    const double room = std::max(double(columns), roomCss - columns * padding);
     // A column is never narrower than a mark and a letter, unless so many
     // columns would not fit the page: no column is placed beyond it.
-    const double narrowest = std::min(widthOf(1, QStringLiteral("W\u2026")), room / columns);
+    const double narrowest = std::min(pieceWidth(QStringLiteral("W\u2026"), false) * m_toCss, room / columns);
     // A column without values needs no more than its header cut to a mark.
-    const double mark = std::ceil(widthOf(0, QString(QChar(0x2026))));
+    const double mark = std::ceil(pieceWidth(QString(QChar(0x2026)), true) * m_toCss);
     for (int c = 0; c < columns; ++c) {
         if (empty.at(c)) {
             least[c] = std::min(natural[c], std::min(mark, room / columns));
@@ -307,55 +420,123 @@ void ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device) {
             least[c] = std::max(least[c], narrowest);
         }
         natural[c] = std::max(natural[c], least[c]);
+        values[c] = std::max(values[c], least[c]);
     }
-    QVector<double> contents = shareWithEmpty(least, natural, empty, room);
+    const QVector<double> contents = shareWidths(least, values, natural, empty, room);
     QVector<double> widths(columns);
+    QVector<double> need(columns);
+    QVector<double> lowest(columns);
     for (int c = 0; c < columns; ++c) {
-        contents[c] = std::floor(contents[c]);
-        widths[c] = contents[c] + 2 * kPadding;
+        widths[c] = contents[c] + padding;
+        need[c] = values[c] + padding;
+        lowest[c] = (empty[c] ? least[c] : 0) + padding;
     }
+    // The table spans the printable width, and never passes it: whole
+    // pixels that fill the room, one taken back where the device's rounding
+    // of the columns would go past.
+    m_widths = wholePixels(widths, need, lowest, empty, int(std::floor(roomCss)));
+    while (geometry.columnsWidth(m_widths) > geometry.columnsRoom(columns)) {
+        --*std::max_element(m_widths.begin(), m_widths.end());
+    }
+    m_space.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        m_space[c] = geometry.contentWidth(m_widths[c]);
+    }
+    m_empty = empty;
+    if (document) {
+        // Lines break at blanks only: every piece fits its column now.
+        QTextOption option = document->defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        document->setDefaultTextOption(option);
+        setDocument(document);
+    }
+    return true;
+}
 
-    // A piece longer than its column is elided to it, with a mark. The
-    // widths were rounded down to whole pixels: a piece that takes less
-    // than a pixel more stays whole, in the room kept for rounding.
-    const auto fitted = [&](int row, int column, const QString& text) {
-        const QFontMetricsF& metrics = row == 0 ? headMetrics : bodyMetrics;
-        const double space = contents[column] / toCss;
-        const auto elide = [&](const QString& piece) {
-            return metrics.horizontalAdvance(piece) <= space + kSlackPerColumn / toCss
-                       ? piece
-                       : metrics.elidedText(piece, Qt::ElideRight, space);
-        };
-        if (isNumber(text)) {
-            // A blank inside a number does not break the line.
-            return elide(text.simplified()).replace(QLatin1Char(' '), QChar(0x00a0));
-        }
-        if (row == 0 && empty.at(column)) {
-            // The header of a column without values is cut as a whole, to
-            // one line.
-            return elide(text.simplified());
-        }
-        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        QStringList shown;
-        shown.reserve(words.size());
-        for (const QString& word : words) {
-            shown << elide(word);
-        }
-        return shown.join(QLatin1Char(' '));
+QString ListReport::fitted(int row, int column) const {
+    const QString text = whiteStars(cellText(row, column));
+    if (m_widths.isEmpty() || !m_bodyMetrics) {
+        return text;
+    }
+    // A piece longer than its column is elided to it, with a mark.
+    const bool header = row == 0;
+    const double space = m_space.value(column);
+    const QFontMetricsF& metrics = header ? *m_headMetrics : *m_bodyMetrics;
+    const auto elide = [&](const QString& piece) {
+        return pieceWidth(piece, header) <= space ? piece : metrics.elidedText(piece, Qt::ElideRight, space);
     };
-    m_html = tableHtml(widths, [&](int r, int c) {
-        const Cell& cell = m_cells.at(r).at(c);
-        if (cell.pictureWidth >= 0) {
-            return cell.markup;
+    if (isNumberText(text)) {
+        // A blank inside a number does not break the line.
+        return elide(text.simplified()).replace(QLatin1Char(' '), QChar(0x00a0));
+    }
+    if (header && m_empty.value(column)) {
+        // The header of a column without values is cut as a whole, to one
+        // line.
+        return elide(text.simplified());
+    }
+    QStringList shown = wordsOf(text);
+    for (QString& word : shown) {
+        word = elide(word);
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
+QString ListReport::shownText(int row, int column) const {
+    if (row > 0 && column == m_pictureColumn) {
+        return QString();
+    }
+    return fitted(row, column);
+}
+
+QString ListReport::tableHtml(bool fittedText) const {
+    QString html = tableHead();
+    html += QLatin1String("<tr>");
+    for (int c = 0; c < m_columns; ++c) {
+        html += fittedText ? QStringLiteral("<th width=\"%1\">").arg(m_widths.at(c)) : QStringLiteral("<th>");
+        html += starsToEntity(CDataFile::recordTextToHtml(fittedText ? fitted(0, c) : cellText(0, c)));
+        html += QLatin1String("</th>");
+    }
+    html += QLatin1String("</tr></thead><tbody>");
+    for (int r = 1; r < rowCount(); ++r) {
+        html += QLatin1String("<tr>");
+        for (int c = 0; c < m_columns; ++c) {
+            html += QLatin1String("<td>");
+            if (c == m_pictureColumn) {
+                const QVector<QSize> sizes = pictureSizes(r);
+                for (int n = 0; n < sizes.size(); ++n) {
+                    html += QStringLiteral("<img border=\"1\" width=\"%1\" height=\"%2\" src=\"mydata://i%3%4.jpg\" />")
+                                .arg(sizes[n].width())
+                                .arg(sizes[n].height())
+                                .arg(m_positions[r - 1])
+                                .arg(n);
+                }
+            } else {
+                html += cellContent(fittedText ? fitted(r, c) : cellText(r, c));
+            }
+            html += QLatin1String("</td>");
         }
-        const QString text = fitted(r, c, cell.text);
-        return r == 0 ? starsToEntity(CDataFile::recordTextToHtml(text)) : cellContent(text);
-    });
-    // Lines break at blanks only: every piece fits its column now.
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    document->setDefaultTextOption(option);
-    setDocument(document);
+        html += QLatin1String("</tr>");
+    }
+    html += QLatin1String("</tbody></table>");
+    return html;
+}
+
+QString ListReport::html() const {
+    return tableHtml(!m_widths.isEmpty());
+}
+
+void ListReport::setDocument(InertTextDocument* document) const {
+    document->setDefaultStyleSheet(styleSheet());
+    document->setHtml(html());
+    // Registered after setHtml, which starts the document afresh.
+    for (int r = 1; r < rowCount(); ++r) {
+        const QList<QImage> images = pictures(r);
+        for (int n = 0; n < images.size(); ++n) {
+            document->addResource(QTextDocument::ImageResource,
+                                  QUrl(QStringLiteral("mydata://i%1%2.jpg").arg(m_positions[r - 1]).arg(n)),
+                                  images.at(n));
+        }
+    }
 }
 
 } // namespace hxreports

@@ -1,21 +1,32 @@
 #pragma once
 // The item list PDF report's table: the grid's visible columns in the order
 // the user arranged them, one row per grid row given, thumbnails in the
-// thumbnail column and the rating stars as entities, laid out by a
-// document that paginates it when printed. Record text goes into the table
-// escaped, and the document loads no resource but the thumbnails handed in.
+// thumbnail column and the rating stars as white stars. The rows are read
+// once into a compact snapshot; the columns are then fitted to the page and
+// ListPages lays the table out and draws it a page at a time, so a report
+// of any size costs the same per row and holds no more than a page laid out.
+//
+// The table looks as the text engine lays out its HTML form (the same table
+// as a document with the style sheet below, every column given its width):
+// html() gives that form, and a document handed to build and fitToPage is
+// set to it, for comparison and for printing it the engine's way.
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QVector>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CDataFile;
 class CDataGridView;
 class CStorage;
+class QFontMetricsF;
 class QPaintDevice;
 class InertTextDocument;
 
@@ -23,51 +34,95 @@ namespace hxreports {
 
 class ListReport {
 public:
-    // Called after each row with the number of rows done; false stops.
+    // Called now and then with the number of rows done; false stops.
     using Progress = std::function<bool(int done)>;
 
     // None is owned; storage may be null (no thumbnails).
     ListReport(CDataGridView* grid, CDataFile* db, CStorage* storage);
+    ~ListReport();
 
-    // Builds the table of `rows` (view rows, in output order) into the
-    // document, with the thumbnails as its image resources. False when
-    // progress stopped the run; the document is then left empty.
+    // Reads the cells of `rows` (view rows, in output order) from the grid.
+    // With a document, the table's HTML is set into it, with the thumbnails
+    // as its image resources. False when progress stopped the run; nothing
+    // of it is kept then.
     bool build(InertTextDocument* document, const QList<int>& rows, const Progress& progress = {});
-    // Fits the table of the last build to the page of `device` (its page
-    // layout set) and lays the document out again: column widths follow
-    // their contents (an empty column is narrow, and while the columns with
-    // values need more room than the page has, no wider than its header cut
-    // to a mark), text wraps only at blanks, a word longer than its column
-    // is elided with a mark, and a number stays on one line, whole or
-    // elided.
-    void fitToPage(InertTextDocument* document, QPaintDevice* device);
-    // The table text of the last build or fit.
-    const QString& html() const { return m_html; }
+    // Fits the columns to the printable width of `device` (its page layout
+    // set): columns share the width by need (below), text wraps only at
+    // blanks, a word longer than its column is elided with a mark, and a
+    // number stays on one line, whole or elided. With a document, the fitted
+    // table's HTML is set into it. False when progress stopped the run.
+    //
+    // Sharing by need: a column without values in any row takes no more
+    // than its header cut to a mark while the others need the room. The
+    // columns with values share the rest as water fills: one whose widest
+    // value needs less than an equal share of what is left gets what it
+    // needs, the others share the rest alike. Room left once every value is
+    // whole widens the empty columns' headers, then every column by its
+    // size, so the table spans the printable width.
+    bool fitToPage(InertTextDocument* document, QPaintDevice* device, const Progress& progress = {});
 
+    // The fitted table's HTML (the table before fitting until fitToPage
+    // ran); made when asked, as it holds every row.
+    QString html() const;
     // The document's default style sheet.
     static QString styleSheet();
 
-private:
-    // One cell of the table: its text, or for a thumbnail cell its markup
-    // and the width its pictures take (CSS pixels).
-    struct Cell {
-        QString text;
-        QString markup;
-        double pictureWidth = -1; // -1: a text cell
-    };
+    // The rows of the table: the header row, then one per body row.
+    int rowCount() const { return std::max(0, int(m_rowStart.size()) - 1); }
+    int columnCount() const { return m_columns; }
+    // What a cell shows once fitted (row 0: the header), stars made white;
+    // empty for a thumbnail cell.
+    QString shownText(int row, int column) const;
+    // The thumbnail column, or -1.
+    int pictureColumn() const { return m_pictureColumn; }
+    // The thumbnails of a body row (row >= 1), each scaled to fit 80 x 80
+    // pixels; the same picture gives the same image, so a PDF holds it once.
+    QList<QImage> pictures(int row) const;
+    // Their sizes in CSS pixels as the table shows them (half the scaled
+    // size).
+    QVector<QSize> pictureSizes(int row) const;
+    // The fitted columns' widths in CSS pixels, each with its cells'
+    // padding (the HTML's widths); empty before fitToPage.
+    const QVector<int>& columnWidths() const { return m_widths; }
+    // Whether a cell's text is a number (kept on one line).
+    static bool isNumberText(const QString& text);
 
-    QString thumbCell(int row, double* width);
-    // The table text of the cells, with the column widths (CSS pixels, none
-    // when empty) and each cell's text made by `shown`.
-    QString tableHtml(const QVector<double>& widths, const std::function<QString(int row, int column)>& shown) const;
-    void setDocument(InertTextDocument* document);
+private:
+    void clear();
+    QString cellText(int row, int column) const;
+    QString fitted(int row, int column) const;
+    double pieceWidth(const QString& piece, bool header) const;
+    QString tableHtml(bool fittedText) const;
+    void setDocument(InertTextDocument* document) const;
+    QImage scaledThumb(const QImage& thumb) const;
 
     CDataGridView* m_grid = nullptr;
     CDataFile* m_db = nullptr;
     CStorage* m_storage = nullptr;
-    QString m_html;
-    QList<QPair<QUrl, QImage>> m_resources;
-    QVector<QVector<Cell>> m_cells; // the header row, then the body rows
+    int m_columns = 0;
+    int m_pictureColumn = -1;
+    bool m_pictureIsIcon = false;
+
+    // The cells' texts, row by row, one string for all: row r's cells are
+    // the pieces between m_cellEnd entries (header row 0 first).
+    QString m_text;
+    std::vector<int> m_cellEnd;   // per cell: where its text ends in m_text
+    std::vector<int> m_rowStart;  // per row: its first cell in m_cellEnd; one past the last row at the end
+    std::vector<int> m_positions; // per body row: the record position, or -1
+    // Per body row, the sizes of its thumbnails (CSS pixels shown).
+    std::vector<int> m_pictureStart; // per body row, into m_pictureSizes; one more at the end
+    std::vector<QSize> m_pictureSizes;
+
+    // Fitting: the printer's metrics and the widths.
+    QVector<int> m_widths;
+    QVector<double> m_space;  // per column, the content width in device units
+    QVector<bool> m_empty;    // per column, no value in any body row
+    double m_toCss = 1;       // device units to CSS pixels
+    std::unique_ptr<QFontMetricsF> m_bodyMetrics;
+    std::unique_ptr<QFontMetricsF> m_headMetrics;
+    mutable QHash<QString, double> m_bodyWidths; // measured pieces
+    mutable QHash<QString, double> m_headWidths;
+    mutable QHash<qint64, QImage> m_scaled;      // thumbnails scaled, by their picture
 };
 
 } // namespace hxreports

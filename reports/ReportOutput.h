@@ -5,9 +5,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QPainter;
 class QPrinter;
 class QSizeF;
-class QTextDocument;
 
 namespace hxreports {
 
@@ -21,19 +23,33 @@ bool replaceFile(const QString& tmp, const QString& target);
 // False when the file could not be written; the old file then stays.
 bool writeUtf8TextFile(const QString& path, const QString& text);
 
-// Prints the document on the printer's pages within the printer's margins
-// and nothing more, each page filled down to the line kept at its foot for
-// its number, which is printed at the bottom right. A document that holds a
-// table is cut between the table's body rows: every page begins with the
-// header rows and holds whole rows only; a row higher than a page runs over
-// onto the next ones, cut between its lines. False when the printer could
-// not be written.
-bool printWithinMargins(const QTextDocument* document, QPrinter* printer);
+// A PDF written a page at a time on the printer (its page set up by the
+// caller) into a temporary file beside its target, put in place only once
+// it is whole and on disk. One abandoned, or not finished when it goes,
+// leaves nothing behind and the target as it was.
+class PdfPages {
+public:
+    PdfPages(QPrinter* printer, const QString& path);
+    ~PdfPages();
+    PdfPages(const PdfPages&) = delete;
+    PdfPages& operator=(const PdfPages&) = delete;
 
-// Prints the document as PDF into path through a temporary file on the
-// given printer (whose page set-up the caller made). False when the printer
-// could not write: nothing is left at path that was not there before.
-bool printDocumentToPdf(QTextDocument* document, QPrinter* printer, const QString& path);
+    // The painter of the first page; null when the file cannot be written.
+    QPainter* begin();
+    // Ends the page and starts the next; false when the printer failed.
+    bool newPage();
+    // Ends the file and puts it in place; false (nothing left but what
+    // was there) when it could not be written whole.
+    bool finish();
+    // Ends the file unfinished and removes it.
+    void abandon();
+
+private:
+    QPrinter* m_printer = nullptr;
+    QString m_path;
+    QString m_tmp;
+    std::unique_ptr<QPainter> m_painter;
+};
 
 // True when the file is a whole PDF as the PDF engine ends one: its last
 // bytes are "startxref", the offset of its cross-reference table and

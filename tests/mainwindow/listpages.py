@@ -6,7 +6,7 @@ pictures, and where the ink of each page's table lies.
 A row is known by its words: each cell of row N holds words that begin with
 its tag, "R" and three digits (the name "R007", a note "R007n1 R007n2 ...").
 
-    listpages.py PDF [--edges]
+    listpages.py PDF [--edges] [--bands TAG]
 
 prints one JSON object:
     pages: one per page: width and height (pt), the row tags in the order
@@ -15,7 +15,14 @@ prints one JSON object:
     rows:  per tag: the pages it is printed on and, per page, the top and
            bottom of its words (pt);
     edges (with --edges): per page, the leftmost, rightmost, top and bottom
-           dark pixel of the page above its number (pt, 144 dots per inch).
+           dark pixel of the page above its number (pt, 144 dots per inch);
+    bands (with --bands TAG): per page that prints the row, the heights in
+           pixels (144 dots per inch) of the runs of rows with ink, top
+           down, between the left and right ends of that row's words and
+           above the page's number: a line of text makes one run, a border
+           a thin one; a line cut in two makes a short run on each page.
+    words (with --bands TAG): per word of that row, how many times it is
+           printed.
 """
 import html
 import json
@@ -86,6 +93,24 @@ def ink_box(path, above_pt, dpi):
     return {"left": left * scale, "right": right * scale, "top": top * scale, "bottom": bottom * scale}
 
 
+def ink_bands(path, box, above_pt, dpi):
+    width, height, pixels = read_pgm(path)
+    scale = 72.0 / dpi
+    left, right = int(box[0] / scale) + 1, int(box[1] / scale) - 1
+    last = min(height, int(above_pt / scale))
+    bands, run = [], 0
+    for y in range(last):
+        row = pixels[y * width + left:y * width + right]
+        if any(v < 160 for v in row):
+            run += 1
+        elif run:
+            bands.append(run)
+            run = 0
+    if run:
+        bands.append(run)
+    return bands
+
+
 def main():
     pdf = sys.argv[1]
     pages = words_by_page(pdf)
@@ -117,6 +142,21 @@ def main():
             names = sorted(os.listdir(folder), key=lambda n: int(re.search(r"(\d+)\.pgm$", n).group(1)))
             result["edges"] = [ink_box(os.path.join(folder, name), result["pages"][i]["numberTop"] - 1, dpi)
                                for i, name in enumerate(names)]
+    if "--bands" in sys.argv:
+        tag = sys.argv[sys.argv.index("--bands") + 1]
+        dpi = 144
+        result["bands"], result["words"] = {}, {}
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["pdftoppm", "-r", str(dpi), "-gray", pdf, os.path.join(folder, "p")], check=True)
+            names = sorted(os.listdir(folder), key=lambda n: int(re.search(r"(\d+)\.pgm$", n).group(1)))
+            for i, page in enumerate(pages):
+                words = [w for w in page["words"] if w[4].startswith(tag)]
+                for w in words:
+                    result["words"][w[4]] = result["words"].get(w[4], 0) + 1
+                if words:
+                    box = (min(w[0] for w in words), max(w[2] for w in words))
+                    result["bands"][str(i + 1)] = ink_bands(os.path.join(folder, names[i]), box,
+                                                            result["pages"][i]["numberTop"] - 1, dpi)
     json.dump(result, sys.stdout)
 
 

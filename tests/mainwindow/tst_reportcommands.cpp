@@ -2,13 +2,21 @@
 // back with poppler's tools.
 #include "reports/CReportDlg.h"
 #include "reports/CReportDlgWin.h"
+#include "reports/ListPages.h"
 #include "reports/ListReport.h"
 #include "reports/ReportGrid.h"
 #include "tests/mainwindow/ReportWindow.h"
+#include "widgets/CProgressDialog.h"
 #include "widgets/InertText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QJsonArray>
@@ -16,6 +24,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
@@ -69,12 +78,15 @@ QString checkHtml(const QString& path) {
 }
 
 // What listpages.py reads from a list report's PDF (see there).
-QJsonObject listPdfPages(const QString& path, bool edges = false) {
+QJsonObject listPdfPages(const QString& path, bool edges = false, const QString& bands = QString()) {
     QByteArray out;
     QByteArray err;
     QStringList args{path};
     if (edges) {
         args << QStringLiteral("--edges");
+    }
+    if (!bands.isEmpty()) {
+        args << QStringLiteral("--bands") << bands;
     }
     if (hxtest::runPython(QStringLiteral("listpages.py"), args, &out, &err) != 0) {
         qWarning("%s", err.constData());
@@ -98,6 +110,17 @@ double cssPixel() {
 // The tag of row n of the tables below, which its cells' words begin with.
 QString rowTag(int n) {
     return QStringLiteral("R%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// The column widths a fitted table's HTML gives (CSS pixels).
+QList<int> headerWidths(const QString& html) {
+    static const QRegularExpression th(QStringLiteral("<th width=\"([0-9]+)\">"));
+    QList<int> widths;
+    auto heads = th.globalMatch(html);
+    while (heads.hasNext()) {
+        widths << heads.next().captured(1).toInt();
+    }
+    return widths;
 }
 
 // The page settings of a list report: A4 in this orientation, with these
@@ -307,12 +330,7 @@ private slots:
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         table.fitToPage(&document, &printer);
-        static const QRegularExpression header(QStringLiteral("<th width=\"([0-9]+)\">"));
-        QList<int> widths;
-        auto heads = header.globalMatch(table.html());
-        while (heads.hasNext()) {
-            widths << heads.next().captured(1).toInt();
-        }
+        const QList<int> widths = headerWidths(table.html());
         QCOMPARE(widths.size(), columns);
         if (columns > 15) {
             return; // every column is as narrow as a column may be
@@ -422,7 +440,6 @@ private slots:
         // between rows (2) and the table's border below them, in points.
         const double edge = 5 * cssPixel();
         const double spacing = 2 * cssPixel();
-        const double below = 3 * cssPixel();
         QStringList order;
         QVector<int> picturesOn(pages.size() + 1, 0);
         for (int p = 0; p < pages.size(); ++p) {
@@ -454,34 +471,68 @@ private slots:
             all << hxreports::cellText(w.grid(), row, 0);
         }
         QCOMPARE(order, all);
+        // The row higher than a page is cut between its lines: none is
+        // printed on two pages, and on each page every line shows whole, its
+        // ink as high as the others' (a border is a thin run).
+        const QJsonObject cut = listPdfPages(w.saveName + ".pdf", false, rowTag(tall) + QLatin1Char('n'));
+        const QJsonObject printedWords = cut.value("words").toObject(); // the note's
+        QCOMPARE(printedWords.size(), 3000);
+        for (auto word = printedWords.begin(); word != printedWords.end(); ++word) {
+            QVERIFY2(word.value().toInt() == 1, qPrintable(word.key() + " printed " + QString::number(word.value().toInt()) +
+                                                            " times"));
+        }
+        const QJsonObject bands = cut.value("bands").toObject();
+        QVERIFY(bands.size() > 2);
+        for (auto page = bands.begin(); page != bands.end(); ++page) {
+            QList<int> lines;
+            for (const QJsonValue& band : page.value().toArray()) {
+                if (band.toInt() > 3) {
+                    lines << band.toInt();
+                }
+            }
+            QVERIFY(lines.size() > 2);
+            QList<int> sorted = lines;
+            std::sort(sorted.begin(), sorted.end());
+            const int full = sorted.at(sorted.size() / 2);
+            for (const int line : qAsConst(lines)) {
+                QVERIFY2(line >= full - 1, qPrintable(QStringLiteral("page %1: a line %2 px high, the others %3 px")
+                                                          .arg(page.key())
+                                                          .arg(line)
+                                                          .arg(full)));
+            }
+        }
+
+        // The table's bottom on each page, from its ink.
+        const QJsonArray edges = listPdfPages(w.saveName + ".pdf", true).value("edges").toArray();
+        QCOMPARE(edges.size(), pages.size());
         for (int p = 0; p + 1 < pages.size(); ++p) {
             const QStringList tags = jsonStrings(pages.at(p).toObject().value("rows"));
             if (tags.last() == rowTag(tall)) {
                 continue;
             }
-            // The next page's first row, as high as its words and the edges
-            // of its cell, or its picture, did not fit below this page's
-            // last row.
+            // The next page's first row, as high as its words or its
+            // picture, with the edges of its cells and the space above
+            // them, did not fit below this page's last row: the table's
+            // bottom would have passed the line kept for the number.
             const QString next = jsonStrings(pages.at(p + 1).toObject().value("rows")).first();
-            const QJsonArray last =
-                rows.value(tags.last()).toObject().value("extent").toObject().value(QString::number(p + 1)).toArray();
-            const QJsonArray first =
-                rows.value(next).toObject().value("extent").toObject().value(QString::number(p + 2)).toArray();
-            const double used = last.at(1).toDouble() + edge;
-            double height = first.at(1).toDouble() - first.at(0).toDouble();
-            if (pictured.contains(next)) {
-                height = std::max(height, 30 * cssPixel() + spacing); // the picture's 30 pixels and border
-            }
             if (next == rowTag(tall)) {
                 continue;
             }
-            const double needed = used + spacing + height + 2 * edge + below;
-            QVERIFY2(needed > bottom - 4, qPrintable(QStringLiteral("page %1 ends its rows at %2 pt, %3 pt above "
+            const QJsonArray first =
+                rows.value(next).toObject().value("extent").toObject().value(QString::number(p + 2)).toArray();
+            double height = first.at(1).toDouble() - first.at(0).toDouble();
+            if (pictured.contains(next)) {
+                const int k = next.mid(1).toInt();
+                height = std::max(height, (60 + (k % 5) * 5) / 2 * cssPixel()); // shown at half its size
+            }
+            const double tableBottom = edges.at(p).toObject().value("bottom").toDouble();
+            const double needed = tableBottom + spacing + 2 * edge + height;
+            QVERIFY2(needed > bottom - 2, qPrintable(QStringLiteral("page %1 ends its table at %2 pt, %3 pt above "
                                                                     "its foot; the next row needs %4 pt")
                                                          .arg(p + 1)
-                                                         .arg(used)
-                                                         .arg(bottom - used)
-                                                         .arg(needed - used)));
+                                                         .arg(tableBottom)
+                                                         .arg(bottom - tableBottom)
+                                                         .arg(needed - tableBottom)));
         }
     }
 
@@ -538,12 +589,7 @@ private slots:
         const QString mark(QChar(0x2026));
 
         FittedTable fitted(w, QPageLayout::Portrait, margins);
-        static const QRegularExpression th(QStringLiteral("<th width=\"([0-9]+)\">"));
-        QList<int> widths;
-        auto heads = th.globalMatch(fitted.table.html());
-        while (heads.hasNext()) {
-            widths << heads.next().captured(1).toInt();
-        }
+        const QList<int> widths = headerWidths(fitted.table.html());
         QCOMPARE(widths.size(), 4 + valueColumns + emptyHeaders.size());
         // The empty columns: Thumbnail and Note, then those named above.
         QList<int> empties{2, 3};
@@ -704,12 +750,7 @@ private slots:
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         table.fitToPage(&document, &printer);
-        static const QRegularExpression header(QStringLiteral("<th width=\"([0-9]+)\">"));
-        QList<int> widths; // in the columns' order: none was moved
-        auto heads = header.globalMatch(table.html());
-        while (heads.hasNext()) {
-            widths << heads.next().captured(1).toInt();
-        }
+        const QList<int> widths = headerWidths(table.html()); // in the columns' order: none was moved
         QCOMPARE(widths.size(), 12);
         const double equal = std::accumulate(widths.begin(), widths.end(), 0.0) / widths.size();
         QString shown;
@@ -719,6 +760,249 @@ private slots:
         // The empty Note and Plate columns are as narrow as their headers.
         QVERIFY2(widths.at(3) < equal && widths.at(11) < equal, qPrintable(shown));
         QVERIFY2(widths.at(0) > equal && widths.at(9) > equal, qPrintable(shown)); // Name, Printer
+    }
+
+    // A page of the report is what the text engine draws of the same
+    // table's HTML (the fitted widths, the style sheet, the thumbnails as
+    // its resources): borders, header, wrapped words, elided words,
+    // numbers, stars and pictures, pixel for pixel but for the edges of
+    // glyphs and pictures that the two paint with other rounding.
+    void listPageAsTheEngineDrawsIt_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::addRow("150 dpi") << 150;
+        QTest::addRow("300 dpi") << 300;
+    }
+    void listPageAsTheEngineDrawsIt() {
+        QFETCH(int, dpi);
+        ReportWindow w({{C::etNumber, "Value"}, {C::etString, "Remarks"}});
+        const char* notes[] = {"", "Perforated 12 on all four sides with a small thin spot",
+                               "Pneumonoultramicroscopicsilicovolcanoconiosis", "Unused"};
+        for (int k = 0; k < 8; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("%1 Lira %2").arg(k * 25).arg(1900 + k), k % 6,
+                                       QString::fromLatin1(notes[k % 4]));
+            r->setDoubleValue(4, 1234567.25 * k, "value");
+            r->setStringValue(5, k % 2 ? QStringLiteral("mint") : QString(), C::etString, "remarks");
+        }
+        w.show();
+        w.thumbnails(1, {QSize(80, 60)});
+        w.thumbnails(2, {QSize(400, 200), QSize(100, 300)});
+        w.thumbnails(4, {QSize(80, 6)});
+
+        const auto page = [dpi] {
+            QImage image(int(8.27 * dpi * 0.7), int(11.69 * dpi * 0.5), QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage ours = page();
+        InertTextDocument document;
+        hxreports::ListReport table(w.grid(), w.db, w.content->m_pStorage);
+        QVERIFY(table.build(&document, hxreports::shownRows(w.grid(), false)));
+        QVERIFY(table.fitToPage(&document, &ours));
+        {
+            hxreports::ListPages pages(&table, &ours);
+            QPainter painter(&ours);
+            pages.drawNextPage(&painter);
+            QVERIFY(pages.atEnd());
+        }
+        QImage engine = page();
+        {
+            document.documentLayout()->setPaintDevice(&engine);
+            QTextFrameFormat root = document.rootFrame()->frameFormat();
+            root.setMargin(0);
+            document.rootFrame()->setFrameFormat(root);
+            document.setTextWidth(engine.width());
+            QPainter painter(&engine);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            document.documentLayout()->draw(&painter, context);
+        }
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            ours.save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/list-ours-%1.png").arg(dpi));
+            engine.save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/list-engine-%1.png").arg(dpi));
+        }
+        // The page number, below the table, is the report's own.
+        const int tableBottom = int(document.documentLayout()->documentSize().height()) + 2;
+        QVERIFY(tableBottom < ours.height() * 0.9);
+        int differ = 0;
+        int inked = 0;
+        QString first;
+        for (int y = 0; y < tableBottom; ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                const int a = qGray(ours.pixel(x, y));
+                const int b = qGray(engine.pixel(x, y));
+                inked += b < 200 ? 1 : 0;
+                if (std::abs(a - b) > 96) {
+                    ++differ;
+                    if (first.isEmpty()) {
+                        first = QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y).arg(a).arg(b);
+                    }
+                }
+            }
+        }
+        QVERIFY(inked > 1000);
+        QVERIFY2(differ <= inked / 200, qPrintable(QStringLiteral("%1 of %2 inked pixels differ, the first at %3")
+                                                        .arg(differ)
+                                                        .arg(inked)
+                                                        .arg(first)));
+    }
+
+    // Columns share the page by need: one whose values need less than an
+    // equal share of what is left gets what they need and prints them
+    // whole on one line (a Quantity of 1 no more than that); the others
+    // share the rest alike, and only they cut or wrap their values. The
+    // table spans the printable width.
+    void listColumnsShareByNeed() {
+        const QList<QPair<C::EntryTypes, QString>> extra = {
+            {C::etInteger, "Quantity"}, {C::etInteger, "Year"},  {C::etString, "Country"},
+            {C::etString, "Remarks"},   {C::etString, "Metal"}, {C::etString, "Mint"}};
+        ReportWindow w(extra);
+        const QString words = QStringLiteral("a long description of the piece that takes many words to tell");
+        for (int k = 0; k < 6; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Item %1").arg(100640 + k), 3, words);
+            r->setIntValue(4, 1, C::etInteger, "quantity");
+            r->setIntValue(5, 1901 + k, C::etInteger, "year");
+            r->setStringValue(6, QStringLiteral("Italy"), C::etString, "country");
+            r->setStringValue(7, words, C::etString, "remarks");
+            r->setStringValue(8, QStringLiteral("Silver"), C::etString, "metal");
+            r->setStringValue(9, QStringLiteral("Rome"), C::etString, "mint");
+        }
+        w.show();
+        const QList<double> margins{0.5, 0.6, 0.4, 0.7};
+        setListPage(w, QPageLayout::Portrait, margins);
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        FittedTable fitted(w, QPageLayout::Portrait, margins);
+        const QList<int> widths = headerWidths(fitted.table.html());
+        QCOMPARE(widths.size(), 10);
+        QString shown;
+        for (int c = 0; c < widths.size(); ++c) {
+            shown += hxreports::headerText(w.grid(), c) + '=' + QString::number(widths.at(c)) + ' ';
+        }
+        // Note and Remarks lack room: they share alike.
+        const QList<int> long_{3, 7};
+        for (const int c : long_) {
+            QVERIFY2(std::abs(widths.at(c) - widths.at(3)) <= 1, qPrintable(shown));
+        }
+        // Every other column is narrower, as wide as its widest value and
+        // its padding need (its header is cut to it, as the others lack
+        // room).
+        QFont body = fitted.document.defaultFont();
+        body.setPointSizeF(8);
+        const double toCss = double(qt_defaultDpiY()) / fitted.printer.logicalDpiY();
+        // No column is narrower than a letter and a mark.
+        const double narrowest = QFontMetricsF(body, &fitted.printer).horizontalAdvance(QStringLiteral("W\u2026"));
+        for (int c = 0; c < widths.size(); ++c) {
+            if (long_.contains(c) || c == 2) {
+                continue; // and the Thumbnail column, without values
+            }
+            double need = narrowest;
+            for (int row = 0; row < w.grid()->rowCount(); ++row) {
+                need = std::max(need, QFontMetricsF(body, &fitted.printer)
+                                          .horizontalAdvance(QString(hxreports::cellText(w.grid(), row, c))
+                                                                 .replace(QChar(0x2605), QChar(0x2606))));
+            }
+            need = need * toCss + 8;
+            QVERIFY2(widths.at(c) >= need - 1 && widths.at(c) <= need + 2 && widths.at(c) < widths.at(3),
+                     qPrintable(QStringLiteral("column %1 needs %2: %3").arg(c).arg(need).arg(shown)));
+        }
+        // The short values print whole, each on one line: the lines of the
+        // PDF hold "Item 1006xx" and "Italy" with the words of one line of
+        // the long columns beside them.
+        const QStringList lines = pdfLines(path);
+        for (int k = 0; k < 6; ++k) {
+            const QString item = QStringLiteral("Item %1").arg(100640 + k);
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString& line) {
+                                     return line.startsWith(item + ' ') && line.contains(QString::number(1901 + k)) &&
+                                            line.contains("Italy") && line.contains("Silver") && line.contains("Rome");
+                                 }),
+                     qPrintable(lines.join('\n')));
+        }
+        // The table's borders reach the right margin, short of it by less
+        // than a point.
+        const double right = 595.28 - margins.at(2) * 72;
+        const double inkRight =
+            listPdfPages(path, true).value("edges").toArray().first().toObject().value("right").toDouble();
+        QVERIFY2(inkRight <= right + 0.5 && inkRight > right - 1,
+                 qPrintable(QStringLiteral("the table's right border at %1 pt, the margin at %2 pt").arg(inkRight).arg(right)));
+    }
+
+    // Stop ends the run in any of its passes: no file and no temporary is
+    // left, nothing is opened or told, the grid is as it was, and the bar
+    // only ever moved forward until then.
+    void listStopLeavesNothing_data() {
+        QTest::addColumn<int>("stopAt"); // the bar's value at which Stop is pressed
+        QTest::addRow("reading the rows") << 1;
+        QTest::addRow("fitting the columns") << 12;
+        QTest::addRow("writing the pages") << 60;
+    }
+    void listStopLeavesNothing() {
+        QFETCH(int, stopAt);
+        ReportWindow w({{C::etString, "Remarks"}});
+        for (int k = 0; k < 3000; ++k) {
+            w.record(QStringLiteral("Coin %1").arg(k), k % 6, QStringLiteral("struck in %1 at the mint of Rome").arg(k))
+                ->setStringValue(4, QStringLiteral("very fine"), C::etString, "remarks");
+        }
+        w.show();
+        const QStringList before = [&] {
+            QStringList names;
+            for (const int row : hxreports::shownRows(w.grid(), false)) {
+                names << hxreports::cellText(w.grid(), row, 0);
+            }
+            return names;
+        }();
+        QList<int> values;
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CProgressDialog*>(top);
+                auto* bar = box && box->isVisible() ? box->findChild<QProgressBar*>() : nullptr;
+                if (!bar) {
+                    continue;
+                }
+                if (values.isEmpty() || values.last() != bar->value()) {
+                    values << bar->value();
+                }
+                if (!pressed && bar->value() >= stopAt) {
+                    pressed = true;
+                    box->findChild<QPushButton*>(QStringLiteral("reportCancel"))->click();
+                }
+            }
+        });
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        w.content->genPDFReport();
+        watch.stop();
+        QStringList went;
+        for (const int value : qAsConst(values)) {
+            went << QString::number(value);
+        }
+        QVERIFY2(pressed, qPrintable("the bar went " + went.join(' ')));
+        QVERIFY(values.last() < 100);
+        QVERIFY2(std::is_sorted(values.begin(), values.end()), qPrintable("the bar went " + went.join(' ')));
+        QVERIFY(!QFile::exists(w.saveName + ".pdf"));
+        QCOMPARE(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".pdf")), QStringList());
+        QVERIFY(w.opened.urls().isEmpty());
+        QVERIFY(w.messages.isEmpty());
+        QStringList after;
+        for (const int row : hxreports::shownRows(w.grid(), false)) {
+            after << hxreports::cellText(w.grid(), row, 0);
+        }
+        QCOMPARE(after, before);
+        QVERIFY(!w.db->localData.modified);
+        // The box is gone and the window takes input at once.
+        const auto boxShown = [] {
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            return std::any_of(tops.begin(), tops.end(),
+                               [](QWidget* top) { return qobject_cast<CProgressDialog*>(top) && top->isVisible(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!boxShown(), 1000);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void emptyGridGivesTheHeader() {
@@ -773,7 +1057,9 @@ private slots:
         QVERIFY(w.opened.urls().isEmpty());
         QVERIFY(!QFile::exists(w.saveName) && !QFile::exists(w.saveName + ".pdf"));
         QCOMPARE(w.messages, unwritable ? QStringList{"Can't create file!"} : QStringList());
-        QVERIFY(!w.content->listReportDocument);
+        // Nor is a temporary file left beside it.
+        const QStringList left = QDir(QFileInfo(w.saveName).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(QStringLiteral(".hxtmp")).isEmpty(), qPrintable(left.join(' ')));
     }
 
     // The export's tree: the index, one page per item named by its key, the

@@ -78,6 +78,25 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// Writes `pages` pages of numbered lines through the paged PDF writer.
+bool writePagedPdf(QPrinter* printer, const QString& path, int pages) {
+    hxreports::PdfPages pdf(printer, path);
+    QPainter* painter = pdf.begin();
+    if (!painter) {
+        return false;
+    }
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !pdf.newPage()) {
+            return false;
+        }
+        for (int line = 0; line < 40; ++line) {
+            painter->drawText(QPointF(100, 200 + line * 250),
+                              QStringLiteral("Row %1 of the list, with some words to fill the page.").arg(page * 40 + line));
+        }
+    }
+    return pdf.finish();
+}
+
 QString pdfInfo(const QString& path, const QString& key) {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {path});
@@ -563,23 +582,17 @@ private slots:
         QCOMPARE(QDir(f.dir.path() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList{"cut.pdf"});
     }
 
-    // The list report's PDF: one cut short is refused with the old file
-    // kept; a whole one is written.
-    void documentPdfCutShortKeepsTheOld() {
+    // A PDF written a page at a time: one cut short is refused with the old
+    // file kept; a whole one is written; one abandoned leaves nothing.
+    void pagedPdfCutShortKeepsTheOld() {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("list.pdf"));
         writeFile(target, "the old file");
-        QTextDocument document;
-        QString html;
-        for (int i = 0; i < 400; ++i) {
-            html += QStringLiteral("<p>Row %1 of the list, with some words to fill the page.</p>").arg(i);
-        }
-        document.setHtml(html);
         QPrinter printer(QPrinter::HighResolution);
         bool ok = true;
         {
             const FileSizeLimit limit(8 * 1024);
-            ok = hxreports::printDocumentToPdf(&document, &printer, target);
+            ok = writePagedPdf(&printer, target, 40);
         }
         QVERIFY(!ok);
         QFile file(target);
@@ -587,8 +600,17 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("the old file"));
         file.close();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+        {
+            QPrinter unfinished(QPrinter::HighResolution);
+            hxreports::PdfPages pdf(&unfinished, target);
+            QPainter* painter = pdf.begin();
+            QVERIFY(painter);
+            painter->drawText(QPointF(100, 100), QStringLiteral("Row 1"));
+            QVERIFY(pdf.newPage());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
         QPrinter fresh(QPrinter::HighResolution);
-        QVERIFY(hxreports::printDocumentToPdf(&document, &fresh, target));
+        QVERIFY(writePagedPdf(&fresh, target, 40));
         QVERIFY(hxreports::pdfComplete(target));
         QVERIFY(QFileInfo(target).size() > 8 * 1024);
     }
@@ -609,9 +631,8 @@ private slots:
         QFETCH(bool, complete);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.pdf"));
-        QTextDocument document(QStringLiteral("Hello"));
         QPrinter printer;
-        QVERIFY(hxreports::printDocumentToPdf(&document, &printer, path));
+        QVERIFY(writePagedPdf(&printer, path, 1));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray bytes = file.readAll();

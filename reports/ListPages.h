@@ -1,0 +1,106 @@
+#pragma once
+// The list report's table laid out and drawn a page at a time. Each page is
+// the table's top with its header row, the body rows that fit above the
+// line kept for the page's number, and the table's bottom; a row that does
+// not fit begins the next page, and only a row higher than a page runs
+// over, cut between its lines. Rows are laid out as the page needs them and
+// forgotten once drawn, so a page costs the same at any row of any report.
+//
+// The lengths are those of the table's HTML as the text engine lays it out
+// (cells padded by 4 CSS pixels, borders of 1, 2 between cells), scaled to
+// the device as the engine scales them, so a page shows what the engine
+// would draw of the same table.
+
+#include <QFont>
+#include <QRectF>
+#include <QVector>
+#include <deque>
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+class QTextLayout;
+
+namespace hxreports {
+
+class ListReport;
+
+// The table's lengths on a device, in its units.
+struct ListGeometry {
+    static constexpr double kPadding = 4; // CSS pixels, each side of a cell's content
+    static constexpr double kBorder = 1;  // the table's and each cell's border
+    static constexpr double kSpacing = 2; // between cells, and between them and the table's border
+
+    explicit ListGeometry(QPaintDevice* device);
+
+    // The body's font, and the header's (bold).
+    static QFont bodyFont();
+    static QFont headerFont();
+    // The font the page number is printed in.
+    static QFont numberFont();
+
+    // A CSS length on the device, rounded as the engine rounds it.
+    double toDevice(double css) const;
+    // The content width of a column `css` pixels wide (its padding in it).
+    double contentWidth(int css) const;
+    // What the columns' widths may add up to on the device: the printable
+    // width less the table's border and spacing and each column's borders
+    // and spacing.
+    double columnsRoom(int columns) const;
+    // What columns of these CSS widths take of that room.
+    double columnsWidth(const QVector<int>& css) const;
+
+    double scale = 1; // device units per CSS pixel
+    double border = 0;
+    double spacing = 0;
+    double padding = 0;
+    double width = 0; // the device's printable width
+};
+
+class ListPages {
+public:
+    // The table of a fitted report on the device's pages: each page holds
+    // the table down to the line kept at its foot for its number (a line
+    // of the number's font and 5 points above it). Neither is owned.
+    ListPages(const ListReport* table, QPaintDevice* device);
+    ~ListPages();
+
+    // Whether every row is drawn (a table without body rows draws one page).
+    bool atEnd() const;
+    // The body rows drawn so far.
+    int rowsDone() const { return m_done; }
+    // Lays out the next page and draws it with the painter, whose origin is
+    // the top left of the printable area.
+    void drawNextPage(QPainter* painter);
+
+    // Where a page ends inside a row higher than the room left: the lowest
+    // place at or above `limit` (both from the row's top) that cuts none of
+    // its lines or pictures in two, or `limit` when one line is higher than
+    // the room. Exposed for the page's own use and its tests' comparison.
+    struct Row;
+    double lineCut(const Row& row, double from, double limit) const;
+
+private:
+    std::unique_ptr<Row> layOut(int row) const;
+    void drawRow(QPainter* painter, const Row& row, double from, double to, double y) const;
+    void drawFrame(QPainter* painter, double bottom) const;
+
+    const ListReport* m_table = nullptr;
+    QPaintDevice* m_device = nullptr;
+    ListGeometry m_geometry;
+    double m_tableHeight = 0;
+    QVector<double> m_columnLeft; // per column, its cell's left border
+    QVector<double> m_space;      // per column, its content's width
+    double m_tableWidth = 0;
+    double m_lineGap = 0; // what a line of pictures adds to their height before the next line
+    std::unique_ptr<Row> m_header;
+    double m_head = 0; // the band above the body rows: the table's top and its header row
+    double m_foot = 0; // the band below them: the table's bottom
+    std::deque<std::unique_ptr<Row>> m_pending; // laid out, not yet drawn
+    int m_next = 1;       // the next body row to lay out
+    double m_from = 0;    // where the first pending row continues (inside a row higher than a page)
+    int m_done = 0;
+    int m_pages = 0;
+};
+
+} // namespace hxreports
