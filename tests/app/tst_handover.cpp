@@ -261,7 +261,9 @@ private slots:
     // Open button: a file that is no database gets its box and the window
     // lives on; a database handed over opens in a new process, without a
     // second question about changes the user left unsaved at the Open
-    // button.
+    // button. Autosave stays off while the manager waits, after the box
+    // too: its timer, run in milliseconds instead of minutes, saves none of
+    // those changes.
     void handOverToManager_data() {
         QTest::addColumn<bool>("named"); // the first database named at start, then the Open button
         QTest::addColumn<bool>("change");
@@ -303,6 +305,7 @@ private slots:
         desk.env.insert("HX_AGENT_ANSWERS", (answers + QStringList{"ok"}).join(','));
         desk.env.insert("HX_AGENT_CHANGE", change ? "1" : "0");
         desk.env.insert("HX_AGENT_MANAGER", named ? "1" : "0");
+        desk.env.insert("HX_AGENT_AUTOSAVE_MS", "100");
         QProcess window;
         window.setProcessEnvironment(desk.env);
         window.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -310,6 +313,9 @@ private slots:
         QVERIFY(window.waitForStarted(20000));
         const QString pid = QString::number(window.processId());
         int at = desk.waitFor("^" + pid + " manager shown$", from, &window);
+        QVERIFY(at >= 0);
+        // The autosave time came while the manager waited.
+        at = desk.waitFor("^" + pid + " autosave tick$", at, &window);
         QVERIFY(at >= 0);
 
         QVERIFY(desk.handOver(notes));
@@ -320,6 +326,10 @@ private slots:
         at = desk.waitFor("^" + pid + " ready$", at, &window);
         QVERIFY(at >= 0);
         QVERIFY(window.state() == QProcess::Running);
+        // Nothing saved when the box went, nor at the next autosave time.
+        QCOMPARE(itemCount(first), items);
+        QVERIFY(desk.waitFor("^" + pid + " autosave tick$", at, &window) >= 0);
+        QCOMPARE(itemCount(first), items);
 
         QVERIFY(desk.handOver(other));
         QVERIFY(window.waitForFinished(60000));

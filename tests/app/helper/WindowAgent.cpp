@@ -26,6 +26,7 @@ WindowAgent::WindowAgent(HX* window, const QString& folder)
         m_change = qEnvironmentVariable("HX_AGENT_CHANGE") == QLatin1String("1");
         m_openManager = qEnvironmentVariable("HX_AGENT_MANAGER") == QLatin1String("1");
         m_handToDesktop = qEnvironmentVariable("HX_AGENT_OPEN");
+        m_autosaveMs = qEnvironmentVariableIntValue("HX_AGENT_AUTOSAVE_MS");
         const QString geometry = qEnvironmentVariable("HX_AGENT_GEOMETRY");
         m_maximize = geometry == QLatin1String("max");
         const QStringList g = geometry.split(QLatin1Char(','));
@@ -82,6 +83,14 @@ void WindowAgent::poll() {
     if (m_window->dedorazor()->managerRunning != m_managerShown) {
         m_managerShown = !m_managerShown;
         log(m_folder, m_managerShown ? QStringLiteral("manager shown") : QStringLiteral("manager gone"));
+        if (m_managerShown && m_autosaveMs > 0) {
+            // Queued: logged once the window's own handlers of the tick ran.
+            QTimer* timer = m_window->dedorazor()->pAutoSaveTimer;
+            connect(timer, &QTimer::timeout, this, [this] { log(m_folder, QStringLiteral("autosave tick")); },
+                    Qt::QueuedConnection);
+            timer->start(m_autosaveMs);
+            m_autosaveMs = 0;
+        }
     }
     const QString place = QStringLiteral("%1,%2 %3x%4%5 | %6")
                               .arg(m_window->x())

@@ -12,6 +12,7 @@
 //   handed <address>: opened | not opened   what the desktop said of it
 //   manager shown | manager gone  the database manager began or ended
 //                                 waiting for the user in the window
+//   autosave tick                 the autosave timer fired (HX_AGENT_AUTOSAVE_MS)
 //   window <x>,<y> <w>x<h>[ maximized] | <title>   the window's place,
 //                                 state or title changed
 //   exit <code>                   the event loop ended with this code
@@ -28,6 +29,9 @@
 //                      or "max": maximise it
 //   HX_AGENT_OPEN      an address or a file: once a database is open, hand
 //                      it to the desktop as the window's commands do
+//   HX_AGENT_AUTOSAVE_MS  once the database manager shows, the autosave
+//                      timer runs at this interval instead of the setting's
+//                      minutes, each tick logged after the window has had it
 // The file <folder>/close-<pid> asks that process's window to close.
 
 #include <QObject>
@@ -57,6 +61,7 @@ private:
     bool m_change = false;
     bool m_openManager = false;
     QString m_handToDesktop;
+    int m_autosaveMs = 0;
     bool m_managerShown = false;
     QRect m_geometry;
     bool m_maximize = false;
