@@ -1,9 +1,11 @@
 // "Export All to .CSV" and "Import from .CSV" through the window over the
-// 100,000-record benchmark database (Bench100000.hx, about 20 fields): the
-// export of the open database, then the import of that file into an empty
-// copy of it. Next to each, in the same run, its baseline: the library
-// export (Csv::Exporter) of the same records without the window, and the
-// library's reading of the same file (Csv::readFile).
+// benchmark databases (BenchN.hx, about 20 fields): the export of the open
+// database of 1,000, 10,000 and 100,000 records (the argument) in the shown
+// window, with the figures of the other reports that walk the whole
+// collection (bench/BenchReportWindow.h), then the import of the
+// 100,000-record file into an empty copy. Next to each, in the same run, its
+// baseline: the library export (Csv::Exporter) of the same records without
+// the window, and the library's reading of the same file (Csv::readFile).
 //
 // The import is reported in two parts: up to its final "items successfully
 // imported" box (reading, converting and appending the rows), and what the
@@ -13,11 +15,13 @@
 // 1,000 and 4,000 records with their pictures (each added to the image
 // store), reported per row, so the growth of the per-row cost shows.
 #include "bench/BenchData.h"
+#include "bench/BenchReportWindow.h"
 #include "database/CDataFile.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "reports/CsvReader.h"
 #include "reports/CsvWriter.h"
+#include "tests/common/HxMainThreadGaps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,36 +101,50 @@ double libraryExport(CDedorazor& content, const QString& path) {
 
 void BM_WindowCsvExport(benchmark::State& state) {
     quiet();
-    QTemporaryDir dir;
+    const int records = int(state.range(0));
+    bench::ReportBenchWindow shown;
     QString error;
-    std::unique_ptr<CDedorazor> content = openCopy(dir, false, &error);
-    if (!content) {
+    if (!shown.open(records, &error)) {
         state.SkipWithError(qPrintable(error));
         return;
     }
-    const QString target = dir.filePath(QStringLiteral("all.csv"));
-    content->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
-    double window = 0;
+    CDedorazor& content = *shown.content;
+    const QString target = shown.dir.filePath(QStringLiteral("all.csv"));
+    content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
     double library = 0;
     for (auto _ : state) {
+        QFile::remove(target);
+        hxtest::MainThreadGaps gaps;
         QElapsedTimer timer;
         timer.start();
-        content->OnExportCSV();
-        window += seconds(timer);
-        state.PauseTiming();
-        QDir().mkpath(dir.filePath(QStringLiteral("library")));
-        library += libraryExport(*content, dir.filePath(QStringLiteral("library/all.csv")));
-        state.ResumeTiming();
+        content.OnExportCSV();
+        const double took = seconds(timer);
+        const qint64 gapMs = gaps.longestMs();
+        if (!QFile::exists(target)) {
+            state.SkipWithError("no CSV file was written");
+            return;
+        }
+        QDir().mkpath(shown.dir.filePath(QStringLiteral("library")));
+        library = libraryExport(content, shown.dir.filePath(QStringLiteral("library/all.csv")));
+        state.SetIterationTime(took);
+        bench::reportRunFigures(state, "csv", records, took, gapMs);
+        state.counters["file_MB"] = QFileInfo(target).size() / 1e6;
+        state.counters["library_export_s"] = library;
+        state.counters["ratio_to_library"] = library > 0 ? took / library : 0;
     }
-    const double n = double(state.iterations());
-    state.counters["records"] = content->datafile->doc.records.size();
-    state.counters["file_MB"] = QFileInfo(target).size() / 1e6;
-    // Target: under 2,000 ms.
-    state.counters["export_ms"] = 1000 * window / n;
-    state.counters["library_export_ms"] = 1000 * library / n;
-    state.counters["ratio_to_library"] = library > 0 ? window / library : 0;
+    QFile::remove(target);
+    bench::stopHalfway(
+        state, [&] { content.OnExportCSV(); },
+        [&] { return bench::holdsNameWith(shown.dir.path(), QStringLiteral("all.csv")); });
 }
-BENCHMARK(BM_WindowCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowCsvExport)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // Imports `csv` into an empty copy of the database; adds the seconds up to
 // the final box and after it. False (with the state skipped) on failure.

@@ -1,0 +1,215 @@
+// The reports that walk the whole collection, through the shown window over
+// the databases hx_samplemaker writes (BenchN.hx, N the argument), every
+// visible row, from the command to the file written:
+//   BM_FullReport         every item's preview page joined into one file;
+//   BM_HtmlExport         the browsable HTML export into an empty folder;
+//   BM_DesignedReportPdf  a designed report of one page per record (data
+//                         fields and the record's picture) printed to PDF
+//                         from the custom report manager.
+// Each prints report_s, per_record_to_1k (its time per record over that at
+// 1,000 records in the same run: a report that grows linearly stays near 1)
+// and longest_gap_ms (how late a 10 ms timer on the window's thread fired at
+// worst while the report ran: the window's freeze), and then runs again with
+// Stop clicked halfway: stop_ms, from the click until the command returned,
+// and a label when that run left a file behind.
+#include "bench/BenchReportWindow.h"
+#include "platform/DesktopServices.h"
+#include "reports/CCustomReport.h"
+#include "reports/CCustomReportWin.h"
+#include "reports/CREPage.h"
+#include "reports/CREPageItem.h"
+#include "reports/CReportPE.h"
+#include "tests/common/HxMainThreadGaps.h"
+#include "tests/reports/ReportFixture.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <benchmark/benchmark.h>
+
+// Named per file: the benchmarks are compiled in batches of files.
+namespace bench_reportwindow {
+
+[[maybe_unused]] const bool kNoOpenAtStart = [] {
+    CDedorazor::startTickOpens = false;
+    return true;
+}();
+
+void quiet() {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*=false"));
+}
+
+// Answers the desktop's "open this file" while it lives.
+struct NoViewer {
+    hxplatform::UrlOpener previous = hxplatform::setUrlOpener([](const QUrl&) { return true; });
+    ~NoViewer() { hxplatform::setUrlOpener(previous); }
+};
+
+void BM_FullReport(benchmark::State& state) {
+    quiet();
+    const int records = int(state.range(0));
+    bench::ReportBenchWindow window;
+    QString error;
+    if (!window.open(records, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CDedorazor& content = *window.content;
+    const QString target = window.dir.filePath(QStringLiteral("full"));
+    content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+    const NoViewer noViewer;
+    for (auto _ : state) {
+        QFile::remove(target + QStringLiteral(".html"));
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer timer;
+        timer.start();
+        content.OnGenFullPDFReport();
+        // The file is written when the report's page has loaded.
+        while (content.pageProgress || !QFile::exists(target + QStringLiteral(".html"))) {
+            if (timer.elapsed() > 3600 * 1000) {
+                state.SkipWithError("no file within an hour");
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const double seconds = bench::secondsOf(timer);
+        state.SetIterationTime(seconds);
+        bench::reportRunFigures(state, "full", records, seconds, gaps.longestMs());
+        state.counters["file_MB"] = QFileInfo(target + QStringLiteral(".html")).size() / 1e6;
+    }
+    QFile::remove(target + QStringLiteral(".html"));
+    bench::stopHalfway(
+        state,
+        [&] {
+            content.OnGenFullPDFReport();
+            while (content.pageProgress) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        },
+        [&] { return bench::holdsNameWith(window.dir.path(), QStringLiteral("full")); });
+}
+BENCHMARK(BM_FullReport)->ArgName("records")->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_HtmlExport(benchmark::State& state) {
+    quiet();
+    const int records = int(state.range(0));
+    bench::ReportBenchWindow window;
+    QString error;
+    if (!window.open(records, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CDedorazor& content = *window.content;
+    int run = 0;
+    QString folder;
+    content.setFolderFunction([&](const QString&, const QString&) { return folder; });
+    for (auto _ : state) {
+        folder = window.dir.filePath(QStringLiteral("export%1").arg(run++));
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer timer;
+        timer.start();
+        content.genHTMLReport(false);
+        const double seconds = bench::secondsOf(timer);
+        if (!QFile::exists(folder + QStringLiteral("/index.html"))) {
+            state.SkipWithError("no index page was written");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        bench::reportRunFigures(state, "html", records, seconds, gaps.longestMs());
+    }
+    folder = window.dir.filePath(QStringLiteral("stopped"));
+    bench::stopHalfway(
+        state, [&] { content.genHTMLReport(false); },
+        [&] { return !QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(); });
+}
+BENCHMARK(BM_HtmlExport)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// A design of one A4 page per record: six data fields and the record's
+// first picture.
+bool writeRecordPageDesign(CDataFile* db, CAppSettings* settings, const QString& path) {
+    using reportfixture::place;
+    CReportPE doc(db, settings);
+    doc.currentPage->setPageSize(QSizeF(840, 1188));
+    const char* const fields[] = {"title", "country", "series", "code", "price", "date"};
+    for (int i = 0; i < 6; ++i) {
+        place(doc.currentPage, CREPageItem::ItDataField, QString::fromLatin1(fields[i]),
+              QRectF(40, 40 + i * 60, 400, 50));
+    }
+    place(doc.currentPage, CREPageItem::ItDataField, QStringLiteral("notes"), QRectF(40, 420, 760, 200));
+    place(doc.currentPage, CREPageItem::ItListImage, QStringLiteral("images"), QRectF(460, 40, 340, 340));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream out(&file);
+    out.setVersion(12);
+    return doc.save(out) == 0;
+}
+
+void BM_DesignedReportPdf(benchmark::State& state) {
+    quiet();
+    const int records = int(state.range(0));
+    bench::ReportBenchWindow window;
+    QString error;
+    if (!window.open(records, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CDedorazor& content = *window.content;
+    CCustomReportWin frame(content.datafile, content.settings, &content);
+    CCustomReport* manager = frame.content();
+    if (!writeRecordPageDesign(content.datafile, content.settings, manager->reportFolder() + "report1.hxr")) {
+        state.SkipWithError("the design could not be written");
+        return;
+    }
+    manager->loadDBPreviews();
+    manager->updateList();
+    manager->itemViews = content.listWidget;
+    manager->setInfoFunction([](const QString&, const QString&) {});
+    manager->setPrintChoiceFunction([] { return 1; });
+    manager->setPageSettingsFunction([](QPrinter*) { return 0; });
+    const QString target = window.dir.filePath(QStringLiteral("designed.pdf"));
+    manager->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+    frame.show();
+    if (!QTest::qWaitForWindowExposed(&frame)) {
+        state.SkipWithError("the report manager was not shown");
+        return;
+    }
+    const NoViewer noViewer;
+    for (auto _ : state) {
+        QFile::remove(target);
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer timer;
+        timer.start();
+        manager->printReport(1);
+        const double seconds = bench::secondsOf(timer);
+        if (!QFile::exists(target)) {
+            state.SkipWithError("no PDF was written");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        bench::reportRunFigures(state, "designed", records, seconds, gaps.longestMs());
+        state.counters["file_MB"] = QFileInfo(target).size() / 1e6;
+    }
+    QFile::remove(target);
+    bench::stopHalfway(
+        state, [&] { manager->printReport(1); },
+        [&] { return bench::holdsNameWith(window.dir.path(), QStringLiteral("designed")); });
+}
+BENCHMARK(BM_DesignedReportPdf)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+} // namespace bench_reportwindow
