@@ -1129,6 +1129,9 @@ private:
     // The rows a report covers: the selected ones or all shown ones, after
     // asking when the grid has a selection; false when the prompt was closed.
     bool chooseReportRows(QList<int>* rows);
+    // The file of a page flow, asked for: ".html" is added to a name
+    // without it; empty when the user chose none.
+    QString askPageFileName();
     PrintChoiceFunction m_printChoice;
     PageSettingsFunction m_pageSettings;
     FolderFunction m_folder;

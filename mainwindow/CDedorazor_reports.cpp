@@ -1,5 +1,5 @@
 // The report commands: the report manager and its dispatch, the PDF list of
-// the grid, the page flow of the full report and the item print, and the
+// the grid, the full report, the page flow of the item print, and the
 // browsable HTML export. What the reports write is built in the report
 // library (reports/); here are the dialogs, the progress and the grid.
 #include "mainwindow/CDedorazor.h"
@@ -32,6 +32,7 @@
 #include "widgets/InertText.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -268,8 +269,11 @@ void CDedorazor::genPDFReport() {
     }
 }
 
-// ---- the page flow: the full report and the item print ----
+// ---- the full report, and the page flow of the item print ----
 
+// The pages are written to the file as they are built, so the report holds
+// one page at a time and the file is whole once the box closes. Stop ends it
+// after the page being built; the file is then not written.
 void CDedorazor::OnGenFullPDFReport() {
     if (!datafile || !listWidget || !itemPreview) {
         return;
@@ -281,25 +285,65 @@ void CDedorazor::OnGenFullPDFReport() {
         reportItems.isEmpty()) {
         return;
     }
+    const QString name = askPageFileName();
+    if (name.isEmpty()) {
+        return;
+    }
     pageHtml.clear();
-    delete pageProgress;
-    pageProgress = hxreports::makeReportProgress(settings, this, reportItems.size(),
-                                                 hxreports::ProgressVariant::PageFlow);
-    pageProgress->calcDecimalSpaces(reportItems.size());
-    pageProgress->setValue(reportItemPos);
-    pageProgress->show();
+    const int count = reportItems.size();
+    std::unique_ptr<CProgressDialog> progress(
+        hxreports::makeReportProgress(settings, this, count, hxreports::ProgressVariant::PageFlow));
+    connect(progress->findChild<QPushButton*>(QStringLiteral("reportCancel")), &QPushButton::clicked, this,
+            &CDedorazor::onStopReport);
+    connect(progress.get(), &CProgressDialog::canceled, this, &CDedorazor::onStopReport);
+    reportStopped = false;
+    progress->calcDecimalSpaces(count);
+    progress->setValue(0);
+    progress->show();
     wait(50);
-    QString text;
-    for (int i = 0; i < reportItems.size(); ++i) {
+    hxreports::FullReportFile file(name);
+    bool written = file.open();
+    // Repaints and event runs are spaced: one per page would cost more than
+    // a page on a large collection.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    for (int i = 0; written && i < count; ++i) {
         pageHtml.clear();
         itemPreview->genItemHTML(pageHtml, datafile, datafile->doc.records.at(reportItems.at(i)), true, true, false,
                                  false);
-        hxreports::appendItemPage(text, pageHtml, true);
-        // The fraction done, so that the value stays within the box's range.
-        pageProgress->setValueWait(double(i + 1) / reportItems.size(), 1);
+        written = file.addPage(pageHtml, i == count - 1);
+        if (sincePaint.elapsed() >= 50) {
+            progress->setValue(i + 1);
+            QCoreApplication::processEvents();
+            sincePaint.restart();
+        }
+        if (reportStopped) {
+            return;
+        }
     }
-    pageHtml = text;
-    showReportPage(reportPage(), pageHtml, itemPreview, datafile);
+    progress->setValue(count);
+    written = written && file.commit();
+    progress->hide();
+    if (!written) {
+        qWarning() << "Full report:" << name << file.errorString();
+        showReportError();
+        return;
+    }
+    if (!hxplatform::openUrlQuietly(QUrl::fromLocalFile(name))) {
+        inform(t("The page was saved, but no web browser could be started to show it."), t("Message"));
+    }
+}
+
+QString CDedorazor::askPageFileName() {
+    const QString caption = QStringLiteral("Save file");
+    const QString start = CAppSettings::getDefaultDocFolder(QString());
+    const QString filter = QStringLiteral("HTML (*.html)");
+    QString name = m_saveName ? m_saveName(caption, start, filter) : hxchooser::saveFile(this, caption, start, filter);
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (!name.isEmpty() && suffix != QLatin1String("html") && suffix != QLatin1String("htm")) {
+        name += QStringLiteral(".html");
+    }
+    return name;
 }
 
 void CDedorazor::OnGFPDFLoadFinished(bool ok) {
@@ -311,15 +355,7 @@ void CDedorazor::OnGFPDFLoadFinished(bool ok) {
     const bool printing = !name.isEmpty();
     pageTarget.clear();
     if (name.isEmpty()) {
-        const QString caption = QStringLiteral("Save file");
-        const QString start = CAppSettings::getDefaultDocFolder(QString());
-        const QString filter = QStringLiteral("HTML (*.html)");
-        name = m_saveName ? m_saveName(caption, start, filter)
-                          : hxchooser::saveFile(this, caption, start, filter);
-        const QString suffix = QFileInfo(name).suffix().toLower();
-        if (!name.isEmpty() && suffix != QLatin1String("html") && suffix != QLatin1String("htm")) {
-            name += QStringLiteral(".html");
-        }
+        name = askPageFileName();
     }
     if (!name.isEmpty()) {
         if (hxreports::writeUtf8TextFile(name, hxreports::printOnLoad(pageHtml))) {

@@ -10,13 +10,21 @@ QString pageSeparator() {
     return QStringLiteral("</div><div style=\"page-break-before:always; \"></div>");
 }
 
+namespace {
+
+// The item pages write the element in XHTML form (" />").
+const QRegularExpression& viewportElement() {
+    static const QRegularExpression viewport(QStringLiteral("<meta name=\"viewport\"[^>]*>"));
+    return viewport;
+}
+
+} // namespace
+
 void appendItemPage(QString& text, const QString& page, bool keepOneViewport) {
     if (!text.isEmpty()) {
         text += pageSeparator();
         if (keepOneViewport) {
-            // The item pages write the element in XHTML form (" />").
-            static const QRegularExpression viewport(QStringLiteral("<meta name=\"viewport\"[^>]*>"));
-            text.remove(viewport);
+            text.remove(viewportElement());
         }
     }
     text += page;
@@ -28,6 +36,29 @@ QString printOnLoad(QString html) {
     html.replace(QStringLiteral("</head>"),
                  QStringLiteral("<style type=\"text/css\">@page {margin: 0mm;}</style></head>"));
     return html;
+}
+
+FullReportFile::FullReportFile(const QString& path) : m_file(path) {}
+
+bool FullReportFile::open() {
+    return m_file.open(QIODevice::WriteOnly);
+}
+
+bool FullReportFile::addPage(const QString& page, bool last) {
+    // The page breaks and the rewrites of printOnLoad lie within one page
+    // and its separator, so the pages are rewritten one at a time.
+    QString text = m_empty ? QString() : pageSeparator();
+    text += page;
+    if (!last) {
+        text.remove(viewportElement());
+    }
+    m_empty = false;
+    const QByteArray bytes = printOnLoad(text).toUtf8();
+    return m_file.write(bytes) == bytes.size();
+}
+
+bool FullReportFile::commit() {
+    return m_file.commit();
 }
 
 QString printPageFile() {

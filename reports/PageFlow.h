@@ -3,6 +3,7 @@
 // the preview pages of the items joined by page breaks into one HTML text
 // that asks the web browser to print it once loaded.
 
+#include <QSaveFile>
 #include <QString>
 
 namespace hxreports {
@@ -17,6 +18,27 @@ void appendItemPage(QString& text, const QString& page, bool keepOneViewport);
 // The file form: the body prints itself 300 ms after loading and the pages
 // get 0 mm margins.
 QString printOnLoad(QString html);
+
+// The full report's file, written a page at a time through a temporary
+// beside it that replaces the file only on commit(): a report stopped or
+// failed on the way leaves neither. The file holds what printOnLoad makes
+// of the pages joined by appendItemPage keeping one viewport element.
+class FullReportFile {
+public:
+    explicit FullReportFile(const QString& path);
+    // False when the file cannot be created (errorString() says why).
+    bool open();
+    // Appends an item page; only the one given as last keeps its viewport
+    // element. False once a write failed.
+    bool addPage(const QString& page, bool last);
+    // Writes what is left and puts the file in place; false when either failed.
+    bool commit();
+    QString errorString() const { return m_file.errorString(); }
+
+private:
+    QSaveFile m_file;
+    bool m_empty = true;
+};
 
 // The print's temporary page file, overwritten on every print.
 QString printPageFile();

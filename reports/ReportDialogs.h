@@ -27,7 +27,7 @@ void centreOverCaller(QWidget* frame, const QSize& size);
 // How the Cancel button of a report progress box looks and what it reaches.
 enum class ProgressVariant {
     Stoppable, // the PDF list report, the HTML export: themed cancel button, modal
-    PageFlow,  // the full report: themed cancel button, window-modal, only marks the box
+    PageFlow,  // the full report: themed cancel button, window-modal
     Print,     // the item print and designed reports: push-button sheet, window-modal
 };
 

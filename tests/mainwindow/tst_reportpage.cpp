@@ -1,6 +1,6 @@
-// The report page the window loads before it saves a full report is built
-// from the item template: the template's scripts open no connection there,
-// and the saved page is the one the browser always got.
+// The report page the window loads before it writes the print of items is
+// built from the item template: the template's scripts open no connection
+// there, and the saved page is the one the browser always got.
 #include "preview/PreviewTemplate.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/ConnectionCounter.h"
@@ -41,9 +41,10 @@ private slots:
         w.db->layTemplList[0].templ = QStringLiteral("Send.html");
         w.content->itemPreview->loadMenuTemplates();
 
-        w.content->OnGenFullPDFReport();
-        const QString path = w.saveName + QStringLiteral(".html");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), webtest::kTimeoutMs);
+        w.grid()->selectRow(0);
+        w.content->OnPrintPreview(); // returns once its page has loaded
+        QCOMPARE(w.opened.urls().size(), 1);
+        const QString path = w.opened.urls().first().toLocalFile();
         // Late connections would come now.
         QTest::qWait(1500);
         QVERIFY2(listener.connections() == 0,

@@ -1,0 +1,164 @@
+// Stop in the progress box of the reports that walk the whole collection:
+// the run ends, no file and no temporary are left, the collection and the
+// grid are as they were, and the window takes input at once.
+#include "reports/CCustomReport.h"
+#include "reports/CCustomReportWin.h"
+#include "tests/common/ProgressStop.h"
+#include "tests/mainwindow/ReportWindow.h"
+#include "tests/reports/ReportFixture.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+
+using reportwindow::ReportWindow;
+
+namespace {
+
+using C = CDataFile;
+
+// Every value of every record as the grid's text shows it, and the flag of
+// unsaved changes.
+QStringList collectionText(C* db) {
+    QStringList text{db->localData.modified ? QStringLiteral("modified") : QStringLiteral("saved")};
+    for (C::slinedata* record : qAsConst(db->doc.records)) {
+        QStringList values{QString::number(record->key)};
+        for (int n = 0; n < db->doc.docHeader.size(); ++n) {
+            values << db->fieldToText(record, n, false, false);
+        }
+        text << values.join(QLatin1Char('|'));
+    }
+    return text;
+}
+
+// The grid's rows in their order, its current cell and its selection.
+QStringList gridText(CDataGridView* grid) {
+    QStringList text;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        text << grid->model()->index(row, 0).data().toString();
+    }
+    text << QStringLiteral("current %1,%2").arg(grid->currentIndex().row()).arg(grid->currentIndex().column());
+    for (const QModelIndex& index : grid->selectionModel()->selectedIndexes()) {
+        text << QStringLiteral("selected %1,%2").arg(index.row()).arg(index.column());
+    }
+    return text;
+}
+
+// The names in a folder and below it, hidden ones too.
+QStringList namesIn(const QString& folder) {
+    QStringList names;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        names << info.fileName();
+        if (info.isDir()) {
+            for (const QString& name : namesIn(info.filePath())) {
+                names << info.fileName() + QLatin1Char('/') + name;
+            }
+        }
+    }
+    return names;
+}
+
+// A design of one page per record showing its name.
+bool writeNameDesign(C* db, CAppSettings* settings, const QString& path) {
+    CReportPE doc(db, settings);
+    reportfixture::place(doc.currentPage, CREPageItem::ItDataField, QStringLiteral("name"), QRectF(20, 20, 300, 40));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream out(&file);
+    out.setVersion(12);
+    return doc.save(out) == 0;
+}
+
+} // namespace
+
+class TestReportStop : public QObject {
+    Q_OBJECT
+private slots:
+    // Stop as the box shows and a third into the run; what the run would write
+    // goes into the "out" folder (the HTML export's pages below it).
+    void stopLeavesNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<double>("fraction");
+        // Enough records for each run to last a good many turns of the
+        // event loop, which the commands space by time.
+        const struct {
+            const char* command;
+            int records;
+        } commands[] = {{"full report", 20000}, {"HTML export", 200}, {"designed report", 600}};
+        for (const auto& c : commands) {
+            QTest::addRow("%s, at once", c.command) << c.command << c.records << 0.0;
+            QTest::addRow("%s, a third in", c.command) << c.command << c.records << 0.3;
+        }
+    }
+    void stopLeavesNothing() {
+        QFETCH(QString, command);
+        QFETCH(int, records);
+        QFETCH(double, fraction);
+        ReportWindow w;
+        for (int i = 0; i < records; ++i) {
+            w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+        }
+        w.show();
+        w.content->resize(1000, 700);
+        w.content->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.content.get()));
+        w.grid()->setCurrentIndex(w.grid()->model()->index(3, 1));
+        const QString out = w.dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        w.saveName = out + QStringLiteral("/report");
+        w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
+        const QStringList collection = collectionText(w.db);
+        const QStringList grid = gridText(w.grid());
+
+        auto stop = std::make_unique<hxtest::ProgressStop>(fraction);
+        if (command == QLatin1String("full report")) {
+            w.content->OnGenFullPDFReport();
+            // A run may end when a page loaded in the window's web page.
+            QVERIFY(QTest::qWaitFor([&] { return !w.content->pageProgress; }, 20000));
+        } else if (command == QLatin1String("HTML export")) {
+            w.content->genHTMLReport(false);
+        } else {
+            CCustomReportWin frame(w.db, w.content->settings, w.content.get());
+            CCustomReport* manager = frame.content();
+            QVERIFY(writeNameDesign(w.db, w.content->settings, manager->reportFolder() + "report1.hxr"));
+            manager->loadDBPreviews();
+            manager->updateList();
+            manager->itemViews = w.content->listWidget;
+            manager->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return w.saveName; });
+            manager->setPageSettingsFunction([](QPrinter*) { return 0; });
+            manager->setPrintChoiceFunction([] { return -1; }); // the visible rows
+            QStringList told;
+            manager->setInfoFunction([&](const QString&, const QString& text) { told << text; });
+            frame.show();
+            manager->printReport(1);
+            QCOMPARE(told, QStringList());
+        }
+        QVERIFY2(stop->clicked(), "the run ended without a turn that showed its box");
+        QVERIFY2(stop->value() < stop->maximum(), qPrintable(QStringLiteral("Stop came at %1 of %2: the run was over")
+                                                                 .arg(stop->value())
+                                                                 .arg(stop->maximum())));
+        stop.reset();
+
+        QCOMPARE(namesIn(out), QStringList());
+        QCOMPARE(collectionText(w.db), collection);
+        QCOMPARE(gridText(w.grid()), grid);
+        QCOMPARE(w.messages, QStringList());
+        QVERIFY(w.opened.urls().isEmpty());
+        // Nothing of the run holds the window.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!qobject_cast<CProgressDialog*>(window) || !window->isVisible(), "a progress box is still up");
+        }
+        QVERIFY(w.content->isEnabled());
+    }
+};
+
+HX_TEST(TestReportStop)
+#include "tst_reportstop.moc"
