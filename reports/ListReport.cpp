@@ -63,33 +63,48 @@ constexpr int kMeasuredPieces = 16384;
 // collection naming few pictures); past this many the store starts afresh.
 constexpr int kScaledPictures = 512;
 
-// Water filling: `room` shared among columns that need `need` each; one
-// that needs less than an equal share of what is left gets its need, the
-// others share the rest alike.
-QVector<double> fillByNeed(const QVector<double>& need, double room) {
-    const int n = need.size();
-    QVector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&need](int a, int b) { return need[a] < need[b]; });
-    QVector<double> widths(n, 0);
-    double left = std::max(0.0, room);
-    for (int k = 0; k < n; ++k) {
-        const int i = order[k];
-        widths[i] = std::min(need[i], left / (n - k));
-        left -= widths[i];
+// Water filling: each column gets min(top, max(floor, level)) for the one
+// level at which they add up to `room`, so that a column that needs less
+// than an equal share of what is left gets what it needs and the others
+// share the rest alike (none below its floor). Needs sum(floor) <= room.
+QVector<double> fillToLevel(const QVector<double>& floor, const QVector<double>& top, double room) {
+    const int n = top.size();
+    const auto filled = [&](double level) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            sum += std::min(top[i], std::max(floor[i], level));
+        }
+        return sum;
+    };
+    double low = 0;
+    double high = n > 0 ? *std::max_element(top.begin(), top.end()) : 0;
+    if (filled(high) <= room) {
+        return top;
+    }
+    for (int step = 0; step < 60; ++step) {
+        const double level = (low + high) / 2;
+        (filled(level) <= room ? low : high) = level;
+    }
+    QVector<double> widths(n);
+    for (int i = 0; i < n; ++i) {
+        widths[i] = std::min(top[i], std::max(floor[i], low));
     }
     return widths;
 }
 
-// The content widths of the columns (CSS pixels) that fit `room` in all,
-// from what each column needs for its values whole on one line (`values`)
-// and for its header too (`whole`): all of it with room to spare, spread
-// by size so that the widths fill the room. Otherwise columns marked empty
-// keep `least` (their header cut to a mark) and the others share the room
-// by what their values need, as water fills; room left once every value is
-// whole goes to the headers, by what each still lacks.
-QVector<double> shareWidths(const QVector<double>& least, const QVector<double>& values, const QVector<double>& whole,
-                            const QVector<bool>& empty, double room) {
+// The content widths of the columns (CSS pixels) that fit `room` in all.
+// `values`: what a column needs for its values whole on one line; `whole`:
+// for its header too; `least`: for its longest word (a column without
+// values: its header cut to a mark); `fixed`: what it cannot do without (a
+// mark, its widest picture). With room for everything whole, each column
+// gets that, spread by size so that the widths fill the room. Otherwise the
+// columns without values keep their mark and the others share the room as
+// water fills by what their values need, each keeping its longest word
+// whole while the room allows (else the longest words are cut first, down
+// to a common length). Room left once every value is whole goes to the
+// headers, by what each still lacks.
+QVector<double> shareWidths(const QVector<double>& least, const QVector<double>& fixed, const QVector<double>& values,
+                            const QVector<double>& whole, const QVector<bool>& empty, double room) {
     const int n = whole.size();
     const double sumWhole = std::accumulate(whole.begin(), whole.end(), 0.0);
     QVector<double> widths(n, 0);
@@ -100,20 +115,32 @@ QVector<double> shareWidths(const QVector<double>& least, const QVector<double>&
         }
         return widths;
     }
-    double emptyLeast = 0;
+    double fixedRoom = 0;
     QVector<int> valued;
+    QVector<double> floors;
+    QVector<double> words;
     QVector<double> need;
     for (int i = 0; i < n; ++i) {
         if (empty[i]) {
-            emptyLeast += least[i];
             widths[i] = least[i];
+            fixedRoom += least[i];
         } else {
             valued << i;
-            need << values[i];
+            floors << fixed[i];
+            words << std::max(fixed[i], least[i]);
+            need << std::max(fixed[i], values[i]);
+            fixedRoom += fixed[i];
         }
     }
-    const QVector<double> shared = fillByNeed(need, std::max(0.0, room - emptyLeast));
-    double taken = emptyLeast;
+    const double valueRoom = room - (fixedRoom - std::accumulate(floors.begin(), floors.end(), 0.0));
+    if (fixedRoom > room) {
+        // Not even the marks and pictures fit: all alike.
+        return QVector<double>(n, room / n);
+    }
+    const double sumWords = std::accumulate(words.begin(), words.end(), 0.0);
+    const QVector<double> shared =
+        sumWords <= valueRoom ? fillToLevel(words, need, valueRoom) : fillToLevel(floors, words, valueRoom);
+    double taken = fixedRoom - std::accumulate(floors.begin(), floors.end(), 0.0);
     for (int v = 0; v < valued.size(); ++v) {
         widths[valued[v]] = shared[v];
         taken += shared[v];
@@ -357,6 +384,7 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     QVector<double> least(columns, 0);
     QVector<double> natural(columns, 0); // the widest text, header or value, on one line
     QVector<double> values(columns, 0);  // the widest value
+    QVector<double> fixed(columns, 0);   // the widest picture
     QVector<bool> empty(columns, true); // no value in any row: no text, no picture
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -364,6 +392,7 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
                 double width = 0;
                 for (int i = m_pictureStart[r - 1]; i < m_pictureStart[r]; ++i) {
                     width += m_pictureSizes[i].width();
+                    fixed[c] = std::max(fixed[c], double(m_pictureSizes[i].width()));
                 }
                 least[c] = std::max(least[c], width);
                 natural[c] = std::max(natural[c], width);
@@ -408,28 +437,34 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     const double roomCss = geometry.columnsRoom(columns) * m_toCss;
     const double padding = 2 * ListGeometry::kPadding;
     const double room = std::max(double(columns), roomCss - columns * padding);
-    // A column is never narrower than a mark and a letter, unless so many
-    // columns would not fit the page: no column is placed beyond it.
+    // A column with values is no narrower than a letter and a mark, or than
+    // its values when they are narrower still, unless so many columns would
+    // not fit the page: no column is placed beyond it.
     const double narrowest = std::min(pieceWidth(QStringLiteral("W\u2026"), false) * m_toCss, room / columns);
     // A column without values needs no more than its header cut to a mark.
     const double mark = std::ceil(pieceWidth(QString(QChar(0x2026)), true) * m_toCss);
     for (int c = 0; c < columns; ++c) {
         if (empty.at(c)) {
             least[c] = std::min(natural[c], std::min(mark, room / columns));
+            fixed[c] = least[c];
         } else {
-            least[c] = std::max(least[c], narrowest);
+            // A column of values narrower than that (a quantity of 1) takes
+            // what they need, and its header its mark.
+            const double floor = std::max(std::min(narrowest, values[c]), std::min(mark, room / columns));
+            least[c] = std::max(least[c], floor);
+            fixed[c] = std::max(fixed[c], floor);
         }
         natural[c] = std::max(natural[c], least[c]);
         values[c] = std::max(values[c], least[c]);
     }
-    const QVector<double> contents = shareWidths(least, values, natural, empty, room);
+    const QVector<double> contents = shareWidths(least, fixed, values, natural, empty, room);
     QVector<double> widths(columns);
     QVector<double> need(columns);
     QVector<double> lowest(columns);
     for (int c = 0; c < columns; ++c) {
         widths[c] = contents[c] + padding;
         need[c] = values[c] + padding;
-        lowest[c] = (empty[c] ? least[c] : 0) + padding;
+        lowest[c] = fixed[c] + padding;
     }
     // The table spans the printable width, and never passes it: whole
     // pixels that fill the room, one taken back where the device's rounding

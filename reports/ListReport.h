@@ -53,12 +53,14 @@ public:
     // table's HTML is set into it. False when progress stopped the run.
     //
     // Sharing by need: a column without values in any row takes no more
-    // than its header cut to a mark while the others need the room. The
-    // columns with values share the rest as water fills: one whose widest
-    // value needs less than an equal share of what is left gets what it
-    // needs, the others share the rest alike. Room left once every value is
-    // whole widens the empty columns' headers, then every column by its
-    // size, so the table spans the printable width.
+    // than its header cut to a mark while the others need the room, and a
+    // thumbnail column no less than its widest picture. The columns with
+    // values share the rest as water fills: one whose widest value needs
+    // less than an equal share of what is left gets what it needs, the
+    // others share the rest alike, each keeping its longest word whole while
+    // the page has room for every column's. Room left once every value is
+    // whole widens the headers, and with room for everything every column
+    // grows by its size, so the table spans the printable width.
     bool fitToPage(InertTextDocument* document, QPaintDevice* device, const Progress& progress = {});
 
     // The fitted table's HTML (the table before fitting until fitToPage

@@ -891,13 +891,15 @@ private slots:
         QFont body = fitted.document.defaultFont();
         body.setPointSizeF(8);
         const double toCss = double(qt_defaultDpiY()) / fitted.printer.logicalDpiY();
-        // No column is narrower than a letter and a mark.
-        const double narrowest = QFontMetricsF(body, &fitted.printer).horizontalAdvance(QStringLiteral("W\u2026"));
+        // No column is narrower than its header cut to a mark.
+        QFont bold = body;
+        bold.setBold(true);
+        const double mark = QFontMetricsF(bold, &fitted.printer).horizontalAdvance(QString(QChar(0x2026)));
         for (int c = 0; c < widths.size(); ++c) {
             if (long_.contains(c) || c == 2) {
                 continue; // and the Thumbnail column, without values
             }
-            double need = narrowest;
+            double need = mark;
             for (int row = 0; row < w.grid()->rowCount(); ++row) {
                 need = std::max(need, QFontMetricsF(body, &fitted.printer)
                                           .horizontalAdvance(QString(hxreports::cellText(w.grid(), row, c))
