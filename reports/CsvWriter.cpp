@@ -354,7 +354,11 @@ QString ImageCopier::copy(int id) {
             name = info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') +
                    info.suffix();
         }
-        copied = QFileInfo::exists(m_folder + name) || QFile::copy(source, m_folder + name);
+        copied = QFileInfo::exists(m_folder + name);
+        if (!copied && QFile::copy(source, m_folder + name)) {
+            copied = true;
+            m_copies.append(m_folder + name);
+        }
     }
     if (!copied) {
         qWarning() << "CSV export: could not copy" << source << "to" << m_folder + name;
@@ -362,6 +366,14 @@ QString ImageCopier::copy(int id) {
     }
     m_done.insert(id, name);
     return name;
+}
+
+void ImageCopier::removeCopies() {
+    for (const QString& path : qAsConst(m_copies)) {
+        QFile::remove(path);
+    }
+    m_copies.clear();
+    m_done.clear();
 }
 
 // ---- the file ----
@@ -997,7 +1009,7 @@ void Exporter::RowMaker<Out>::appendImages(const QList<idNameImg>& images) {
 }
 
 template <class Out>
-void Exporter::writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
+bool Exporter::writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
                             const QVector<int>* indexes) {
     RowMaker<Out> maker(*m_db, m_style, images, delimiter, out);
     const Prefetcher prefetcher(*m_db, indexes);
@@ -1012,15 +1024,17 @@ void Exporter::writeRecords(Out& out, Writer& writer, ImageCopier& images, const
             break;
         }
         if (m_progress && !m_progress(i + 1)) {
-            break;
+            return false;
         }
     }
+    return true;
 }
 
 bool Exporter::write(const QString& path, const QString& codecName, const QString& delimiter,
                      const QVector<int>* indexes) {
     m_error.clear();
     m_notCopied.clear();
+    m_stopped = false;
     Writer writer(path, codecName, delimiter);
     if (!writer.open()) {
         m_error = path + QLatin1String(": ") + writer.errorString();
@@ -1036,10 +1050,15 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
     ImageCopier images(m_store, QFileInfo(path).absolutePath() + QLatin1Char('/'));
     if (writer.writesUtf8()) {
         Utf8Out out(writer);
-        writeRecords(out, writer, images, delimiter, indexes);
+        m_stopped = !writeRecords(out, writer, images, delimiter, indexes);
     } else {
         TextOut out(writer);
-        writeRecords(out, writer, images, delimiter, indexes);
+        m_stopped = !writeRecords(out, writer, images, delimiter, indexes);
+    }
+    if (m_stopped) {
+        // The writer's temporary file goes with it, uncommitted.
+        images.removeCopies();
+        return true;
     }
     m_notCopied = images.notCopied();
     if (!writer.commit()) {

@@ -63,12 +63,16 @@ public:
     QString copy(int id);
     // The pictures not copied, by their path in the image folder, once each.
     const QStringList& notCopied() const { return m_notCopied; }
+    // Removes the files this copier put into the folder; those that were
+    // there before stay.
+    void removeCopies();
 
 private:
     IImageStore* m_store = nullptr;
     QString m_folder; // with a trailing "/"
     QHash<int, QString> m_done;
     QStringList m_notCopied;
+    QStringList m_copies; // the files it made, by their path
 };
 
 // Writes CSV rows into a file through a temporary file that replaces the
@@ -135,7 +139,7 @@ private:
 class Exporter {
 public:
     // Called after each record row with the number of rows written; false
-    // stops the export (the rows written so far are kept).
+    // stops the export, which then writes nothing.
     using Progress = std::function<bool(int written)>;
 
     Exporter(CDataFile* db, IImageStore* store);
@@ -144,10 +148,13 @@ public:
 
     // Writes the records at `indexes` (all records when null) to `path`.
     // False when nothing could be written; the old file is then unchanged
-    // and errorString() says why. A stopped export is a success.
+    // and errorString() says why. A stopped export is no failure: the file
+    // there before stays as it was and the pictures the export copied
+    // beside it are removed again (stopped() tells).
     bool write(const QString& path, const QString& codecName, const QString& delimiter,
                const QVector<int>* indexes = nullptr);
     QString errorString() const { return m_error; }
+    bool stopped() const { return m_stopped; }
     // The pictures the last write() could not put beside the file.
     const QStringList& picturesNotCopied() const { return m_notCopied; }
 
@@ -159,8 +166,9 @@ public:
 private:
     template <class Out>
     class RowMaker;
+    // False when the progress stopped the export.
     template <class Out>
-    void writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
+    bool writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
                       const QVector<int>* indexes);
 
     CDataFile* m_db = nullptr;
@@ -169,6 +177,7 @@ private:
     Progress m_progress;
     QString m_error;
     QStringList m_notCopied;
+    bool m_stopped = false;
 };
 
 } // namespace Csv

@@ -4,6 +4,7 @@
 #include "reports/CCustomReport.h"
 #include "reports/CCustomReportWin.h"
 #include "tests/common/ProgressStop.h"
+#include "tests/mainwindow/CsvAnswers.h"
 #include "tests/mainwindow/ReportWindow.h"
 #include "tests/reports/ReportFixture.h"
 #include "widgets/CProgressDialog.h"
@@ -19,6 +20,8 @@ using reportwindow::ReportWindow;
 namespace {
 
 using C = CDataFile;
+
+constexpr int kPictures = 4; // the field after the fixture's four
 
 // Every value of every record as the grid's text shows it, and the flag of
 // unsaved changes.
@@ -81,7 +84,8 @@ class TestReportStop : public QObject {
     Q_OBJECT
 private slots:
     // Stop as the box shows and a third into the run; what the run would write
-    // goes into the "out" folder (the HTML export's pages below it).
+    // goes into the "out" folder (the CSV file's pictures beside it, the
+    // HTML export's pages below it).
     void stopLeavesNothing_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("records");
@@ -91,7 +95,7 @@ private slots:
         const struct {
             const char* command;
             int records;
-        } commands[] = {{"full report", 20000}, {"HTML export", 200}, {"designed report", 600}};
+        } commands[] = {{"full report", 20000}, {"HTML export", 200}, {"CSV export", 500}, {"designed report", 600}};
         for (const auto& c : commands) {
             QTest::addRow("%s, at once", c.command) << c.command << c.records << 0.0;
             QTest::addRow("%s, a third in", c.command) << c.command << c.records << 0.3;
@@ -101,9 +105,18 @@ private slots:
         QFETCH(QString, command);
         QFETCH(int, records);
         QFETCH(double, fraction);
-        ReportWindow w;
+        ReportWindow w({{C::etImageList, QStringLiteral("Pictures")}});
+        // The CSV file's records each have a picture of their own to copy.
+        const bool pictures = command == QLatin1String("CSV export");
         for (int i = 0; i < records; ++i) {
-            w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+            C::slinedata* r = w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+            const int id = 1000 + i;
+            if (pictures) {
+                QFile picture(w.content->m_pStorage->getNamebyID(id, false));
+                QVERIFY(picture.open(QIODevice::WriteOnly));
+                picture.write(QByteArray("picture ") + QByteArray::number(id));
+                r->setListIdNameImg(kPictures, {idNameImg{id, QStringLiteral("p%1").arg(id)}}, "pictures");
+            }
         }
         w.show();
         w.content->resize(1000, 700);
@@ -114,6 +127,7 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         w.saveName = out + QStringLiteral("/report");
         w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
+        csvanswers::answerCsvCommands(*w.content, w.saveName, &w.messages);
         const QStringList collection = collectionText(w.db);
         const QStringList grid = gridText(w.grid());
 
@@ -124,6 +138,8 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return !w.content->pageProgress; }, 20000));
         } else if (command == QLatin1String("HTML export")) {
             w.content->genHTMLReport(false);
+        } else if (command == QLatin1String("CSV export")) {
+            w.content->OnExportCSV();
         } else {
             CCustomReportWin frame(w.db, w.content->settings, w.content.get());
             CCustomReport* manager = frame.content();

@@ -487,23 +487,47 @@ private slots:
         QVERIFY(lines.at(2).isEmpty());
     }
 
-    // Stopping keeps the rows written so far, each complete.
-    void stopKeepsCompleteRows() {
+    // A stopped export writes nothing, whenever it stops: the file there
+    // before keeps its bytes, no temporary file is left, and of the pictures
+    // beside it only those that were there before stay.
+    void stopWritesNothing_data() {
+        QTest::addColumn<int>("stopAfter"); // rows
+        QTest::addRow("after the first row") << 1;
+        QTest::addRow("after the last row") << 3;
+    }
+    void stopWritesNothing() {
+        QFETCH(int, stopAfter);
         CsvFixture f;
-        for (int i = 0; i < 5; ++i) {
-            fillSample(f, f.addRecord());
+        f.images->putImage(0x2a, Qt::red);
+        f.images->putImage(0x2b, Qt::blue);
+        const QString id = f.id(CsvFixture::Pictures);
+        for (const int image : {0x2a, 0x2b, 0x2b}) {
+            CDataFile::slinedata* r = f.addRecord();
+            fillSample(f, r);
+            r->setListIdNameImg(CsvFixture::Pictures, {idNameImg{image, QStringLiteral("p")}}, id);
         }
-        const QString path = f.dir.filePath(QStringLiteral("stop.csv"));
+        QDir().mkpath(f.csvFolder());
+        QFile::copy(f.images->getNamebyID(0x2a, false), f.csvFolder() + QStringLiteral("img0000002a.jpg"));
+        const QString path = f.csvFolder() + QStringLiteral("stop.csv");
+        writeAll(path, "old bytes");
         Csv::Exporter exporter(f.df.get(), f.images.get());
-        exporter.setProgress([](int written) { return written < 2; });
+        exporter.setProgress([stopAfter](int written) { return written < stopAfter; });
         QVERIFY(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        const Csv::Table table = Csv::split(QString::fromUtf8(readAll(path)), QLatin1Char(','));
-        QCOMPARE(table.rows.size(), 2);
-        QCOMPARE(table.rows.at(1).size(), f.df->doc.docHeader.size());
+        QVERIFY(exporter.stopped());
+        QCOMPARE(readAll(path), QByteArray("old bytes"));
+        QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("img0000002a.jpg"), QStringLiteral("stop.csv")}));
+        QVERIFY(exporter.picturesNotCopied().isEmpty());
+
+        // Not stopped, the same export replaces the file.
+        exporter.setProgress([](int) { return true; });
+        QVERIFY(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        QVERIFY(!exporter.stopped());
+        QCOMPARE(Csv::split(QString::fromUtf8(readAll(path)), QLatin1Char(',')).rows.size(), 3);
+        QVERIFY(QFileInfo::exists(f.csvFolder() + QStringLiteral("img0000002b.jpg")));
     }
 
-    // A file that cannot be created is reported with its name, and the old
-    // file beside it stays; a write never leaves half a file in place.
+    // A file that cannot be created is reported with its name.
     void failedExportKeepsOldFile() {
         CsvFixture f;
         fillSample(f, f.addRecord());
@@ -511,12 +535,6 @@ private slots:
         Csv::Exporter exporter(f.df.get(), f.images.get());
         QVERIFY(!exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")));
         QVERIFY(exporter.errorString().contains(QStringLiteral("out.csv")));
-
-        const QString old = f.dir.filePath(QStringLiteral("old.csv"));
-        writeAll(old, "old bytes");
-        exporter.setProgress([](int) { return false; });
-        QVERIFY(exporter.write(old, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        QVERIFY(readAll(old).startsWith("\"title\""));
     }
 
     // Pictures go beside the CSV file; one already there with other bytes is
