@@ -71,6 +71,15 @@ struct ReportBenchWindow {
         }
         return true;
     }
+    // The same, the benchmark skipped with the reason when it cannot.
+    bool open(benchmark::State& state, int records) {
+        QString error;
+        if (!open(records, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return false;
+        }
+        return true;
+    }
 };
 
 // Runs a report command with Stop clicked halfway and prints stop_ms, the

@@ -103,9 +103,7 @@ void BM_WindowCsvExport(benchmark::State& state) {
     quiet();
     const int records = int(state.range(0));
     bench::ReportBenchWindow shown;
-    QString error;
-    if (!shown.open(records, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!shown.open(state, records)) {
         return;
     }
     CDedorazor& content = *shown.content;

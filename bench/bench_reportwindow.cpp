@@ -22,7 +22,6 @@
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/reports/ReportFixture.h"
 
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -50,9 +49,7 @@ void BM_FullReport(benchmark::State& state) {
     quiet();
     const int records = int(state.range(0));
     bench::ReportBenchWindow window;
-    QString error;
-    if (!window.open(records, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!window.open(state, records)) {
         return;
     }
     CDedorazor& content = *window.content;
@@ -95,9 +92,7 @@ void BM_HtmlExport(benchmark::State& state) {
     quiet();
     const int records = int(state.range(0));
     bench::ReportBenchWindow window;
-    QString error;
-    if (!window.open(records, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!window.open(state, records)) {
         return;
     }
     CDedorazor& content = *window.content;
@@ -145,22 +140,14 @@ bool writeRecordPageDesign(CDataFile* db, CAppSettings* settings, const QString&
     }
     place(doc.currentPage, CREPageItem::ItDataField, QStringLiteral("notes"), QRectF(40, 420, 760, 200));
     place(doc.currentPage, CREPageItem::ItListImage, QStringLiteral("images"), QRectF(460, 40, 340, 340));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QDataStream out(&file);
-    out.setVersion(12);
-    return doc.save(out) == 0;
+    return reportfixture::saveToFile(doc, path);
 }
 
 void BM_DesignedReportPdf(benchmark::State& state) {
     quiet();
     const int records = int(state.range(0));
     bench::ReportBenchWindow window;
-    QString error;
-    if (!window.open(records, &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!window.open(state, records)) {
         return;
     }
     CDedorazor& content = *window.content;

@@ -10,7 +10,6 @@
 #include "widgets/CProgressDialog.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -69,13 +68,7 @@ QStringList namesIn(const QString& folder) {
 bool writeNameDesign(C* db, CAppSettings* settings, const QString& path) {
     CReportPE doc(db, settings);
     reportfixture::place(doc.currentPage, CREPageItem::ItDataField, QStringLiteral("name"), QRectF(20, 20, 300, 40));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QDataStream out(&file);
-    out.setVersion(12);
-    return doc.save(out) == 0;
+    return reportfixture::saveToFile(doc, path);
 }
 
 } // namespace

@@ -55,6 +55,18 @@ inline QByteArray saveToBytes(CReportPE& doc) {
     return result == 0 ? bytes : QByteArray();
 }
 
+// Writes the document as a report file the custom report manager lists and
+// prints (stream version 12); false when it cannot.
+inline bool saveToFile(CReportPE& doc, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream out(&file);
+    out.setVersion(12);
+    return doc.save(out) == 0;
+}
+
 inline int loadFromBytes(CReportPE& doc, const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
