@@ -17,6 +17,7 @@
 //   ratio             report_s over bare_print_s (target: at most 0.25 at
 //                     10,000 records).
 #include "bench/BenchData.h"
+#include "bench/BenchReportWindow.h"
 #include "mainwindow/CDedorazor.h"
 #include "platform/DesktopServices.h"
 #include "tests/common/HxMainThreadGaps.h"
@@ -75,51 +76,10 @@ double& perRecordAt1k() {
     return seconds;
 }
 
-struct ReportWindow {
-    QTemporaryDir dir;
-    std::unique_ptr<CDedorazor> content;
-
-    bool open(int records, QString* error) {
-        const QString source = bench::databasePath(records, error);
-        if (source.isEmpty()) {
-            return false;
-        }
-        const QFileInfo info(source);
-        const QString path = dir.filePath(info.fileName());
-        const QString images = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-        QDir().mkpath(dir.filePath(info.completeBaseName()));
-        QFile::copy(source, path);
-        for (const QString& name : QDir(images).entryList(QDir::Files)) {
-            QFile::copy(images + QLatin1Char('/') + name, dir.filePath(info.completeBaseName()) + '/' + name);
-        }
-        content = std::make_unique<CDedorazor>(nullptr);
-        content->setInfoFunction([](const QString&, const QString&) {});
-        content->setPageSettingsFunction([](QPrinter*) { return 0; });
-        content->setPrintChoiceFunction([] { return 1; }); // every visible row
-        content->resize(1400, 860);
-        content->show();
-        QTest::qWaitForWindowExposed(content.get());
-        content->datafile->setCFilePath(dir.path());
-        content->datafile->setCFileName(info.fileName());
-        content->OnOpenDoc(true);
-        content->awaitThumbTasks();
-        // The window's own work after an open (the entry form is made a
-        // second after it) is done before the report is timed.
-        QTest::qWait(1500);
-        if (content->datafile->doc.records.size() != records) {
-            *error = QStringLiteral("the database did not open");
-            return false;
-        }
-        return true;
-    }
-};
-
 void BM_ListReportPdf(benchmark::State& state) {
     const int records = int(state.range(0));
-    ReportWindow window;
-    QString error;
-    if (!window.open(records, &error)) {
-        state.SkipWithError(qPrintable(error));
+    bench::ReportBenchWindow window;
+    if (!window.open(state, records)) {
         return;
     }
     CDedorazor& content = *window.content;
