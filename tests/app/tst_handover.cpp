@@ -1,8 +1,9 @@
 // Files handed to a running window by a second start of the program: the
 // window answers with its boxes, survives them, keeps unsaved changes unless
 // the user lets them go, and ends with exit code 0 when another database
-// takes its place, which then opens where the window was. And the other way:
-// what the window hands to a desktop with no program for it is told of.
+// takes its place, which then opens where the window was. The unsaved mark
+// in the title after changes are declined at the Open button. And the other
+// way: what the window hands to a desktop with no program for it is told of.
 #include "database/CDataFile.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/SampleFixture.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -100,6 +102,17 @@ public:
     QTemporaryDir agent;
     QProcessEnvironment env;
 };
+
+// The title a window of the desktop showed last, as its agent logged it.
+QString lastTitle(const Desktop& desk, const QString& pid) {
+    QString title;
+    for (const QString& line : desk.lines()) {
+        if (line.startsWith(pid + " window ")) {
+            title = line.section(" | ", 1);
+        }
+    }
+    return title;
+}
 
 int itemCount(const QString& path) {
     CDataFile::sDBFile info;
@@ -348,6 +361,73 @@ private slots:
                              next) >= 0);
         desk.closeWindow(again);
         QVERIFY(desk.waitFor("^" + again + " exit 0$", next) >= 0);
+    }
+
+    // "No" to the save question at the left bar's Open button leaves the
+    // change in memory behind the manager: the title keeps its mark, and
+    // Home goes back to the change. Choosing the collection again lets the
+    // change go: the new process shows the collection as saved, without the
+    // mark, and keeps it so once the window has settled. Nothing is saved.
+    void declinedChangeAndTheTitle_data() {
+        QTest::addColumn<bool>("home"); // Home, else the collection's tile
+        QTest::addRow("the collection chosen again") << false;
+        QTest::addRow("Home") << true;
+    }
+    void declinedChangeAndTheTitle() {
+        QFETCH(bool, home);
+        Desktop desk;
+        const HandedFiles handed;
+        QVERIFY(handed.made());
+        const QString& first = handed.first;
+        const int items = itemCount(first);
+        QVERIFY(items > 1);
+        const QString title = "Hoardex - " + docName(first);
+        desk.env.insert("HX_AGENT_ANSWERS", "yes,no"); // delete the item; do not save it
+        desk.env.insert("HX_AGENT_CHANGE", "1");
+        desk.env.insert("HX_AGENT_MANAGER", "1");
+        desk.env.insert("HX_AGENT_PICK", home ? QString("home") : QFileInfo(first).fileName());
+        QProcess window;
+        window.setProcessEnvironment(desk.env);
+        window.setProcessChannelMode(QProcess::ForwardedChannels);
+        window.start(HX_APP_TESTHELPER, {first});
+        QVERIFY(window.waitForStarted(20000));
+        const QString pid = QString::number(window.processId());
+        int at = desk.waitFor("^" + pid + " changed " + QString::number(items - 1) + " 1$", 0, &window);
+        QVERIFY(at >= 0);
+        at = desk.waitFor("^" + pid + " box Warning \\| Would you like to save changes\\?$", at, &window);
+        QVERIFY(at >= 0);
+        QCOMPARE(desk.lines().value(at + 1), pid + " answer no");
+        at = desk.waitFor("^" + pid + " manager shown$", at, &window);
+        QVERIFY(at >= 0);
+        if (home) {
+            at = desk.waitFor("^" + pid + " holds ", at, &window);
+            QVERIFY(at >= 0);
+            QCOMPARE(desk.lines().at(at), pid + " holds " + QString::number(items - 1) + " 1");
+            QTest::qWait(1000);
+            QCOMPARE(lastTitle(desk, pid), title + "*");
+            QCOMPARE(itemCount(first), items);
+            // The window goes with its change unsaved.
+            window.kill();
+            window.waitForFinished(20000);
+            return;
+        }
+        QCOMPARE(lastTitle(desk, pid), title + "*");
+        QVERIFY(window.waitForFinished(60000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+        QCOMPARE(itemCount(first), items);
+
+        const int next = desk.waitFor(" start relaunched$", at);
+        QVERIFY(next >= 0);
+        const QString again = desk.lines().at(next).section(' ', 0, 0);
+        QVERIFY(desk.waitFor("^" + again + " window .* \\| " + QRegularExpression::escape(title) + "$", next) >= 0);
+        // The entry form is made a second after the open; the title stays.
+        QTest::qWait(3000);
+        QCOMPARE(lastTitle(desk, again), title);
+        desk.closeWindow(again);
+        QVERIFY(desk.waitFor("^" + again + " exit 0$", next) >= 0);
+        QCOMPARE(desk.lines().filter(QRegularExpression("^" + again + " box ")), QStringList());
+        QCOMPARE(itemCount(first), items);
     }
 
     // The other way: what the window hands to a desktop that has no program

@@ -2,18 +2,22 @@
 
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
+#include "mainwindow/COpenFileDlg.h"
+#include "mainwindow/COpenFileDlgWin.h"
 #include "mainwindow/HX.h"
 #include "platform/DesktopServices.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 #include "widgets/AweasomePushButton.h"
 #include "widgets/CInfoDlg.h"
+#include "widgets/CEListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 #include "widgets/CProgressDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +30,7 @@ WindowAgent::WindowAgent(HX* window, const QString& folder)
         m_change = qEnvironmentVariable("HX_AGENT_CHANGE") == QLatin1String("1");
         m_openManager = qEnvironmentVariable("HX_AGENT_MANAGER") == QLatin1String("1");
         m_handToDesktop = qEnvironmentVariable("HX_AGENT_OPEN");
+        m_pick = qEnvironmentVariable("HX_AGENT_PICK");
         m_autosaveMs = qEnvironmentVariableIntValue("HX_AGENT_AUTOSAVE_MS");
         const QString geometry = qEnvironmentVariable("HX_AGENT_GEOMETRY");
         m_maximize = geometry == QLatin1String("max");
@@ -83,6 +88,10 @@ void WindowAgent::poll() {
     if (m_window->dedorazor()->managerRunning != m_managerShown) {
         m_managerShown = !m_managerShown;
         log(m_folder, m_managerShown ? QStringLiteral("manager shown") : QStringLiteral("manager gone"));
+        CDataFile* data = m_window->dedorazor()->datafile;
+        if (!m_managerShown && !data->isDocEmpty()) {
+            log(m_folder, QStringLiteral("holds %1 %2").arg(data->doc.records.size()).arg(data->localData.modified));
+        }
         if (m_managerShown && m_autosaveMs > 0) {
             // Queued: logged once the window's own handlers of the tick ran.
             QTimer* timer = m_window->dedorazor()->pAutoSaveTimer;
@@ -173,6 +182,21 @@ void WindowAgent::act() {
         m_openManager = false;
         run([content] { content->pOpenButton->click(); });
         return;
+    }
+    if (!m_pick.isEmpty() && m_managerShown && content->pDbManagerWin) {
+        COpenFileDlg* manager = content->pDbManagerWin->getContent();
+        if (m_pick == QLatin1String("home")) {
+            m_pick.clear();
+            run([content] { content->pHomeTabButton->click(); });
+            return;
+        }
+        for (int row = 0; row < manager->dbFiles.size() && row < manager->pList->count(); ++row) {
+            if (QFileInfo(manager->dbFiles.at(row)->filePath).fileName() == m_pick) {
+                m_pick.clear();
+                run([manager, row] { emit manager->pList->itemDoubleClicked(manager->pList->item(row)); });
+                return;
+            }
+        }
     }
     const QString close = m_folder + QStringLiteral("/close-") + QString::number(QCoreApplication::applicationPid());
     if (!m_closing && QFile::exists(close)) {

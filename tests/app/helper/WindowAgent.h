@@ -12,6 +12,7 @@
 //   handed <address>: opened | not opened   what the desktop said of it
 //   manager shown | manager gone  the database manager began or ended
 //                                 waiting for the user in the window
+//   holds <records> <modified>    the database open once the manager went
 //   autosave tick                 the autosave timer fired (HX_AGENT_AUTOSAVE_MS)
 //   window <x>,<y> <w>x<h>[ maximized] | <title>   the window's place,
 //                                 state or title changed
@@ -25,6 +26,9 @@
 //                      item with the program's own command
 //   HX_AGENT_MANAGER   "1": once a database is open (and changed, with
 //                      HX_AGENT_CHANGE), press the left bar's Open button
+//   HX_AGENT_PICK      once the database manager shows: a file name, whose
+//                      tile it double-clicks, or "home": press the left
+//                      bar's Home button
 //   HX_AGENT_GEOMETRY  "x,y,w,h": where to put the window once it is shown,
 //                      or "max": maximise it
 //   HX_AGENT_OPEN      an address or a file: once a database is open, hand
@@ -61,6 +65,7 @@ private:
     bool m_change = false;
     bool m_openManager = false;
     QString m_handToDesktop;
+    QString m_pick;
     int m_autosaveMs = 0;
     bool m_managerShown = false;
     QRect m_geometry;
