@@ -5,6 +5,7 @@
 
 #include "bench/BenchData.h"
 #include "mainwindow/CDedorazor.h"
+#include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/ProgressStop.h"
 
 #include <QCoreApplication>
@@ -83,14 +84,17 @@ struct ReportBenchWindow {
 };
 
 // Runs a report command with Stop clicked halfway and prints stop_ms, the
-// time from the click until the command returned; the label tells when the
-// Stop came too late or the run left a file behind (`leftBehind` answers
-// after the command).
+// time from the click until the command returned, and stop_gap_ms, the
+// window's longest gap in that run, what the Stop undid included; the label
+// tells when the Stop came too late or the run left a file behind
+// (`leftBehind` answers after the command).
 template <class Command, class LeftBehind>
 void stopHalfway(benchmark::State& state, const Command& command, const LeftBehind& leftBehind) {
     const hxtest::ProgressStop stop(0.5);
+    const hxtest::MainThreadGaps gaps;
     command();
     state.counters["stop_ms"] = stop.sinceClickMs();
+    state.counters["stop_gap_ms"] = double(gaps.longestMs());
     if (!stop.clicked()) {
         state.SetLabel("the run ended before Stop");
     } else if (leftBehind()) {

@@ -493,12 +493,22 @@ void CDedorazor::genHTMLReport(bool isSelected) {
     if (!isSelected && !chooseReportRows(&rows)) {
         return;
     }
+    // Stopped: what the run wrote goes again, the bar going back with it and
+    // the window drawn between the files (a large collection's export is
+    // hundreds of thousands of them).
+    const auto undo = [&] {
+        const double from = progress->value();
+        run.rollback([&](int removed, int total) {
+            progress->setValue(total > 0 ? from * (total - removed) / total : 0.0);
+            QCoreApplication::processEvents();
+        });
+    };
     run.beginIndex();
     // The index takes the first 30 % of the bar, the item pages the rest.
     for (int i = 0; i < rows.size(); ++i) {
         run.addIndexRow(rows.at(i));
         if (reportStopped) {
-            run.rollback();
+            undo();
             return;
         }
         progress->setValueWait(30.0 * (i + 1) / rows.size(), 1);
@@ -518,7 +528,7 @@ void CDedorazor::genHTMLReport(bool isSelected) {
         }
         failed = failed || written < 0;
         if (reportStopped) {
-            run.rollback();
+            undo();
             return;
         }
         progress->setValue(30.0 + 70.0 * (i + 1) / rows.size());

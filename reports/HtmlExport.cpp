@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QTextStream>
+
+#include <utility>
 
 namespace hxreports {
 
@@ -25,6 +28,10 @@ namespace {
 using C = CDataFile;
 
 const QLatin1String crlf("\r\n");
+
+// Characters of index text gathered before they go to the file: the index of
+// a large collection is tens of megabytes, written in pieces between rows.
+constexpr int kIndexChunk = 1 << 18;
 
 QString esc(const QString& text) { return HtmlMarkup::escape(text); }
 
@@ -322,18 +329,48 @@ void HtmlExportRun::addIndexRow(int row) {
         m_index += QStringLiteral("<td>") + content + QStringLiteral("</td>");
     }
     m_index += QStringLiteral("</tr>");
+    if (m_index.size() >= kIndexChunk) {
+        flushIndex();
+    }
+}
+
+void HtmlExportRun::flushIndex() {
+    if (!m_indexFile && !m_indexFailed) {
+        // QSaveFile writes beside the target and replaces it only at commit.
+        m_indexFile = std::make_unique<QSaveFile>(m_folder + QStringLiteral("/index.html"));
+        if (m_indexFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
+            m_indexStream = std::make_unique<QTextStream>(m_indexFile.get());
+            m_indexStream->setCodec("UTF-8");
+        } else {
+            m_indexFailed = true;
+        }
+    }
+    if (m_indexStream) {
+        *m_indexStream << m_index;
+        if (m_indexStream->status() != QTextStream::Ok) {
+            m_indexFailed = true;
+        }
+    }
+    m_index.truncate(0);
 }
 
 bool HtmlExportRun::writeIndex() {
     m_index += crlf + QStringLiteral("</tbody></table>") + crlf + QStringLiteral("</body>") + crlf +
                QStringLiteral("</html>");
+    flushIndex();
     const QString path = m_folder + QStringLiteral("/index.html");
-    noteBeforeWrite(path);
-    if (!writeUtf8TextFile(path, m_index)) {
-        return false;
+    bool written = false;
+    if (!m_indexFailed) {
+        m_indexStream->flush();
+        noteBeforeWrite(path);
+        written = m_indexStream->status() == QTextStream::Ok && m_indexFile->commit();
     }
-    noteWritten(path);
-    return true;
+    m_indexStream.reset();
+    m_indexFile.reset();
+    if (written) {
+        noteWritten(path);
+    }
+    return written;
 }
 
 void HtmlExportRun::prepareTemplate(CItemPreview* preview) {
@@ -362,20 +399,34 @@ int HtmlExportRun::writeItemPage(int row) {
     return 1;
 }
 
-void HtmlExportRun::rollback() {
+void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& paced) {
+    // An index not yet in place: its temporary file goes with its writer.
+    m_indexStream.reset();
+    m_indexFile.reset();
     // Pictures the copier placed are new names in the images folder.
     QDirIterator it(m_folder + QStringLiteral("/items/images"), QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
+    for (int seen = 1; it.hasNext(); ++seen) {
         noteWritten(it.next());
+        if (paced && seen % (16 * kRollbackPace) == 0) {
+            paced(0, m_written.size());
+        }
     }
-    for (const QString& path : m_written) {
+    const QSet<QString> written = std::exchange(m_written, {});
+    int removed = 0;
+    for (const QString& path : written) {
         QFile::remove(path);
+        if (paced && ++removed % kRollbackPace == 0) {
+            paced(removed, written.size());
+        }
     }
     // Deepest first: the layout copy, then "items/images", then "items".
     for (const QString& folder : m_madeFolders) {
         if (folder != m_folder) {
             CDataFile::rmDir(folder);
         }
+    }
+    if (paced) {
+        paced(written.size(), written.size());
     }
 }
 

@@ -13,9 +13,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CDataGridView;
+class QSaveFile;
+class QTextStream;
 class CItemPreview;
 class CStorage;
 class IImageStore;
@@ -57,9 +60,11 @@ public:
     bool prepareFolders();
     // Starts the index page and writes the no-image picture.
     void beginIndex();
-    // Appends the index row of a grid row (writing its thumbnails).
+    // Appends the index row of a grid row (writing its thumbnails). The
+    // page goes to a temporary file beside "index.html" as it grows.
     void addIndexRow(int row);
-    // Ends the index page and writes "index.html"; false when unwritten.
+    // Ends the index page and puts it in place as "index.html"; false when
+    // unwritten.
     bool writeIndex();
     // Prepares the item-page template once.
     void prepareTemplate(CItemPreview* preview);
@@ -67,10 +72,14 @@ public:
     // (nothing written), -1 the write failed.
     int writeItemPage(int row);
     // Removes what this run wrote and the folders it created; files and
-    // folders that were there before stay.
-    void rollback();
+    // folders that were there before stay. A run of many items leaves tens
+    // of thousands of files: `paced`, when given, is called after every few
+    // hundred of them with how many are gone and how many there are (the
+    // last call with both equal), so the caller can keep its window drawn.
+    void rollback(const std::function<void(int removed, int total)>& paced = {});
 
-    const QString& indexText() const { return m_index; }
+    // Files removed between two calls of rollback's `paced`.
+    static constexpr int kRollbackPace = 256;
 
 private:
     QString thumbCell(int row);
@@ -78,12 +87,17 @@ private:
     // the run did not write stays on a rollback.
     void noteBeforeWrite(const QString& path);
     void noteWritten(const QString& path);
+    // Moves the index text gathered so far into its temporary file.
+    void flushIndex();
 
     CDataGridView* m_grid = nullptr;
     CDataFile* m_db = nullptr;
     CStorage* m_storage = nullptr;
     QString m_folder;
-    QString m_index;
+    QString m_index; // the part of the index page not yet in its file
+    std::unique_ptr<QSaveFile> m_indexFile;
+    std::unique_ptr<QTextStream> m_indexStream;
+    bool m_indexFailed = false;
     QString m_template;
     QList<int> m_columns;
     int m_thumbColumn = -1;

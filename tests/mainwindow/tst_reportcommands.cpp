@@ -1094,6 +1094,47 @@ private slots:
         QVERIFY(w.messages.isEmpty());
     }
 
+    // The index of a collection far larger than the page text the export
+    // gathers before writing it out, read back by a reader of its own: every
+    // row once, in the grid's order, its texts whole across the pieces the
+    // file was written in (names and notes beyond ASCII, one emoji each).
+    void htmlIndexOfALargeCollection() {
+        ReportWindow w;
+        const int records = 2500;
+        QStringList names;
+        QStringList notes;
+        for (int i = 0; i < records; ++i) {
+            names << QStringLiteral("M\u00fcnze \u2116%1 \U0001F4B0").arg(i, 4, 10, QLatin1Char('0'));
+            notes << QStringLiteral("Pr\u00e4gung %1 \u2014 ").arg(i) + QString(120, QChar(0x00e9)) + "<&>";
+            w.record(names.last(), i % 6, notes.last());
+        }
+        w.show();
+        const QString folder = w.dir.filePath("export");
+        w.content->setFolderFunction([&](const QString&, const QString&) { return folder; });
+        w.content->genHTMLReport(false);
+        QVERIFY(w.messages.isEmpty());
+        QVERIFY2(QFileInfo(folder + "/index.html").size() > 2 * (1 << 18), "the index fits in one piece");
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(hxtest::runPython("htmlindex.py", {folder + "/index.html"}, &out, &err), 0);
+        const QJsonObject index = QJsonDocument::fromJson(out).object();
+        QCOMPARE(index.value("encoding").toString(), QString("utf-8"));
+        QCOMPARE(index.value("title").toString(), QString("Stamps"));
+        const QJsonArray rows = index.value("rows").toArray();
+        QCOMPARE(rows.size(), records);
+        const int nameColumn = jsonStrings(index.value("header")).indexOf("Name");
+        const int noteColumn = jsonStrings(index.value("header")).indexOf("Note");
+        QVERIFY(nameColumn >= 0 && noteColumn >= 0);
+        for (int row = 0; row < records; ++row) {
+            const int position = w.db->getIndex(w.grid()->model()->index(row, 0).data(256).toInt());
+            const QStringList cells = jsonStrings(rows.at(row).toObject().value("cells"));
+            QCOMPARE(cells.value(nameColumn), names.at(position));
+            QCOMPARE(cells.value(noteColumn), notes.at(position));
+            QCOMPARE(rows.at(row).toObject().value("link").toString(),
+                     "items/item" + QString::number(w.db->doc.records.at(position)->key) + ".html");
+        }
+    }
+
     // Cancel removes what the run wrote and keeps what was there.
     void htmlExportCancelKeepsEarlierFiles() {
         ReportWindow w;

@@ -3,6 +3,7 @@
 // grid are as they were, and the window takes input at once.
 #include "reports/CCustomReport.h"
 #include "reports/CCustomReportWin.h"
+#include "reports/HtmlExport.h"
 #include "tests/common/ProgressStop.h"
 #include "tests/mainwindow/CsvAnswers.h"
 #include "tests/mainwindow/ReportWindow.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
 
 using reportwindow::ReportWindow;
 
@@ -166,6 +170,60 @@ private slots:
             QVERIFY2(!qobject_cast<CProgressDialog*>(window) || !window->isVisible(), "a progress box is still up");
         }
         QVERIFY(w.content->isEnabled());
+    }
+
+    // Stopped late, the HTML export has many files to take away again: the
+    // bar goes back to nothing as they go, and the window's own events run
+    // between them, before the command returns.
+    void htmlExportUndoesInSight() {
+        ReportWindow w;
+        // Enough pages at the Stop for several turns of the event loop.
+        const int records = 6 * hxreports::HtmlExportRun::kRollbackPace;
+        for (int i = 0; i < records; ++i) {
+            w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+        }
+        w.show();
+        w.content->resize(1000, 700);
+        w.content->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.content.get()));
+        const QString out = w.dir.filePath(QStringLiteral("out"));
+        w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
+
+        QList<int> after;        // the bar's values from the Stop on
+        bool eventsRan = false;  // an event posted as the bar went back ran
+        bool returned = false;
+        QPointer<CProgressDialog> box;
+        auto stop = std::make_unique<hxtest::ProgressStop>(0.8);
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (box || !stop->clicked()) {
+                return;
+            }
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<CProgressDialog*>(window); progress && progress->isVisible()) {
+                    box = progress;
+                }
+            }
+            QVERIFY(box);
+            after << box->value();
+            connect(box->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this, [&](int value) {
+                if (!after.isEmpty() && value < after.last()) {
+                    QTimer::singleShot(0, this, [&] { eventsRan = eventsRan || !returned; });
+                }
+                after << value;
+            });
+        });
+        watch.start(0);
+        w.content->genHTMLReport(false);
+        returned = true;
+        QVERIFY(stop->clicked());
+        QVERIFY2(after.size() > 1 && after.first() > 0, qPrintable(QString::number(after.size())));
+        for (int i = 1; i < after.size(); ++i) {
+            QVERIFY2(after.at(i) <= after.at(i - 1), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(after.last(), 0);
+        QVERIFY(eventsRan);
+        QCOMPARE(namesIn(out), QStringList());
     }
 };
 
