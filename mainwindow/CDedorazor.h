@@ -1069,6 +1069,9 @@ private:
     CProgressDialog* makeCsvExportProgress(QPoint cancelAt);
     void addCsvCancelButton(CProgressDialog* progress, QPoint at);
     std::function<bool(int)> csvExportProgress(CProgressDialog* progress, int count);
+    // For a stopped run that takes its files away again: the bar goes back
+    // from where it stood to nothing as they go, and the window's events run.
+    static std::function<void(int removed, int total)> undoProgress(CProgressDialog* progress);
     void reportCsvExportFailure(const QString& reason, CProgressDialog* progress);
     // The names of pictures a CSV export could not put beside its file, in one box.
     void reportCsvPicturesNotCopied(const QStringList& pictures);

@@ -128,6 +128,17 @@ std::function<bool(int)> CDedorazor::csvExportProgress(CProgressDialog* progress
     };
 }
 
+std::function<void(int, int)> CDedorazor::undoProgress(CProgressDialog* progress) {
+    auto from = std::make_shared<double>(-1.0);
+    return [progress, from](int removed, int total) {
+        if (*from < 0) {
+            *from = progress->value();
+        }
+        progress->setValue(total > 0 ? *from * (total - removed) / total : 0.0);
+        QCoreApplication::processEvents();
+    };
+}
+
 void CDedorazor::informCsv(const QString& text, const QString& title) {
     if (m_info) {
         m_info(text, title);
@@ -183,6 +194,7 @@ void CDedorazor::OnExportCSV() {
     }
     Csv::Exporter exporter(datafile, m_pStorage);
     exporter.setProgress(csvExportProgress(progress.get(), datafile->doc.records.size()));
+    exporter.setUndo(undoProgress(progress.get()));
     if (!exporter.write(path, codecName, delimiter)) {
         reportCsvExportFailure(exporter.errorString(), progress.get());
         return;
@@ -262,6 +274,7 @@ void CDedorazor::OnExportCSVSel(bool isVisible) {
     style.packedTime = true;
     exporter.setCellStyle(style);
     exporter.setProgress(csvExportProgress(progress.get(), indexes.size()));
+    exporter.setUndo(undoProgress(progress.get()));
     if (!exporter.write(path, codecName, delimiter, &indexes)) {
         reportCsvExportFailure(exporter.errorString(), progress.get());
         return;

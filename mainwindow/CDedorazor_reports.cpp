@@ -493,16 +493,9 @@ void CDedorazor::genHTMLReport(bool isSelected) {
     if (!isSelected && !chooseReportRows(&rows)) {
         return;
     }
-    // Stopped: what the run wrote goes again, the bar going back with it and
-    // the window drawn between the files (a large collection's export is
-    // hundreds of thousands of them).
-    const auto undo = [&] {
-        const double from = progress->value();
-        run.rollback([&](int removed, int total) {
-            progress->setValue(total > 0 ? from * (total - removed) / total : 0.0);
-            QCoreApplication::processEvents();
-        });
-    };
+    // Stopped: what the run wrote goes again (a large collection's export is
+    // hundreds of thousands of files), in sight.
+    const auto undo = [&] { run.rollback(undoProgress(progress.get())); };
     run.beginIndex();
     // The index takes the first 30 % of the bar, the item pages the rest.
     for (int i = 0; i < rows.size(); ++i) {

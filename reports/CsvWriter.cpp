@@ -16,6 +16,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -368,12 +369,18 @@ QString ImageCopier::copy(int id) {
     return name;
 }
 
-void ImageCopier::removeCopies() {
-    for (const QString& path : qAsConst(m_copies)) {
-        QFile::remove(path);
-    }
-    m_copies.clear();
+void ImageCopier::removeCopies(const std::function<void(int removed, int total)>& paced) {
+    const QStringList copies = std::exchange(m_copies, {});
     m_done.clear();
+    for (int i = 0; i < copies.size(); ++i) {
+        QFile::remove(copies.at(i));
+        if (paced && (i + 1) % kRemovePace == 0) {
+            paced(i + 1, copies.size());
+        }
+    }
+    if (paced) {
+        paced(copies.size(), copies.size());
+    }
 }
 
 // ---- the file ----
@@ -1057,7 +1064,7 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
     }
     if (m_stopped) {
         // The writer's temporary file goes with it, uncommitted.
-        images.removeCopies();
+        images.removeCopies(m_undo);
         return true;
     }
     m_notCopied = images.notCopied();

@@ -64,8 +64,11 @@ public:
     // The pictures not copied, by their path in the image folder, once each.
     const QStringList& notCopied() const { return m_notCopied; }
     // Removes the files this copier put into the folder; those that were
-    // there before stay.
-    void removeCopies();
+    // there before stay. `paced`, when given, is called after every
+    // kRemovePace files with how many are gone and how many there are, and
+    // once at the end, so that a caller can keep its window drawn.
+    void removeCopies(const std::function<void(int removed, int total)>& paced = {});
+    static constexpr int kRemovePace = 256;
 
 private:
     IImageStore* m_store = nullptr;
@@ -141,10 +144,14 @@ public:
     // Called after each record row with the number of rows written; false
     // stops the export, which then writes nothing.
     using Progress = std::function<bool(int written)>;
+    // Called while a stopped export takes its copied pictures away again,
+    // as ImageCopier::removeCopies calls `paced`.
+    using Undo = std::function<void(int removed, int total)>;
 
     Exporter(CDataFile* db, IImageStore* store);
     void setCellStyle(const CellStyle& style) { m_style = style; }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void setUndo(Undo undo) { m_undo = std::move(undo); }
 
     // Writes the records at `indexes` (all records when null) to `path`.
     // False when nothing could be written; the old file is then unchanged
@@ -175,6 +182,7 @@ private:
     IImageStore* m_store = nullptr;
     CellStyle m_style;
     Progress m_progress;
+    Undo m_undo;
     QString m_error;
     QStringList m_notCopied;
     bool m_stopped = false;

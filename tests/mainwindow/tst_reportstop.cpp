@@ -172,28 +172,48 @@ private slots:
         QVERIFY(w.content->isEnabled());
     }
 
-    // Stopped late, the HTML export has many files to take away again: the
-    // bar goes back to nothing as they go, and the window's own events run
-    // between them, before the command returns.
-    void htmlExportUndoesInSight() {
-        ReportWindow w;
-        // Enough pages at the Stop for several turns of the event loop.
-        const int records = 6 * hxreports::HtmlExportRun::kRollbackPace;
+    // Stopped late, an export has many files to take away again (the HTML
+    // export its pages, the CSV export the pictures it copied beside the
+    // file): the bar goes back to nothing as they go, and the window's own
+    // events run between them, before the command returns.
+    void stoppedLateUndoesInSight_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<double>("fraction");
+        QTest::addRow("HTML export") << "HTML export" << 0.8;
+        QTest::addRow("CSV export") << "CSV export" << 0.5;
+    }
+    void stoppedLateUndoesInSight() {
+        QFETCH(QString, command);
+        QFETCH(double, fraction);
+        ReportWindow w({{C::etImageList, QStringLiteral("Pictures")}});
+        const bool csv = command == QLatin1String("CSV export");
+        // Enough files at the Stop for several turns of the event loop.
+        const int records = int(6 * hxreports::HtmlExportRun::kRollbackPace / fraction);
         for (int i = 0; i < records; ++i) {
-            w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+            C::slinedata* r = w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+            if (csv) {
+                const int id = 1000 + i;
+                QFile picture(w.content->m_pStorage->getNamebyID(id, false));
+                QVERIFY(picture.open(QIODevice::WriteOnly));
+                picture.write(QByteArray("picture ") + QByteArray::number(id));
+                r->setListIdNameImg(kPictures, {idNameImg{id, QStringLiteral("p%1").arg(id)}}, "pictures");
+            }
         }
         w.show();
         w.content->resize(1000, 700);
         w.content->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.content.get()));
         const QString out = w.dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        w.saveName = out + QStringLiteral("/report");
         w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
+        csvanswers::answerCsvCommands(*w.content, w.saveName, &w.messages);
 
-        QList<int> after;        // the bar's values from the Stop on
-        bool eventsRan = false;  // an event posted as the bar went back ran
+        QList<int> after;       // the bar's values from the Stop on
+        bool eventsRan = false; // an event posted as the bar went back ran
         bool returned = false;
         QPointer<CProgressDialog> box;
-        auto stop = std::make_unique<hxtest::ProgressStop>(0.8);
+        auto stop = std::make_unique<hxtest::ProgressStop>(fraction);
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             if (box || !stop->clicked()) {
@@ -214,7 +234,11 @@ private slots:
             });
         });
         watch.start(0);
-        w.content->genHTMLReport(false);
+        if (csv) {
+            w.content->OnExportCSV();
+        } else {
+            w.content->genHTMLReport(false);
+        }
         returned = true;
         QVERIFY(stop->clicked());
         QVERIFY2(after.size() > 1 && after.first() > 0, qPrintable(QString::number(after.size())));
@@ -224,6 +248,7 @@ private slots:
         QCOMPARE(after.last(), 0);
         QVERIFY(eventsRan);
         QCOMPARE(namesIn(out), QStringList());
+        QCOMPARE(w.messages, QStringList());
     }
 };
 
