@@ -68,6 +68,29 @@ QStringList namesIn(const QString& folder) {
     return names;
 }
 
+// Fills the window with `records` items (with `pictures`, each with a picture
+// of its own), shows it, and makes `out`, where the reports write ("report"
+// in it for those that ask for a file name).
+bool showRecords(ReportWindow& w, int records, bool pictures, const QString& out) {
+    for (int i = 0; i < records; ++i) {
+        C::slinedata* r = w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
+        const int id = 1000 + i;
+        if (pictures) {
+            QFile picture(w.content->m_pStorage->getNamebyID(id, false));
+            if (!picture.open(QIODevice::WriteOnly)) {
+                return false;
+            }
+            picture.write(QByteArray("picture ") + QByteArray::number(id));
+            r->setListIdNameImg(kPictures, {idNameImg{id, QStringLiteral("p%1").arg(id)}}, "pictures");
+        }
+    }
+    w.show();
+    w.content->resize(1000, 700);
+    w.content->show();
+    w.saveName = out + QStringLiteral("/report");
+    return QTest::qWaitForWindowExposed(w.content.get()) && QDir().mkpath(out);
+}
+
 // A design of one page per record showing its name.
 bool writeNameDesign(C* db, CAppSettings* settings, const QString& path) {
     CReportPE doc(db, settings);
@@ -104,25 +127,9 @@ private slots:
         QFETCH(double, fraction);
         ReportWindow w({{C::etImageList, QStringLiteral("Pictures")}});
         // The CSV file's records each have a picture of their own to copy.
-        const bool pictures = command == QLatin1String("CSV export");
-        for (int i = 0; i < records; ++i) {
-            C::slinedata* r = w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
-            const int id = 1000 + i;
-            if (pictures) {
-                QFile picture(w.content->m_pStorage->getNamebyID(id, false));
-                QVERIFY(picture.open(QIODevice::WriteOnly));
-                picture.write(QByteArray("picture ") + QByteArray::number(id));
-                r->setListIdNameImg(kPictures, {idNameImg{id, QStringLiteral("p%1").arg(id)}}, "pictures");
-            }
-        }
-        w.show();
-        w.content->resize(1000, 700);
-        w.content->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.content.get()));
-        w.grid()->setCurrentIndex(w.grid()->model()->index(3, 1));
         const QString out = w.dir.filePath(QStringLiteral("out"));
-        QVERIFY(QDir().mkpath(out));
-        w.saveName = out + QStringLiteral("/report");
+        QVERIFY(showRecords(w, records, command == QLatin1String("CSV export"), out));
+        w.grid()->setCurrentIndex(w.grid()->model()->index(3, 1));
         w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
         csvanswers::answerCsvCommands(*w.content, w.saveName, &w.messages);
         const QStringList collection = collectionText(w.db);
@@ -189,23 +196,8 @@ private slots:
         const bool csv = command == QLatin1String("CSV export");
         // Enough files at the Stop for several turns of the event loop.
         const int records = int(6 * hxreports::HtmlExportRun::kRollbackPace / fraction);
-        for (int i = 0; i < records; ++i) {
-            C::slinedata* r = w.record(QStringLiteral("Item %1").arg(i), i % 6, QStringLiteral("note %1").arg(i));
-            if (csv) {
-                const int id = 1000 + i;
-                QFile picture(w.content->m_pStorage->getNamebyID(id, false));
-                QVERIFY(picture.open(QIODevice::WriteOnly));
-                picture.write(QByteArray("picture ") + QByteArray::number(id));
-                r->setListIdNameImg(kPictures, {idNameImg{id, QStringLiteral("p%1").arg(id)}}, "pictures");
-            }
-        }
-        w.show();
-        w.content->resize(1000, 700);
-        w.content->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.content.get()));
         const QString out = w.dir.filePath(QStringLiteral("out"));
-        QVERIFY(QDir().mkpath(out));
-        w.saveName = out + QStringLiteral("/report");
+        QVERIFY(showRecords(w, records, csv, out));
         w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
         csvanswers::answerCsvCommands(*w.content, w.saveName, &w.messages);
 
