@@ -204,7 +204,9 @@ void CDedorazor::genPDFReport() {
     // One bar over the three passes: reading the rows, fitting the columns
     // to their values, laying out and writing the pages (most of the time).
     // The window's events run between units of work (a row, a page) at
-    // least every few milliseconds, and Stop is seen there.
+    // least every few milliseconds and whenever the bar moves by a step, so
+    // that even a pass too quick for the clock shows its steps, and Stop is
+    // seen there: a pass that sees it ends at once.
     constexpr double readShare = 10;
     constexpr double fitShare = 10;
     const double perRow = rows.isEmpty() ? 0.0 : 1.0 / rows.size();
@@ -212,7 +214,7 @@ void CDedorazor::genPDFReport() {
     QElapsedTimer sinceTurn;
     sinceTurn.start();
     const auto advance = [&](double value, bool now = false) {
-        if (sinceTurn.elapsed() >= 15 || now) {
+        if (sinceTurn.elapsed() >= 15 || value >= shown + 1 || now) {
             if (value > shown) {
                 shown = value;
                 progress->setValue(shown);

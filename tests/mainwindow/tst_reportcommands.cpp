@@ -931,9 +931,12 @@ private slots:
                  qPrintable(QStringLiteral("the table's right border at %1 pt, the margin at %2 pt").arg(inkRight).arg(right)));
     }
 
-    // Stop ends the run in any of its passes: no file and no temporary is
-    // left, nothing is opened or told, the grid is as it was, and the bar
-    // only ever moved forward until then.
+    // Stop ends the run in the pass that sees it, whichever it is: nothing
+    // is read, fitted, laid out or written after it (the bar stands where
+    // it was, and a Stop while the rows are read comes before the page is
+    // asked for), no file and no temporary is left, nothing is opened or
+    // told, the grid is as it was, and the bar only ever moved forward
+    // until then.
     void listStopLeavesNothing_data() {
         QTest::addColumn<int>("stopAt"); // the bar's value at which Stop is pressed
         QTest::addRow("reading the rows") << 1;
@@ -957,6 +960,12 @@ private slots:
         }();
         QList<int> values;
         bool pressed = false;
+        int pressedAt = -1; // the values seen when Stop was pressed
+        int pageAsked = -1; // the values seen when the page was asked for
+        w.content->setPageSettingsFunction([&](QPrinter*) {
+            pageAsked = values.size();
+            return 0;
+        });
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -971,6 +980,7 @@ private slots:
                 }
                 if (!pressed && bar->value() >= stopAt) {
                     pressed = true;
+                    pressedAt = values.size();
                     box->findChild<QPushButton*>(QStringLiteral("reportCancel"))->click();
                 }
             }
@@ -986,6 +996,15 @@ private slots:
         }
         QVERIFY2(pressed, qPrintable("the bar went " + went.join(' ')));
         QVERIFY(values.last() < 100);
+        QVERIFY2(values.size() == pressedAt,
+                 qPrintable(QStringLiteral("the bar went %1, Stop pressed at the %2th value")
+                                .arg(went.join(' '))
+                                .arg(pressedAt)));
+        if (stopAt < 10) {
+            QVERIFY2(pageAsked < 0, "the page was asked for after a Stop while the rows were read");
+        } else {
+            QVERIFY(pageAsked >= 0 && pageAsked <= pressedAt);
+        }
         QVERIFY2(std::is_sorted(values.begin(), values.end()), qPrintable("the bar went " + went.join(' ')));
         QVERIFY(!QFile::exists(w.saveName + ".pdf"));
         QCOMPARE(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".pdf")), QStringList());
