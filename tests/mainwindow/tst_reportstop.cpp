@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 
 using reportwindow::ReportWindow;
 
@@ -180,29 +181,33 @@ private slots:
     }
 
     // Stopped late, an export has many files to take away again (the HTML
-    // export its pages, the CSV export the pictures it copied beside the
-    // file): the bar goes back to nothing as they go, and the window's own
-    // events run between them, before the command returns.
+    // export its pages, the CSV exports the pictures they copied beside the
+    // file): the bar goes back to nothing step by step as they go, a few
+    // hundred files a step, and the window's own events run between every
+    // two steps, before the command returns.
     void stoppedLateUndoesInSight_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<double>("fraction");
         QTest::addRow("HTML export") << "HTML export" << 0.8;
         QTest::addRow("CSV export") << "CSV export" << 0.5;
+        QTest::addRow("CSV export of the visible rows") << "CSV visible" << 0.5;
     }
     void stoppedLateUndoesInSight() {
         QFETCH(QString, command);
         QFETCH(double, fraction);
         ReportWindow w({{C::etImageList, QStringLiteral("Pictures")}});
-        const bool csv = command == QLatin1String("CSV export");
-        // Enough files at the Stop for several turns of the event loop.
+        const bool csv = command.startsWith(QLatin1String("CSV"));
+        // Enough files at the Stop for several steps back.
         const int records = int(6 * hxreports::HtmlExportRun::kRollbackPace / fraction);
         const QString out = w.dir.filePath(QStringLiteral("out"));
         QVERIFY(showRecords(w, records, csv, out));
         w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
         csvanswers::answerCsvCommands(*w.content, w.saveName, &w.messages);
 
-        QList<int> after;       // the bar's values from the Stop on
-        bool eventsRan = false; // an event posted as the bar went back ran
+        QList<int> after;    // the bar's values from the Stop on
+        int drops = 0;       // the times the bar went back
+        int ranAfter = 0;    // the last drop after which a posted event ran
+        int interleaved = 0; // drops that came after the previous drop's event ran
         bool returned = false;
         QPointer<CProgressDialog> box;
         auto stop = std::make_unique<hxtest::ProgressStop>(fraction);
@@ -220,25 +225,47 @@ private slots:
             after << box->value();
             connect(box->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this, [&](int value) {
                 if (!after.isEmpty() && value < after.last()) {
-                    QTimer::singleShot(0, this, [&] { eventsRan = eventsRan || !returned; });
+                    ++drops;
+                    if (drops > 1 && ranAfter == drops - 1) {
+                        ++interleaved;
+                    }
+                    const int drop = drops;
+                    QTimer::singleShot(0, this, [&, drop] {
+                        if (!returned) {
+                            ranAfter = std::max(ranAfter, drop);
+                        }
+                    });
                 }
                 after << value;
             });
         });
         watch.start(0);
-        if (csv) {
+        if (command == QLatin1String("CSV visible")) {
+            w.content->OnExportCSVVisible();
+        } else if (csv) {
             w.content->OnExportCSV();
         } else {
             w.content->genHTMLReport(false);
         }
         returned = true;
         QVERIFY(stop->clicked());
-        QVERIFY2(after.size() > 1 && after.first() > 0, qPrintable(QString::number(after.size())));
+        QStringList went;
+        for (const int value : qAsConst(after)) {
+            went << QString::number(value);
+        }
+        QVERIFY2(after.size() > 1 && after.first() > 0, qPrintable("the bar went " + went.join(' ')));
         for (int i = 1; i < after.size(); ++i) {
-            QVERIFY2(after.at(i) <= after.at(i - 1), qPrintable(QString::number(i)));
+            QVERIFY2(after.at(i) <= after.at(i - 1), qPrintable("the bar went " + went.join(' ')));
         }
         QCOMPARE(after.last(), 0);
-        QVERIFY(eventsRan);
+        // Several steps back, each after the window's events of the one
+        // before had run.
+        QVERIFY2(drops >= 3, qPrintable("the bar went " + went.join(' ')));
+        QVERIFY2(interleaved == drops - 1,
+                 qPrintable(QStringLiteral("%1 of %2 steps back came before the events posted at the step before ran")
+                                .arg(drops - 1 - interleaved)
+                                .arg(drops - 1)));
+        QVERIFY2(ranAfter == drops, "the events posted at the last step ran only after the command returned");
         QCOMPARE(namesIn(out), QStringList());
         QCOMPARE(w.messages, QStringList());
     }
