@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPolygonF>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -26,20 +25,36 @@ namespace {
 const QColor kDark(0x80, 0x80, 0x80);
 const QColor kLight(0xc0, 0xc0, 0xc0);
 
-// A border of width w inside rect, its corners mitred: the top and left
-// edges in one colour, the bottom and right ones in the other.
-void drawEdges(QPainter* painter, const QRectF& rect, double w, const QColor& topLeft, const QColor& bottomRight) {
+// A page's borders, collected before they are drawn: all of one colour are
+// filled in one call, so the PDF holds each as one short rectangle under one
+// colour set for the page, not a path with its own state.
+struct Edges {
+    QVector<QRectF> dark;
+    QVector<QRectF> light;
+};
+
+// A border of width w inside rect as the text engine draws one: the edge
+// on the left the whole height and the top one beside it in one colour, the
+// right and bottom edges inside those in the other. Each edge is a filled
+// rectangle, kept to the band [top, bottom) of the page it is drawn on.
+void addEdges(Edges* edges, const QRectF& rect, double w, bool raised, double top, double bottom) {
     const double x1 = rect.left();
     const double y1 = rect.top();
     const double x2 = rect.right();
     const double y2 = rect.bottom();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(topLeft);
-    painter->drawPolygon(QPolygonF({{x1, y1}, {x2, y1}, {x2 - w, y1 + w}, {x1 + w, y1 + w}}));
-    painter->drawPolygon(QPolygonF({{x1, y1}, {x1 + w, y1 + w}, {x1 + w, y2 - w}, {x1, y2}}));
-    painter->setBrush(bottomRight);
-    painter->drawPolygon(QPolygonF({{x1, y2}, {x1 + w, y2 - w}, {x2 - w, y2 - w}, {x2, y2}}));
-    painter->drawPolygon(QPolygonF({{x2, y1}, {x2, y2}, {x2 - w, y2 - w}, {x2 - w, y1 + w}}));
+    QVector<QRectF>& topLeft = raised ? edges->light : edges->dark;
+    QVector<QRectF>& bottomRight = raised ? edges->dark : edges->light;
+    const auto add = [top, bottom](QVector<QRectF>& to, const QRectF& edge) {
+        const QRectF kept(edge.left(), std::max(edge.top(), top), edge.width(),
+                          std::min(edge.bottom(), bottom) - std::max(edge.top(), top));
+        if (kept.height() > 0 && kept.width() > 0) {
+            to << kept;
+        }
+    };
+    add(topLeft, QRectF(x1, y1, w, y2 - y1));
+    add(topLeft, QRectF(x1 + w, y1, x2 - x1 - w, w));
+    add(bottomRight, QRectF(x2 - w, y1 + w, w, y2 - y1 - 2 * w));
+    add(bottomRight, QRectF(x1 + w, y2 - w, x2 - x1 - w, w));
 }
 
 // Lines of a cell overlap by a rounding's dot (device units): such an
@@ -219,54 +234,72 @@ double ListPages::lineCut(const Row& row, double from, double limit) const {
     return cut > from ? cut : limit;
 }
 
-void ListPages::drawRow(QPainter* painter, const Row& row, double from, double to, double y) const {
-    const bool whole = from <= 0 && to >= row.span;
-    painter->save();
+void ListPages::drawRow(QPainter* painter, const Band& band) const {
+    const Row& row = *band.row;
+    const bool whole = band.from <= 0 && band.to >= row.span;
     if (!whole) {
-        painter->setClipRect(QRectF(0, y, m_tableWidth, to - from));
+        // A line or picture may reach past the band's ends: it is cut there.
+        painter->save();
+        painter->setClipRect(QRectF(0, band.y, m_tableWidth, band.to - band.from));
     }
-    painter->translate(0, y - from);
+    const double top = band.y - band.from; // the row's top on the page
     const double half = m_geometry.spacing / 2;
     const double inset = m_geometry.border + m_geometry.padding;
+    // A line belongs to the band it lies in; lines of a cell overlap by a
+    // rounding's dot, which does not put a line on two pages.
+    const auto inBand = [&](double lineTop, double lineBottom) {
+        return lineBottom - kOverlap > band.from && lineTop < band.to - kOverlap;
+    };
     for (int c = 0; c < int(row.cells.size()); ++c) {
         const Row::Cell& cell = row.cells[c];
-        const double left = m_columnLeft[c];
-        const QRectF box(left, half, 2 * inset + m_space[c], row.span - 2 * half);
-        if (box.bottom() > from && box.top() < to) {
-            drawEdges(painter, box, m_geometry.border, kDark, kLight);
-        }
-        // A line belongs to the band it lies in; lines of a cell overlap
-        // by a rounding's dot, which does not put a line on two pages.
-        const auto inBand = [&](double top, double bottom) {
-            return bottom - kOverlap > from && top < to - kOverlap;
-        };
-        const QPointF origin(left + inset, half + inset);
-        painter->setPen(Qt::black);
+        const QPointF origin(m_columnLeft[c] + inset, half + inset);
         for (int i = 0; cell.text && i < cell.text->lineCount(); ++i) {
             const QTextLine line = cell.text->lineAt(i);
-            const double top = origin.y() + line.y();
-            if (inBand(top, top + line.height())) {
-                line.draw(painter, origin);
+            const double lineTop = origin.y() + line.y();
+            if (inBand(lineTop, lineTop + line.height())) {
+                line.draw(painter, origin + QPointF(0, top));
             }
         }
         for (int i = 0; i < cell.pictures.size() && i < cell.images.size(); ++i) {
             const QRectF place = cell.pictures[i].translated(origin);
             if (inBand(place.top(), place.bottom())) {
-                painter->drawImage(place, cell.images[i]);
+                painter->drawImage(place.translated(0, top), cell.images[i]);
             }
         }
     }
-    painter->restore();
+    if (!whole) {
+        painter->restore();
+    }
 }
 
-void ListPages::drawFrame(QPainter* painter, double bottom) const {
-    drawEdges(painter, QRectF(0, 0, m_tableWidth, bottom), m_geometry.border, kLight, kDark);
+void ListPages::drawFrame(QPainter* painter, const std::vector<Band>& bands, double bottom) const {
+    Edges edges;
+    addEdges(&edges, QRectF(0, 0, m_tableWidth, bottom), m_geometry.border, true, 0, bottom);
+    const double half = m_geometry.spacing / 2;
+    for (const Band& band : bands) {
+        const double top = band.y - band.from;
+        const double height = band.row->span - 2 * half;
+        for (int c = 0; c < int(band.row->cells.size()); ++c) {
+            const QRectF box(m_columnLeft[c], top + half, 2 * (m_geometry.border + m_geometry.padding) + m_space[c],
+                             height);
+            addEdges(&edges, box, m_geometry.border, false, band.y, band.y + band.to - band.from);
+        }
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kDark);
+    painter->drawRects(edges.dark);
+    painter->setBrush(kLight);
+    painter->drawRects(edges.light);
+    painter->setBrush(Qt::NoBrush);
 }
 
 void ListPages::drawNextPage(QPainter* painter) {
     ++m_pages;
     const double room = std::max(1.0, m_tableHeight - m_head - m_foot);
-    drawRow(painter, *m_header, 0, m_header->span, m_geometry.border + m_geometry.spacing / 2);
+    // The page's rows are placed first and drawn once all are known: the
+    // borders of the whole page, then the rows' lines and pictures.
+    std::vector<std::unique_ptr<Row>> placed; // the rows that end on this page, until drawn
+    std::vector<Band> bands{{m_header.get(), 0, m_header->span, m_geometry.border + m_geometry.spacing / 2}};
     double y = m_head;
     for (bool first = true;; first = false) {
         if (m_pending.empty()) {
@@ -277,9 +310,10 @@ void ListPages::drawNextPage(QPainter* painter) {
         }
         const Row& row = *m_pending.front();
         if (y - m_head + row.span - m_from <= room) {
-            drawRow(painter, row, m_from, row.span, y);
+            bands.push_back({&row, m_from, row.span, y});
             y += row.span - m_from;
             m_from = 0;
+            placed.push_back(std::move(m_pending.front()));
             m_pending.pop_front();
             ++m_done;
             continue;
@@ -292,22 +326,23 @@ void ListPages::drawNextPage(QPainter* painter) {
         if (cut <= m_from) {
             cut = m_from + room;
         }
-        drawRow(painter, row, m_from, cut, y);
+        bands.push_back({&row, m_from, cut, y});
         y += cut - m_from;
         m_from = cut;
         break;
     }
-    drawFrame(painter, y + m_foot);
+    drawFrame(painter, bands, y + m_foot);
+    painter->setPen(Qt::black);
+    for (const Band& band : bands) {
+        drawRow(painter, band);
+    }
 
     // The page's number at the bottom right, in the line kept for it.
-    painter->save();
     painter->setFont(QFont(ListGeometry::numberFont(), m_device));
-    painter->setPen(Qt::black);
     const QFontMetricsF metrics(painter->font(), m_device);
     const QString number = QString::number(m_pages);
     painter->drawText(QPointF(m_geometry.width - metrics.horizontalAdvance(number), m_device->height() - metrics.descent()),
                       number);
-    painter->restore();
 }
 
 } // namespace hxreports

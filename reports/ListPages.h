@@ -16,6 +16,7 @@
 #include <QVector>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -81,9 +82,19 @@ public:
     double lineCut(const Row& row, double from, double limit) const;
 
 private:
+    // The part [from, to) of a row (from its top) placed at y on a page.
+    struct Band {
+        const Row* row = nullptr;
+        double from = 0;
+        double to = 0;
+        double y = 0;
+    };
     std::unique_ptr<Row> layOut(int row) const;
-    void drawRow(QPainter* painter, const Row& row, double from, double to, double y) const;
-    void drawFrame(QPainter* painter, double bottom) const;
+    // A band's lines and pictures, in the painter's pen.
+    void drawRow(QPainter* painter, const Band& band) const;
+    // The borders of a page: the table's, down to bottom, and those of each
+    // band's cells.
+    void drawFrame(QPainter* painter, const std::vector<Band>& bands, double bottom) const;
 
     const ListReport* m_table = nullptr;
     QPaintDevice* m_device = nullptr;

@@ -848,6 +848,62 @@ private slots:
                                                         .arg(first)));
     }
 
+    // A page holds its borders as the text engine draws them and no more:
+    // four filled rectangles for the table and for each cell of its header
+    // and rows, each of the two greys set once for the page; no path of
+    // lines, colour or saved state per cell or row. Each picture is drawn
+    // once and stored once.
+    void listBordersFilledOncePerPage() {
+        ReportWindow w({{C::etString, "Country"}, {C::etInteger, "Year"}});
+        const int records = 120;
+        for (int k = 0; k < records; ++k) {
+            const QString note =
+                k % 5 ? QString() : rowTag(k) + QStringLiteral("n1 ") + rowTag(k) + QStringLiteral("n2");
+            C::slinedata* r = w.record(rowTag(k), k % 6, note);
+            r->setStringValue(4, QStringLiteral("Sweden"), C::etString, "country");
+            r->setIntValue(5, 1850 + k, C::etInteger, "year");
+        }
+        w.show();
+        int pictures = 0;
+        for (int k = 0; k < records; k += 7, ++pictures) {
+            w.thumbnails(hxreports::rowPosition(w.grid(), w.db, k), {QSize(80, 60)});
+        }
+        setListPage(w, QPageLayout::Portrait, {0.5, 0.6, 0.4, 0.7});
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        const QJsonArray rows = listPdfPages(path).value("pages").toArray();
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(hxtest::runPython(QStringLiteral("pdfpaint.py"), {path}, &out, &err), 0);
+        const QJsonObject pdf = QJsonDocument::fromJson(out).object();
+        const QJsonArray pages = pdf.value("pages").toArray();
+        QVERIFY(pages.size() > 2);
+        QCOMPARE(pages.size(), rows.size());
+        const int columns = w.grid()->columnCount();
+        const QString dark = QStringLiteral("0.501960784 0.501960784 0.501960784");
+        const QString light = QStringLiteral("0.752941176 0.752941176 0.752941176");
+        int drawn = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QJsonObject page = pages.at(p).toObject();
+            const QJsonObject ops = page.value("ops").toObject();
+            const QJsonObject rects = page.value("rects").toObject();
+            const QJsonObject fills = page.value("fillColours").toObject();
+            const int boxes = 1 + columns * (1 + rows.at(p).toObject().value("rows").toArray().size());
+            const QString seen = QStringLiteral("page %1 of %2 boxes: ").arg(p + 1).arg(boxes) +
+                                 QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
+            QVERIFY2(rects.value(dark).toArray().size() == 2 * boxes &&
+                         rects.value(light).toArray().size() == 2 * boxes,
+                     qPrintable(seen));
+            QVERIFY2(ops.value("m").toInt() == 0 && ops.value("l").toInt() == 0, qPrintable(seen));
+            QVERIFY2(fills.value(dark).toInt() == 1 && fills.value(light).toInt() == 1, qPrintable(seen));
+            const int images = ops.value("Do").toInt();
+            QVERIFY2(ops.value("q").toInt() <= ops.value("BT").toInt() + images + 10, qPrintable(seen));
+            drawn += images;
+        }
+        QCOMPARE(drawn, pictures);
+        QCOMPARE(pdf.value("images").toInt(), pictures);
+    }
+
     // Columns share the page by need: one whose values need less than an
     // equal share of what is left gets what they need and prints them
     // whole on one line (a Quantity of 1 no more than that); the others
