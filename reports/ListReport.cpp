@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <QUrl>
 
@@ -92,118 +93,119 @@ QVector<double> fillToLevel(const QVector<double>& floor, const QVector<double>&
     return widths;
 }
 
-// The content widths of the columns (CSS pixels) that fit `room` in all.
-// `values`: what a column needs for its values whole on one line; `whole`:
-// for its header too; `least`: for its longest word (a column without
-// values: its header cut to a mark); `fixed`: what it cannot do without (a
-// mark, its widest picture). With room for everything whole, each column
-// gets that, spread by size so that the widths fill the room. Otherwise the
-// columns without values keep their mark and the others share the room as
-// water fills by what their values need, each keeping its longest word
-// whole while the room allows (else the longest words are cut first, down
-// to a common length). Room left once every value is whole goes to the
-// headers, by what each still lacks.
-QVector<double> shareWidths(const QVector<double>& least, const QVector<double>& fixed, const QVector<double>& values,
-                            const QVector<double>& whole, const QVector<bool>& empty, double room) {
-    const int n = whole.size();
-    const double sumWhole = std::accumulate(whole.begin(), whole.end(), 0.0);
-    QVector<double> widths(n, 0);
+// What a column needs of the page's width (CSS pixels of content).
+struct ColumnNeeds {
+    QVector<double> picture;    // its widest picture (0: none)
+    QVector<double> floor;      // the least it takes: its widest picture, a letter of its header, a letter and a
+                                // mark of its values (or their width when narrower)
+    QVector<double> valueWords; // its values' longest word (its pictures side by side), no less than its floor
+    QVector<double> words;      // the wider of that and its header's longest word
+    QVector<double> values;     // its widest value on one line, no less than its words
+    QVector<double> whole;      // that with its header on one line
+};
+
+double sumOf(const QVector<double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0);
+}
+
+// The content widths of the columns that fit `room` in all, and in *keep
+// what rounding must leave each of them. With room for everything whole,
+// each column gets that, spread by size so that the widths fill the room.
+// With room for every column's longest word, headers included, each keeps
+// its longest word whole and they share the room as water fills by what
+// their values need; room left once every value is whole goes to the
+// headers, by what each still lacks to be on one line. With room for the
+// values' longest words only, each keeps those whole and the headers share
+// the rest as water fills by their longest words. Otherwise the values'
+// longest words are cut first, down to a common length, none below its
+// floor (the headers then break inside their words); where not even the
+// floors fit, the pictures keep their width and the other columns share
+// the rest alike.
+QVector<double> shareWidths(const ColumnNeeds& need, double room, QVector<double>* keep) {
+    const int n = need.whole.size();
+    const double sumWhole = sumOf(need.whole);
     if (sumWhole <= room) {
         const double grow = sumWhole > 0 ? room / sumWhole : 1;
+        QVector<double> widths(n);
         for (int i = 0; i < n; ++i) {
-            widths[i] = whole[i] * grow;
+            widths[i] = need.whole[i] * grow;
         }
+        *keep = need.whole;
         return widths;
     }
-    double fixedRoom = 0;
-    QVector<int> valued;
-    QVector<double> floors;
-    QVector<double> words;
-    QVector<double> need;
-    for (int i = 0; i < n; ++i) {
-        if (empty[i]) {
-            widths[i] = least[i];
-            fixedRoom += least[i];
-        } else {
-            valued << i;
-            floors << fixed[i];
-            words << std::max(fixed[i], least[i]);
-            need << std::max(fixed[i], values[i]);
-            fixedRoom += fixed[i];
-        }
-    }
-    const double valueRoom = room - (fixedRoom - std::accumulate(floors.begin(), floors.end(), 0.0));
-    if (fixedRoom > room) {
-        // Not even the marks and pictures fit: all alike.
-        return QVector<double>(n, room / n);
-    }
-    const double sumWords = std::accumulate(words.begin(), words.end(), 0.0);
-    const QVector<double> shared =
-        sumWords <= valueRoom ? fillToLevel(words, need, valueRoom) : fillToLevel(floors, words, valueRoom);
-    double taken = fixedRoom - std::accumulate(floors.begin(), floors.end(), 0.0);
-    for (int v = 0; v < valued.size(); ++v) {
-        widths[valued[v]] = shared[v];
-        taken += shared[v];
-    }
-    double lacking = 0;
-    for (int i = 0; i < n; ++i) {
-        lacking += std::max(0.0, whole[i] - widths[i]);
-    }
-    const double spare = room - taken;
-    if (spare > 0 && lacking > 0) {
-        const double grow = std::min(1.0, spare / lacking);
+    if (sumOf(need.words) <= room) {
+        QVector<double> widths = fillToLevel(need.words, need.values, room);
+        double lacking = 0;
         for (int i = 0; i < n; ++i) {
-            widths[i] += std::max(0.0, whole[i] - widths[i]) * grow;
+            lacking += std::max(0.0, need.whole[i] - widths[i]);
         }
+        const double spare = room - sumOf(widths);
+        if (spare > 0 && lacking > 0) {
+            const double grow = std::min(1.0, spare / lacking);
+            for (int i = 0; i < n; ++i) {
+                widths[i] += std::max(0.0, need.whole[i] - widths[i]) * grow;
+            }
+        }
+        *keep = need.words;
+        return widths;
     }
-    return widths;
+    if (sumOf(need.valueWords) <= room) {
+        *keep = need.valueWords;
+        return fillToLevel(need.valueWords, need.words, room);
+    }
+    *keep = sumOf(need.floor) <= room ? need.floor : need.picture;
+    if (sumOf(*keep) > room) {
+        // Not even the pictures fit: all alike.
+        *keep = QVector<double>(n, 0);
+        return QVector<double>(n, room / std::max(1, n));
+    }
+    return fillToLevel(*keep, need.valueWords, room);
 }
 
 // Whole CSS pixels for the columns' widths (content and padding) whose sum
-// is `total`. A column with values is rounded up, so that one given what
-// its values need keeps them whole, one without down; pixels are then
-// taken back first where that leaves a column's values whole, then from the
-// columns without values, then from those that lack room anyway (none
-// below its `least`); or given to the columns that lack room, so that the
-// table spans its room exactly.
-QVector<int> wholePixels(const QVector<double>& widths, const QVector<double>& need, const QVector<double>& least,
-                         const QVector<bool>& empty, int total) {
+// is `total`. Each column is rounded up, so that a column given what it
+// needs keeps it; pixels are then taken back first where a column has more
+// than its values need, then from the columns that lack room anyway, then
+// from the others, none below what it keeps while another can give (a
+// longest word stays whole); or given to the columns whose values lack room,
+// then to those whose headers do, so that the table spans its room exactly.
+QVector<int> wholePixels(const QVector<double>& widths, const QVector<double>& need, const QVector<double>& whole,
+                         const QVector<double>& keep, int total) {
     const int n = widths.size();
-    QVector<int> whole(n);
-    QVector<int> lowest(n);
+    QVector<int> pixels(n);
     int sum = 0;
     for (int i = 0; i < n; ++i) {
-        // A header is not made whole by rounding; a value is not cut by it.
-        whole[i] = std::max(1, int(empty[i] ? std::floor(widths[i] + 1e-6) : std::ceil(widths[i] - 1e-6)));
-        lowest[i] = std::min(whole[i], std::max(1, int(std::ceil(least[i] - 1e-6))));
-        sum += whole[i];
+        pixels[i] = std::max(1, int(std::ceil(widths[i] - 1e-6)));
+        sum += pixels[i];
     }
     const auto takeBackFirst = [&](int i) {
-        const double spare = whole[i] - need[i];
+        const double spare = pixels[i] - need[i];
         if (spare >= 1) {
-            return 4e9 + spare;
+            return 3e9 + spare;
         }
-        if (empty[i]) {
-            return 3e9 + whole[i];
-        }
-        return need[i] > whole[i] ? 2e9 + whole[i] : double(whole[i]);
+        return need[i] > pixels[i] ? 2e9 + pixels[i] : double(pixels[i]);
     };
-    while (sum > total) {
-        int pick = -1;
-        for (int i = 0; i < n; ++i) {
-            if (whole[i] > lowest[i] && (pick < 0 || takeBackFirst(i) > takeBackFirst(pick))) {
-                pick = i;
+    for (const bool keeping : {true, false}) {
+        while (sum > total) {
+            int pick = -1;
+            for (int i = 0; i < n; ++i) {
+                const int lowest = keeping ? std::max(1, int(std::ceil(keep[i] - 1e-6))) : 1;
+                if (pixels[i] > lowest && (pick < 0 || takeBackFirst(i) > takeBackFirst(pick))) {
+                    pick = i;
+                }
             }
+            if (pick < 0) {
+                break;
+            }
+            --pixels[pick];
+            --sum;
         }
-        if (pick < 0) {
-            break;
-        }
-        --whole[pick];
-        --sum;
     }
     const auto giveFirst = [&](int i) {
-        const double lack = need[i] - whole[i];
-        return lack > 0 ? (empty[i] ? 1e9 : 2e9) + lack : double(whole[i]);
+        if (need[i] > pixels[i]) {
+            return 2e9 + need[i] - pixels[i];
+        }
+        return whole[i] > pixels[i] ? 1e9 + whole[i] - pixels[i] : double(pixels[i]);
     };
     while (sum < total && n > 0) {
         int pick = 0;
@@ -212,10 +214,10 @@ QVector<int> wholePixels(const QVector<double>& widths, const QVector<double>& n
                 pick = i;
             }
         }
-        ++whole[pick];
+        ++pixels[pick];
         ++sum;
     }
-    return whole;
+    return pixels;
 }
 
 } // namespace
@@ -292,7 +294,6 @@ void ListReport::clear() {
     m_pictureSizes = {};
     m_widths.clear();
     m_space.clear();
-    m_empty.clear();
     m_scaled.clear();
 }
 
@@ -381,41 +382,35 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
 
     // Widths in CSS pixels of the document, measured on the device.
     const int columns = m_columns;
-    QVector<double> least(columns, 0);
-    QVector<double> natural(columns, 0); // the widest text, header or value, on one line
-    QVector<double> values(columns, 0);  // the widest value
-    QVector<double> fixed(columns, 0);   // the widest picture
-    QVector<bool> empty(columns, true); // no value in any row: no text, no picture
+    QVector<double> valueWord(columns, 0); // the longest piece of a value a line never breaks; pictures side by side
+    QVector<double> headWord(columns, 0);  // the header's longest word
+    QVector<double> natural(columns, 0);   // the widest text, header or value, on one line
+    QVector<double> values(columns, 0);    // the widest value
+    QVector<double> picture(columns, 0);   // the widest picture
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
             if (r > 0 && c == m_pictureColumn) {
                 double width = 0;
                 for (int i = m_pictureStart[r - 1]; i < m_pictureStart[r]; ++i) {
                     width += m_pictureSizes[i].width();
-                    fixed[c] = std::max(fixed[c], double(m_pictureSizes[i].width()));
+                    picture[c] = std::max(picture[c], double(m_pictureSizes[i].width()));
                 }
-                least[c] = std::max(least[c], width);
+                valueWord[c] = std::max(valueWord[c], width);
                 natural[c] = std::max(natural[c], width);
                 values[c] = std::max(values[c], width);
-                empty[c] = empty[c] && width <= 0;
                 continue;
             }
             const QString text = whiteStars(cellText(r, c));
             if (text.isEmpty()) {
                 continue;
             }
-            const QStringList pieces = unbreakable(text);
-            if (r > 0 && !pieces.isEmpty()) {
-                empty[c] = false;
-            }
-            // A header's words do not hold their column open: an empty
-            // column stays narrow, and a header is cut before the values.
+            // A header breaks at its blanks, and is never taken as a number.
+            const QStringList pieces = r == 0 ? wordsOf(text) : unbreakable(text);
             double whole = 0;
             for (const QString& piece : pieces) {
                 const double width = pieceWidth(piece, r == 0) * m_toCss;
-                if (r > 0) {
-                    least[c] = std::max(least[c], width);
-                }
+                double& longest = r == 0 ? headWord[c] : valueWord[c];
+                longest = std::max(longest, width);
                 whole += width;
             }
             if (pieces.size() > 1) {
@@ -437,49 +432,51 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     const double roomCss = geometry.columnsRoom(columns) * m_toCss;
     const double padding = 2 * ListGeometry::kPadding;
     const double room = std::max(double(columns), roomCss - columns * padding);
-    // A column with values is no narrower than a letter and a mark, or than
-    // its values when they are narrower still, unless so many columns would
-    // not fit the page: no column is placed beyond it.
+    // No column is narrower than its widest picture, than a letter of its
+    // header, or than a letter and a mark of its values (their width when
+    // they are narrower still, as a quantity of 1), unless so many columns
+    // would not fit the page: no column is placed beyond it.
     const double narrowest = std::min(pieceWidth(QStringLiteral("W\u2026"), false) * m_toCss, room / columns);
-    // A column without values needs no more than its header cut to a mark.
-    const double mark = std::ceil(pieceWidth(QString(QChar(0x2026)), true) * m_toCss);
+    const double letter = std::min(pieceWidth(QStringLiteral("W"), true) * m_toCss, room / columns);
+    ColumnNeeds needs;
     for (int c = 0; c < columns; ++c) {
-        if (empty.at(c)) {
-            least[c] = std::min(natural[c], std::min(mark, room / columns));
-            fixed[c] = least[c];
-        } else {
-            // A column of values narrower than that (a quantity of 1) takes
-            // what they need, and its header its mark.
-            const double floor = std::max(std::min(narrowest, values[c]), std::min(mark, room / columns));
-            least[c] = std::max(least[c], floor);
-            fixed[c] = std::max(fixed[c], floor);
-        }
-        natural[c] = std::max(natural[c], least[c]);
-        values[c] = std::max(values[c], least[c]);
+        const double floor = std::max({picture[c], std::min(narrowest, values[c]), std::min(letter, headWord[c])});
+        const double words = std::max({floor, valueWord[c], headWord[c]});
+        const double value = std::max(words, values[c]);
+        needs.picture << picture[c];
+        needs.floor << floor;
+        needs.valueWords << std::max(floor, valueWord[c]);
+        needs.words << words;
+        needs.values << value;
+        needs.whole << std::max(value, natural[c]);
     }
-    const QVector<double> contents = shareWidths(least, fixed, values, natural, empty, room);
+    QVector<double> keep;
+    const QVector<double> contents = shareWidths(needs, room, &keep);
     QVector<double> widths(columns);
     QVector<double> need(columns);
-    QVector<double> lowest(columns);
+    QVector<double> whole(columns);
     for (int c = 0; c < columns; ++c) {
         widths[c] = contents[c] + padding;
-        need[c] = values[c] + padding;
-        lowest[c] = fixed[c] + padding;
+        need[c] = needs.values[c] + padding;
+        whole[c] = needs.whole[c] + padding;
+        keep[c] += padding;
     }
     // The table spans the printable width, and never passes it: whole
-    // pixels that fill the room, one taken back where the device's rounding
-    // of the columns would go past.
-    m_widths = wholePixels(widths, need, lowest, empty, int(std::floor(roomCss)));
-    while (geometry.columnsWidth(m_widths) > geometry.columnsRoom(columns)) {
-        --*std::max_element(m_widths.begin(), m_widths.end());
+    // pixels that fill the room, less where the device's rounding of the
+    // columns would go past.
+    for (int total = int(std::floor(roomCss)); total >= columns; --total) {
+        m_widths = wholePixels(widths, need, whole, keep, total);
+        if (geometry.columnsWidth(m_widths) <= geometry.columnsRoom(columns)) {
+            break;
+        }
     }
     m_space.resize(columns);
     for (int c = 0; c < columns; ++c) {
         m_space[c] = geometry.contentWidth(m_widths[c]);
     }
-    m_empty = empty;
     if (document) {
-        // Lines break at blanks only: every piece fits its column now.
+        // Lines break at blanks only: every piece fits its column now, and
+        // the headers' other breaks are in their text.
         QTextOption option = document->defaultTextOption();
         option.setWrapMode(QTextOption::WordWrap);
         document->setDefaultTextOption(option);
@@ -488,26 +485,56 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     return true;
 }
 
+QString ListReport::headerLines(const QString& text, double space) const {
+    const auto fits = [&](const QString& piece) { return m_headMetrics->horizontalAdvance(piece) <= space; };
+    QStringList lines;
+    QString line;
+    for (const QString& word : wordsOf(text)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty()) {
+            lines << line;
+        }
+        // The word begins a line, and each line holds as many of its
+        // letters as fit, at least one.
+        QString rest = word;
+        while (!fits(rest)) {
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, rest);
+            int cut = letters.toNextBoundary();
+            for (int next = letters.toNextBoundary(); next > 0 && next < rest.size() && fits(rest.left(next));
+                 next = letters.toNextBoundary()) {
+                cut = next;
+            }
+            lines << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+        line = rest;
+    }
+    if (!line.isEmpty()) {
+        lines << line;
+    }
+    return lines.join(QChar(QChar::LineSeparator));
+}
+
 QString ListReport::fitted(int row, int column) const {
     const QString text = whiteStars(cellText(row, column));
     if (m_widths.isEmpty() || !m_bodyMetrics) {
         return text;
     }
-    // A piece longer than its column is elided to it, with a mark.
-    const bool header = row == 0;
     const double space = m_space.value(column);
-    const QFontMetricsF& metrics = header ? *m_headMetrics : *m_bodyMetrics;
+    if (row == 0) {
+        return headerLines(text, space);
+    }
+    // A piece longer than its column is elided to it, with a mark.
     const auto elide = [&](const QString& piece) {
-        return pieceWidth(piece, header) <= space ? piece : metrics.elidedText(piece, Qt::ElideRight, space);
+        return pieceWidth(piece, false) <= space ? piece : m_bodyMetrics->elidedText(piece, Qt::ElideRight, space);
     };
     if (isNumberText(text)) {
         // A blank inside a number does not break the line.
         return elide(text.simplified()).replace(QLatin1Char(' '), QChar(0x00a0));
-    }
-    if (header && m_empty.value(column)) {
-        // The header of a column without values is cut as a whole, to one
-        // line.
-        return elide(text.simplified());
     }
     QStringList shown = wordsOf(text);
     for (QString& word : shown) {
@@ -528,7 +555,8 @@ QString ListReport::tableHtml(bool fittedText) const {
     html += QLatin1String("<tr>");
     for (int c = 0; c < m_columns; ++c) {
         html += fittedText ? QStringLiteral("<th width=\"%1\">").arg(m_widths.at(c)) : QStringLiteral("<th>");
-        html += starsToEntity(CDataFile::recordTextToHtml(fittedText ? fitted(0, c) : cellText(0, c)));
+        html += starsToEntity(CDataFile::recordTextToHtml(fittedText ? fitted(0, c) : cellText(0, c)))
+                    .replace(QChar(QChar::LineSeparator), QLatin1String("<br />"));
         html += QLatin1String("</th>");
     }
     html += QLatin1String("</tr></thead><tbody>");

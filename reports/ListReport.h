@@ -49,18 +49,27 @@ public:
     // Fits the columns to the printable width of `device` (its page layout
     // set): columns share the width by need (below), text wraps only at
     // blanks, a word longer than its column is elided with a mark, and a
-    // number stays on one line, whole or elided. With a document, the fitted
-    // table's HTML is set into it. False when progress stopped the run.
+    // number stays on one line, whole or elided. A header is never cut: it
+    // wraps at its blanks, and inside a word wider than its column, so that
+    // every letter of it is printed; the header row is as tall as its
+    // tallest header. With a document, the fitted table's HTML is set into
+    // it. False when progress stopped the run.
     //
-    // Sharing by need: a column without values in any row takes no more
-    // than its header cut to a mark while the others need the room, and a
-    // thumbnail column no less than its widest picture. The columns with
-    // values share the rest as water fills: one whose widest value needs
-    // less than an equal share of what is left gets what it needs, the
-    // others share the rest alike, each keeping its longest word whole while
-    // the page has room for every column's. Room left once every value is
-    // whole widens the headers, and with room for everything every column
-    // grows by its size, so the table spans the printable width.
+    // Sharing by need: while the page has room for every column's longest
+    // word, the headers' words included, each column keeps its longest word
+    // whole (each header word on one line) and the columns share the rest
+    // as water fills by what their values need: one whose widest value
+    // needs less than an equal share of what is left gets what it needs,
+    // the others share the rest alike. Room left once every value is whole
+    // widens the headers to one line, and with room for everything every
+    // column grows by its size, so the table spans the printable width.
+    // Without room for every longest word, the values' longest words stay
+    // whole while they fit and the headers share what is left; without
+    // room even for those, the values' longest words are cut first, down to
+    // a common length, and the headers break inside their words to the
+    // widths their values leave. No column is narrower than its widest
+    // picture, a letter of its header, or a letter and a mark of its values
+    // while the page has room for that.
     bool fitToPage(InertTextDocument* document, QPaintDevice* device, const Progress& progress = {});
 
     // The fitted table's HTML (the table before fitting until fitToPage
@@ -72,8 +81,9 @@ public:
     // The rows of the table: the header row, then one per body row.
     int rowCount() const { return std::max(0, int(m_rowStart.size()) - 1); }
     int columnCount() const { return m_columns; }
-    // What a cell shows once fitted (row 0: the header), stars made white;
-    // empty for a thumbnail cell.
+    // What a cell shows once fitted (row 0: the header, its lines
+    // separated by QChar::LineSeparator), stars made white; empty for a
+    // thumbnail cell.
     QString shownText(int row, int column) const;
     // The thumbnail column, or -1.
     int pictureColumn() const { return m_pictureColumn; }
@@ -93,6 +103,10 @@ private:
     void clear();
     QString cellText(int row, int column) const;
     QString fitted(int row, int column) const;
+    // A header's text broken into the lines its column of `space` device
+    // units prints, joined by line separators: at blanks, and inside a word
+    // wider than the column, after as many letters as fit (one at least).
+    QString headerLines(const QString& text, double space) const;
     double pieceWidth(const QString& piece, bool header) const;
     QString tableHtml(bool fittedText) const;
     void setDocument(InertTextDocument* document) const;
@@ -118,7 +132,6 @@ private:
     // Fitting: the printer's metrics and the widths.
     QVector<int> m_widths;
     QVector<double> m_space;  // per column, the content width in device units
-    QVector<bool> m_empty;    // per column, no value in any body row
     double m_toCss = 1;       // device units to CSS pixels
     std::unique_ptr<QFontMetricsF> m_bodyMetrics;
     std::unique_ptr<QFontMetricsF> m_headMetrics;

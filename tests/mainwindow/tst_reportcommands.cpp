@@ -94,6 +94,24 @@ QJsonObject listPdfPages(const QString& path, bool edges = false, const QString&
     return QJsonDocument::fromJson(out).object();
 }
 
+// What listheaders.py reads from the header row of a list report's first
+// page (see there), the table's headers given from left to right.
+QJsonObject listPdfHeaders(const QString& path, const QStringList& captions) {
+    QByteArray out;
+    QByteArray err;
+    if (hxtest::runPython(QStringLiteral("listheaders.py"), QStringList{path} + captions, &out, &err) != 0) {
+        qWarning("%s", err.constData());
+    }
+    return QJsonDocument::fromJson(out).object();
+}
+
+// How the headers of a list report fit their columns.
+enum HeaderFit {
+    OneLine,    // each caption printed on one line
+    WordsWhole, // each word of a caption printed whole (a caption may wrap at its blanks)
+    WordsBroken // most captions broken inside their words
+};
+
 QStringList jsonStrings(const QJsonValue& value) {
     QStringList list;
     for (const QJsonValue& item : value.toArray()) {
@@ -257,11 +275,11 @@ private slots:
     // Twelve columns of stamps on a portrait page: lines break only at
     // blanks, a word longer than its column and a number that does not fit
     // end in a mark, every other word and number is printed whole on one
-    // line, and the columns are as wide as their contents need (the empty
-    // ones narrow).
+    // line, every header prints all its letters, and the columns are as
+    // wide as their contents need (the empty ones narrow).
     // However many columns the grid shows, the table stays within the
-    // page's printable width; an empty column is narrower than its header
-    // would make it, where the page leaves room to tell.
+    // page's printable width; an empty column is no wider than its header's
+    // word, where the page leaves room to tell.
     void wideListStaysOnThePage_data() {
         QTest::addColumn<int>("columns");
         QTest::addRow("15 columns") << 15;
@@ -335,30 +353,50 @@ private slots:
         if (columns > 15) {
             return; // every column is as narrow as a column may be
         }
-        // The empty Thumbnail and Note columns against the Name column.
-        QVERIFY2(widths.at(2) < widths.at(0) && widths.at(3) < widths.at(0),
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(widths.at(0)).arg(widths.at(2)).arg(widths.at(3))));
+        // The empty Thumbnail and Note columns take no more than their
+        // headers' words and the cells' padding.
+        QFont bold;
+        bold.setPointSizeF(8);
+        bold.setBold(true);
+        const double toCss = double(qt_defaultDpiY()) / printer.logicalDpiX();
+        for (const int c : {2, 3}) {
+            const double header =
+                QFontMetricsF(bold, &printer).horizontalAdvance(hxreports::headerText(w.grid(), c)) * toCss;
+            QVERIFY2(widths.at(c) <= std::ceil(header) + 8 + 1,
+                     qPrintable(QStringLiteral("%1: %2 for %3").arg(c).arg(widths.at(c)).arg(header)));
+        }
     }
 
     // Each page holds the rows that Qt's own layout of the same table puts
     // on a page as high as the paper less the margins and the line for the
-    // page number: the same rows, page by page.
+    // page number: the same rows, page by page, under a header row of one
+    // line or of many.
     void listPagesAsQtLaysThem_data() {
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("records");
-        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait) << 150;
-        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape) << 100;
+        QTest::addColumn<int>("quantities"); // columns of a quantity each, their headers broken inside words
+        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait) << 150 << 0;
+        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape) << 100 << 0;
+        QTest::addRow("A4 portrait, tall headers") << int(QPageLayout::Portrait) << 150 << 14;
     }
     void listPagesAsQtLaysThem() {
         QFETCH(int, orientation);
         QFETCH(int, records);
+        QFETCH(int, quantities);
         const auto layout = QPageLayout::Orientation(orientation);
         const QList<double> margins{0.5, 0.6, 0.4, 0.7};
-        ReportWindow w({{C::etString, "Country"}, {C::etInteger, "Year"}});
+        QList<QPair<C::EntryTypes, QString>> extra{{C::etString, "Country"}, {C::etInteger, "Year"}};
+        for (int i = 0; i < quantities; ++i) {
+            extra.append({C::etInteger, QStringLiteral("Denomination%1").arg(i)});
+        }
+        ReportWindow w(extra);
         for (int k = 0; k < records; ++k) {
             C::slinedata* r = w.record(rowTag(k), k % 6);
             r->setStringValue(4, QStringLiteral("Sweden"), C::etString, "country");
             r->setIntValue(5, 1850 + k, C::etInteger, "year");
+            for (int i = 0; i < quantities; ++i) {
+                r->setIntValue(6 + i, 1 + (k + i) % 9, C::etInteger, w.db->doc.docHeader.at(6 + i).fieldId);
+            }
         }
         w.show();
         setListPage(w, layout, margins);
@@ -369,6 +407,7 @@ private slots:
             printed << jsonStrings(page.toObject().value("rows"));
         }
         FittedTable qt(w, layout, margins);
+        QVERIFY(quantities == 0 || qt.table.shownText(0, 6).count(QChar(QChar::LineSeparator)) >= 2);
         const QList<QStringList> expected = qt.qtPages();
         QVERIFY(expected.size() > 2);
         const auto counts = [](const QList<QStringList>& pages) {
@@ -536,23 +575,27 @@ private slots:
         }
     }
 
-    // A column without values takes no more than its header cut to a mark
-    // while the columns with values need more room than the page has; the
-    // room goes to those. What they leave widens the empty columns'
-    // headers, printed whole where the page has room for all. The table
-    // stays within the printable width.
+    // A column without values takes no more than its header needs while
+    // the columns with values need more room than the page has: a letter
+    // of it where their words are cut (the header broken to its letters),
+    // its longest word where they fit (the header wrapped at its blanks);
+    // the room goes to the values. What they leave widens the empty
+    // columns' headers, printed on one line where the page has room for
+    // all. Every header prints every letter, none a mark. The table stays
+    // within the printable width.
     void listEmptyColumnsGiveTheirRoom_data() {
         QTest::addColumn<int>("valueColumns");
-        QTest::addColumn<bool>("cut");          // the values need more room than the page has
-        QTest::addColumn<bool>("headersWhole"); // the empty columns' headers are printed whole
-        QTest::addRow("21 columns, values cut") << 13 << true << false;
-        QTest::addRow("10 columns, values whole") << 2 << false << false;
-        QTest::addRow("8 columns, room to spare") << 0 << false << true;
+        QTest::addColumn<bool>("cut");      // the values need more room than the page has
+        QTest::addColumn<int>("headerFit"); // how the empty columns' headers fit
+        QTest::addRow("21 columns, values cut") << 13 << true << int(WordsBroken);
+        QTest::addRow("10 columns, values whole") << 2 << false << int(WordsWhole);
+        QTest::addRow("8 columns, room to spare") << 0 << false << int(OneLine);
     }
     void listEmptyColumnsGiveTheirRoom() {
         QFETCH(int, valueColumns);
         QFETCH(bool, cut);
-        QFETCH(bool, headersWhole);
+        QFETCH(int, headerFit);
+        const bool headersWhole = headerFit == OneLine; // each on one line
         const QStringList emptyHeaders{"ID or Serial", "BarCode", "Custom", "Size"};
         QList<QPair<C::EntryTypes, QString>> extra;
         for (int i = 0; i < valueColumns; ++i) {
@@ -585,7 +628,6 @@ private slots:
         w.content->genPDFReport();
         const QString path = w.saveName + ".pdf";
         const QStringList lines = pdfLines(path);
-        const QStringList header = lines.value(0).split(' ');
         const QString mark(QChar(0x2026));
 
         FittedTable fitted(w, QPageLayout::Portrait, margins);
@@ -599,8 +641,8 @@ private slots:
         QFont bold = fitted.document.defaultFont();
         bold.setPointSizeF(8);
         bold.setBold(true);
-        const double markWidth = QFontMetricsF(bold, &fitted.printer).horizontalAdvance(mark) * qt_defaultDpiY() /
-                                 fitted.printer.logicalDpiX();
+        const double toCss = double(qt_defaultDpiY()) / fitted.printer.logicalDpiX();
+        const double letterWidth = QFontMetricsF(bold, &fitted.printer).horizontalAdvance(QStringLiteral("W")) * toCss;
         QString shown;
         for (int c = 0; c < widths.size(); ++c) {
             shown += hxreports::headerText(w.grid(), c) + '=' + QString::number(widths.at(c)) + ' ';
@@ -610,16 +652,33 @@ private slots:
             return word.endsWith(mark) && QStringLiteral("Aureus").startsWith(word.chopped(1));
         });
         QVERIFY2(valuesCut == cut, qPrintable(lines.join('\n')));
-        if (cut) {
-            // Each empty column as wide as the mark and the cell's padding;
-            // its header printed as the mark alone.
-            for (const int c : qAsConst(empties)) {
-                QVERIFY2(widths.at(c) <= std::ceil(markWidth) + 8 + 1, qPrintable(shown));
+        // Each empty column as wide as a letter of its header and the
+        // cell's padding while the values' words need the room.
+        for (const int c : qAsConst(empties)) {
+            const QString caption = hxreports::headerText(w.grid(), c);
+            double longest = 0;
+            for (const QString& word : caption.split(' ')) {
+                longest = std::max(longest, QFontMetricsF(bold, &fitted.printer).horizontalAdvance(word) * toCss);
             }
-            QVERIFY2(header.count(mark) == empties.size(), qPrintable(header.join(' ')));
+            QVERIFY2(!cut || widths.at(c) <= std::ceil(std::min(letterWidth, longest)) + 8 + 1,
+                     qPrintable(caption + ": " + shown));
         }
-        for (const QString& name : emptyHeaders) {
-            QVERIFY2(lines.value(0).contains(name) == headersWhole, qPrintable(header.join(' ')));
+        QStringList captions;
+        for (int c = 0; c < widths.size(); ++c) {
+            captions << hxreports::headerText(w.grid(), c);
+        }
+        const QJsonObject read = listPdfHeaders(path, captions);
+        const QString dump = QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact));
+        QVERIFY2(read.value("columns").toInt() == captions.size() && read.value("marks").toInt() == 0 &&
+                     read.value("outside").toArray().isEmpty(),
+                 qPrintable(dump));
+        for (const QJsonValue& value : read.value("heads").toArray()) {
+            const QJsonObject head = value.toObject();
+            QVERIFY2(head.value("letters").toBool(), qPrintable(dump));
+            if (emptyHeaders.contains(head.value("caption").toString())) {
+                QVERIFY2(head.value("whole").toBool() == (headerFit != WordsBroken), qPrintable(dump));
+                QVERIFY2(!headersWhole || head.value("oneLine").toBool(), qPrintable(dump));
+            }
         }
         // The columns, each with its cells' borders and the space between
         // cells (1 and 2 CSS pixels), and the table's border and space, take
@@ -704,21 +763,34 @@ private slots:
         }
         static const QRegularExpression wordBox(QStringLiteral(
             "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        // The headers print every letter, broken where their columns are
+        // narrower than their words (Thumbnail, Note, Remarks and Plate,
+        // without values, as narrow as a letter); below them, the values.
+        QStringList captions;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            captions << hxreports::headerText(grid, c);
+        }
+        const QJsonObject heads = listPdfHeaders(path, captions);
+        const QString dump = QString::fromUtf8(QJsonDocument(heads).toJson(QJsonDocument::Compact));
+        QVERIFY2(heads.value("columns").toInt() == captions.size() && heads.value("marks").toInt() == 0,
+                 qPrintable(dump));
+        for (const QJsonValue& head : heads.value("heads").toArray()) {
+            QVERIFY2(head.toObject().value("letters").toBool(), qPrintable(dump));
+        }
+        const double headerBottom = heads.value("header").toArray().at(1).toDouble();
         QStringList printed;
         auto found = wordBox.globalMatch(run("pdftotext", {"-bbox", path, "-"}));
         while (found.hasNext()) {
-            printed << found.next().captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            const QRegularExpressionMatch word = found.next();
+            if ((word.captured(2).toDouble() + word.captured(4).toDouble()) / 2 > headerBottom) {
+                printed << word.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            }
         }
         QVERIFY(!printed.isEmpty());
         const QString mark(QChar(0x2026));
         QStringList elided;
-        int marksAlone = 0;
         for (const QString& word : qAsConst(printed)) {
             if (words.contains(word)) {
-                continue;
-            }
-            if (word == mark) {
-                ++marksAlone; // the header of a column without values
                 continue;
             }
             // Anything else is a beginning of a word or number, with the mark.
@@ -728,7 +800,6 @@ private slots:
                      qPrintable(word));
             elided << word;
         }
-        QCOMPARE(marksAlone, 4); // Thumbnail, Note, Remarks, Plate
         // The long word is elided; every number is printed on one line,
         // whole or elided.
         QVERIFY2(std::any_of(elided.cbegin(), elided.cend(),
@@ -757,16 +828,18 @@ private slots:
         for (int c = 0; c < widths.size(); ++c) {
             shown += hxreports::headerText(grid, c) + '=' + QString::number(widths.at(c)) + ' ';
         }
-        // The empty Note and Plate columns are as narrow as their headers.
+        // The empty Note and Plate columns are as narrow as a letter of
+        // their headers.
         QVERIFY2(widths.at(3) < equal && widths.at(11) < equal, qPrintable(shown));
         QVERIFY2(widths.at(0) > equal && widths.at(9) > equal, qPrintable(shown)); // Name, Printer
     }
 
     // A page of the report is what the text engine draws of the same
     // table's HTML (the fitted widths, the style sheet, the thumbnails as
-    // its resources): borders, header, wrapped words, elided words,
-    // numbers, stars and pictures, pixel for pixel but for the edges of
-    // glyphs and pictures that the two paint with other rounding.
+    // its resources): borders, header (broken inside its words), wrapped
+    // words, elided words, numbers, stars and pictures, pixel for pixel but
+    // for the edges of glyphs and pictures that the two paint with other
+    // rounding.
     void listPageAsTheEngineDrawsIt_data() {
         QTest::addColumn<int>("dpi");
         QTest::addRow("150 dpi") << 150;
@@ -800,6 +873,14 @@ private slots:
         hxreports::ListReport table(w.grid(), w.db, w.content->m_pStorage);
         QVERIFY(table.build(&document, hxreports::shownRows(w.grid(), false)));
         QVERIFY(table.fitToPage(&document, &ours));
+        // The page is too narrow for the longest note's word: headers
+        // break inside their words (Thumbnail, Remarks).
+        int broken = 0;
+        for (int c = 0; c < table.columnCount(); ++c) {
+            const QString shown = table.shownText(0, c).replace(QChar(QChar::LineSeparator), QLatin1Char(' '));
+            broken += shown.split(' ') != hxreports::headerText(w.grid(), c).split(' ') ? 1 : 0;
+        }
+        QVERIFY(broken >= 2);
         {
             hxreports::ListPages pages(&table, &ours);
             QPainter painter(&ours);
@@ -906,9 +987,9 @@ private slots:
 
     // Columns share the page by need: one whose values need less than an
     // equal share of what is left gets what they need and prints them
-    // whole on one line (a Quantity of 1 no more than that); the others
-    // share the rest alike, and only they cut or wrap their values. The
-    // table spans the printable width.
+    // whole on one line (a Quantity of 1 no more than its header's word);
+    // the others share the rest alike, and only they cut or wrap their
+    // values. The table spans the printable width.
     void listColumnsShareByNeed() {
         const QList<QPair<C::EntryTypes, QString>> extra = {
             {C::etInteger, "Quantity"}, {C::etInteger, "Year"},  {C::etString, "Country"},
@@ -941,21 +1022,22 @@ private slots:
         for (const int c : long_) {
             QVERIFY2(std::abs(widths.at(c) - widths.at(3)) <= 1, qPrintable(shown));
         }
-        // Every other column is narrower, as wide as its widest value and
-        // its padding need (its header is cut to it, as the others lack
-        // room).
+        // Every other column is narrower, as wide as its widest value or
+        // its header's longest word and its padding need (its header
+        // wrapped at its blanks, as the others lack room).
         QFont body = fitted.document.defaultFont();
         body.setPointSizeF(8);
         const double toCss = double(qt_defaultDpiY()) / fitted.printer.logicalDpiY();
-        // No column is narrower than its header cut to a mark.
         QFont bold = body;
         bold.setBold(true);
-        const double mark = QFontMetricsF(bold, &fitted.printer).horizontalAdvance(QString(QChar(0x2026)));
         for (int c = 0; c < widths.size(); ++c) {
-            if (long_.contains(c) || c == 2) {
-                continue; // and the Thumbnail column, without values
+            if (long_.contains(c)) {
+                continue;
             }
-            double need = mark;
+            double need = 0;
+            for (const QString& word : hxreports::headerText(w.grid(), c).split(' ')) {
+                need = std::max(need, QFontMetricsF(bold, &fitted.printer).horizontalAdvance(word));
+            }
             for (int row = 0; row < w.grid()->rowCount(); ++row) {
                 need = std::max(need, QFontMetricsF(body, &fitted.printer)
                                           .horizontalAdvance(QString(hxreports::cellText(w.grid(), row, c))
@@ -985,6 +1067,97 @@ private slots:
             listPdfPages(path, true).value("edges").toArray().first().toObject().value("right").toDouble();
         QVERIFY2(inkRight <= right + 0.5 && inkRight > right - 1,
                  qPrintable(QStringLiteral("the table's right border at %1 pt, the margin at %2 pt").arg(inkRight).arg(right)));
+    }
+
+    // No header is cut or printed as a mark, as poppler reads the first
+    // page: while the page has room for every column's longest word, the
+    // headers' words included, each header word is printed whole on one
+    // line (a caption of several words may wrap at its blanks), the short
+    // values whole beside them; where the page has not that room, a header
+    // wraps onto as many lines as it needs, broken inside a word wider than
+    // its column, every letter printed inside the header row, and the
+    // first body row lies whole below it.
+    void listHeadersWhole_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QStringList>("captions"); // the columns after the name and the note, of short values
+        QTest::addColumn<bool>("longNote");
+        QTest::addColumn<int>("fit");
+        const QStringList eight{"Quantity", "Denomination", "Condition", "Grade",
+                                "Category", "Country",      "Rarity",    "Metal"};
+        const QStringList more{"Weight",  "Diameter", "Thickness", "Edge",      "Shape",   "Mintage",     "Obverse",
+                               "Reverse", "Designer", "Engraver",  "Catalogue", "Variety", "Composition", "Alloy"};
+        QTest::addRow("title, long note, eight short columns, A4 portrait")
+            << int(QPageLayout::Portrait) << eight << true << int(OneLine);
+        QTest::addRow("captions of several words, A4 portrait")
+            << int(QPageLayout::Portrait)
+            << QStringList{"Date Acquired",    "ID or Serial", "My Rating", "Face Value",
+                           "Catalogue Number", "Mint Mark",    "Edge Type", "Obverse Legend"}
+            << true << int(WordsWhole);
+        QTest::addRow("24 columns, A4 portrait")
+            << int(QPageLayout::Portrait) << eight + more << true << int(WordsBroken);
+        QTest::addRow("room to spare, A4 landscape")
+            << int(QPageLayout::Landscape) << QStringList{"Quantity", "Date Acquired", "Denomination", "Grade"} << false
+            << int(OneLine);
+    }
+    void listHeadersWhole() {
+        QFETCH(int, orientation);
+        QFETCH(QStringList, captions);
+        QFETCH(bool, longNote);
+        QFETCH(int, fit);
+        QList<QPair<C::EntryTypes, QString>> extra;
+        for (const QString& caption : captions) {
+            extra.append({C::etString, caption});
+        }
+        ReportWindow w(extra);
+        const QStringList shortValues{"1", "VF", "C1"};
+        const QString note = longNote ? QStringLiteral("Struck on a broad flan, the legend clear on both sides, "
+                                                       "a small scratch behind the portrait and toning at the rim")
+                                      : QStringLiteral("Toned");
+        for (int k = 0; k < 12; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Austria %1 Schilling %2").arg(k + 1).arg(1930 + k), 3, note);
+            for (int i = 0; i < captions.size(); ++i) {
+                r->setStringValue(4 + i, shortValues.at((i + k) % 3), C::etString,
+                                  w.db->doc.docHeader.at(4 + i).fieldId);
+            }
+        }
+        w.show();
+        w.grid()->setColumnHidden(1, true); // a title, a note and the short columns
+        w.grid()->setColumnHidden(2, true);
+        setListPage(w, QPageLayout::Orientation(orientation), {0.3, 0.3, 0.3, 1.0});
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        if (!qEnvironmentVariableIsEmpty("HX_SHOT_DIR")) {
+            QFile::copy(path,
+                        qEnvironmentVariable("HX_SHOT_DIR") +
+                            QStringLiteral("/list-headers-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
+        }
+        const QStringList heads = QStringList{"Name", "Note"} + captions;
+        const QJsonObject read = listPdfHeaders(path, heads);
+        const QString dump = QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact));
+        QVERIFY2(read.value("columns").toInt() == heads.size(), qPrintable(dump));
+        QVERIFY2(read.value("marks").toInt() == 0, qPrintable(dump));
+        QVERIFY2(read.value("outside").toArray().isEmpty(), qPrintable(dump));
+        QVERIFY2(!read.value("firstRow").isNull() && read.value("rowOutside").toArray().isEmpty(), qPrintable(dump));
+        int broken = 0;
+        for (const QJsonValue& value : read.value("heads").toArray()) {
+            const QJsonObject head = value.toObject();
+            const QString shown = QString::fromUtf8(QJsonDocument(head).toJson(QJsonDocument::Compact));
+            QVERIFY2(head.value("letters").toBool(), qPrintable(shown));
+            const bool oneWord = !head.value("caption").toString().contains(' ');
+            if (fit == OneLine || (fit == WordsWhole && oneWord)) {
+                QVERIFY2(head.value("oneLine").toBool(), qPrintable(shown));
+            } else if (fit == WordsWhole) {
+                QVERIFY2(head.value("whole").toBool(), qPrintable(shown));
+            }
+            broken += head.value("whole").toBool() ? 0 : 1;
+        }
+        // Where the words do not fit, most headers are broken inside them.
+        QVERIFY2((fit == WordsBroken) == (broken > heads.size() / 2), qPrintable(dump));
+        // The short values print whole where the words fit.
+        if (fit != WordsBroken) {
+            const QStringList lines = pdfLines(path);
+            QVERIFY2(!lines.join(' ').contains(QChar(0x2026)), qPrintable(lines.join('\n')));
+        }
     }
 
     // Stop ends the run in the pass that sees it, whichever it is: nothing

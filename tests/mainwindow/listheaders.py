@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Reads the header row of a list report's first page with poppler's tools,
+written apart from the program: which letters each column's header prints,
+on how many lines, and whether they stay inside the header's cells.
+
+    listheaders.py PDF CAPTION...
+
+The captions are the table's headers from left to right. The page is drawn
+at 144 dots per inch: a pixel row dark across most of the table is a
+horizontal border, and the runs of rows between such borders are the rows
+of the table (the spacing between two rows is too thin to count). The first
+such run is the header row, the next the first body row. In the header row,
+a pixel column dark from its top to its bottom is a vertical border, and the
+spans between borders wider than the spacing between cells are the columns.
+Each word pdftotext finds in the header row belongs to the column its middle
+lies in.
+
+Prints one JSON object:
+    columns:  the number of columns found;
+    header:   the header row's top and bottom (pt);
+    firstRow: the first body row's top and bottom (pt), or null;
+    words:    the number of words printed in the header row;
+    marks:    how many of them hold the mark U+2026;
+    outside:  the header words whose box passes the header row's top or
+              bottom (a header cut by the row's height);
+    rowOutside: the same for the first body row's words;
+    heads:    per caption: the words printed in its column (top down, left
+              to right), the number of lines they take, "letters" (the
+              printed letters, blanks aside, are the caption's letters in
+              order), "whole" (every word of the caption is printed as one
+              word) and "oneLine" (the words of one-word captions and all
+              words of a caption on one line).
+"""
+import html
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+DPI = 144
+WORD = re.compile(r'<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>')
+# A pixel darker than this is ink: text, a border or a picture.
+INK = 235
+# A row of pixels is a horizontal border when this share of the table's
+# width is ink; a line of text never covers so much.
+ACROSS = 0.85
+# Height of a pixel column's ink in the header row to be a vertical border.
+DOWN = 0.92
+# Spans between borders narrower than this (pixels) are the space between
+# two cells, not a cell.
+THIN = 6
+
+
+def first_page_words(pdf):
+    out = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"], check=True, capture_output=True,
+                         text=True).stdout
+    return [(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in WORD.findall(out)]
+
+
+def first_page_pixels(pdf):
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["pdftoppm", "-r", str(DPI), "-gray", "-f", "1", "-l", "1", pdf, os.path.join(folder, "p")],
+                       check=True)
+        name = os.path.join(folder, os.listdir(folder)[0])
+        with open(name, "rb") as f:
+            data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    assert fields[0] == b"P5", fields[0]
+    width, height = int(fields[1]), int(fields[2])
+    ink = data[pos + 1:].translate(bytes(1 if v < INK else 0 for v in range(256)))
+    return width, height, ink
+
+
+def runs(flags):
+    """The [start, end) runs of true flags."""
+    found, start = [], None
+    for i, flag in enumerate(flags + [False]):
+        if flag and start is None:
+            start = i
+        elif not flag and start is not None:
+            found.append((start, i))
+            start = None
+    return found
+
+
+def gaps(lines, low, high):
+    """The spans between consecutive runs, wider than THIN."""
+    spans, last = [], None
+    for start, end in lines:
+        if last is not None and start - last > THIN:
+            spans.append((last, start))
+        last = end
+    return [s for s in spans if low <= s[0] and s[1] <= high]
+
+
+def main():
+    pdf, captions = sys.argv[1], sys.argv[2:]
+    words = first_page_words(pdf)
+    width, height, ink = first_page_pixels(pdf)
+    scale = 72.0 / DPI
+    rows = [ink[y * width:(y + 1) * width] for y in range(height)]
+    inked = [r for r in rows if 1 in r]
+    left = min(r.find(1) for r in inked)
+    right = max(r.rfind(1) for r in inked) + 1
+    # The table is the ink from the page's left; its width is where its
+    # borders reach (the page number is below it).
+    across = [r[left:right].count(1) >= ACROSS * (right - left) for r in rows]
+    bands = gaps(runs(across), 0, height)
+    result = {"columns": 0, "header": None, "firstRow": None, "words": 0, "marks": 0, "outside": [], "rowOutside": [],
+              "heads": []}
+    if not bands:
+        json.dump(result, sys.stdout)
+        return
+    top, bottom = bands[0]
+    result["header"] = [top * scale, bottom * scale]
+    if len(bands) > 1:
+        result["firstRow"] = [bands[1][0] * scale, bands[1][1] * scale]
+    if len(bands) > 1:
+        first_top, first_bottom = bands[1][0] * scale, bands[1][1] * scale
+        row = [w for w in words if first_top <= (w[1] + w[3]) / 2 <= first_bottom]
+        result["rowOutside"] = [w[4] for w in row if w[1] < first_top - 0.5 or w[3] > first_bottom + 0.5]
+    down = []
+    for x in range(width):
+        column = sum(rows[y][x] for y in range(top, bottom))
+        down.append(column >= DOWN * (bottom - top))
+    columns = gaps(runs(down), 0, width)
+    result["columns"] = len(columns)
+    # A word belongs to the header when its middle lies in the header row.
+    head = [w for w in words if top * scale <= (w[1] + w[3]) / 2 <= bottom * scale]
+    result["words"] = len(head)
+    result["marks"] = sum(1 for w in head if "\u2026" in w[4])
+    result["outside"] = [w[4] for w in head if w[1] < top * scale - 0.5 or w[3] > bottom * scale + 0.5]
+    for index, caption in enumerate(captions):
+        span = columns[index] if index < len(columns) else (0, 0)
+        mine = [w for w in head if span[0] * scale <= (w[0] + w[2]) / 2 <= span[1] * scale]
+        mine.sort(key=lambda w: (round(w[1], 0), w[0]))
+        printed = [w[4] for w in mine]
+        lines = len({round((w[1] + w[3]) / 2) for w in mine})
+        parts = caption.split()
+        result["heads"].append({
+            "caption": caption,
+            "printed": printed,
+            "lines": lines,
+            "letters": "".join(printed) == "".join(parts),
+            "whole": all(p in printed for p in parts),
+            "oneLine": lines == 1 and printed == parts,
+        })
+    json.dump(result, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()
