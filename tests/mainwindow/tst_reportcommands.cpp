@@ -1160,6 +1160,71 @@ private slots:
         }
     }
 
+    // Each column keeps its longest word whole while the page has room for
+    // every column's, however many words its neighbours need: notes of many
+    // words do not take the room of one very long word, nor does rounding
+    // the widths to whole pixels take a pixel of it.
+    void listLongestWordStaysWhole() {
+        const QList<QPair<C::EntryTypes, QString>> extra = {
+            {C::etString, "Remarks"}, {C::etString, "Description"}, {C::etString, "History"}};
+        ReportWindow w(extra);
+        const QString many =
+            QStringLiteral("a long description of the piece that takes many words to tell ").repeated(3);
+        const QString longWord = QStringLiteral("Supercalifragilisticexpialidocious");
+        for (int k = 0; k < 4; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Piece %1").arg(k), 3, many);
+            r->setStringValue(4, many + longWord, C::etString, "remarks");
+            r->setStringValue(5, many, C::etString, "description");
+            r->setStringValue(6, many, C::etString, "history");
+        }
+        w.show();
+        setListPage(w, QPageLayout::Portrait, {0.5, 0.6, 0.4, 0.7});
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        const QStringList printed = run("pdftotext", {path, "-"}).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        QVERIFY2(printed.count(longWord) == 4, qPrintable(printed.filter(longWord.left(8)).join(' ')));
+        QVERIFY2(!printed.join(' ').contains(QChar(0x2026)), qPrintable(printed.join(' ')));
+    }
+
+    // A thumbnail is never wider than its column, however little room the
+    // other columns leave: the column is at least as wide as its widest
+    // picture where the words of all columns do not fit, and where not even
+    // each column's least width fits.
+    void listThumbnailFitsItsColumn_data() {
+        QTest::addColumn<int>("valueColumns");
+        QTest::addRow("20 columns, the words cut") << 16;
+        QTest::addRow("22 columns, the columns at their least") << 18;
+    }
+    void listThumbnailFitsItsColumn() {
+        QFETCH(int, valueColumns);
+        QList<QPair<C::EntryTypes, QString>> extra;
+        for (int i = 0; i < valueColumns; ++i) {
+            extra.append({C::etString, QStringLiteral("Value%1").arg(i)});
+        }
+        ReportWindow w(extra);
+        for (int k = 0; k < 3; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Aureus%1Denarius").arg(k), 2);
+            for (int i = 0; i < valueColumns; ++i) {
+                r->setStringValue(4 + i, QStringLiteral("Sestertius%1Quinarius").arg(k), C::etString,
+                                  w.db->doc.docHeader.at(4 + i).fieldId);
+            }
+        }
+        w.show();
+        for (int k = 0; k < 3; ++k) {
+            w.thumbnails(hxreports::rowPosition(w.grid(), w.db, k), {QSize(80, 80)});
+        }
+        const QList<double> margins{0.5, 0.6, 0.4, 0.7};
+        FittedTable fitted(w, QPageLayout::Portrait, margins);
+        const QList<int> widths = headerWidths(fitted.table.html());
+        QCOMPARE(widths.size(), 4 + valueColumns);
+        QCOMPARE(fitted.table.pictureColumn(), 2);
+        QCOMPARE(fitted.table.pictureSizes(1).value(0), QSize(40, 40));
+        // The picture (40 CSS pixels) and the cell's padding (4 a side); the
+        // other columns are narrower, their words cut.
+        QVERIFY2(widths.at(2) >= 40 + 8, qPrintable(QString::number(widths.at(2))));
+        QVERIFY2(widths.at(5) < 40 + 8, qPrintable(QString::number(widths.at(5))));
+    }
+
     // Stop ends the run in the pass that sees it, whichever it is: nothing
     // is read, fitted, laid out or written after it (the bar stands where
     // it was, and a Stop while the rows are read comes before the page is
