@@ -6,6 +6,7 @@
 #include "bench/BenchData.h"
 #include "mainwindow/CDedorazor.h"
 #include "tests/common/HxMainThreadGaps.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/ProgressStop.h"
 
 #include <QCoreApplication>
@@ -83,18 +84,56 @@ struct ReportBenchWindow {
     }
 };
 
+// The window's longest gap so far, one that lasted until now included: the
+// timer due during it fires at the next turn of the event loop, so a command
+// that froze the window at its very end is caught when it has returned.
+inline qint64 longestGapMs(const hxtest::MainThreadGaps& gaps) {
+    QTest::qWait(20);
+    return gaps.longestMs();
+}
+
+// The memory a run adds: the process's peak resident size during it less its
+// size before it. No figure when the system refused to start the peak anew
+// (the peak would then be an earlier run's).
+class AddedMemory {
+public:
+    AddedMemory() : m_reset(hxtest::resetPeak()), m_before(hxtest::residentBytes()) {}
+    // Megabytes added so far; -1 when there is no figure. The system counts
+    // the peak a little behind the size, so it may read below the size
+    // before: nothing was added then.
+    double mb() const {
+        const qint64 peak = hxtest::peakResidentBytes();
+        return m_reset && m_before >= 0 && peak >= 0 ? qMax(0.0, double(peak - m_before) / 1e6) : -1;
+    }
+    // Sets `counter` to mb() when there is a figure.
+    void print(benchmark::State& state, const char* counter) const { print(state, counter, mb()); }
+    static void print(benchmark::State& state, const char* counter, double mb) {
+        if (mb >= 0) {
+            state.counters[counter] = mb;
+        }
+    }
+
+private:
+    bool m_reset = false;
+    qint64 m_before = -1;
+};
+
 // Runs a report command with Stop clicked halfway and prints stop_ms, the
-// time from the click until the command returned, and stop_gap_ms, the
-// window's longest gap in that run, what the Stop undid included; the label
-// tells when the Stop came too late or the run left a file behind
-// (`leftBehind` answers after the command).
+// time from the click until the command returned, stop_gap_ms, the
+// window's longest gap in that run, what the Stop undid included, and
+// stop_added_mb, the memory the run added; the label tells when the Stop
+// came too late or the run left a file behind (`leftBehind` answers after
+// the command).
 template <class Command, class LeftBehind>
 void stopHalfway(benchmark::State& state, const Command& command, const LeftBehind& leftBehind) {
+    QCoreApplication::processEvents();
+    const AddedMemory added;
     const hxtest::ProgressStop stop(0.5);
     const hxtest::MainThreadGaps gaps;
     command();
     state.counters["stop_ms"] = stop.sinceClickMs();
-    state.counters["stop_gap_ms"] = double(gaps.longestMs());
+    state.counters["stop_gap_ms"] = double(longestGapMs(gaps));
+    added.print(state, "stop_added_mb");
     if (!stop.clicked()) {
         state.SetLabel("the run ended before Stop");
     } else if (leftBehind()) {

@@ -2,7 +2,8 @@
 // benchmark databases (BenchN.hx, about 20 fields): the export of the open
 // database of 1,000, 10,000 and 100,000 records (the argument) in the shown
 // window, with the figures of the other reports that walk the whole
-// collection (bench/BenchReportWindow.h), then the import of the
+// collection (bench/BenchReportWindow.h: time, gaps, memory added, a run
+// stopped halfway), then the import of the
 // 100,000-record file into an empty copy. Next to each, in the same run, its
 // baseline: the library export (Csv::Exporter) of the same records without
 // the window, and the library's reading of the same file (Csv::readFile).
@@ -112,12 +113,15 @@ void BM_WindowCsvExport(benchmark::State& state) {
     double library = 0;
     for (auto _ : state) {
         QFile::remove(target);
+        QCoreApplication::processEvents();
+        const bench::AddedMemory added;
         hxtest::MainThreadGaps gaps;
         QElapsedTimer timer;
         timer.start();
         content.OnExportCSV();
         const double took = seconds(timer);
-        const qint64 gapMs = gaps.longestMs();
+        const qint64 gapMs = bench::longestGapMs(gaps);
+        added.print(state, "added_mb");
         if (!QFile::exists(target)) {
             state.SkipWithError("no CSV file was written");
             return;

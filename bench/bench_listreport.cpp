@@ -10,6 +10,11 @@
 //                     100,000 records);
 //   longest_gap_ms    how late a 10 ms timer on the window's thread fired at
 //                     worst while the report ran (target: at most 100 ms);
+//   stop_ms, stop_gap_ms, stop_added_mb
+//                     a second run with Stop clicked halfway: the time from
+//                     the click until the command returned, the window's
+//                     longest gap and the memory added in that run (a label
+//                     when it left a file);
 //   bare_print_s      at up to 10,000 records, the text engine's own print
 //                     of the same table (QTextDocument::print of the fitted
 //                     HTML, style sheet, wrapping and thumbnail resources)
@@ -47,29 +52,6 @@ namespace bench_listreport {
     return true;
 }();
 
-// The process's resident size now, and its peak since the last reset, in
-// megabytes (from /proc/self/status); the peak is reset by writing 5 to
-// /proc/self/clear_refs.
-double statusMb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
-
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
-}
-
 // Seconds per record of the 1,000-record run, for the larger ones.
 double& perRecordAt1k() {
     static double seconds = 0;
@@ -88,21 +70,20 @@ void BM_ListReportPdf(benchmark::State& state) {
     const hxplatform::UrlOpener previous = hxplatform::setUrlOpener([](const QUrl&) { return true; });
     double reportSeconds = 0;
     double bareSeconds = 0;
-    double addedMb = 0;
+    double addedMb = -1;
     qint64 longestGap = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
-        resetPeak();
-        const double before = statusMb("VmRSS:");
+        const bench::AddedMemory added;
         QElapsedTimer timer;
         timer.start();
         {
             hxtest::MainThreadGaps gaps;
             content.genPDFReport();
-            longestGap = gaps.longestMs();
+            reportSeconds = bench::secondsOf(timer);
+            longestGap = bench::longestGapMs(gaps);
         }
-        reportSeconds = bench::secondsOf(timer);
-        addedMb = statusMb("VmHWM:") - before;
+        addedMb = added.mb();
         state.SetIterationTime(reportSeconds);
         if (records > 10000) {
             continue; // the engine's own print of so many rows takes many minutes and gigabytes
@@ -135,18 +116,23 @@ void BM_ListReportPdf(benchmark::State& state) {
         bare.print(&printer);
         bareSeconds = bench::secondsOf(timer);
     }
-    hxplatform::setUrlOpener(previous);
     if (!QFile::exists(target)) {
+        hxplatform::setUrlOpener(previous);
         state.SkipWithError("no PDF was written");
         return;
     }
+    QFile::remove(target);
+    bench::stopHalfway(
+        state, [&] { content.genPDFReport(); },
+        [&] { return bench::holdsNameWith(window.dir.path(), QStringLiteral("list.pdf")); });
+    hxplatform::setUrlOpener(previous);
     const double perRecord = reportSeconds / records;
     if (records == 1000) {
         perRecordAt1k() = perRecord;
     }
     state.counters["report_s"] = reportSeconds;
     state.counters["per_record_to_1k"] = perRecordAt1k() > 0 ? perRecord / perRecordAt1k() : 0;
-    state.counters["added_mb"] = addedMb;
+    bench::AddedMemory::print(state, "added_mb", addedMb);
     state.counters["longest_gap_ms"] = double(longestGap);
     if (bareSeconds > 0) {
         state.counters["bare_print_s"] = bareSeconds;

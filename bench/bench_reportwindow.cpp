@@ -7,11 +7,13 @@
 //                         fields and the record's picture) printed to PDF
 //                         from the custom report manager.
 // Each prints report_s, per_record_to_1k (its time per record over that at
-// 1,000 records in the same run: a report that grows linearly stays near 1)
-// and longest_gap_ms (how late a 10 ms timer on the window's thread fired at
-// worst while the report ran: the window's freeze), and then runs again with
-// Stop clicked halfway: stop_ms, from the click until the command returned,
-// and a label when that run left a file behind.
+// 1,000 records in the same run: a report that grows linearly stays near 1),
+// longest_gap_ms (how late a 10 ms timer on the window's thread fired at
+// worst while the report ran, up to its return: the window's freeze) and
+// added_mb (the process's peak resident size during the run less its size
+// before it), and then runs again with Stop clicked halfway: stop_ms, from
+// the click until the command returned, stop_gap_ms and stop_added_mb, the
+// same figures for that run, and a label when it left a file behind.
 #include "bench/BenchReportWindow.h"
 #include "platform/DesktopServices.h"
 #include "reports/CCustomReport.h"
@@ -58,6 +60,8 @@ void BM_FullReport(benchmark::State& state) {
     const NoViewer noViewer;
     for (auto _ : state) {
         QFile::remove(target + QStringLiteral(".html"));
+        QCoreApplication::processEvents();
+        const bench::AddedMemory added;
         hxtest::MainThreadGaps gaps;
         QElapsedTimer timer;
         timer.start();
@@ -72,7 +76,8 @@ void BM_FullReport(benchmark::State& state) {
         }
         const double seconds = bench::secondsOf(timer);
         state.SetIterationTime(seconds);
-        bench::reportRunFigures(state, "full", records, seconds, gaps.longestMs());
+        bench::reportRunFigures(state, "full", records, seconds, bench::longestGapMs(gaps));
+        added.print(state, "added_mb");
         state.counters["file_MB"] = QFileInfo(target + QStringLiteral(".html")).size() / 1e6;
     }
     QFile::remove(target + QStringLiteral(".html"));
@@ -86,7 +91,14 @@ void BM_FullReport(benchmark::State& state) {
         },
         [&] { return bench::holdsNameWith(window.dir.path(), QStringLiteral("full")); });
 }
-BENCHMARK(BM_FullReport)->ArgName("records")->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FullReport)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_HtmlExport(benchmark::State& state) {
     quiet();
@@ -101,6 +113,8 @@ void BM_HtmlExport(benchmark::State& state) {
     content.setFolderFunction([&](const QString&, const QString&) { return folder; });
     for (auto _ : state) {
         folder = window.dir.filePath(QStringLiteral("export%1").arg(run++));
+        QCoreApplication::processEvents();
+        const bench::AddedMemory added;
         hxtest::MainThreadGaps gaps;
         QElapsedTimer timer;
         timer.start();
@@ -111,7 +125,8 @@ void BM_HtmlExport(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
-        bench::reportRunFigures(state, "html", records, seconds, gaps.longestMs());
+        bench::reportRunFigures(state, "html", records, seconds, bench::longestGapMs(gaps));
+        added.print(state, "added_mb");
     }
     folder = window.dir.filePath(QStringLiteral("stopped"));
     bench::stopHalfway(
@@ -173,6 +188,8 @@ void BM_DesignedReportPdf(benchmark::State& state) {
     const NoViewer noViewer;
     for (auto _ : state) {
         QFile::remove(target);
+        QCoreApplication::processEvents();
+        const bench::AddedMemory added;
         hxtest::MainThreadGaps gaps;
         QElapsedTimer timer;
         timer.start();
@@ -183,7 +200,8 @@ void BM_DesignedReportPdf(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
-        bench::reportRunFigures(state, "designed", records, seconds, gaps.longestMs());
+        bench::reportRunFigures(state, "designed", records, seconds, bench::longestGapMs(gaps));
+        added.print(state, "added_mb");
         state.counters["file_MB"] = QFileInfo(target).size() / 1e6;
     }
     QFile::remove(target);
