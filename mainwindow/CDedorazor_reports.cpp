@@ -274,8 +274,10 @@ void CDedorazor::genPDFReport() {
 // ---- the full report, and the page flow of the item print ----
 
 // The pages are written to the file as they are built, so the report holds
-// one page at a time and the file is whole once the box closes. Stop ends it
-// after the page being built; the file is then not written.
+// one page at a time and the file is whole once the box closes; the file's
+// own thread writes them and flushes the file to disk, the window's events
+// running meanwhile. Stop ends it after the page being built, or during the
+// flush; the file is then not written.
 void CDedorazor::OnGenFullPDFReport() {
     if (!datafile || !listWidget || !itemPreview) {
         return;
@@ -303,6 +305,7 @@ void CDedorazor::OnGenFullPDFReport() {
     progress->setValue(0);
     progress->show();
     wait(50);
+    const auto stopped = [this] { return reportStopped; };
     hxreports::FullReportFile file(name);
     bool written = file.open();
     // Repaints and event runs are spaced: one per page would cost more than
@@ -314,6 +317,7 @@ void CDedorazor::OnGenFullPDFReport() {
         itemPreview->genItemHTML(pageHtml, datafile, datafile->doc.records.at(reportItems.at(i)), true, true, false,
                                  false);
         written = file.addPage(pageHtml, i == count - 1);
+        file.catchUp(stopped);
         if (sincePaint.elapsed() >= 50) {
             progress->setValue(i + 1);
             QCoreApplication::processEvents();
@@ -324,7 +328,10 @@ void CDedorazor::OnGenFullPDFReport() {
         }
     }
     progress->setValue(count);
-    written = written && file.commit();
+    written = written && file.commit(stopped);
+    if (!written && reportStopped) {
+        return;
+    }
     progress->hide();
     if (!written) {
         qWarning() << "Full report:" << name << file.errorString();

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <utility>
 
@@ -336,19 +335,15 @@ void HtmlExportRun::addIndexRow(int row) {
 
 void HtmlExportRun::flushIndex() {
     if (!m_indexFile && !m_indexFailed) {
-        // QSaveFile writes beside the target and replaces it only at commit.
-        m_indexFile = std::make_unique<QSaveFile>(m_folder + QStringLiteral("/index.html"));
-        if (m_indexFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
-            m_indexStream = std::make_unique<QTextStream>(m_indexFile.get());
-            m_indexStream->setCodec("UTF-8");
-        } else {
-            m_indexFailed = true;
-        }
+        // Written beside the target, which it replaces only once on disk.
+        m_indexFile = std::make_unique<BackgroundFile>(m_folder + QStringLiteral("/index.html"));
+        m_indexFailed = !m_indexFile->open();
     }
-    if (m_indexStream) {
-        *m_indexStream << m_index;
-        if (m_indexStream->status() != QTextStream::Ok) {
-            m_indexFailed = true;
+    if (!m_indexFailed) {
+        m_indexFailed = !m_indexFile->write(m_index.toUtf8());
+        // A disk slower than the rows has at most a few megabytes waiting for it.
+        while (!m_indexFailed && m_indexFile->behind()) {
+            m_indexFile->turnEvents();
         }
     }
     m_index.truncate(0);
@@ -361,11 +356,13 @@ bool HtmlExportRun::writeIndex() {
     const QString path = m_folder + QStringLiteral("/index.html");
     bool written = false;
     if (!m_indexFailed) {
-        m_indexStream->flush();
         noteBeforeWrite(path);
-        written = m_indexStream->status() == QTextStream::Ok && m_indexFile->commit();
+        m_indexFile->finish();
+        while (!m_indexFile->finished()) {
+            m_indexFile->turnEvents();
+        }
+        written = m_indexFile->placed();
     }
-    m_indexStream.reset();
     m_indexFile.reset();
     if (written) {
         noteWritten(path);
@@ -401,7 +398,6 @@ int HtmlExportRun::writeItemPage(int row) {
 
 void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& paced) {
     // An index not yet in place: its temporary file goes with its writer.
-    m_indexStream.reset();
     m_indexFile.reset();
     // Pictures the copier placed are new names in the images folder.
     QDirIterator it(m_folder + QStringLiteral("/items/images"), QDir::Files | QDir::Hidden | QDir::System);

@@ -17,8 +17,6 @@
 #include <memory>
 
 class CDataGridView;
-class QSaveFile;
-class QTextStream;
 class CItemPreview;
 class CStorage;
 class IImageStore;
@@ -28,6 +26,8 @@ class ImageCopier;
 }
 
 namespace hxreports {
+
+class BackgroundFile;
 
 // Prepares the preview's current template for item pages in `folder`: for a
 // layout other than "default" its resource folder is copied into
@@ -61,10 +61,11 @@ public:
     // Starts the index page and writes the no-image picture.
     void beginIndex();
     // Appends the index row of a grid row (writing its thumbnails). The
-    // page goes to a temporary file beside "index.html" as it grows.
+    // page goes to a temporary file beside "index.html" as it grows, written
+    // by a thread of its own.
     void addIndexRow(int row);
-    // Ends the index page and puts it in place as "index.html"; false when
-    // unwritten.
+    // Ends the index page and puts it in place as "index.html" once it is on
+    // disk, the event loop turning meanwhile; false when unwritten.
     bool writeIndex();
     // Prepares the item-page template once.
     void prepareTemplate(CItemPreview* preview);
@@ -95,8 +96,7 @@ private:
     CStorage* m_storage = nullptr;
     QString m_folder;
     QString m_index; // the part of the index page not yet in its file
-    std::unique_ptr<QSaveFile> m_indexFile;
-    std::unique_ptr<QTextStream> m_indexStream;
+    std::unique_ptr<BackgroundFile> m_indexFile;
     bool m_indexFailed = false;
     QString m_template;
     QList<int> m_columns;

@@ -41,7 +41,7 @@ QString printOnLoad(QString html) {
 FullReportFile::FullReportFile(const QString& path) : m_file(path) {}
 
 bool FullReportFile::open() {
-    return m_file.open(QIODevice::WriteOnly);
+    return m_file.open();
 }
 
 bool FullReportFile::addPage(const QString& page, bool last) {
@@ -53,12 +53,24 @@ bool FullReportFile::addPage(const QString& page, bool last) {
         text.remove(viewportElement());
     }
     m_empty = false;
-    const QByteArray bytes = printOnLoad(text).toUtf8();
-    return m_file.write(bytes) == bytes.size();
+    return m_file.write(printOnLoad(text).toUtf8());
 }
 
-bool FullReportFile::commit() {
-    return m_file.commit();
+void FullReportFile::catchUp(const std::function<bool()>& stopped) {
+    while (m_file.behind() && !stopped()) {
+        m_file.turnEvents();
+    }
+}
+
+bool FullReportFile::commit(const std::function<bool()>& stopped) {
+    m_file.finish();
+    while (!m_file.finished()) {
+        if (stopped() && m_file.drop()) {
+            return false;
+        }
+        m_file.turnEvents();
+    }
+    return m_file.placed();
 }
 
 QString printPageFile() {

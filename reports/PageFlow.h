@@ -3,8 +3,11 @@
 // the preview pages of the items joined by page breaks into one HTML text
 // that asks the web browser to print it once loaded.
 
-#include <QSaveFile>
+#include "reports/ReportOutput.h"
+
 #include <QString>
+
+#include <functional>
 
 namespace hxreports {
 
@@ -19,10 +22,11 @@ void appendItemPage(QString& text, const QString& page, bool keepOneViewport);
 // get 0 mm margins.
 QString printOnLoad(QString html);
 
-// The full report's file, written a page at a time through a temporary
-// beside it that replaces the file only on commit(): a report stopped or
-// failed on the way leaves neither. The file holds what printOnLoad makes
-// of the pages joined by appendItemPage keeping one viewport element.
+// The full report's file, written a page at a time by a thread of its own
+// into a temporary beside it that replaces the file only on commit(): a
+// report stopped or failed on the way leaves neither, and the window's
+// thread never waits on the disk. The file holds what printOnLoad makes of
+// the pages joined by appendItemPage keeping one viewport element.
 class FullReportFile {
 public:
     explicit FullReportFile(const QString& path);
@@ -31,12 +35,18 @@ public:
     // Appends an item page; only the one given as last keeps its viewport
     // element. False once a write failed.
     bool addPage(const QString& page, bool last);
-    // Writes what is left and puts the file in place; false when either failed.
-    bool commit();
+    // While the writer is behind by more than a few megabytes, turns the
+    // event loop until it has caught up or `stopped` answers true.
+    void catchUp(const std::function<bool()>& stopped);
+    // Writes what is left, flushes the file to disk and puts it in place
+    // while the event loop turns; `stopped`, asked after each turn, drops
+    // the file when it answers true before the file is being put in place.
+    // True once the file is in place.
+    bool commit(const std::function<bool()>& stopped);
     QString errorString() const { return m_file.errorString(); }
 
 private:
-    QSaveFile m_file;
+    BackgroundFile m_file;
     bool m_empty = true;
 };
 

@@ -1,0 +1,217 @@
+// A report's file is flushed to disk whole before it is put in place, and the
+// window's events run while that flush waits on the disk. Every flush of
+// this process passes through the definitions of fsync and fdatasync below
+// (the program's calls and Qt's bind to them): they note the flushes of the
+// files in the folder a test watches, hold each one, as a slow disk does,
+// until the window's thread has run an event posted then, and can fail them
+// as a broken disk does.
+#include "tests/mainwindow/ReportWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+using reportwindow::ReportWindow;
+
+namespace {
+
+struct Flush {
+    QString path; // as the system names the file
+    bool onWindowThread = false;
+    bool eventsRan = false; // the window's thread ran an event while it lasted
+    qint64 size = -1;       // the file's size then
+    bool targetThere = false;
+};
+
+struct FlushWatch {
+    QString folder; // the files directly in it are watched
+    QString target; // the report's file
+    int failWith = 0;
+    std::thread::id windowThread = std::this_thread::get_id();
+    std::mutex mutex;
+    QList<Flush> flushes;
+};
+
+std::atomic<FlushWatch*> g_watch{nullptr};
+
+QString openedPath(int fd) {
+    char name[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), name, sizeof name);
+    return length > 0 ? QFile::decodeName(QByteArray(name, int(length))) : QString();
+}
+
+int flushThrough(long call, int fd) {
+    FlushWatch* watch = g_watch.load();
+    const QString path = watch ? openedPath(fd) : QString();
+    if (watch && QFileInfo(path).absolutePath() == watch->folder) {
+        Flush flush;
+        flush.path = path;
+        flush.onWindowThread = std::this_thread::get_id() == watch->windowThread;
+        struct stat info {};
+        flush.size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+        flush.targetThere = QFileInfo::exists(watch->target);
+        if (!flush.onWindowThread) {
+            const auto ran = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+            for (int i = 0; i < 500 && !*ran; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            flush.eventsRan = *ran;
+        }
+        {
+            std::lock_guard<std::mutex> lock(watch->mutex);
+            watch->flushes << flush;
+        }
+        if (watch->failWith != 0) {
+            errno = watch->failWith;
+            return -1;
+        }
+    }
+    return int(::syscall(call, fd));
+}
+
+// Watches the flushes of the files in `folder` while it lives.
+struct WatchedFlushes {
+    FlushWatch watch;
+    WatchedFlushes(const QString& folder, const QString& target, int failWith) {
+        watch.folder = QFileInfo(folder).absoluteFilePath();
+        watch.target = target;
+        watch.failWith = failWith;
+        g_watch = &watch;
+    }
+    ~WatchedFlushes() { g_watch = nullptr; }
+    QList<Flush> flushes() {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        return watch.flushes;
+    }
+};
+
+// One of the reports run with its file's flushes watched: the folder its
+// file goes into, the file, and the flushes seen.
+struct ReportRun {
+    QString folder;
+    QString target;
+    QList<Flush> flushes;
+};
+
+ReportRun runReport(ReportWindow& w, const QString& command, int failWith) {
+    ReportRun run;
+    if (command == QLatin1String("HTML export")) {
+        run.folder = w.dir.filePath(QStringLiteral("export"));
+        run.target = run.folder + QStringLiteral("/index.html");
+        w.content->setFolderFunction([folder = run.folder](const QString&, const QString&) { return folder; });
+    } else {
+        run.folder = w.dir.path();
+        run.target = w.saveName + (command == QLatin1String("full report") ? QStringLiteral(".html")
+                                                                             : QStringLiteral(".pdf"));
+    }
+    WatchedFlushes watched(run.folder, run.target, failWith);
+    if (command == QLatin1String("full report")) {
+        w.content->OnGenFullPDFReport();
+    } else if (command == QLatin1String("HTML export")) {
+        w.content->genHTMLReport(false);
+    } else {
+        w.content->genPDFReport();
+    }
+    run.flushes = watched.flushes();
+    return run;
+}
+
+QByteArray lastBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().right(64) : QByteArray();
+}
+
+const char* const kCommands[] = {"full report", "HTML export", "PDF list report"};
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    return flushThrough(SYS_fsync, fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    return flushThrough(SYS_fdatasync, fd);
+}
+
+class TestReportFlush : public QObject {
+    Q_OBJECT
+private slots:
+    // The file is flushed once, whole, before its name holds it, by another
+    // thread than the window's, whose events run meanwhile; then it is in
+    // place and nothing else is left beside it.
+    void flushedWholeWithTheWindowRunning_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : kCommands) {
+            QTest::addRow("%s", command) << command;
+        }
+    }
+    void flushedWholeWithTheWindowRunning() {
+        QFETCH(QString, command);
+        ReportWindow w;
+        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+            w.record(QString::fromLatin1(name), 1);
+        }
+        w.show();
+        const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const ReportRun run = runReport(w, command, 0);
+        QCOMPARE(w.messages, QStringList());
+        QCOMPARE(run.flushes.size(), 1);
+        const Flush& flush = run.flushes.first();
+        QVERIFY2(!flush.onWindowThread, qPrintable(flush.path));
+        QVERIFY2(flush.eventsRan, "the window's thread ran no event while the file was flushed");
+        QVERIFY(!flush.targetThere);
+        QVERIFY(QFileInfo::exists(run.target));
+        QCOMPARE(flush.size, QFileInfo(run.target).size());
+        QCOMPARE(w.opened.urls().size(), command == QLatin1String("HTML export") ? 0 : 1);
+        QStringList expected = command == QLatin1String("HTML export") ? QStringList{"index.html", "items"} : before;
+        if (command != QLatin1String("HTML export")) {
+            expected << QFileInfo(run.target).fileName();
+        }
+        expected.sort();
+        QCOMPARE(QDir(run.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 expected);
+        const QByteArray tail = lastBytes(run.target);
+        QVERIFY2(tail.contains(command == QLatin1String("PDF list report") ? "%%EOF" : "</html>"), tail.constData());
+    }
+
+    // A flush that fails is reported, and neither the file nor its
+    // temporary is left.
+    void failedFlushIsReported_data() { flushedWholeWithTheWindowRunning_data(); }
+    void failedFlushIsReported() {
+        QFETCH(QString, command);
+        ReportWindow w;
+        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+            w.record(QString::fromLatin1(name), 1);
+        }
+        w.show();
+        const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const ReportRun run = runReport(w, command, EIO);
+        QCOMPARE(run.flushes.size(), 1);
+        QCOMPARE(w.messages, QStringList{"Can't create file!"});
+        QVERIFY(!QFileInfo::exists(run.target));
+        QVERIFY(w.opened.urls().isEmpty());
+        const QStringList left = QDir(run.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (command == QLatin1String("HTML export")) {
+            QVERIFY2(!left.join('|').contains("index"), qPrintable(left.join('|')));
+        } else {
+            QCOMPARE(left, before);
+        }
+    }
+};
+
+HX_TEST(TestReportFlush)
+#include "tst_reportflush.moc"
