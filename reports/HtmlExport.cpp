@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
@@ -399,26 +400,38 @@ int HtmlExportRun::writeItemPage(int row) {
 void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& paced) {
     // An index not yet in place: its temporary file goes with its writer.
     m_indexFile.reset();
+    // A removal takes from microseconds to milliseconds by the disk and its
+    // load, so the caller's turns are spaced by time as well as by count.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    int sinceCall = 0;
+    const auto turn = [&](int removed, int total) {
+        if (paced && (++sinceCall >= kRollbackPace || sinceTurn.elapsed() >= kRollbackPaceMs)) {
+            paced(removed, total);
+            sinceCall = 0;
+            sinceTurn.restart();
+        }
+    };
     // Pictures the copier placed are new names in the images folder.
     QDirIterator it(m_folder + QStringLiteral("/items/images"), QDir::Files | QDir::Hidden | QDir::System);
-    for (int seen = 1; it.hasNext(); ++seen) {
+    while (it.hasNext()) {
         noteWritten(it.next());
-        if (paced && seen % (16 * kRollbackPace) == 0) {
+        if (paced && sinceTurn.elapsed() >= kRollbackPaceMs) {
             paced(0, m_written.size());
+            sinceTurn.restart();
         }
     }
     const QSet<QString> written = std::exchange(m_written, {});
     int removed = 0;
     for (const QString& path : written) {
         QFile::remove(path);
-        if (paced && ++removed % kRollbackPace == 0) {
-            paced(removed, written.size());
-        }
+        turn(++removed, written.size());
     }
     // Deepest first: the layout copy, then "items/images", then "items".
     for (const QString& folder : m_madeFolders) {
         if (folder != m_folder) {
             CDataFile::rmDir(folder);
+            turn(removed, written.size());
         }
     }
     if (paced) {

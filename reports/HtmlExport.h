@@ -75,12 +75,15 @@ public:
     // Removes what this run wrote and the folders it created; files and
     // folders that were there before stay. A run of many items leaves tens
     // of thousands of files: `paced`, when given, is called after every few
-    // hundred of them with how many are gone and how many there are (the
-    // last call with both equal), so the caller can keep its window drawn.
+    // hundred of them or every few milliseconds, whichever comes first, with
+    // how many are gone and how many there are (the last call with both
+    // equal), so the caller can keep its window drawn.
     void rollback(const std::function<void(int removed, int total)>& paced = {});
 
-    // Files removed between two calls of rollback's `paced`.
+    // Files removed at most between two calls of rollback's `paced`, and
+    // the milliseconds after which it is called however few went.
     static constexpr int kRollbackPace = 256;
+    static constexpr int kRollbackPaceMs = 15;
 
 private:
     QString thumbCell(int row);
