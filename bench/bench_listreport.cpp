@@ -20,7 +20,11 @@
 //                     HTML, style sheet, wrapping and thumbnail resources)
 //                     into a PDF, after the report;
 //   ratio             report_s over bare_print_s (target: at most 0.25 at
-//                     10,000 records).
+//                     10,000 records);
+//   file_mb           the size of the report's PDF, in megabytes of 2^20
+//                     bytes (as added_mb);
+//   bare_file_mb      at up to 10,000 records, the size of the bare print's;
+//   file_to_bare      file_mb over bare_file_mb (target: at most 1.1).
 #include "bench/BenchData.h"
 #include "bench/BenchReportWindow.h"
 #include "mainwindow/CDedorazor.h"
@@ -72,6 +76,7 @@ void BM_ListReportPdf(benchmark::State& state) {
     double bareSeconds = 0;
     double addedMb = -1;
     qint64 longestGap = 0;
+    const QString bareTarget = window.dir.filePath(QStringLiteral("bare.pdf"));
     for (auto _ : state) {
         QCoreApplication::processEvents();
         const bench::AddedMemory added;
@@ -112,7 +117,7 @@ void BM_ListReportPdf(benchmark::State& state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageMargins(0.3, 0.3, 0.3, 1.0, QPrinter::Inch);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(window.dir.filePath(QStringLiteral("bare.pdf")));
+        printer.setOutputFileName(bareTarget);
         bare.print(&printer);
         bareSeconds = bench::secondsOf(timer);
     }
@@ -121,6 +126,7 @@ void BM_ListReportPdf(benchmark::State& state) {
         state.SkipWithError("no PDF was written");
         return;
     }
+    const double fileMb = double(QFileInfo(target).size()) / (1024 * 1024); // before the stopped run
     QFile::remove(target);
     bench::stopHalfway(
         state, [&] { content.genPDFReport(); },
@@ -134,9 +140,13 @@ void BM_ListReportPdf(benchmark::State& state) {
     state.counters["per_record_to_1k"] = perRecordAt1k() > 0 ? perRecord / perRecordAt1k() : 0;
     bench::AddedMemory::print(state, "added_mb", addedMb);
     state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["file_mb"] = fileMb;
     if (bareSeconds > 0) {
         state.counters["bare_print_s"] = bareSeconds;
         state.counters["ratio"] = reportSeconds / bareSeconds;
+        const double bareMb = double(QFileInfo(bareTarget).size()) / (1024 * 1024);
+        state.counters["bare_file_mb"] = bareMb;
+        state.counters["file_to_bare"] = bareMb > 0 ? fileMb / bareMb : 0;
     }
 }
 BENCHMARK(BM_ListReportPdf)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
