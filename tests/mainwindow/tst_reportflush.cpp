@@ -3,14 +3,17 @@
 // this process passes through the definitions of fsync and fdatasync below
 // (the program's calls and Qt's bind to them): they note the flushes of the
 // files in the folder a test watches, hold each one, as a slow disk does,
-// until the window's thread has run an event posted then, and can fail them
-// as a broken disk does.
+// until the window's thread has run an event posted then (which may click
+// Stop), and can fail them as a broken disk does.
 #include "tests/mainwindow/ReportWindow.h"
+#include "widgets/CProgressDialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPushButton>
 
 #include <atomic>
 #include <cerrno>
@@ -35,16 +38,24 @@ struct Flush {
     bool targetThere = false;
 };
 
+// What is watched, and what was seen; one for the process, since a file's
+// writer may still be in its flush when the command has returned.
 struct FlushWatch {
+    std::mutex mutex;
+    bool active = false;
     QString folder; // the files directly in it are watched
     QString target; // the report's file
     int failWith = 0;
-    std::thread::id windowThread = std::this_thread::get_id();
-    std::mutex mutex;
+    std::function<void()> duringFlush; // run by the window's thread
+    std::thread::id windowThread;
     QList<Flush> flushes;
+    int running = 0; // watched flushes not yet over
 };
 
-std::atomic<FlushWatch*> g_watch{nullptr};
+FlushWatch& flushWatch() {
+    static FlushWatch watch;
+    return watch;
+}
 
 QString openedPath(int fd) {
     char name[PATH_MAX];
@@ -54,46 +65,91 @@ QString openedPath(int fd) {
 }
 
 int flushThrough(long call, int fd) {
-    FlushWatch* watch = g_watch.load();
-    const QString path = watch ? openedPath(fd) : QString();
-    if (watch && QFileInfo(path).absolutePath() == watch->folder) {
-        Flush flush;
-        flush.path = path;
-        flush.onWindowThread = std::this_thread::get_id() == watch->windowThread;
-        struct stat info {};
-        flush.size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
-        flush.targetThere = QFileInfo::exists(watch->target);
-        if (!flush.onWindowThread) {
-            const auto ran = std::make_shared<std::atomic<bool>>(false);
-            QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
-            for (int i = 0; i < 500 && !*ran; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            flush.eventsRan = *ran;
-        }
-        {
-            std::lock_guard<std::mutex> lock(watch->mutex);
-            watch->flushes << flush;
-        }
-        if (watch->failWith != 0) {
-            errno = watch->failWith;
-            return -1;
+    FlushWatch& watch = flushWatch();
+    QString folder;
+    QString target;
+    int failWith = 0;
+    std::function<void()> duringFlush;
+    std::thread::id windowThread;
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        if (watch.active) {
+            folder = watch.folder;
+            target = watch.target;
+            failWith = watch.failWith;
+            duringFlush = watch.duringFlush;
+            windowThread = watch.windowThread;
         }
     }
-    return int(::syscall(call, fd));
+    const QString path = folder.isEmpty() ? QString() : openedPath(fd);
+    if (folder.isEmpty() || QFileInfo(path).absolutePath() != folder) {
+        return int(::syscall(call, fd));
+    }
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        ++watch.running;
+    }
+    Flush flush;
+    flush.path = path;
+    flush.onWindowThread = std::this_thread::get_id() == windowThread;
+    struct stat info {};
+    flush.size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+    flush.targetThere = QFileInfo::exists(target);
+    if (!flush.onWindowThread) {
+        const auto ran = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            qApp,
+            [ran, duringFlush] {
+                if (duringFlush) {
+                    duringFlush();
+                }
+                *ran = true;
+            },
+            Qt::QueuedConnection);
+        for (int i = 0; i < 500 && !*ran; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        flush.eventsRan = *ran;
+    }
+    const int result = failWith != 0 ? -1 : int(::syscall(call, fd));
+    std::lock_guard<std::mutex> lock(watch.mutex);
+    watch.flushes << flush;
+    --watch.running;
+    if (failWith != 0) {
+        errno = failWith;
+    }
+    return result;
 }
 
 // Watches the flushes of the files in `folder` while it lives.
 struct WatchedFlushes {
-    FlushWatch watch;
-    WatchedFlushes(const QString& folder, const QString& target, int failWith) {
+    WatchedFlushes(const QString& folder, const QString& target, int failWith,
+                   const std::function<void()>& duringFlush) {
+        FlushWatch& watch = flushWatch();
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.active = true;
         watch.folder = QFileInfo(folder).absoluteFilePath();
         watch.target = target;
         watch.failWith = failWith;
-        g_watch = &watch;
+        watch.duringFlush = duringFlush;
+        watch.windowThread = std::this_thread::get_id();
+        watch.flushes.clear();
     }
-    ~WatchedFlushes() { g_watch = nullptr; }
+    ~WatchedFlushes() {
+        FlushWatch& watch = flushWatch();
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.active = false;
+    }
+    // The flushes seen, once those under way are over.
     QList<Flush> flushes() {
+        FlushWatch& watch = flushWatch();
+        const auto over = [&] {
+            std::lock_guard<std::mutex> lock(watch.mutex);
+            return watch.running == 0;
+        };
+        if (!QTest::qWaitFor(over, 10000)) {
+            qWarning("a flush is still under way");
+        }
         std::lock_guard<std::mutex> lock(watch.mutex);
         return watch.flushes;
     }
@@ -107,7 +163,8 @@ struct ReportRun {
     QList<Flush> flushes;
 };
 
-ReportRun runReport(ReportWindow& w, const QString& command, int failWith) {
+ReportRun runReport(ReportWindow& w, const QString& command, int failWith = 0,
+                    const std::function<void()>& duringFlush = {}) {
     ReportRun run;
     if (command == QLatin1String("HTML export")) {
         run.folder = w.dir.filePath(QStringLiteral("export"));
@@ -118,7 +175,7 @@ ReportRun runReport(ReportWindow& w, const QString& command, int failWith) {
         run.target = w.saveName + (command == QLatin1String("full report") ? QStringLiteral(".html")
                                                                              : QStringLiteral(".pdf"));
     }
-    WatchedFlushes watched(run.folder, run.target, failWith);
+    WatchedFlushes watched(run.folder, run.target, failWith, duringFlush);
     if (command == QLatin1String("full report")) {
         w.content->OnGenFullPDFReport();
     } else if (command == QLatin1String("HTML export")) {
@@ -128,6 +185,17 @@ ReportRun runReport(ReportWindow& w, const QString& command, int failWith) {
     }
     run.flushes = watched.flushes();
     return run;
+}
+
+// Clicks Stop in the shown progress box.
+void clickStop() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CProgressDialog*>(window) && window->isVisible()) {
+            if (auto* stop = window->findChild<QPushButton*>(QStringLiteral("reportCancel"))) {
+                stop->click();
+            }
+        }
+    }
 }
 
 QByteArray lastBytes(const QString& path) {
@@ -167,7 +235,7 @@ private slots:
         }
         w.show();
         const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        const ReportRun run = runReport(w, command, 0);
+        const ReportRun run = runReport(w, command);
         QCOMPARE(w.messages, QStringList());
         QCOMPARE(run.flushes.size(), 1);
         const Flush& flush = run.flushes.first();
@@ -210,6 +278,32 @@ private slots:
         } else {
             QCOMPARE(left, before);
         }
+    }
+
+    // Stop clicked while the file is flushed to disk: the report ends there,
+    // with nothing left and nothing said.
+    void stopDuringTheFlushLeavesNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addRow("full report") << "full report";
+        QTest::addRow("HTML export") << "HTML export";
+    }
+    void stopDuringTheFlushLeavesNothing() {
+        QFETCH(QString, command);
+        ReportWindow w;
+        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+            w.record(QString::fromLatin1(name), 1);
+        }
+        w.show();
+        const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const ReportRun run = runReport(w, command, 0, clickStop);
+        QCOMPARE(run.flushes.size(), 1);
+        QVERIFY(run.flushes.first().eventsRan);
+        QCOMPARE(w.messages, QStringList());
+        QVERIFY(w.opened.urls().isEmpty());
+        QVERIFY(!QFileInfo::exists(run.target));
+        QCOMPARE(QDir(run.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 command == QLatin1String("HTML export") ? QStringList() : before);
+        QVERIFY(!w.content->pageProgress);
     }
 };
 
