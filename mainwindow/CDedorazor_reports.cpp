@@ -260,8 +260,11 @@ void CDedorazor::genPDFReport() {
             return;
         }
     }
-    if (!pdf.finish()) {
-        showReportError();
+    // Stop while the file goes to disk still leaves nothing.
+    if (!pdf.finish([this] { return reportStopped; })) {
+        if (!reportStopped) {
+            showReportError();
+        }
         return;
     }
     progress->setValue(100);

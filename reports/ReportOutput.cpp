@@ -370,7 +370,7 @@ bool PdfPages::newPage() {
     return m_painter && m_printer->newPage() && m_printer->printerState() != QPrinter::Error;
 }
 
-bool PdfPages::finish() {
+bool PdfPages::finish(const std::function<bool()>& stopped) {
     if (!m_painter) {
         return false;
     }
@@ -380,7 +380,7 @@ bool PdfPages::finish() {
         QFile::remove(m_tmp);
         return false;
     }
-    return finishPdf(m_tmp, m_path);
+    return finishPdf(m_tmp, m_path, stopped);
 }
 
 void PdfPages::abandon() {
@@ -418,27 +418,29 @@ bool pdfComplete(const QString& path) {
     return file.read(4) == "xref";
 }
 
-bool finishPdf(const QString& tmp, const QString& target) {
+bool finishPdf(const QString& tmp, const QString& target, const std::function<bool()>& stopped) {
     if (!pdfComplete(tmp)) {
         QFile::remove(tmp);
         return false;
     }
     // The flush to disk, and the rename, which frees the blocks of a file
     // it replaces, wait on the disk: the calling thread's events run
-    // meanwhile.
-    return runAside([&] {
-        const QByteArray name = QFile::encodeName(tmp);
+    // meanwhile. A Stop seen during the flush drops the file before it
+    // takes the target's place.
+    const QByteArray name = QFile::encodeName(tmp);
+    const bool synced = runAside([&] {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
         if (fd >= 0) {
             ::close(fd);
         }
-        if (!synced) {
-            ::unlink(name.constData());
-            return false;
-        }
-        return replaceFile(tmp, target);
+        return ok;
     });
+    if (!synced || (stopped && stopped())) {
+        runAside([&] { return ::unlink(name.constData()) == 0; });
+        return false;
+    }
+    return runAside([&] { return replaceFile(tmp, target); });
 }
 
 bool setDesignPaper(QPrinter* printer, const QSizeF& pageUnits) {

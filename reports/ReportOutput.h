@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -90,8 +91,9 @@ public:
     // Ends the page and starts the next; false when the printer failed.
     bool newPage();
     // Ends the file and puts it in place as finishPdf does; false (nothing
-    // left but what was there) when it could not be written whole.
-    bool finish();
+    // left but what was there) when it could not be written whole or
+    // `stopped` answered true after its flush.
+    bool finish(const std::function<bool()>& stopped = {});
     // Ends the file unfinished and removes it.
     void abandon();
 
@@ -110,8 +112,9 @@ bool pdfComplete(const QString& path);
 // Puts a PDF written to tmp in place of target once it is complete and on
 // disk; otherwise removes tmp and returns false, target left as it was. The
 // flush and the rename run on a thread of their own while the calling
-// thread's event loop turns.
-bool finishPdf(const QString& tmp, const QString& target);
+// thread's event loop turns; `stopped`, when given, is asked once the flush
+// is over: true removes tmp instead (false returned).
+bool finishPdf(const QString& tmp, const QString& target, const std::function<bool()>& stopped = {});
 
 // Gives the printer the paper a designed page was laid out on (its size in
 // page units, four to the millimetre): that size, a standard paper when it

@@ -286,6 +286,7 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addRow("full report") << "full report";
         QTest::addRow("HTML export") << "HTML export";
+        QTest::addRow("PDF list report") << "PDF list report";
     }
     void stopDuringTheFlushLeavesNothing() {
         QFETCH(QString, command);
