@@ -39,6 +39,8 @@ import subprocess
 import sys
 import tempfile
 
+from listpages import read_pgm
+
 DPI = 144
 WORD = re.compile(r'<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>')
 # A pixel darker than this is ink: text, a border or a picture.
@@ -63,20 +65,8 @@ def first_page_pixels(pdf):
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run(["pdftoppm", "-r", str(DPI), "-gray", "-f", "1", "-l", "1", pdf, os.path.join(folder, "p")],
                        check=True)
-        name = os.path.join(folder, os.listdir(folder)[0])
-        with open(name, "rb") as f:
-            data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    assert fields[0] == b"P5", fields[0]
-    width, height = int(fields[1]), int(fields[2])
-    ink = data[pos + 1:].translate(bytes(1 if v < INK else 0 for v in range(256)))
+        width, height, data = read_pgm(os.path.join(folder, os.listdir(folder)[0]))
+    ink = data.translate(bytes(1 if v < INK else 0 for v in range(256)))
     return width, height, ink
 
 

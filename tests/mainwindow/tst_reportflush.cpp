@@ -205,6 +205,15 @@ QByteArray lastBytes(const QString& path) {
 
 const char* const kCommands[] = {"full report", "HTML export", "PDF list report"};
 
+// Shows the window with three records; gives the names in its folder then.
+QStringList showThreeRecords(ReportWindow& w) {
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        w.record(QString::fromLatin1(name), 1);
+    }
+    w.show();
+    return QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 extern "C" int fsync(int fd) {
@@ -230,11 +239,7 @@ private slots:
     void flushedWholeWithTheWindowRunning() {
         QFETCH(QString, command);
         ReportWindow w;
-        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            w.record(QString::fromLatin1(name), 1);
-        }
-        w.show();
-        const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before = showThreeRecords(w);
         const ReportRun run = runReport(w, command);
         QCOMPARE(w.messages, QStringList());
         QCOMPARE(run.flushes.size(), 1);
@@ -262,11 +267,7 @@ private slots:
     void failedFlushIsReported() {
         QFETCH(QString, command);
         ReportWindow w;
-        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            w.record(QString::fromLatin1(name), 1);
-        }
-        w.show();
-        const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before = showThreeRecords(w);
         const ReportRun run = runReport(w, command, EIO);
         QCOMPARE(run.flushes.size(), 1);
         QCOMPARE(w.messages, QStringList{"Can't create file!"});
@@ -291,11 +292,7 @@ private slots:
     void stopDuringTheFlushLeavesNothing() {
         QFETCH(QString, command);
         ReportWindow w;
-        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            w.record(QString::fromLatin1(name), 1);
-        }
-        w.show();
-        const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before = showThreeRecords(w);
         const ReportRun run = runReport(w, command, 0, clickStop);
         QCOMPARE(run.flushes.size(), 1);
         QVERIFY(run.flushes.first().eventsRan);
