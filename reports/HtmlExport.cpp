@@ -424,7 +424,11 @@ void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& 
     const QSet<QString> written = std::exchange(m_written, {});
     int removed = 0;
     for (const QString& path : written) {
-        QFile::remove(path);
+        if (m_remove) {
+            m_remove(path);
+        } else {
+            QFile::remove(path);
+        }
         turn(++removed, written.size());
     }
     // Deepest first: the layout copy, then "items/images", then "items".

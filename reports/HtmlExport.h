@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CDataGridView;
 class CItemPreview;
@@ -85,6 +86,11 @@ public:
     static constexpr int kRollbackPace = 256;
     static constexpr int kRollbackPaceMs = 15;
 
+    // Removes one file of the run on a rollback, true when it went;
+    // QFile::remove unless set (tests stand a slow disk in for it).
+    using RemoveFunction = std::function<bool(const QString& path)>;
+    void setRemoveFunction(RemoveFunction f) { m_remove = std::move(f); }
+
 private:
     QString thumbCell(int row);
     // Called before a file of the run is written: a file already there that
@@ -108,6 +114,7 @@ private:
     QSet<QString> m_written; // files this run wrote that were not there before
     QStringList m_madeFolders;
     std::unique_ptr<Csv::ImageCopier> m_images;
+    RemoveFunction m_remove;
 };
 
 } // namespace hxreports

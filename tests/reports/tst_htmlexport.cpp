@@ -7,8 +7,11 @@
 #include "tests/reports/CsvFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -199,6 +202,51 @@ private slots:
         QCOMPARE(events, ssize_t(-1)); // nothing opened the other folder
         QCOMPARE(entriesBelow(folder), (QStringList{"Documents/", "Documents/deep/", "Documents/deep/letter.txt",
                                                     "index.html"}));
+    }
+
+    // On a slow disk each removal of a rollback takes milliseconds: the
+    // window, which turns in `paced`, still turns every few milliseconds
+    // all through the removal, not only once a few hundred files are gone.
+    void slowRollbackKeepsTurning() {
+        CsvFixture f;
+        const QString folder = f.dir.path() + QStringLiteral("/export");
+        hxreports::HtmlExportRun run(nullptr, f.df.get(), nullptr, folder);
+        QVERIFY(run.prepareFolders());
+        // Pictures the run copied: more than kRollbackPace of them.
+        constexpr int kPictures = 300;
+        for (int i = 0; i < kPictures; ++i) {
+            putFile(folder + QStringLiteral("/items/images/img%1.jpg").arg(i, 8, 16, QLatin1Char('0')), "jpg");
+        }
+        constexpr int kRemoveMs = 4;
+        int removals = 0;
+        run.setRemoveFunction([&](const QString& path) {
+            ++removals;
+            QThread::msleep(kRemoveMs);
+            return QFile::remove(path);
+        });
+        QElapsedTimer clock;
+        QList<qint64> at;  // ms from the start at each call, and at the return
+        QStringList calls; // "ms:removed" of each call, for a failure's message
+        clock.start();
+        run.rollback([&](int removed, int) {
+            at << clock.elapsed();
+            calls << QStringLiteral("%1:%2").arg(at.last()).arg(removed);
+        });
+        at << clock.elapsed();
+        qint64 longest = 0;
+        for (int i = 0; i < at.size(); ++i) {
+            longest = std::max(longest, at.at(i) - (i > 0 ? at.at(i - 1) : 0));
+        }
+        QCOMPARE(removals, kPictures);
+        QCOMPARE(entriesBelow(folder), QStringList());
+        // Turned by time, the gap is kRollbackPaceMs and one removal, about
+        // 20 ms; turned only by count, at least kRollbackPace removals, over
+        // 1 s here. The bound is a fifth of that, ten times the paced gap,
+        // so a loaded machine's stalls do not fail it.
+        QVERIFY2(longest < hxreports::HtmlExportRun::kRollbackPace * kRemoveMs / 5,
+                 qPrintable(QStringLiteral("the longest gap between turns was %1 ms; turns at ms:removed %2")
+                                .arg(longest)
+                                .arg(calls.join(QLatin1Char(' ')))));
     }
 };
 
