@@ -237,6 +237,11 @@ void CDedorazor::genPDFReport() {
                            QPrinter::Inch);
     if (!report.fitToPage(nullptr, &printer,
                           [&](int done) { return advance(readShare + fitShare * done * perRow); })) {
+        // A page that cannot hold the table readably prints nothing.
+        if (!report.errorString().isEmpty()) {
+            progress->hide();
+            inform(report.errorString(), t("Message"));
+        }
         return;
     }
     hxreports::PdfPages pdf(&printer, path);

@@ -69,6 +69,9 @@ ListGeometry::ListGeometry(QPaintDevice* device) {
     if (device && device->logicalDpiY() > 0) {
         scale = double(device->logicalDpiY()) / qt_defaultDpiY();
         width = device->width();
+        // The page's number takes a line of its font and 5 points above it.
+        const QFontMetricsF number(numberFont(), device);
+        tableHeight = device->height() - number.height() - 5.0 * device->logicalDpiY() / 72;
     }
     border = toDevice(kBorder);
     spacing = toDevice(kSpacing);
@@ -126,8 +129,6 @@ struct ListPages::Row {
 
 ListPages::ListPages(const ListReport* table, QPaintDevice* device)
     : m_table(table), m_device(device), m_geometry(device) {
-    const QFontMetricsF number(ListGeometry::numberFont(), device);
-    m_tableHeight = device->height() - number.height() - 5.0 * device->logicalDpiY() / 72;
     m_lineGap = QFontMetricsF(ListGeometry::bodyFont(), device).leading();
     double x = m_geometry.border + m_geometry.spacing;
     for (int c = 0; c < table->columnCount(); ++c) {
@@ -137,8 +138,8 @@ ListPages::ListPages(const ListReport* table, QPaintDevice* device)
     }
     m_tableWidth = x + m_geometry.border;
     m_header = layOut(0);
-    m_head = m_geometry.border + m_geometry.spacing / 2 + m_header->span;
-    m_foot = m_geometry.spacing / 2 + m_geometry.border;
+    m_head = m_geometry.tableTop() + m_header->span;
+    m_foot = m_geometry.tableFoot();
 }
 
 ListPages::~ListPages() = default;
@@ -150,9 +151,6 @@ bool ListPages::atEnd() const {
 std::unique_ptr<ListPages::Row> ListPages::layOut(int r) const {
     auto row = std::make_unique<Row>();
     const bool header = r == 0;
-    const QFont font = header ? ListGeometry::headerFont() : ListGeometry::bodyFont();
-    QTextOption option(header ? Qt::AlignHCenter : Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
     row->cells.resize(m_space.size());
     for (int c = 0; c < m_space.size(); ++c) {
         Row::Cell& cell = row->cells[c];
@@ -189,24 +187,33 @@ std::unique_ptr<ListPages::Row> ListPages::layOut(int r) const {
             }
             endLine(sizes.size());
         } else {
-            const QString text = m_table->shownText(r, c);
-            cell.text = std::make_unique<QTextLayout>(text.isEmpty() ? QString(QChar(0x00a0)) : text, font, m_device);
-            cell.text->setTextOption(option);
-            cell.text->setCacheEnabled(true);
-            cell.text->beginLayout();
-            double y = 0;
-            for (QTextLine line = cell.text->createLine(); line.isValid(); line = cell.text->createLine()) {
-                line.setLineWidth(space);
-                line.setPosition(QPointF(0, y));
-                height = y + line.height();
-                y += std::ceil(line.ascent() + line.descent() + line.leading());
-            }
-            cell.text->endLayout();
+            cell.text = layOutText(m_table->shownText(r, c), header, m_device, space, &height);
         }
         row->content = std::max(row->content, height);
     }
-    row->span = row->content + 2 * (m_geometry.padding + m_geometry.border) + m_geometry.spacing;
+    row->span = row->content + m_geometry.rowFrame();
     return row;
+}
+
+std::unique_ptr<QTextLayout> ListPages::layOutText(const QString& text, bool header, QPaintDevice* device,
+                                                   double space, double* height) {
+    const QFont font = header ? ListGeometry::headerFont() : ListGeometry::bodyFont();
+    QTextOption option(header ? Qt::AlignHCenter : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    auto layout = std::make_unique<QTextLayout>(text.isEmpty() ? QString(QChar(0x00a0)) : text, font, device);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    double y = 0;
+    *height = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(space);
+        line.setPosition(QPointF(0, y));
+        *height = y + line.height();
+        y += std::ceil(line.ascent() + line.descent() + line.leading());
+    }
+    layout->endLayout();
+    return layout;
 }
 
 double ListPages::lineCut(const Row& row, double from, double limit) const {
@@ -231,7 +238,10 @@ double ListPages::lineCut(const Row& row, double from, double limit) const {
             }
         }
     }
-    return cut > from ? cut : limit;
+    // A cut that leaves no line above it would give a page of padding
+    // alone: the row is then cut at the limit, through a line or picture
+    // higher than the room.
+    return cut > std::max(from, top) ? cut : limit;
 }
 
 void ListPages::drawRow(QPainter* painter, const Band& band) const {
@@ -295,7 +305,7 @@ void ListPages::drawFrame(QPainter* painter, const std::vector<Band>& bands, dou
 
 void ListPages::drawNextPage(QPainter* painter) {
     ++m_pages;
-    const double room = std::max(1.0, m_tableHeight - m_head - m_foot);
+    const double room = std::max(1.0, m_geometry.tableHeight - m_head - m_foot);
     // The page's rows are placed first and drawn once all are known: the
     // borders of the whole page, then the rows' lines and pictures.
     std::vector<std::unique_ptr<Row>> placed; // the rows that end on this page, until drawn

@@ -50,12 +50,20 @@ struct ListGeometry {
     double columnsRoom(int columns) const;
     // What columns of these CSS widths take of that room.
     double columnsWidth(const QVector<int>& css) const;
+    // What a row adds to its highest cell's content: padding, borders and
+    // the space between rows.
+    double rowFrame() const { return 2 * (padding + border) + spacing; }
+    // The band above the header row (the table's border and half the
+    // spacing) and the one below the last row.
+    double tableTop() const { return border + spacing / 2; }
+    double tableFoot() const { return spacing / 2 + border; }
 
     double scale = 1; // device units per CSS pixel
     double border = 0;
     double spacing = 0;
     double padding = 0;
-    double width = 0; // the device's printable width
+    double width = 0;       // the device's printable width
+    double tableHeight = 0; // what a page gives the table: its printable height less the line for its number
 };
 
 class ListPages {
@@ -74,10 +82,18 @@ public:
     // the top left of the printable area.
     void drawNextPage(QPainter* painter);
 
+    // A cell's text laid out in a column `space` device units wide, as a
+    // page draws it: a header centred in its bold font, a value left
+    // aligned, lines broken at blanks and at line separators. *height is
+    // the height of its lines.
+    static std::unique_ptr<QTextLayout> layOutText(const QString& text, bool header, QPaintDevice* device, double space,
+                                                   double* height);
+
     // Where a page ends inside a row higher than the room left: the lowest
     // place at or above `limit` (both from the row's top) that cuts none of
-    // its lines or pictures in two, or `limit` when one line is higher than
-    // the room. Exposed for the page's own use and its tests' comparison.
+    // its lines or pictures in two, or `limit` when that would leave no line
+    // above the cut (a line or picture higher than the room). Exposed for
+    // the page's own use and its tests' comparison.
     struct Row;
     double lineCut(const Row& row, double from, double limit) const;
 
@@ -99,7 +115,6 @@ private:
     const ListReport* m_table = nullptr;
     QPaintDevice* m_device = nullptr;
     ListGeometry m_geometry;
-    double m_tableHeight = 0;
     QVector<double> m_columnLeft; // per column, its cell's left border
     QVector<double> m_space;      // per column, its content's width
     double m_tableWidth = 0;

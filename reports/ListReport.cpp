@@ -4,13 +4,17 @@
 #include "images/CStorage.h"
 #include "reports/ListPages.h"
 #include "reports/ReportGrid.h"
+#include "settings/StaticTranslate.h"
 #include "views/CDataGridView.h"
 #include "widgets/InertText.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QUrl>
 
@@ -23,6 +27,8 @@ namespace hxreports {
 namespace {
 
 const QLatin1String listCrlf("\r\n");
+// What a value or header that is cut ends with.
+const QChar kMark(0x2026);
 
 QString tableHead() {
     return QLatin1String("<head><style type=\"text/css\">") + listCrlf + QLatin1String("td {") + listCrlf +
@@ -95,9 +101,9 @@ QVector<double> fillToLevel(const QVector<double>& floor, const QVector<double>&
 
 // What a column needs of the page's width (CSS pixels of content).
 struct ColumnNeeds {
-    QVector<double> picture;    // its widest picture (0: none)
-    QVector<double> floor;      // the least it takes: its widest picture, a letter of its header, a letter and a
-                                // mark of its values (or their width when narrower)
+    QVector<double> least;      // what it takes at the least: the mark, its widest picture
+    QVector<double> floor;      // what it takes while the page has room: that, a letter of its header, a letter
+                                // and a mark of its values (or their width when narrower)
     QVector<double> valueWords; // its values' longest word (its pictures side by side), no less than its floor
     QVector<double> words;      // the wider of that and its header's longest word
     QVector<double> values;     // its widest value on one line, no less than its words
@@ -119,8 +125,7 @@ double sumOf(const QVector<double>& v) {
 // the rest as water fills by their longest words. Otherwise the values'
 // longest words are cut first, down to a common length, none below its
 // floor (the headers then break inside their words); where not even the
-// floors fit, the pictures keep their width and the other columns share
-// the rest alike.
+// floors fit, none below its least width.
 QVector<double> shareWidths(const ColumnNeeds& need, double room, QVector<double>* keep) {
     const int n = need.whole.size();
     const double sumWhole = sumOf(need.whole);
@@ -153,11 +158,9 @@ QVector<double> shareWidths(const ColumnNeeds& need, double room, QVector<double
         *keep = need.valueWords;
         return fillToLevel(need.valueWords, need.words, room);
     }
-    *keep = sumOf(need.floor) <= room ? need.floor : need.picture;
+    *keep = sumOf(need.floor) <= room ? need.floor : need.least;
     if (sumOf(*keep) > room) {
-        // Not even the pictures fit: all alike.
-        *keep = QVector<double>(n, 0);
-        return QVector<double>(n, room / std::max(1, n));
+        return *keep; // the caller has made sure that the least widths fit
     }
     return fillToLevel(*keep, need.valueWords, room);
 }
@@ -167,10 +170,11 @@ QVector<double> shareWidths(const ColumnNeeds& need, double room, QVector<double
 // needs keeps it; pixels are then taken back first where a column has more
 // than its values need, then from the columns that lack room anyway, then
 // from the others, none below what it keeps while another can give (a
-// longest word stays whole); or given to the columns whose values lack room,
-// then to those whose headers do, so that the table spans its room exactly.
+// longest word stays whole) and none ever below its least width; or given
+// to the columns whose values lack room, then to those whose headers do, so
+// that the table spans its room exactly.
 QVector<int> wholePixels(const QVector<double>& widths, const QVector<double>& need, const QVector<double>& whole,
-                         const QVector<double>& keep, int total) {
+                         const QVector<double>& keep, const QVector<double>& least, int total) {
     const int n = widths.size();
     QVector<int> pixels(n);
     int sum = 0;
@@ -189,7 +193,7 @@ QVector<int> wholePixels(const QVector<double>& widths, const QVector<double>& n
         while (sum > total) {
             int pick = -1;
             for (int i = 0; i < n; ++i) {
-                const int lowest = keeping ? std::max(1, int(std::ceil(keep[i] - 1e-6))) : 1;
+                const int lowest = std::max(1, int(std::ceil((keeping ? keep[i] : least[i]) - 1e-6)));
                 if (pixels[i] > lowest && (pick < 0 || takeBackFirst(i) > takeBackFirst(pick))) {
                     pick = i;
                 }
@@ -294,6 +298,8 @@ void ListReport::clear() {
     m_pictureSizes = {};
     m_widths.clear();
     m_space.clear();
+    m_headers.clear();
+    m_error.clear();
     m_scaled.clear();
 }
 
@@ -373,6 +379,9 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     if (m_columns == 0 || !device || device->logicalDpiX() <= 0 || rowCount() < 1) {
         return true;
     }
+    m_error.clear();
+    m_widths.clear();
+    m_headers.clear();
     const ListGeometry geometry(device);
     m_toCss = 1 / geometry.scale;
     m_bodyMetrics = std::make_unique<QFontMetricsF>(ListGeometry::bodyFont(), device);
@@ -432,18 +441,34 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     const double roomCss = geometry.columnsRoom(columns) * m_toCss;
     const double padding = 2 * ListGeometry::kPadding;
     const double room = std::max(double(columns), roomCss - columns * padding);
-    // No column is narrower than its widest picture, than a letter of its
+    // Every column takes at least the mark beside its padding, so that a
+    // value that does not fit prints its first letters and the mark, or
+    // the mark alone, never nothing; and a picture column its widest
+    // picture. The mark's room is rounded to the nearest whole pixel (it
+    // may reach into its own padding by less than half a pixel). A page
+    // that cannot give every column that much prints nothing.
+    const double mark = pieceWidth(QString(kMark), false) * m_toCss;
+    QVector<double> least(columns);
+    QVector<int> leastPixels(columns);
+    for (int c = 0; c < columns; ++c) {
+        leastPixels[c] = std::max(int(std::lround(mark + padding)), int(std::ceil(picture[c] + padding - 1e-6)));
+        least[c] = leastPixels[c] - padding;
+    }
+    if (columnsThatFit(geometry, leastPixels) < columns) {
+        m_error = tooManyColumns(device, leastPixels);
+        return false;
+    }
+    // While the page has room, no column is narrower than a letter of its
     // header, or than a letter and a mark of its values (their width when
-    // they are narrower still, as a quantity of 1), unless so many columns
-    // would not fit the page: no column is placed beyond it.
+    // they are narrower still, as a quantity of 1).
     const double narrowest = std::min(pieceWidth(QStringLiteral("W\u2026"), false) * m_toCss, room / columns);
     const double letter = std::min(pieceWidth(QStringLiteral("W"), true) * m_toCss, room / columns);
     ColumnNeeds needs;
     for (int c = 0; c < columns; ++c) {
-        const double floor = std::max({picture[c], std::min(narrowest, values[c]), std::min(letter, headWord[c])});
+        const double floor = std::max({least[c], std::min(narrowest, values[c]), std::min(letter, headWord[c])});
         const double words = std::max({floor, valueWord[c], headWord[c]});
         const double value = std::max(words, values[c]);
-        needs.picture << picture[c];
+        needs.least << least[c];
         needs.floor << floor;
         needs.valueWords << std::max(floor, valueWord[c]);
         needs.words << words;
@@ -460,12 +485,13 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
         need[c] = needs.values[c] + padding;
         whole[c] = needs.whole[c] + padding;
         keep[c] += padding;
+        least[c] += padding;
     }
     // The table spans the printable width, and never passes it: whole
     // pixels that fill the room, less where the device's rounding of the
     // columns would go past.
     for (int total = int(std::floor(roomCss)); total >= columns; --total) {
-        m_widths = wholePixels(widths, need, whole, keep, total);
+        m_widths = wholePixels(widths, need, whole, keep, least, total);
         if (geometry.columnsWidth(m_widths) <= geometry.columnsRoom(columns)) {
             break;
         }
@@ -473,6 +499,9 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
     m_space.resize(columns);
     for (int c = 0; c < columns; ++c) {
         m_space[c] = geometry.contentWidth(m_widths[c]);
+    }
+    if (!fitHeaders(device, geometry)) {
+        return false;
     }
     if (document) {
         // Lines break at blanks only: every piece fits its column now, and
@@ -483,6 +512,115 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
         setDocument(document);
     }
     return true;
+}
+
+int ListReport::columnsThatFit(const ListGeometry& geometry, QVector<int> pixels) {
+    std::sort(pixels.begin(), pixels.end());
+    QVector<int> taken;
+    for (const int width : qAsConst(pixels)) {
+        taken << width;
+        if (geometry.columnsWidth(taken) > geometry.columnsRoom(taken.size())) {
+            return taken.size() - 1;
+        }
+    }
+    return taken.size();
+}
+
+QString ListReport::tooManyColumns(QPaintDevice* device, const QVector<int>& leastPixels) const {
+    const ListGeometry geometry(device);
+    const int fit = columnsThatFit(geometry, leastPixels);
+    auto* paged = dynamic_cast<QPagedPaintDevice*>(device);
+    if (!paged) {
+        return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the "
+                                                 "grid fit across the page. Hide %3 columns in the grid to print it."))
+            .arg(fit)
+            .arg(m_columns)
+            .arg(m_columns - fit);
+    }
+    QPageLayout layout = paged->pageLayout();
+    const QString paper = layout.pageSize().name();
+    if (layout.orientation() == QPageLayout::Landscape) {
+        return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the "
+                                                 "grid fit across %3 paper in landscape. Hide %4 columns in the grid, "
+                                                 "or choose narrower margins, to print it."))
+            .arg(fit)
+            .arg(m_columns)
+            .arg(paper)
+            .arg(m_columns - fit);
+    }
+    // How many would fit across the same paper turned.
+    layout.setOrientation(QPageLayout::Landscape);
+    ListGeometry turned = geometry;
+    turned.width = layout.paintRectPixels(device->logicalDpiX()).width();
+    return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the grid "
+                                             "fit across %3 paper in portrait, %4 in landscape. Hide columns in the "
+                                             "grid, or choose landscape, to print it."))
+        .arg(fit)
+        .arg(m_columns)
+        .arg(paper)
+        .arg(columnsThatFit(turned, leastPixels));
+}
+
+bool ListReport::fitHeaders(QPaintDevice* device, const ListGeometry& geometry) {
+    // A page holds the table's top, the header row, at least one line of a
+    // row and the table's bottom; the header row takes at most half of it.
+    double line = 0;
+    ListPages::layOutText(QString(), false, device, m_space.value(0), &line);
+    const double rowsRoom = geometry.tableHeight - geometry.tableTop() - geometry.tableFoot() - 2 * geometry.rowFrame();
+    const double headRoom = std::min(geometry.tableHeight / 2 - geometry.tableTop() - geometry.rowFrame(),
+                                     rowsRoom - line);
+    m_headers = QVector<QString>(m_columns);
+    double head = 0;
+    for (int c = 0; c < m_columns; ++c) {
+        m_headers[c] = headerLines(whiteStars(cellText(0, c)), m_space[c]);
+        double height = 0;
+        const auto layout = ListPages::layOutText(m_headers[c], true, device, m_space[c], &height);
+        if (height > headRoom && layout->lineCount() > 1) {
+            m_headers[c] = cutHeader(*layout, headRoom, m_space[c]);
+            ListPages::layOutText(m_headers[c], true, device, m_space[c], &height);
+        }
+        head = std::max(head, height);
+    }
+    if (head + line > rowsRoom) {
+        auto* paged = dynamic_cast<QPagedPaintDevice*>(device);
+        const QPageLayout layout = paged ? paged->pageLayout() : QPageLayout();
+        m_error = StaticTranslate::t(QStringLiteral("The list cannot be printed: with these margins, %1 paper in %2 "
+                                                    "leaves no room for the list's header and one row. Choose "
+                                                    "narrower margins or larger paper to print it."))
+                      .arg(paged ? layout.pageSize().name() : QStringLiteral("the"))
+                      .arg(layout.orientation() == QPageLayout::Landscape ? StaticTranslate::t(QStringLiteral("landscape"))
+                                                                          : StaticTranslate::t(QStringLiteral("portrait")));
+        m_headers.clear();
+        return false;
+    }
+    return true;
+}
+
+QString ListReport::cutHeader(const QTextLayout& layout, double room, double space) const {
+    // The lines that end within the room, one at least.
+    int lines = 1;
+    while (lines < layout.lineCount()) {
+        const QTextLine next = layout.lineAt(lines);
+        if (next.y() + next.height() > room) {
+            break;
+        }
+        ++lines;
+    }
+    const QTextLine last = layout.lineAt(lines - 1);
+    const QString text = layout.text();
+    const int lastStart = last.textStart();
+    QString shown = text.mid(lastStart, last.textLength());
+    while (!shown.isEmpty() && (shown.back() == QChar(QChar::LineSeparator) || shown.back().isSpace())) {
+        shown.chop(1);
+    }
+    // The last line keeps as many of its letters as fit beside the mark.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
+    letters.toEnd();
+    while (!shown.isEmpty() && m_headMetrics->horizontalAdvance(shown + kMark) > space) {
+        const int cut = letters.toPreviousBoundary();
+        shown = shown.left(std::max(0, cut));
+    }
+    return text.left(lastStart) + shown + kMark;
 }
 
 QString ListReport::headerLines(const QString& text, double space) const {
@@ -526,11 +664,16 @@ QString ListReport::fitted(int row, int column) const {
     }
     const double space = m_space.value(column);
     if (row == 0) {
-        return headerLines(text, space);
+        return m_headers.value(column, text);
     }
-    // A piece longer than its column is elided to it, with a mark.
+    // A piece longer than its column is elided to it, with a mark; a column
+    // is never narrower than the mark, but for the rounding of its width.
     const auto elide = [&](const QString& piece) {
-        return pieceWidth(piece, false) <= space ? piece : m_bodyMetrics->elidedText(piece, Qt::ElideRight, space);
+        if (pieceWidth(piece, false) <= space) {
+            return piece;
+        }
+        const QString elided = m_bodyMetrics->elidedText(piece, Qt::ElideRight, space);
+        return elided.isEmpty() ? QString(kMark) : elided;
     };
     if (isNumberText(text)) {
         // A blank inside a number does not break the line.

@@ -29,8 +29,11 @@ class CStorage;
 class QFontMetricsF;
 class QPaintDevice;
 class InertTextDocument;
+class QTextLayout;
 
 namespace hxreports {
+
+struct ListGeometry;
 
 class ListReport {
 public:
@@ -49,11 +52,16 @@ public:
     // Fits the columns to the printable width of `device` (its page layout
     // set): columns share the width by need (below), text wraps only at
     // blanks, a word longer than its column is elided with a mark, and a
-    // number stays on one line, whole or elided. A header is never cut: it
-    // wraps at its blanks, and inside a word wider than its column, so that
-    // every letter of it is printed; the header row is as tall as its
-    // tallest header. With a document, the fitted table's HTML is set into
-    // it. False when progress stopped the run.
+    // number stays on one line, whole or elided. A header wraps at its
+    // blanks, and inside a word wider than its column, so that every letter
+    // of it is printed; the header row is as tall as its tallest header,
+    // but never more than half of the table's height on a page: a header
+    // that would be taller is cut there, its last line ending with the mark
+    // (the one case where a header is cut). With a document, the fitted table's HTML is set into it.
+    // False when progress stopped the run, or when the page cannot print
+    // the table readably (errorString() then says why): where it cannot
+    // give every column the room of the mark (a picture column its widest
+    // picture), or has no room for a line of the header and one of a row.
     //
     // Sharing by need: while the page has room for every column's longest
     // word, the headers' words included, each column keeps its longest word
@@ -69,8 +77,12 @@ public:
     // a common length, and the headers break inside their words to the
     // widths their values leave. No column is narrower than its widest
     // picture, a letter of its header, or a letter and a mark of its values
-    // while the page has room for that.
+    // while the page has room for that, nor ever narrower than the mark.
     bool fitToPage(InertTextDocument* document, QPaintDevice* device, const Progress& progress = {});
+
+    // Why the last fitToPage could not fit the table to its page, in words
+    // for the user; empty when it could.
+    const QString& errorString() const { return m_error; }
 
     // The fitted table's HTML (the table before fitting until fitToPage
     // ran); made when asked, as it holds every row.
@@ -107,6 +119,17 @@ private:
     // units prints, joined by line separators: at blanks, and inside a word
     // wider than the column, after as many letters as fit (one at least).
     QString headerLines(const QString& text, double space) const;
+    // Breaks the headers into their lines, cut to the header row's room
+    // on a page; false (with m_error) when the page has no room for a line
+    // of the header and one of a row.
+    bool fitHeaders(QPaintDevice* device, const ListGeometry& geometry);
+    // A header laid out in `layout` cut to its lines that end within `room`
+    // (one at least), the last ending with the mark.
+    QString cutHeader(const QTextLayout& layout, double room, double space) const;
+    // How many columns of these least widths (CSS pixels) fit across the
+    // page, the narrowest first.
+    static int columnsThatFit(const ListGeometry& geometry, QVector<int> pixels);
+    QString tooManyColumns(QPaintDevice* device, const QVector<int>& leastPixels) const;
     double pieceWidth(const QString& piece, bool header) const;
     QString tableHtml(bool fittedText) const;
     void setDocument(InertTextDocument* document) const;
@@ -132,6 +155,8 @@ private:
     // Fitting: the printer's metrics and the widths.
     QVector<int> m_widths;
     QVector<double> m_space;  // per column, the content width in device units
+    QVector<QString> m_headers; // per column, its header's fitted lines
+    QString m_error;
     double m_toCss = 1;       // device units to CSS pixels
     std::unique_ptr<QFontMetricsF> m_bodyMetrics;
     std::unique_ptr<QFontMetricsF> m_headMetrics;

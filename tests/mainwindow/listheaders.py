@@ -24,6 +24,10 @@ Prints one JSON object:
     outside:  the header words whose box passes the header row's top or
               bottom (a header cut by the row's height);
     rowOutside: the same for the first body row's words;
+    rowCells: per column, the words of the first body row that lie in it,
+              joined by blanks (top down, left to right);
+    overlaps: the pairs of words on the page whose boxes overlap (letters
+              drawn over each other), as "word/word";
     heads:    per caption: the words printed in its column (top down, left
               to right), the number of lines they take, "letters" (the
               printed letters, blanks aside, are the caption's letters in
@@ -70,6 +74,20 @@ def first_page_pixels(pdf):
     return width, height, ink
 
 
+def overlapping(words, slack=0.3):
+    """The pairs of words whose boxes overlap by more than slack (pt) both
+    across and down."""
+    pairs = []
+    ordered = sorted(words)
+    for i, a in enumerate(ordered):
+        for b in ordered[i + 1:]:
+            if b[0] >= a[2] - slack:
+                break
+            if min(a[3], b[3]) - max(a[1], b[1]) > slack and min(a[2], b[2]) - max(a[0], b[0]) > slack:
+                pairs.append(a[4] + "/" + b[4])
+    return pairs
+
+
 def runs(flags):
     """The [start, end) runs of true flags."""
     found, start = [], None
@@ -106,7 +124,7 @@ def main():
     across = [r[left:right].count(1) >= ACROSS * (right - left) for r in rows]
     bands = gaps(runs(across), 0, height)
     result = {"columns": 0, "header": None, "firstRow": None, "words": 0, "marks": 0, "outside": [], "rowOutside": [],
-              "heads": []}
+              "rowCells": [], "overlaps": overlapping(words), "heads": []}
     if not bands:
         json.dump(result, sys.stdout)
         return
@@ -129,6 +147,11 @@ def main():
     result["words"] = len(head)
     result["marks"] = sum(1 for w in head if "\u2026" in w[4])
     result["outside"] = [w[4] for w in head if w[1] < top * scale - 0.5 or w[3] > bottom * scale + 0.5]
+    if len(bands) > 1:
+        for span in columns:
+            mine = [w for w in row if span[0] * scale <= (w[0] + w[2]) / 2 <= span[1] * scale]
+            mine.sort(key=lambda w: (round(w[1], 0), w[0]))
+            result["rowCells"].append(" ".join(w[4] for w in mine))
     for index, caption in enumerate(captions):
         span = columns[index] if index < len(columns) else (0, 0)
         mine = [w for w in head if span[0] * scale <= (w[0] + w[2]) / 2 <= span[1] * scale]

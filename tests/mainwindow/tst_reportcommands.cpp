@@ -6,6 +6,7 @@
 #include "reports/ListReport.h"
 #include "reports/ReportGrid.h"
 #include "tests/mainwindow/ReportWindow.h"
+#include "tests/mainwindow/SampleFixture.h"
 #include "widgets/CProgressDialog.h"
 #include "widgets/InertText.h"
 
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextFrame>
 #include <QTextTable>
@@ -200,6 +202,59 @@ struct FittedTable {
         return pages;
     }
 };
+
+// Whether the first body row of a list report prints every value the grid
+// shows: each cell's words as the grid has them, or a word's first letters
+// and the mark where it does not fit, or the mark alone; never nothing. And
+// no word of the first page is drawn over another. Empty when so, else what
+// was printed where.
+QString firstRowShown(const QString& path, CDataGridView* grid, CDataFile* db) {
+    const hxreports::GridColumns columns = hxreports::visibleColumns(grid, db);
+    QStringList captions;
+    for (const int c : columns.logical) {
+        captions << hxreports::headerText(grid, c);
+    }
+    const QJsonObject read = listPdfHeaders(path, captions);
+    const QString dump = QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact));
+    if (read.value("columns").toInt() != columns.logical.size()) {
+        return QStringLiteral("%1 columns read of %2: ").arg(read.value("columns").toInt()).arg(columns.logical.size()) +
+               dump;
+    }
+    if (!read.value("overlaps").toArray().isEmpty()) {
+        return QStringLiteral("words drawn over each other: ") + jsonStrings(read.value("overlaps")).join(' ');
+    }
+    const QStringList cells = jsonStrings(read.value("rowCells"));
+    const int row = hxreports::shownRows(grid, false).value(0);
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{00a0}]+"));
+    const QChar mark(0x2026);
+    for (int i = 0; i < columns.logical.size(); ++i) {
+        if (columns.logical[i] == columns.thumbColumn) {
+            continue;
+        }
+        const QString value = hxreports::cellText(grid, row, columns.logical[i]).replace(QChar(0x2605), QChar(0x2606));
+        const QStringList want = value.split(blanks, Qt::SkipEmptyParts);
+        const QStringList got = cells.value(i).split(blanks, Qt::SkipEmptyParts);
+        bool shown = got.size() <= want.size() && (got.isEmpty() == want.isEmpty());
+        for (int k = 0; shown && k < got.size(); ++k) {
+            const QString& word = got[k];
+            shown = word == want[k] || (word.endsWith(mark) && want[k].startsWith(word.chopped(1)));
+        }
+        if (!shown || (got.size() < want.size() && !cells.value(i).contains(mark))) {
+            return QStringLiteral("column %1 (%2): \"%3\" printed for \"%4\"")
+                .arg(i)
+                .arg(captions[i], cells.value(i), value);
+        }
+    }
+    return QString();
+}
+
+// The numbers a refusal of too many columns gives: how many of how many
+// columns fit.
+QPair<int, int> columnsFitting(const QString& message) {
+    static const QRegularExpression count(QStringLiteral("only ([0-9]+) of the ([0-9]+) columns"));
+    const QRegularExpressionMatch found = count.match(message);
+    return found.hasMatch() ? qMakePair(found.captured(1).toInt(), found.captured(2).toInt()) : qMakePair(-1, -1);
+}
 
 QString readText(const QString& path) {
     QFile file(path);
@@ -375,19 +430,23 @@ private slots:
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("quantities"); // columns of a quantity each, their headers broken inside words
-        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait) << 150 << 0;
-        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape) << 100 << 0;
-        QTest::addRow("A4 portrait, tall headers") << int(QPageLayout::Portrait) << 150 << 14;
+        QTest::addColumn<QString>("caption"); // the first quantity's caption, when given
+        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait) << 150 << 0 << QString();
+        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape) << 100 << 0 << QString();
+        QTest::addRow("A4 portrait, tall headers") << int(QPageLayout::Portrait) << 150 << 14 << QString();
+        QTest::addRow("A4 portrait, a header cut at half the page")
+            << int(QPageLayout::Portrait) << 150 << 14 << QStringLiteral("Numismaticalcatalogue").repeated(10).left(207);
     }
     void listPagesAsQtLaysThem() {
         QFETCH(int, orientation);
         QFETCH(int, records);
         QFETCH(int, quantities);
+        QFETCH(QString, caption);
         const auto layout = QPageLayout::Orientation(orientation);
         const QList<double> margins{0.5, 0.6, 0.4, 0.7};
         QList<QPair<C::EntryTypes, QString>> extra{{C::etString, "Country"}, {C::etInteger, "Year"}};
         for (int i = 0; i < quantities; ++i) {
-            extra.append({C::etInteger, QStringLiteral("Denomination%1").arg(i)});
+            extra.append({C::etInteger, i == 0 && !caption.isEmpty() ? caption : QStringLiteral("Denomination%1").arg(i)});
         }
         ReportWindow w(extra);
         for (int k = 0; k < records; ++k) {
@@ -408,6 +467,7 @@ private slots:
         }
         FittedTable qt(w, layout, margins);
         QVERIFY(quantities == 0 || qt.table.shownText(0, 6).count(QChar(QChar::LineSeparator)) >= 2);
+        QVERIFY(caption.isEmpty() || qt.table.shownText(0, 6).endsWith(QChar(0x2026)));
         const QList<QStringList> expected = qt.qtPages();
         QVERIFY(expected.size() > 2);
         const auto counts = [](const QList<QStringList>& pages) {
@@ -1223,6 +1283,297 @@ private slots:
         // other columns are narrower, their words cut.
         QVERIFY2(widths.at(2) >= 40 + 8, qPrintable(QString::number(widths.at(2))));
         QVERIFY2(widths.at(5) < 40 + 8, qPrintable(QString::number(widths.at(5))));
+    }
+
+    // However many columns the grid shows, no value is printed as nothing
+    // and no letter over another: every column has at least the room of
+    // the mark, so a value that does not fit prints its first letters and
+    // the mark, or the mark alone. Where the page cannot give every column
+    // that much, nothing is written and the user is told how many of the
+    // columns fit, truly: that many print, one more does not.
+    void listEveryValueShown_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("prints");
+        QTest::addRow("30 columns, A4 portrait") << 30 << int(QPageLayout::Portrait) << true;
+        QTest::addRow("32 columns, A4 portrait") << 32 << int(QPageLayout::Portrait) << true;
+        QTest::addRow("40 columns, A4 portrait") << 40 << int(QPageLayout::Portrait) << false;
+        QTest::addRow("40 columns, A4 landscape") << 40 << int(QPageLayout::Landscape) << true;
+        QTest::addRow("60 columns, A4 landscape") << 60 << int(QPageLayout::Landscape) << false;
+        QTest::addRow("150 columns, A4 portrait") << 150 << int(QPageLayout::Portrait) << false;
+    }
+    void listEveryValueShown() {
+        QFETCH(int, columns);
+        QFETCH(int, orientation);
+        QFETCH(bool, prints);
+        QList<QPair<C::EntryTypes, QString>> extra;
+        for (int i = 0; i < columns - 3; ++i) {
+            extra.append({C::etString, QStringLiteral("Field%1").arg(i)});
+        }
+        ReportWindow w(extra);
+        const QStringList values{"VF", "C1", "DE", "Struck on a broad flan", "Germany", "1930", "$2.50", "Au"};
+        for (int k = 0; k < 4; ++k) {
+            C::slinedata* r = w.record(QStringLiteral("Austria %1 Schilling %2").arg(k + 1).arg(1930 + k), 3,
+                                       QStringLiteral("A small scratch behind the portrait"));
+            for (int i = 0; i < columns - 3; ++i) {
+                r->setStringValue(4 + i, values.at((i + k) % values.size()), C::etString,
+                                  w.db->doc.docHeader.at(4 + i).fieldId);
+            }
+        }
+        w.show();
+        w.grid()->setColumnHidden(2, true); // no pictures: every column holds text
+        QCOMPARE(hxreports::visibleColumns(w.grid(), w.db).logical.size(), columns);
+        setListPage(w, QPageLayout::Orientation(orientation), {0.3, 0.3, 0.3, 1.0});
+        const QString path = w.saveName + ".pdf";
+        const auto print = [&] {
+            QFile::remove(path);
+            w.messages.clear();
+            w.opened.clear();
+            w.content->genPDFReport();
+        };
+        const auto printed = [&]() -> QString {
+            if (!w.messages.isEmpty() || !QFile::exists(path) || w.opened.urls().size() != 1) {
+                return QStringLiteral("not printed: ") + w.messages.join(' ');
+            }
+            return firstRowShown(path, w.grid(), w.db);
+        };
+        print();
+        if (prints) {
+            const QString wrong = printed();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            return;
+        }
+        QVERIFY2(!QFile::exists(path) && w.opened.urls().isEmpty(), "a page that cannot hold the columns wrote a file");
+        QCOMPARE(w.messages.size(), 1);
+        const QPair<int, int> fit = columnsFitting(w.messages.first());
+        QVERIFY2(fit.second == columns && fit.first > 0 && fit.first < columns, qPrintable(w.messages.first()));
+        QVERIFY2(w.messages.first().contains(orientation == QPageLayout::Portrait ? "landscape" : "Hide"),
+                 qPrintable(w.messages.first()));
+        // As many columns as it says fit print, every value shown; one more
+        // does not.
+        const QList<int> logical = hxreports::visibleColumns(w.grid(), w.db).logical;
+        for (int i = fit.first + 1; i < logical.size(); ++i) {
+            w.grid()->setColumnHidden(logical[i], true);
+        }
+        print();
+        QVERIFY2(!w.messages.isEmpty() && !QFile::exists(path), "one column more than fit was printed");
+        w.grid()->setColumnHidden(logical[fit.first], true);
+        print();
+        const QString wrong = printed();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The Coins sample with every one of its columns shown: on A4 portrait
+    // its columns and its pictures do not all fit, and the user is told to
+    // hide some or turn the page, where they all fit; on landscape it
+    // prints, every value of its first row shown.
+    void listSampleWithEveryColumn_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("prints");
+        QTest::addRow("A4 portrait") << int(QPageLayout::Portrait) << false;
+        QTest::addRow("A4 landscape") << int(QPageLayout::Landscape) << true;
+    }
+    void listSampleWithEveryColumn() {
+        QFETCH(int, orientation);
+        QFETCH(bool, prints);
+        QTemporaryDir dir;
+        std::unique_ptr<CDedorazor> content = samplefixture::openSampleWindow(QStringLiteral("Coins.hx"), dir.path());
+        QVERIFY(content && content->datafile->doc.records.size() > 0);
+        hxtest::UrlOpenRecorder opened;
+        QStringList messages;
+        const QString name = dir.filePath("coins");
+        content->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return name; });
+        content->setInfoFunction([&](const QString& text, const QString&) { messages << text; });
+        content->setPrintChoiceFunction([] { return -1; });
+        content->setPageSettingsFunction([orientation](QPrinter* printer) {
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(QPageLayout::Orientation(orientation));
+            return 0;
+        });
+        CDataGridView* grid = content->listWidget->gridView;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c) {
+            grid->setColumnHidden(c, false);
+        }
+        const int shown = hxreports::visibleColumns(grid, content->datafile).logical.size();
+        QVERIFY(shown > 25);
+        content->genPDFReport();
+        if (!prints) {
+            QVERIFY(!QFile::exists(name + ".pdf") && opened.urls().isEmpty());
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(QStringLiteral("columns shown in the grid fit across A4 paper in "
+                                                              "portrait, %1 in landscape")
+                                                   .arg(shown)),
+                     qPrintable(messages.first()));
+            return;
+        }
+        QVERIFY2(messages.isEmpty() && QFile::exists(name + ".pdf"), qPrintable(messages.join(' ')));
+        const QString wrong = firstRowShown(name + ".pdf", grid, content->datafile);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The header row takes at most half of the table's height on a page:
+    // a header that would be taller is cut there, its last line ending
+    // with the mark, so that every page holds rows and a report needs no
+    // more pages than its rows' lines. Where the margins leave no room for
+    // a line of the header and one of a row, nothing is written and the
+    // user is told.
+    void listHeaderNeverTakesThePage_data() {
+        QTest::addColumn<QList<double>>("margins"); // inches: left, top, right, bottom
+        QTest::addColumn<bool>("longCaption");      // the sixth caption one word of 207 letters
+        QTest::addColumn<bool>("prints");
+        QTest::addRow("a caption of 207 letters") << QList<double>{0.3, 0.3, 0.3, 1.0} << true << true;
+        QTest::addRow("ordinary captions, large margins") << QList<double>{0.3, 5.0, 0.3, 5.0} << false << true;
+        QTest::addRow("no room for a header and a row") << QList<double>{0.3, 5.6, 0.3, 5.6} << false << false;
+    }
+    void listHeaderNeverTakesThePage() {
+        QFETCH(QList<double>, margins);
+        QFETCH(bool, longCaption);
+        QFETCH(bool, prints);
+        QList<QPair<C::EntryTypes, QString>> extra;
+        const QStringList captions{"Quantity", "Denomination", "Condition", "Grade",    "Category", "Country",
+                                   "Rarity",   "Metal",        "Weight",    "Diameter", "Thickness", "Edge",
+                                   "Shape",    "Mintage",      "Obverse",   "Reverse",  "Designer", "Engraver",
+                                   "Catalogue", "Variety",     "Alloy"};
+        for (const QString& caption : captions) {
+            extra.append({C::etString, caption});
+        }
+        const QString word = QStringLiteral("Numismaticalcatalogue").repeated(10).left(207);
+        if (longCaption) {
+            extra[1].second = word; // the sixth column
+        }
+        ReportWindow w(extra);
+        const int records = 6;
+        for (int k = 0; k < records; ++k) {
+            C::slinedata* r = w.record(rowTag(k), 1);
+            for (int i = 0; i < captions.size(); ++i) {
+                r->setStringValue(4 + i, QStringLiteral("1"), C::etString, w.db->doc.docHeader.at(4 + i).fieldId);
+            }
+        }
+        w.show();
+        QCOMPARE(hxreports::visibleColumns(w.grid(), w.db).logical.size(), 24 + 1);
+        w.grid()->setColumnHidden(2, true);
+        // The margins stay in the settings for the next report: the usual
+        // ones are put back.
+        const auto usual = qScopeGuard([&w] { setListPage(w, QPageLayout::Portrait, {0.3, 0.3, 0.3, 1.0}); });
+        setListPage(w, QPageLayout::Portrait, margins);
+        const QString path = w.saveName + ".pdf";
+        w.content->genPDFReport();
+        if (!prints) {
+            QVERIFY2(!QFile::exists(path) && w.opened.urls().isEmpty(), "a page without room wrote a file");
+            QCOMPARE(w.messages.size(), 1);
+            QVERIFY2(w.messages.first().contains("margins"), qPrintable(w.messages.first()));
+            return;
+        }
+        QVERIFY2(w.messages.isEmpty() && QFile::exists(path), qPrintable(w.messages.join(' ')));
+        const QJsonArray pages = listPdfPages(path).value("pages").toArray();
+        QVERIFY2(pages.size() >= 1 && pages.size() <= records, qPrintable(QString::number(pages.size())));
+        const QStringList heads = QStringList{"Name", "Rating", "Note"} + (longCaption ? [&] {
+            QStringList shown = captions;
+            shown[1] = word;
+            return shown;
+        }() : captions);
+        const QJsonObject read = listPdfHeaders(path, heads);
+        const QString dump = QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact));
+        const QJsonArray header = read.value("header").toArray();
+        const double tableHeight = 841.89 - 72 * (margins[1] + margins[3]);
+        QVERIFY2(header.size() == 2 && header[1].toDouble() - header[0].toDouble() <= tableHeight / 2,
+                 qPrintable(dump));
+        QVERIFY2(read.value("outside").toArray().isEmpty() && !read.value("firstRow").isNull(), qPrintable(dump));
+        // A header is cut only where it would be too tall: its letters are
+        // the caption's first, then the mark; the others print whole.
+        int cut = 0;
+        for (const QJsonValue& value : read.value("heads").toArray()) {
+            const QJsonObject head = value.toObject();
+            const QString printed = jsonStrings(head.value("printed")).join(QString());
+            if (head.value("letters").toBool()) {
+                continue;
+            }
+            ++cut;
+            QVERIFY2(printed.endsWith(QChar(0x2026)) && head.value("caption").toString().startsWith(printed.chopped(1)),
+                     qPrintable(QString::fromUtf8(QJsonDocument(head).toJson(QJsonDocument::Compact))));
+        }
+        QVERIFY2(longCaption ? cut == 1 : cut >= 1, qPrintable(dump));
+        QCOMPARE(read.value("marks").toInt(), cut);
+    }
+
+    // The engine lays each header of the table's HTML out in the lines the
+    // report prints, over a sweep of page widths: a word broken inside
+    // ends its line, and a long word begins a line of its own, where the
+    // engine would otherwise fill a line with the pieces around them (the
+    // header's lines are forced breaks in the HTML). Its pagination of the
+    // table then agrees with the report's.
+    void listHeaderLinesAsTheEngineLaysThem() {
+        ReportWindow w({{C::etString, "I WWWWWWWWWWWW"},
+                        {C::etString, "Ox Mummification Wherewithal"},
+                        {C::etString, "Overwhelmingly Mammoth"},
+                        {C::etString, "A MMMMMMMMMMMM"}});
+        for (int k = 0; k < 3; ++k) {
+            w.record(QStringLiteral("Coin %1").arg(k), 1);
+        }
+        w.show();
+        int sizes = 0;
+        for (int width = 250; width <= 700; width += 2) {
+            QImage page(width, 1200, QImage::Format_RGB32);
+            page.setDotsPerMeterX(qRound(100 / 0.0254));
+            page.setDotsPerMeterY(qRound(100 / 0.0254));
+            InertTextDocument document;
+            hxreports::ListReport table(w.grid(), w.db, w.content->m_pStorage);
+            QVERIFY(table.build(&document, hxreports::shownRows(w.grid(), false)));
+            QVERIFY(table.fitToPage(&document, &page));
+            document.documentLayout()->setPaintDevice(&page);
+            QTextFrameFormat root = document.rootFrame()->frameFormat();
+            root.setMargin(0);
+            document.rootFrame()->setFrameFormat(root);
+            document.setTextWidth(page.width());
+            QTextTable* engine = nullptr;
+            for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+                engine = engine ? engine : qobject_cast<QTextTable*>(frame);
+            }
+            QVERIFY(engine);
+            for (int c = 0; c < table.columnCount(); ++c) {
+                const QTextBlock block = engine->cellAt(0, c).firstCursorPosition().block();
+                QStringList laid;
+                for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                    const QTextLine line = block.layout()->lineAt(i);
+                    laid << block.text().mid(line.textStart(), line.textLength()).remove(QChar(QChar::LineSeparator)).trimmed();
+                }
+                const QStringList ours = table.shownText(0, c).split(QChar(QChar::LineSeparator));
+                QVERIFY2(laid == ours, qPrintable(QStringLiteral("%1 px wide, column %2: the engine lays out \"%3\", "
+                                                                 "the report prints \"%4\"")
+                                                      .arg(width)
+                                                      .arg(c)
+                                                      .arg(laid.join('|'), ours.join('|'))));
+                sizes += ours.size() > 2 ? 1 : 0;
+            }
+        }
+        QVERIFY(sizes > 20); // many headers are broken into several lines
+    }
+
+    // A row higher than the room a page leaves it is cut where a page ends,
+    // and every page holds a part of a row: a picture that no page can hold
+    // whole is cut through, not moved below a page of padding alone.
+    void listEveryPageHoldsARow() {
+        ReportWindow w;
+        const int records = 4;
+        for (int k = 0; k < records; ++k) {
+            w.record(rowTag(k), 1);
+        }
+        w.show();
+        for (int k = 0; k < records; ++k) {
+            w.thumbnails(hxreports::rowPosition(w.grid(), w.db, k), {QSize(80, 80)});
+        }
+        const auto usual = qScopeGuard([&w] { setListPage(w, QPageLayout::Portrait, {0.3, 0.3, 0.3, 1.0}); });
+        setListPage(w, QPageLayout::Portrait, {0.3, 5.4, 0.3, 5.4});
+        w.content->genPDFReport();
+        const QString path = w.saveName + ".pdf";
+        QVERIFY2(w.messages.isEmpty() && QFile::exists(path), qPrintable(w.messages.join(' ')));
+        const QJsonArray pages = listPdfPages(path).value("pages").toArray();
+        QVERIFY(pages.size() > records); // the pictures run over
+        for (int i = 0; i < pages.size(); ++i) {
+            const QJsonObject page = pages[i].toObject();
+            QVERIFY2(!page.value("rows").toArray().isEmpty() || page.value("images").toInt() > 0,
+                     qPrintable(QStringLiteral("page %1 of %2 holds no part of a row").arg(i + 1).arg(pages.size())));
+        }
     }
 
     // Stop ends the run in the pass that sees it, whichever it is: nothing
