@@ -13,13 +13,12 @@
 // the in-process run of the same kind measured just before) and
 // decoder_wait_ms_per_picture, the time the decoder waited for a processor
 // once it could run (a loaded machine's share of the wall time). Each run
-// reads one byte of every page of the picture it got, as showing it would:
-// the decoder's picture is a mapped memory file whose pages come in when
-// they are first read. own_mb_held_per_picture is what the program's own
-// (anonymous) memory grew by while it held the picture, with
-// own_mb_ratio_to_in_process on the decoder's runs: the decoder's picture
-// is its memory file mapped, none of whose pages is copied into the
-// program, where the program's own decode holds the picture in its heap.
+// reads one byte of every page of the picture it got, as showing it would.
+// own_mb_held_per_picture is what the program's own (anonymous) memory grew
+// by while it held the picture, with own_mb_ratio_to_in_process on the
+// decoder's runs: the program copies the decoder's picture out of the
+// decoder's memory file into memory of its own, as its own decode holds
+// the picture in its heap, so the two hold the same.
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
 #include "platform/PictureRule.h"

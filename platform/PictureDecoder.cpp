@@ -189,12 +189,19 @@ public:
                     return -1;
                 }
                 const QByteArray path = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(segment).toLocal8Bit();
-                return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                // Not blocking: a descriptor that names no memory file (a
+                // pipe with no writer) must not keep the program waiting.
+                return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             });
         if (outcome.broken) {
             return fail(outcome.answer.why);
         }
         answer = outcome.answer;
+        // The picture is copied: the decoder may use its memory file again.
+        if (!answer.image.isNull() && !tellCopied(limit)) {
+            stop(false); // the picture is whole; the next one starts another decoder
+            return answer;
+        }
         if (outcome.endsAfter) {
             stop(true);
         }
@@ -254,6 +261,21 @@ private:
             }
         }
         m_process.reset();
+    }
+
+    // Writes copiedByte and waits until it is in the pipe; false when the
+    // decoder is gone or no longer takes input within its limit.
+    bool tellCopied(const ExchangeLimit& limit) {
+        if (m_process->write(&wire::copiedByte, 1) != 1) {
+            return false;
+        }
+        while (m_process->bytesToWrite() > 0) {
+            if (!m_process->waitForBytesWritten(limit.slice()) &&
+                (m_process->state() != QProcess::Running || !limit.expired().isEmpty())) {
+                return false;
+            }
+        }
+        return true;
     }
 
     QString stopped() const {

@@ -7,7 +7,9 @@
 // answers nonsense or takes too long is stopped and the next picture starts
 // another. The decoder runs the picture rule of PictureRule.h under its
 // limits and hands back the picture at the size asked, as 32-bit pixels in
-// a memory file the program maps (no copy of the pixels is made).
+// a memory file of its own, which the program reads into a picture of its
+// own (the pixels never go through the pipe, and the decoder cannot change
+// them once read) and the decoder keeps for its next picture.
 
 #include <QByteArray>
 #include <QDeadlineTimer>

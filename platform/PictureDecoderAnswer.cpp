@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <limits>
 
 namespace hxplatform {
@@ -12,17 +14,12 @@ namespace decoderwire {
 namespace {
 
 const char* const kNonsense = "the picture decoder answered nonsense";
-
-struct Mapping {
-    void* address = nullptr;
-    size_t length = 0;
-};
-
-void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23; // Linux 5.14
+#endif
+constexpr size_t kLargePage = size_t(2) << 20;
 
 Outcome broken(const QString& why) {
     Outcome outcome;
@@ -53,40 +50,104 @@ bool withinAllowance(qint64 width, qint64 height, qint64 extra, qint64 allowance
     return height <= allowance / (width * perPixel);
 }
 
+struct Mapping {
+    void* address = nullptr;
+    size_t length = 0;
+};
+
+void unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+// A picture of `width` x `height` 32-bit pixels in memory of its own whose
+// pages are all there (null when they cannot be had). A large picture's
+// memory starts on a 2 MB boundary and is had in pages of 2 MB where the
+// system gives them, its end that fills no such page in ordinary ones: a
+// 4000 x 3000 photo then takes 22 large pages and 452 ordinary ones to find
+// and zero instead of 11,719 ordinary ones, and exactly the memory those
+// would. A small one is an ordinary picture.
+QImage ownPicture(int width, int height, QImage::Format format) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t length = (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+    if (length < 2 * kLargePage) {
+        return QImage(width, height, format);
+    }
+    void* reserved = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return QImage();
+    }
+    // Only the aligned `length` bytes are kept.
+    auto* const reservedStart = static_cast<uchar*>(reserved);
+    auto* const start = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(reservedStart) + kLargePage - 1) &
+                                                 ~uintptr_t(kLargePage - 1));
+    if (start > reservedStart) {
+        munmap(reservedStart, size_t(start - reservedStart));
+    }
+    if (reservedStart + kLargePage > start) {
+        munmap(start + length, size_t(reservedStart + kLargePage - start));
+    }
+    madvise(start, length / kLargePage * kLargePage, MADV_HUGEPAGE);
+    // Older systems have no MADV_POPULATE_WRITE (EINVAL); the pages then
+    // come in as they are written.
+    if (madvise(start, length, kPopulateWrite) != 0 && errno != EINVAL) {
+        munmap(start, length);
+        return QImage();
+    }
+    auto* mapping = new Mapping{start, length};
+    QImage image(start, width, height, width * 4, format, unmap, mapping);
+    if (image.isNull()) {
+        unmap(mapping);
+    }
+    return image;
+}
+
 } // namespace
 
-QImage mapSegment(int fd, int width, int height, QImage::Format format, QString* why) {
+QImage copySegment(int fd, int width, int height, QImage::Format format, QString* why) {
     // A row's bytes must fit in the int of QImage's bytesPerLine; then the
     // length cannot overflow.
     const bool sized = width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4;
     const qint64 length = sized ? qint64(width) * 4 * height : 0;
     struct stat info {};
-    const int seals = fd < 0 ? -1 : fcntl(fd, F_GET_SEALS);
-    if (!sized || fd < 0 || seals < 0 || (seals & requiredSeals) != requiredSeals || fstat(fd, &info) != 0 ||
-        qint64(info.st_size) != length || length <= 0) {
+    // Only a memory file is read (one that can carry seals): nothing else of
+    // the decoder's, such as a pipe or a device, is waited on or read from.
+    const bool memoryFile = fd >= 0 && fcntl(fd, F_GET_SEALS) >= 0;
+    if (!sized || !memoryFile || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || qint64(info.st_size) != length) {
         if (fd >= 0) {
             close(fd);
         }
         *why = QString::fromLatin1(kNonsense);
         return QImage();
     }
-    // A read-only mapping of the decoder's pages themselves: nothing is
-    // copied, and the file cannot change under the picture (its seals). The
-    // picture is one over read-only pixels, so whoever draws on it works on
-    // a copy of its own (QImage detaches). Its pages are mapped at once: the
-    // picture is read whole anyway, and one call costs less than a fault for
-    // each page.
-    void* address = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-    close(fd);
-    if (address == MAP_FAILED) {
+    // The pixels are read into a picture of the program's own, in one call
+    // and without mapping the file: the decoder keeps the file for its next
+    // picture, and the program holds just this copy, as it would holding a
+    // picture it had decoded itself. Its pages are had before the read, all
+    // in one call: a page first met inside the read costs more.
+    QImage image = ownPicture(width, height, format);
+    if (image.isNull() || image.bytesPerLine() != width * 4) {
+        close(fd);
         *why = QStringLiteral("no memory for a picture of %1 x %2 pixels").arg(width).arg(height);
         return QImage();
     }
-    auto* mapping = new Mapping{address, size_t(length)};
-    const QImage image(static_cast<const uchar*>(address), width, height, width * 4, format, unmap, mapping);
-    if (image.isNull()) {
-        unmap(mapping);
+    auto* bits = reinterpret_cast<char*>(image.bits());
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t read = pread(fd, bits + got, size_t(length - got), off_t(got));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break; // the file was cut meanwhile
+        }
+        got += read;
+    }
+    close(fd);
+    if (got != length) {
         *why = QString::fromLatin1(kNonsense);
+        return QImage();
     }
     return image;
 }
@@ -125,8 +186,8 @@ Outcome readAnswer(const Asked& asked, const ReadBytes& read, const OpenSegment&
         !withinAllowance(head.width, head.height, asked.extraBytesPerPixel, asked.allowance)) {
         return broken(QString::fromLatin1(kNonsense));
     }
-    const QImage image = mapSegment(openSegment(head.segment), head.width, head.height,
-                                    QImage::Format(head.imageFormat), &why);
+    const QImage image = copySegment(openSegment(head.segment), head.width, head.height,
+                                     QImage::Format(head.imageFormat), &why);
     if (image.isNull()) {
         return broken(why);
     }

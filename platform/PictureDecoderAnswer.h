@@ -37,13 +37,14 @@ struct Outcome {
 };
 
 // Reads one answer: its head, then the refusal's text or the picture's
-// memory file.
+// memory file. A picture is the program's own copy of the file's pixels:
+// nothing the decoder does to the file afterwards reaches it.
 Outcome readAnswer(const Asked& asked, const ReadBytes& read, const OpenSegment& openSegment);
 
-// The picture held in the memory file `fd` (which this takes and closes):
-// `width` x `height` pixels of `format`, when the file is sealed and holds
-// exactly those pixels; null otherwise, with `why`.
-QImage mapSegment(int fd, int width, int height, QImage::Format format, QString* why);
+// A copy of the picture held in the memory file `fd` (which this takes and
+// closes): `width` x `height` pixels of `format`, when `fd` is a memory file
+// holding exactly those pixels; null otherwise, with `why`.
+QImage copySegment(int fd, int width, int height, QImage::Format format, QString* why);
 
 } // namespace decoderwire
 } // namespace hxplatform

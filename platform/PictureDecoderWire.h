@@ -10,11 +10,14 @@
 // payloadBytes: the reason it was refused as UTF-8 text when imageFormat is
 // 0, and nothing for a picture. A decoded picture's rows (width x height
 // 32-bit pixels of `imageFormat`, no padding) are in a memory file of the
-// decoder's (memfd), its descriptor `segment`, sealed against every change
-// of size or content: the program maps it as its picture, so the pixels
-// are never copied through the pipe. The decoder keeps the descriptor open
-// until the next request, so the program can open it meanwhile through
-// /proc.
+// decoder's (memfd), its descriptor `segment`, of exactly that size: the
+// program opens it through /proc and reads the pixels into a picture of its
+// own, so they never go through the pipe, and whatever the decoder writes
+// into that file afterwards cannot change the picture the program holds.
+// Then the program writes `copiedByte`; until then the decoder keeps the
+// file open and as it was. After it the decoder may write the next picture
+// into the same file (it keeps the file for the next picture) or give it
+// back.
 
 #include <QtGlobal>
 
@@ -22,6 +25,7 @@ namespace hxplatform {
 namespace decoderwire {
 
 constexpr char readyByte = 'R';
+constexpr char copiedByte = 'C';
 constexpr quint32 requestMagic = 0x51505848; // "HXPQ"
 constexpr quint32 answerMagic = 0x41505848;  // "HXPA"
 // The most picture bytes one request may carry.
@@ -58,15 +62,11 @@ struct Answer {
     qint32 width = 0;
     qint32 height = 0;
     qint32 refusal = 0; // a Refusal
-    qint32 flags = 0;   // endsAfterThis: the decoder leaves after this answer
+    qint32 flags = 0;   // endsAfterThis: the decoder leaves after this answer (a picture's: once copied)
     qint32 segment = -1; // the decoder's descriptor of the picture's memory file
     qint32 reserved = 0;
     qint64 payloadBytes = 0;
 };
-
-// The seals a picture's memory file must carry before the program maps it:
-// its size and content cannot change under the program's picture.
-constexpr int requiredSeals = 0x0001 | 0x0002 | 0x0004 | 0x0008; // F_SEAL_SEAL, SHRINK, GROW, WRITE
 
 } // namespace decoderwire
 } // namespace hxplatform

@@ -11,7 +11,8 @@
 // N is the most one picture may take while it is decoded; the limit of each
 // picture is what the program allows it, at most N, above what the process
 // holds when the picture arrives. The decoded pixels go straight into a
-// memory file (memfd) that the program maps once it is sealed.
+// memory file (memfd) that the program copies them out of, and that is kept
+// for the next picture.
 
 #include "platform/PictureDecoderWire.h"
 #include "platform/PictureRule.h"
@@ -26,6 +27,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -142,15 +144,41 @@ bool answerRefusal(wire::Refusal kind, const QString& why, qint32 flags) {
     return writeExactly(&answer, sizeof answer) && writeExactly(text.constData(), text.size());
 }
 
-// The memory files made for the pictures of the current request, and the
-// one handed to the program with the last answer (open until the next
-// request, so the program can open it).
+// The memory file the pictures are decoded into, kept mapped from one
+// picture to the next: a picture of the last one's size is written into
+// pages that are there already, where a new file's pages must each be
+// found, zeroed and mapped, and taken back after (for a 4000 x 3000 photo
+// 11,719 of them, which cost more than decoding it). The
+// program copies each picture out of it before it asks for the next one
+// (PictureDecoderWire.h), so writing into it again cannot change a picture
+// the program holds. It is given back when no picture came for kKeepMs,
+// and at once after a picture larger than kMostKeptBytes (a 4000 x 4000
+// photo is kept).
+struct KeptFile {
+    int fd = -1;
+    uchar* address = nullptr;
+    size_t length = 0;  // the file's size, and its mapping's
+    bool inUse = false; // a picture of this request lies over it
+};
+KeptFile g_kept;
+constexpr int kKeepMs = 1000;
+constexpr size_t kMostKeptBytes = size_t(64) << 20;
+
+// Memory files made for the pictures of the current request while the kept
+// one is in use, and the one handed to the program with the last answer
+// (open until the program has copied it).
 struct Segment {
     int fd = -1;
     const uchar* address = nullptr;
 };
 std::vector<Segment> g_segments;
 int g_handedOut = -1;
+
+// The address-space limit of the current picture once its pixels are in
+// the kept file (which until then counts as memory the decoder holds); -1
+// when it applies already.
+qint64 g_limitOnceKept = -1;
+qint64 g_hardLimit = 0;
 
 struct Mapping {
     void* address = nullptr;
@@ -163,21 +191,61 @@ void unmap(void* info) {
     delete mapping;
 }
 
+void releaseKept() {
+    if (g_kept.address) {
+        munmap(g_kept.address, g_kept.length);
+    }
+    if (g_kept.fd >= 0) {
+        close(g_kept.fd);
+    }
+    g_kept = KeptFile();
+}
+
+void keptFree(void*) {
+    g_kept.inUse = false;
+}
+
+// The kept file at `length` bytes, mapped; false (and no file kept) when
+// that cannot be had. Resizing it keeps the pages both sizes share.
+bool sizeKept(size_t length) {
+    if (g_kept.fd < 0) {
+        g_kept.fd = memfd_create("hoardex-picture", MFD_CLOEXEC);
+        if (g_kept.fd < 0) {
+            return false;
+        }
+    }
+    if (g_kept.address && g_kept.length == length) {
+        return true;
+    }
+    if (g_kept.address) {
+        munmap(g_kept.address, g_kept.length);
+        g_kept.address = nullptr;
+    }
+    g_kept.length = 0;
+    void* address = MAP_FAILED;
+    if (ftruncate(g_kept.fd, off_t(length)) == 0) {
+        // Every page is written by the decoding: they are had at once.
+        address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, g_kept.fd, 0);
+    }
+    if (address == MAP_FAILED) {
+        releaseKept();
+        return false;
+    }
+    g_kept.address = static_cast<uchar*>(address);
+    g_kept.length = length;
+    return true;
+}
+
 // A picture whose pixels are a new memory file. Its size is bounded by the
 // file size limit too (RLIMIT_FSIZE), since the file's pages are not part
 // of the address space once it is unmapped.
-QImage segmentImage(const QSize& size, QImage::Format format) {
-    const qint64 length = qint64(size.width()) * size.height() * 4;
-    if (length <= 0) {
-        return QImage();
-    }
-    const int fd = memfd_create("hoardex-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+QImage newSegmentImage(const QSize& size, QImage::Format format, qint64 length) {
+    const int fd = memfd_create("hoardex-picture", MFD_CLOEXEC);
     if (fd < 0) {
         return QImage();
     }
     void* address = MAP_FAILED;
     if (ftruncate(fd, off_t(length)) == 0) {
-        // Every page is written by the decoding: they are had at once.
         address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     }
     if (address == MAP_FAILED) {
@@ -201,6 +269,33 @@ QImage segmentImage(const QSize& size, QImage::Format format) {
     return image;
 }
 
+// A picture whose pixels are in the kept file, or in a new one while a
+// picture of this request lies over the kept one.
+QImage segmentImage(const QSize& size, QImage::Format format) {
+    const qint64 length = qint64(size.width()) * size.height() * 4;
+    if (length <= 0) {
+        return QImage();
+    }
+    if (g_kept.inUse) {
+        return newSegmentImage(size, format, length);
+    }
+    if (g_limitOnceKept >= 0) {
+        // The kept file becomes this picture's pixels: what it held so far
+        // is charged to the picture from now on, as a new file would be.
+        setLimit(g_limitOnceKept, g_hardLimit);
+        g_limitOnceKept = -1;
+    }
+    if (!sizeKept(size_t(length))) {
+        return QImage();
+    }
+    QImage image(g_kept.address, size.width(), size.height(), size.width() * 4, format, keptFree, nullptr);
+    if (image.isNull()) {
+        return QImage();
+    }
+    g_kept.inUse = true;
+    return image;
+}
+
 void closeSegments() {
     for (const Segment& segment : g_segments) {
         close(segment.fd);
@@ -216,18 +311,23 @@ void closeHandedOut() {
 }
 
 // Hands the picture in `image` (released here) to the program: its memory
-// file unmapped and sealed, named in the answer.
-bool answerPicture(QImage image, qint32 flags) {
+// file, named in the answer; `fromKept` tells whether that is the kept one.
+bool answerPicture(QImage image, qint32 flags, bool* fromKept) {
     wire::Answer answer;
     answer.flags = flags;
     answer.imageFormat = qint32(image.format());
     answer.width = image.width();
     answer.height = image.height();
     int fd = -1;
+    *fromKept = g_kept.address && image.constBits() == g_kept.address;
+    if (*fromKept) {
+        fd = g_kept.fd;
+    }
     for (Segment& segment : g_segments) {
-        if (segment.address == image.constBits()) {
+        if (fd < 0 && segment.address == image.constBits()) {
             fd = segment.fd;
             segment.fd = -1;
+            g_handedOut = fd;
         }
     }
     if (fd < 0) {
@@ -241,17 +341,22 @@ bool answerPicture(QImage image, qint32 flags) {
             std::memcpy(copy.scanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
         }
         image = copy;
-        return answerPicture(image, flags);
+        return answerPicture(image, flags, fromKept);
     }
-    image = QImage(); // unmaps it: no writable mapping may be left for the seal
-    closeSegments();
-    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
-        return false;
-    }
+    image = QImage();
     answer.segment = fd;
-    g_handedOut = fd;
     return writeExactly(&answer, sizeof answer);
+}
+
+// Whether the program sent something within `ms` milliseconds (or closed
+// the pipe).
+bool inputWithin(int ms) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&input, 1, ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
 }
 
 // Gives the heap's free memory back to the system once it is more than the
@@ -267,11 +372,11 @@ void giveBackHeap() {
 // One request: false when the exchange cannot go on, or the decoder ends
 // after it.
 bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
+    if (g_kept.fd >= 0 && !inputWithin(kKeepMs)) {
+        releaseKept(); // no next picture for now
+    }
     wire::Request request;
-    const bool asked = readExactly(&request, sizeof request);
-    // The program has opened the last picture's memory file by now.
-    closeHandedOut();
-    if (!asked) {
+    if (!readExactly(&request, sizeof request)) {
         return false; // the program closed the pipe
     }
     if (request.magic != wire::requestMagic || request.formatBytes < 0 || request.formatBytes > 64 ||
@@ -297,8 +402,15 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
     g_outOfMemory = false;
     bool thrown = false;
     hxplatform::RuledPicture picture;
-    const qint64 held = addressSpace();
+    qint64 held = addressSpace();
+    if (held >= 0 && g_kept.fd >= 0 && held + work + kSlackBytes > hardLimit) {
+        // The kept file would take from what this picture may have.
+        releaseKept();
+        held = addressSpace();
+    }
     setLimit(held < 0 ? hardLimit : qMin(hardLimit, held + work + kSlackBytes), hardLimit);
+    g_limitOnceKept = held < 0 ? -1 : qMin(hardLimit, held - qint64(g_kept.length) + work + kSlackBytes);
+    g_hardLimit = hardLimit;
     errno = 0;
     try {
         picture = hxplatform::decodeByRule(bytes, format, fitInside, request.extraBytesPerPixel, allowance, limits);
@@ -307,16 +419,23 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
         picture.image = QImage();
     }
     const bool memory = thrown || g_outOfMemory || errno == ENOMEM;
+    g_limitOnceKept = -1;
     setLimit(hardLimit, hardLimit);
     bytes = QByteArray();
     giveBackHeap();
-    const qint64 kept = addressSpace() - (picture.image.isNull() ? 0 : picture.image.sizeInBytes());
+    // What the decoder keeps besides the picture and the file kept for the
+    // next one.
+    const bool inKept = !picture.image.isNull() && picture.image.constBits() == g_kept.address;
+    const qint64 kept = addressSpace() - qint64(g_kept.length) -
+                        (picture.image.isNull() || inKept ? 0 : picture.image.sizeInBytes());
     const qint32 flags = held < 0 || kept > baseline + kSlackBytes ? wire::endsAfterThis : 0;
 
     // What the program holds of the picture: its pixels and the caller's copies.
     const qint64 needs = qint64(picture.image.width()) * picture.image.height() *
                          (4 + qMax<qint64>(0, request.extraBytesPerPixel));
     bool answered = false;
+    bool handed = false;
+    bool fromKept = false;
     if (picture.refused) {
         answered = answerRefusal(wire::Refusal::ByRule, picture.why, flags);
     } else if (picture.image.isNull() && memory) {
@@ -340,9 +459,21 @@ bool serve(qint64 most, qint64 baseline, qint64 hardLimit) {
                                      .arg(allowance >> 20),
                                  flags);
     } else {
-        answered = answerPicture(std::move(picture.image), flags);
+        answered = handed = answerPicture(std::move(picture.image), flags, &fromKept);
     }
     picture = hxplatform::RuledPicture();
+    if (handed) {
+        // The program opens the memory file and copies the picture out of
+        // it; until it says so the file stays open and unchanged.
+        char copied = 0;
+        answered = readExactly(&copied, 1) && copied == wire::copiedByte;
+        closeHandedOut();
+    }
+    if (!fromKept || flags != 0 || g_kept.length > kMostKeptBytes) {
+        // The file is kept only while it holds the picture last handed out:
+        // the size the next one likely has.
+        releaseKept();
+    }
     closeSegments();
     giveBackHeap();
     return answered && flags == 0;

@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the program's reading of its picture decoder's
 // answers, as though they came from the decoder's side of the pipe and its
 // picture memory file. The program must take only a picture of the size it
-// asked for, within its allowance, held in a sealed memory file of exactly
-// the answer's stated size, or a refusal; the judge below, which reads the
-// answer's fixed head on its own, says which each input must give.
+// asked for, within its allowance, held in a memory file of exactly the
+// answer's stated size (sealed or not), or a refusal; the judge below,
+// which reads the answer's fixed head on its own, says which each input
+// must give. A picture taken is the program's own copy: the file written
+// over afterwards leaves it as it was.
 //
 // Input: one byte choosing what was asked, one byte of seals for the
 // memory file, four bytes of the memory file's length (little-endian), then
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace wire = hxplatform::decoderwire;
 
@@ -51,7 +54,7 @@ struct Expected {
 };
 
 // What a sound reader makes of the pipe's bytes and the memory file.
-Expected judge(const Case& asked, const uint8_t* pipe, size_t size, int seals, uint32_t segmentLength) {
+Expected judge(const Case& asked, const uint8_t* pipe, size_t size, uint32_t segmentLength) {
     Expected expected;
     if (size < 40) {
         return expected;
@@ -81,8 +84,7 @@ Expected judge(const Case& asked, const uint8_t* pipe, size_t size, int seals, u
         __int128(width) * height * (4 + asked.extra) > asked.allowance) {
         return expected;
     }
-    const int required = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-    if (segment != 3 || (seals & required) != required || int64_t(segmentLength) != int64_t(width) * height * 4) {
+    if (segment != 3 || int64_t(segmentLength) != int64_t(width) * height * 4) {
         return expected;
     }
     expected.picture = true;
@@ -95,8 +97,9 @@ uint8_t patternAt(size_t i) {
     return uint8_t(i * 131 + 7);
 }
 
-// A memory file of `length` bytes of the pattern, with `seals` added.
-int makeSegment(uint32_t length, int seals) {
+// A memory file of `length` bytes of the pattern, with `seals` added; the
+// harness keeps a descriptor of its own in `kept`.
+int makeSegment(uint32_t length, int seals, int* kept) {
     const int fd = memfd_create("fuzz-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0 || ftruncate(fd, off_t(length)) != 0) {
         std::abort();
@@ -115,6 +118,7 @@ int makeSegment(uint32_t length, int seals) {
     if (seals != 0 && fcntl(fd, F_ADD_SEALS, seals) != 0) {
         std::abort();
     }
+    *kept = dup(fd);
     return fd;
 }
 
@@ -132,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     size_t at = 0;
     int opened = 0;
+    int kept = -1;
     wire::Asked what;
     what.fitInside = asked.fitInside;
     what.extraBytesPerPixel = asked.extra;
@@ -150,10 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [&](qint32 segment) {
             ++opened;
             // Only the descriptor an answer names exists; any other is none.
-            return segment == 3 ? makeSegment(segmentLength, seals) : -1;
+            return segment == 3 ? makeSegment(segmentLength, seals, &kept) : -1;
         });
+    // Writes over the file, where its seals allow, once the reader is done.
+    bool writtenOver = false;
+    if (kept >= 0) {
+        if ((seals & F_SEAL_WRITE) == 0 && segmentLength > 0) {
+            std::vector<uint8_t> other(segmentLength, 0x5a);
+            writtenOver = pwrite(kept, other.data(), other.size(), 0) == ssize_t(other.size());
+        }
+        close(kept);
+    }
 
-    const Expected expected = judge(asked, pipe, pipeSize, seals, segmentLength);
+    const Expected expected = judge(asked, pipe, pipeSize, segmentLength);
     const hxplatform::DecoderAnswer& answer = outcome.answer;
     if (opened > 1) {
         std::abort(); // more than one memory file for one answer
@@ -168,8 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = size_t(expected.width) * size_t(expected.height) * 4;
         for (size_t i : {size_t(0), length / 2, length - 1}) {
             if (bits[i] != patternAt(i)) {
-                std::abort();
+                std::abort(); // not the file's bytes, or changed with the file
             }
+        }
+        if ((seals & F_SEAL_WRITE) == 0 && !writtenOver) {
+            std::abort(); // the harness could not write over the file
         }
         QImage copy = answer.image;
         copy.setPixel(0, 0, 0x12345678);

@@ -66,13 +66,14 @@ def decoder_answer(case, seals, segment_length, fmt, width, height, refusal=0, f
     return struct.pack("<BBI", case, seals, segment_length) + head + payload
 
 
-ALL_SEALS = 0x0F
+ALL_SEALS, NO_SEALS = 0x0F, 0
 RGB32, ARGB32, PREMULTIPLIED = 4, 5, 6
 DECODER_SEEDS = [
-    decoder_answer(0, ALL_SEALS, 64 * 48 * 4, RGB32, 64, 48),               # a result row's picture
-    decoder_answer(1, ALL_SEALS, 300 * 200 * 4, ARGB32, 300, 200, flags=1),  # whole, decoder then ends
+    decoder_answer(0, NO_SEALS, 64 * 48 * 4, RGB32, 64, 48),                # a result row's picture
+    decoder_answer(1, NO_SEALS, 300 * 200 * 4, ARGB32, 300, 200, flags=1),   # whole, decoder then ends
+    decoder_answer(0, ALL_SEALS, 64 * 48 * 4, RGB32, 64, 48),               # a sealed file is copied alike
     decoder_answer(2, ALL_SEALS, 300 * 200 * 4, PREMULTIPLIED, 300, 200),
-    decoder_answer(2, 0x0E, 300 * 200 * 4, RGB32, 300, 200),                 # not sealed against new seals
+    decoder_answer(2, 0x0E, 300 * 200 * 4, RGB32, 300, 200),                 # some seals
     decoder_answer(0, ALL_SEALS, 64 * 64 * 4 + 4096, RGB32, 64, 64),         # file larger than stated
     decoder_answer(0, ALL_SEALS, 65 * 64 * 4, RGB32, 65, 64),                # wider than asked
     decoder_answer(3, ALL_SEALS, 4, RGB32, 1, 1),                            # no allowance left

@@ -14,6 +14,7 @@
 #include "tests/common/PictureBombs.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
@@ -21,12 +22,16 @@
 #include <QMap>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 #include <sys/types.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -96,6 +101,20 @@ QByteArray sixteenBitPng(int side, int colorType, const QVector<quint16>& transp
     const QByteArray packed = qCompress(raw).mid(4); // a zlib stream after Qt's length
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("tRNS", trns) +
            pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
+}
+
+// How many memory files of pictures process `pid` holds open.
+int decoderFiles(qint64 pid) {
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    int files = 0;
+    for (const QString& fd : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray link = (folder + QLatin1Char('/') + fd).toLocal8Bit();
+        if (readlink(link.constData(), target, sizeof target - 1) > 0 && std::strstr(target, "memfd:hoardex-picture")) {
+            ++files;
+        }
+    }
+    return files;
 }
 
 // How a picture ends, as far as it holds on every computer: refused by
@@ -336,10 +355,9 @@ private slots:
         QCOMPARE(pictures.left(), hxplatform::PictureBudget::actionBytes - image.sizeInBytes());
     }
 
-    // The picture handed back lies over the decoder's sealed pages, which
-    // are read-only: drawing on it, as a caller does with the picture the
-    // call returns, gives the drawer a picture of its own; a copy taken
-    // before stays as it was decoded.
+    // The picture handed back is the program's own: drawing on it, as a
+    // caller does with the picture the call returns, changes it; a copy
+    // taken before stays as it was decoded.
     void decodedPictureCanBeDrawnOn() {
         const QByteArray png = encodedPicture(photoLike(300, 200), "PNG");
         hxplatform::PictureBudget pictures;
@@ -363,34 +381,99 @@ private slots:
         QCOMPARE(before, decoded);
     }
 
-    // The picture handed back is the decoder's memory file itself, mapped
-    // shared and read-only: none of its pages is copied into the program,
-    // whose own (anonymous) memory grows by far less than the picture.
-    void decodedPictureIsNotCopied() {
+    // The picture handed back is the program's own copy of the decoder's
+    // memory file, which the decoder keeps for its next picture: the
+    // program holds the picture once (its memory, mapped files included,
+    // grows by the picture and little more) and maps nothing of the
+    // decoder's, while the decoder still holds the file.
+    void decodedPictureIsHeldOnce() {
         hxplatform::PictureBudget pictures;
         QCOMPARE(pictures.decode(hxtest::flatPng(8, 8)).size(), QSize(8, 8));
         const QByteArray png = hxtest::flatPng(4096, 4096);
-        const qint64 anonymousBefore = hxtest::processStatusBytes("RssAnon:");
+        const qint64 before = hxtest::processStatusBytes("VmRSS:");
         const QImage image = pictures.decode(png);
-        const qint64 anonymousGrown = hxtest::processStatusBytes("RssAnon:") - anonymousBefore;
+        const qint64 grown = hxtest::processStatusBytes("VmRSS:") - before;
         QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
-        QVERIFY(anonymousBefore > 0);
-        qInfo("a picture of %lld MB; the program's own memory grew %lld MB", image.sizeInBytes() / kMiB,
-              anonymousGrown / kMiB);
-        QVERIFY2(anonymousGrown < image.sizeInBytes() / 8, qPrintable(QStringLiteral("%1 MB").arg(anonymousGrown / kMiB)));
+        QVERIFY(before > 0);
+        qInfo("a picture of %lld MB; the program grew %lld MB", image.sizeInBytes() / kMiB, grown / kMiB);
+        QVERIFY2(grown < image.sizeInBytes() + image.sizeInBytes() / 8,
+                 qPrintable(QStringLiteral("%1 MB").arg(grown / kMiB)));
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
-        const quintptr pixels = quintptr(image.constBits());
-        QByteArray mapping;
-        for (const QByteArray& line : maps.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            const QList<QByteArray> range = fields.value(0).split('-');
-            if (range.size() == 2 && range.at(0).toULongLong(nullptr, 16) <= pixels &&
-                pixels < range.at(1).toULongLong(nullptr, 16)) {
-                mapping = line;
-            }
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("memfd:hoardex-picture"), mapped.constData());
+        QVERIFY2(decoderFiles(hxplatform::pictureDecoderProcessId()) == 1, "the decoder keeps its file");
+        QCOMPARE(image, QImage::fromData(png).convertToFormat(image.format()));
+    }
+
+    // What the decoder keeps for the next picture it gives back once no
+    // picture came for a while (a second here), staying the same decoder.
+    void keptFileGivenBackWhenIdle() {
+        hxplatform::PictureBudget pictures;
+        QCOMPARE(pictures.decode(hxtest::flatPng(2048, 2048)).size(), QSize(2048, 2048));
+        const qint64 decoder = hxplatform::pictureDecoderProcessId();
+        QVERIFY(decoder > 0);
+        QCOMPARE(decoderFiles(decoder), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(decoderFiles(decoder), 0, 20000);
+        QCOMPARE(hxplatform::pictureDecoderProcessId(), decoder);
+        QCOMPARE(pictures.decode(hxtest::flatPng(9, 9)).size(), QSize(9, 9));
+        QCOMPARE(hxplatform::pictureDecoderProcessId(), decoder);
+    }
+
+    // Whatever the decoder writes into its memory file once the program
+    // has read a picture out of it never reaches a picture the program
+    // holds: here a decoder that writes white over each picture as soon as
+    // the program has copied it, and the real decoder, which writes its
+    // next picture into the same file. The first two pictures are looked
+    // at after the third has come, by when the decoder has written over
+    // both.
+    void pixelsCannotChangeAfterTheRead_data() {
+        QTest::addColumn<bool>("rewriting");
+        QTest::addColumn<QByteArrayList>("bytes");
+        QTest::addRow("a decoder that writes over its pictures") << true << QByteArrayList{"1", "2", "3"};
+        const QImage photo = photoLike(400, 300);
+        QImage flat(400, 300, QImage::Format_RGB32);
+        flat.fill(qRgb(200, 10, 90));
+        QTest::addRow("the decoder's next picture in the same file")
+            << false << QByteArrayList{encodedPicture(photo, "PNG"), encodedPicture(flat, "PNG"),
+                                       encodedPicture(photo.mirrored(), "PNG")};
+    }
+    void pixelsCannotChangeAfterTheRead() {
+        QFETCH(bool, rewriting);
+        QFETCH(QByteArrayList, bytes);
+        QTemporaryDir folder;
+        if (rewriting) {
+            QFile start(folder.filePath(QStringLiteral("hoardex-picture-decoder")));
+            QVERIFY(start.open(QIODevice::WriteOnly));
+            start.write("#!/bin/sh\nexec python3 '" + (hxtest::dataFolder() + "rewriting_decoder.py").toLocal8Bit() +
+                        "' \"$@\"\n");
+            start.close();
+            start.setPermissions(start.permissions() | QFileDevice::ExeOwner);
+            hxplatform::endPictureDecoder();
+            hxplatform::setPictureDecoderPath(start.fileName());
         }
-        QVERIFY2(mapping.contains(" r--s ") && mapping.contains("memfd:hoardex-picture"), mapping.constData());
+        const auto restore = qScopeGuard([rewriting] {
+            if (rewriting) {
+                hxplatform::endPictureDecoder();
+                hxplatform::setPictureDecoderPath(QString());
+            }
+        });
+        hxplatform::PictureBudget pictures;
+        QList<QImage> images;
+        for (const QByteArray& picture : bytes) {
+            images.append(pictures.decode(picture));
+            QVERIFY2(!images.last().isNull(), qPrintable(pictures.refusal()));
+        }
+        for (int i = 0; i < 2; ++i) {
+            QImage expected;
+            if (rewriting) {
+                expected = QImage(64, 48, QImage::Format_RGB32);
+                expected.fill(0xff000000u + uint(i + 1));
+            } else {
+                expected = QImage::fromData(bytes.at(i)).convertToFormat(images.at(i).format());
+            }
+            QVERIFY2(images.at(i) == expected, qPrintable(QStringLiteral("picture %1 changed").arg(i + 1)));
+        }
     }
 
     // 16-bit pictures with a transparent colour, at their own size, in the
