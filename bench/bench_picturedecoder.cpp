@@ -14,6 +14,10 @@
 // decoder_wait_ms_per_picture, the time the decoder waited for a processor
 // once it could run (a loaded machine's share of the wall time). Each run
 // reads one byte of every page of the picture it got, as showing it would.
+// One picture of the same kind is decoded before the timed ones, its wall
+// time first_ms (first_ratio_to_in_process on the decoder's runs): through
+// the decoder it pays for the memory file the decoder then keeps for the
+// next picture, and in both for the first pages of a picture's size.
 // own_mb_held_per_picture is what the program's own (anonymous) memory grew
 // by while it held the picture, with own_mb_ratio_to_in_process on the
 // decoder's runs: the program copies the decoder's picture out of the
@@ -68,6 +72,30 @@ std::map<int, double>& inProcessMs() {
 std::map<int, double>& inProcessCpuMs() {
     static std::map<int, double> ms;
     return ms;
+}
+
+std::map<int, double>& inProcessFirstMs() {
+    static std::map<int, double> ms;
+    return ms;
+}
+
+// One picture of `bytes` fitted inside `fit`, in the decoder or in the
+// program, with one byte of each of its pages read.
+bool decodeOne(const QByteArray& bytes, const QSize& fit, bool inDecoder) {
+    QImage image;
+    if (inDecoder) {
+        hxplatform::PictureBudget budget;
+        image = budget.decode(bytes, fit);
+    } else {
+        image = hxplatform::decodeByRule(bytes, QByteArray(), fit, 0, hxplatform::PictureBudget::actionBytes).image;
+    }
+    const uchar* bits = image.constBits();
+    unsigned sum = 0;
+    for (qint64 at = 0; at < image.sizeInBytes(); at += 4096) {
+        sum += bits[at];
+    }
+    benchmark::DoNotOptimize(sum);
+    return !image.isNull();
 }
 
 std::map<int, double>& inProcessHeldMb() {
@@ -128,6 +156,13 @@ void BM_OrdinaryPicture(benchmark::State& state) {
         hxplatform::PictureBudget warm; // the decoder is started once, not per picture
         warm.decode(fileOf(2), QSize(8, 8));
     }
+    QElapsedTimer firstClock;
+    firstClock.start();
+    if (!decodeOne(bytes, fit, inDecoder)) {
+        state.SkipWithError("the picture was not decoded");
+        return;
+    }
+    const double firstMs = double(firstClock.nsecsElapsed()) / 1e6;
     const qint64 decoder = inDecoder ? hxplatform::pictureDecoderProcessId() : 0;
     const RunAndWait decoderBefore = runAndWaitOf(decoder);
     const qint64 cpuBefore = processCpuNs();
@@ -178,7 +213,9 @@ void BM_OrdinaryPicture(benchmark::State& state) {
     state.counters["ms_per_picture"] = ms;
     state.counters["cpu_ms_per_picture"] = cpuMs;
     state.counters["own_mb_held_per_picture"] = heldMb;
+    state.counters["first_ms"] = firstMs;
     if (!inDecoder) {
+        inProcessFirstMs()[kind] = firstMs;
         inProcessMs()[kind] = ms;
         inProcessCpuMs()[kind] = cpuMs;
         inProcessHeldMb()[kind] = heldMb;
@@ -186,6 +223,9 @@ void BM_OrdinaryPicture(benchmark::State& state) {
         state.counters["ratio_to_in_process"] = ms / inProcessMs()[kind];
         if (inProcessCpuMs()[kind] > 0) {
             state.counters["cpu_ratio_to_in_process"] = cpuMs / inProcessCpuMs()[kind];
+        }
+        if (inProcessFirstMs()[kind] > 0) {
+            state.counters["first_ratio_to_in_process"] = firstMs / inProcessFirstMs()[kind];
         }
         if (inProcessHeldMb()[kind] > 1) {
             state.counters["own_mb_ratio_to_in_process"] = heldMb / inProcessHeldMb()[kind];
