@@ -1,5 +1,7 @@
 #include "platform/PictureDecoderAnswer.h"
 
+#include "platform/MappedImage.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -50,16 +52,6 @@ bool withinAllowance(qint64 width, qint64 height, qint64 extra, qint64 allowance
     return height <= allowance / (width * perPixel);
 }
 
-struct Mapping {
-    void* address = nullptr;
-    size_t length = 0;
-};
-
-void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
 
 // A picture of `width` x `height` 32-bit pixels in memory of its own whose
 // pages are all there (null when they cannot be had). A large picture's
@@ -95,12 +87,7 @@ QImage ownPicture(int width, int height, QImage::Format format) {
         munmap(start, length);
         return QImage();
     }
-    auto* mapping = new Mapping{start, length};
-    QImage image(start, width, height, width * 4, format, unmap, mapping);
-    if (image.isNull()) {
-        unmap(mapping);
-    }
-    return image;
+    return imageOnMapping(start, length, width, height, format);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 // memory file (memfd) that the program copies them out of, and that is kept
 // for the next picture.
 
+#include "platform/MappedImage.h"
 #include "platform/PictureDecoderWire.h"
 #include "platform/PictureRule.h"
 
@@ -180,16 +181,6 @@ int g_handedOut = -1;
 qint64 g_limitOnceKept = -1;
 qint64 g_hardLimit = 0;
 
-struct Mapping {
-    void* address = nullptr;
-    size_t length = 0;
-};
-
-void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
 
 void releaseKept() {
     if (g_kept.address) {
@@ -252,16 +243,8 @@ QImage newSegmentImage(const QSize& size, QImage::Format format, qint64 length) 
         close(fd);
         return QImage();
     }
-    auto* mapping = new (std::nothrow) Mapping{address, size_t(length)};
-    if (!mapping) {
-        munmap(address, size_t(length));
-        close(fd);
-        return QImage();
-    }
-    QImage image(static_cast<uchar*>(address), size.width(), size.height(), size.width() * 4, format, unmap,
-                 mapping);
+    QImage image = hxplatform::imageOnMapping(address, size_t(length), size.width(), size.height(), format);
     if (image.isNull()) {
-        unmap(mapping);
         close(fd);
         return QImage();
     }
