@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -372,10 +373,21 @@ QString ImageCopier::copy(int id) {
 void ImageCopier::removeCopies(const std::function<void(int removed, int total)>& paced) {
     const QStringList copies = std::exchange(m_copies, {});
     m_done.clear();
+    // A removal takes from microseconds to milliseconds by the disk and its
+    // load, so the caller's turns are spaced by time as well as by count.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    int sinceCall = 0;
     for (int i = 0; i < copies.size(); ++i) {
-        QFile::remove(copies.at(i));
-        if (paced && (i + 1) % kRemovePace == 0) {
+        if (m_remove) {
+            m_remove(copies.at(i));
+        } else {
+            QFile::remove(copies.at(i));
+        }
+        if (paced && (++sinceCall >= kRemovePace || sinceTurn.elapsed() >= kRemovePaceMs)) {
             paced(i + 1, copies.size());
+            sinceCall = 0;
+            sinceTurn.restart();
         }
     }
     if (paced) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class IImageStore;
 class QTextCodec;
@@ -65,10 +66,19 @@ public:
     const QStringList& notCopied() const { return m_notCopied; }
     // Removes the files this copier put into the folder; those that were
     // there before stay. `paced`, when given, is called after every
-    // kRemovePace files with how many are gone and how many there are, and
-    // once at the end, so that a caller can keep its window drawn.
+    // kRemovePace files or every kRemovePaceMs milliseconds, whichever comes
+    // first, with how many are gone and how many there are, and once at the
+    // end (both equal), so that a caller can keep its window drawn.
     void removeCopies(const std::function<void(int removed, int total)>& paced = {});
+    // Files removed at most between two calls of removeCopies' `paced`, and
+    // the milliseconds after which it is called however few went.
     static constexpr int kRemovePace = 256;
+    static constexpr int kRemovePaceMs = 15;
+
+    // Removes one copy in removeCopies, true when it went; QFile::remove
+    // unless set (tests stand a slow disk in for it).
+    using RemoveFunction = std::function<bool(const QString& path)>;
+    void setRemoveFunction(RemoveFunction f) { m_remove = std::move(f); }
 
 private:
     IImageStore* m_store = nullptr;
@@ -76,6 +86,7 @@ private:
     QHash<int, QString> m_done;
     QStringList m_notCopied;
     QStringList m_copies; // the files it made, by their path
+    RemoveFunction m_remove;
 };
 
 // Writes CSV rows into a file through a temporary file that replaces the

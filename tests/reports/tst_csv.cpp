@@ -12,12 +12,15 @@
 #include "tests/common/PeakMemory.h"
 #include "tests/reports/CsvFixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTextCodec>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -590,6 +593,57 @@ private slots:
         QVERIFY(exporter.write(f.csvFolder() + QStringLiteral("out.csv"), QStringLiteral("UTF-8"),
                                QStringLiteral(",")));
         QVERIFY(exporter.picturesNotCopied().isEmpty());
+    }
+
+    // On a slow disk each removal of a stopped export's pictures takes
+    // milliseconds: the window, which turns in `paced`, still turns every
+    // few milliseconds all through the removal, not only once a few hundred
+    // files are gone.
+    void slowRemovalKeepsTurning() {
+        CsvFixture f;
+        // Pictures the export copied: more than kRemovePace of them.
+        constexpr int kPictures = 300;
+        QDir().mkpath(f.csvFolder());
+        Csv::ImageCopier copier(f.images.get(), f.csvFolder());
+        for (int i = 0; i < kPictures; ++i) {
+            writeAll(f.images->getNamebyID(0x100 + i, false), "jpg");
+            copier.copy(0x100 + i);
+        }
+        QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files).size(), kPictures);
+        QVERIFY(copier.notCopied().isEmpty());
+        constexpr int kRemoveMs = 4;
+        int removals = 0;
+        copier.setRemoveFunction([&](const QString& path) {
+            ++removals;
+            QThread::msleep(kRemoveMs);
+            return QFile::remove(path);
+        });
+        QElapsedTimer clock;
+        QList<qint64> at;  // ms from the start at each call, and at the return
+        QStringList calls; // "ms:removed" of each call, for a failure's message
+        clock.start();
+        copier.removeCopies([&](int removed, int) {
+            at << clock.elapsed();
+            calls << QStringLiteral("%1:%2").arg(at.last()).arg(removed);
+        });
+        at << clock.elapsed();
+        qint64 longest = 0;
+        for (int i = 0; i < at.size(); ++i) {
+            longest = std::max(longest, at.at(i) - (i > 0 ? at.at(i - 1) : 0));
+        }
+        qInfo("%d removals in %lld ms, %d turns, the longest gap %lld ms", removals, at.last(), int(at.size() - 1),
+              longest);
+        QCOMPARE(removals, kPictures);
+        QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(f.images->folder).entryList(QDir::Files).size(), kPictures);
+        // Turned by time, the gap is kRemovePaceMs and one removal, about
+        // 20 ms; turned only by count, at least kRemovePace removals, over
+        // 1 s here. The bound is a fifth of that, ten times the paced gap,
+        // so a loaded machine's stalls do not fail it.
+        QVERIFY2(longest < Csv::ImageCopier::kRemovePace * kRemoveMs / 5,
+                 qPrintable(QStringLiteral("the longest gap between turns was %1 ms; turns at ms:removed %2")
+                                .arg(longest)
+                                .arg(calls.join(QLatin1Char(' ')))));
     }
 };
 
