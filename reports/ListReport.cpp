@@ -454,7 +454,7 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
         leastPixels[c] = std::max(int(std::lround(mark + padding)), int(std::ceil(picture[c] + padding - 1e-6)));
         least[c] = leastPixels[c] - padding;
     }
-    if (columnsThatFit(geometry, leastPixels) < columns) {
+    if (geometry.columnsWidth(leastPixels) > geometry.columnsRoom(columns)) {
         m_error = tooManyColumns(device, leastPixels);
         return false;
     }
@@ -515,7 +515,7 @@ bool ListReport::fitToPage(InertTextDocument* document, QPaintDevice* device, co
 }
 
 int ListReport::columnsThatFit(const ListGeometry& geometry, QVector<int> pixels) {
-    std::sort(pixels.begin(), pixels.end());
+    std::sort(pixels.begin(), pixels.end(), std::greater<int>());
     QVector<int> taken;
     for (const int width : qAsConst(pixels)) {
         taken << width;
@@ -526,39 +526,96 @@ int ListReport::columnsThatFit(const ListGeometry& geometry, QVector<int> pixels
     return taken.size();
 }
 
+ListReport::ColumnsFit ListReport::columnsFit(const ListGeometry& geometry, const QVector<int>& leastPixels) const {
+    // Only the picture column can be wider than the mark's; where it does
+    // not fit alone the others are counted without it, and it is named.
+    // Where not even the mark fits, no column is named: hiding any would
+    // not help.
+    ColumnsFit fit{columnsThatFit(geometry, leastPixels), false};
+    if (m_pictureColumn >= 0 && m_columns > 1 &&
+        geometry.columnsWidth({leastPixels[m_pictureColumn]}) > geometry.columnsRoom(1)) {
+        QVector<int> others = leastPixels;
+        others.remove(m_pictureColumn);
+        const int count = columnsThatFit(geometry, others);
+        if (count > 0) {
+            fit = {count, true};
+        }
+    }
+    return fit;
+}
+
 QString ListReport::tooManyColumns(QPaintDevice* device, const QVector<int>& leastPixels) const {
+    // The counts hold whichever columns the user hides: as many of the
+    // widest fit, so that hiding any others leaves a table that fits. A
+    // picture column too wide for the page even alone is named, to be
+    // hidden among them. (The texts are filled in one pass, so that a
+    // caption's own "%1" stays as it is.)
     const ListGeometry geometry(device);
-    const int fit = columnsThatFit(geometry, leastPixels);
+    const ColumnsFit fit = columnsFit(geometry, leastPixels);
+    const QString caption = m_pictureColumn >= 0 ? cellText(0, m_pictureColumn) : QString();
+    // The advice to hide `count` columns (0: as many as the counts say),
+    // the picture column among them where it does not fit alone; ending
+    // with a comma where the sentence goes on after a clause.
+    const auto hide = [&](int count, bool picture) {
+        if (picture) {
+            if (count == 1) {
+                return StaticTranslate::t(QStringLiteral("Hide \"%1\" in the grid")).arg(caption);
+            }
+            return count > 1 ? StaticTranslate::t(QStringLiteral("Hide %1 columns in the grid, \"%2\" among them,"))
+                                   .arg(QString::number(count), caption)
+                             : StaticTranslate::t(QStringLiteral("Hide columns in the grid, \"%1\" among them,"))
+                                   .arg(caption);
+        }
+        return count == 1  ? StaticTranslate::t(QStringLiteral("Hide 1 column in the grid"))
+               : count > 1 ? StaticTranslate::t(QStringLiteral("Hide %1 columns in the grid")).arg(count)
+                           : StaticTranslate::t(QStringLiteral("Hide columns in the grid,"));
+    };
+    const auto wider = [&](bool picture, const QString& paper) {
+        return picture ? StaticTranslate::t(QStringLiteral(" The column \"%1\" is wider than %2 even alone."))
+                             .arg(caption, paper)
+                       : QString();
+    };
+    const auto withComma = [](const QString& advice) {
+        return advice.endsWith(QLatin1Char(',')) ? advice : advice + QLatin1Char(',');
+    };
+    const QString fitting = QString::number(fit.count);
+    const QString shown = QString::number(m_columns);
     auto* paged = dynamic_cast<QPagedPaintDevice*>(device);
     if (!paged) {
+        // "..., among them, to print it" or "... in the grid to print it".
+        const QString advice = hide(m_columns - fit.count, fit.pictureAlone);
         return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the "
-                                                 "grid fit across the page. Hide %3 columns in the grid to print it."))
-            .arg(fit)
-            .arg(m_columns)
-            .arg(m_columns - fit);
+                                                 "grid fit across the page.%3 %4 to print it."))
+            .arg(fitting, shown, wider(fit.pictureAlone, StaticTranslate::t(QStringLiteral("the page"))), advice);
     }
     QPageLayout layout = paged->pageLayout();
     const QString paper = layout.pageSize().name();
     if (layout.orientation() == QPageLayout::Landscape) {
         return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the "
-                                                 "grid fit across %3 paper in landscape. Hide %4 columns in the grid, "
-                                                 "or choose narrower margins, to print it."))
-            .arg(fit)
-            .arg(m_columns)
-            .arg(paper)
-            .arg(m_columns - fit);
+                                                 "grid fit across %3 paper in landscape.%4 %5 or choose narrower "
+                                                 "margins, to print it."))
+            .arg(fitting, shown, paper,
+                 wider(fit.pictureAlone, StaticTranslate::t(QStringLiteral("%1 paper in landscape")).arg(paper)),
+                 withComma(hide(m_columns - fit.count, fit.pictureAlone)));
     }
     // How many would fit across the same paper turned.
     layout.setOrientation(QPageLayout::Landscape);
     ListGeometry turned = geometry;
     turned.width = layout.paintRectPixels(device->logicalDpiX()).width();
+    const ColumnsFit turnedFit = columnsFit(turned, leastPixels);
+    // Where the picture column is too wide in landscape too, turning the
+    // page does not help without hiding it.
+    const QString where = turnedFit.pictureAlone
+                              ? StaticTranslate::t(QStringLiteral("%1 paper in portrait and in landscape"))
+                              : StaticTranslate::t(QStringLiteral("%1 paper in portrait"));
+    const QString turn = fit.pictureAlone && turnedFit.pictureAlone
+                             ? StaticTranslate::t(QStringLiteral("narrower margins"))
+                             : StaticTranslate::t(QStringLiteral("landscape"));
     return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the grid "
-                                             "fit across %3 paper in portrait, %4 in landscape. Hide columns in the "
-                                             "grid, or choose landscape, to print it."))
-        .arg(fit)
-        .arg(m_columns)
-        .arg(paper)
-        .arg(columnsThatFit(turned, leastPixels));
+                                             "fit across %3 paper in portrait, %4 in landscape.%5 %6 or choose %7, to "
+                                             "print it."))
+        .arg(fitting, shown, paper, QString::number(turnedFit.count), wider(fit.pictureAlone, where.arg(paper)),
+             hide(0, fit.pictureAlone), turn);
 }
 
 bool ListReport::fitHeaders(QPaintDevice* device, const ListGeometry& geometry) {

@@ -126,9 +126,16 @@ private:
     // A header laid out in `layout` cut to its lines that end within `room`
     // (one at least), the last ending with the mark.
     QString cutHeader(const QTextLayout& layout, double room, double space) const;
-    // How many columns of these least widths (CSS pixels) fit across the
-    // page, the narrowest first.
+    // How many columns fit across the page whichever of these least
+    // widths (CSS pixels) they have: as many as of the widest fit.
     static int columnsThatFit(const ListGeometry& geometry, QVector<int> pixels);
+    struct ColumnsFit {
+        int count = 0;             // columns that fit whichever they are
+        bool pictureAlone = false; // the picture column does not fit even alone (not counted then)
+    };
+    ColumnsFit columnsFit(const ListGeometry& geometry, const QVector<int>& leastPixels) const;
+    // The refusal of a table whose columns do not fit across the page,
+    // with advice that prints when it is followed.
     QString tooManyColumns(QPaintDevice* device, const QVector<int>& leastPixels) const;
     double pieceWidth(const QString& piece, bool header) const;
     QString tableHtml(bool fittedText) const;

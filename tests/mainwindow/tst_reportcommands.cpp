@@ -256,6 +256,31 @@ QPair<int, int> columnsFitting(const QString& message) {
     return found.hasMatch() ? qMakePair(found.captured(1).toInt(), found.captured(2).toInt()) : qMakePair(-1, -1);
 }
 
+// Adds `count` empty text fields, "Extra field 1" on, to the open
+// database, shown in the grid after its columns.
+void addTextFields(CDedorazor* content, int count) {
+    CDataFile* db = content->datafile;
+    for (int i = 1; i <= count; ++i) {
+        C::sdtype def;
+        def.type = C::etString;
+        def.fieldId = QStringLiteral("extra%1").arg(i);
+        def.caption = QStringLiteral("Extra field %1").arg(i);
+        def.page = 1;
+        def.inList = 1;
+        db->doc.docHeader.append(def);
+        for (C::slinedata* record : qAsConst(db->doc.records)) {
+            record->appendField(C::newField(C::etString, def.fieldId), def.fieldId);
+        }
+        if (db->doc.defaultLine) {
+            db->doc.defaultLine->appendField(C::newField(C::etString, def.fieldId), def.fieldId);
+        }
+    }
+    if (count > 0) {
+        db->genLocalData();
+        content->UpdateList(true, false, QString());
+    }
+}
+
 QString readText(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -1409,6 +1434,173 @@ private slots:
         QVERIFY2(messages.isEmpty() && QFile::exists(name + ".pdf"), qPrintable(messages.join(' ')));
         const QString wrong = firstRowShown(name + ".pdf", grid, content->datafile);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A refusal of too many columns gives advice that prints when it is
+    // followed, whichever columns the collector hides: hiding as many as
+    // its counts say (those it names among them), in the grid's order from
+    // the end, right after the first, or keeping the pictures, prints the
+    // report, every value of its first row shown; and so does its count
+    // for landscape, followed there. A picture column too wide for the
+    // page even alone is named.
+    void listRefusalAdviceHolds_data() {
+        QTest::addColumn<int>("fields"); // text fields added to the Coins sample
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QList<double>>("margins"); // inches: left, top, right, bottom
+        QTest::addColumn<QString>("named");         // the caption the message names, or none
+        QTest::addRow("8 fields added, A4 portrait")
+            << 8 << int(QPageLayout::Portrait) << QList<double>{0.3, 0.3, 0.3, 1.0} << QString();
+        QTest::addRow("side margins of 1.5 in, A4 portrait")
+            << 0 << int(QPageLayout::Portrait) << QList<double>{1.5, 0.3, 1.5, 1.0} << QString();
+        QTest::addRow("8 fields added, side margins of 1.5 in, A4 landscape")
+            << 8 << int(QPageLayout::Landscape) << QList<double>{1.5, 0.3, 1.5, 1.0} << QString();
+        QTest::addRow("pictures wider than A4 portrait")
+            << 0 << int(QPageLayout::Portrait) << QList<double>{3.95, 0.3, 3.95, 1.0} << QStringLiteral("Thumbnail");
+        QTest::addRow("pictures wider than A4 landscape")
+            << 0 << int(QPageLayout::Landscape) << QList<double>{5.6, 0.3, 5.6, 1.0} << QStringLiteral("Thumbnail");
+    }
+    void listRefusalAdviceHolds() {
+        QFETCH(int, fields);
+        QFETCH(int, orientation);
+        QFETCH(QList<double>, margins);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        std::unique_ptr<CDedorazor> content = samplefixture::openSampleWindow(QStringLiteral("Coins.hx"), dir.path());
+        QVERIFY(content && content->datafile->doc.records.size() > 0);
+        CDataFile* db = content->datafile;
+        addTextFields(content.get(), fields);
+        hxtest::UrlOpenRecorder opened;
+        QStringList messages;
+        const QString name = dir.filePath("coins");
+        QPageLayout::Orientation turn = QPageLayout::Orientation(orientation);
+        content->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return name; });
+        content->setInfoFunction([&](const QString& text, const QString&) { messages << text; });
+        content->setPrintChoiceFunction([] { return -1; });
+        content->setPageSettingsFunction([&turn](QPrinter* printer) {
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(turn);
+            return 0;
+        });
+        const auto setMargins = [&content](const QList<double>& inches) {
+            content->settings->marginLeft = inches[0];
+            content->settings->marginTop = inches[1];
+            content->settings->marginRight = inches[2];
+            content->settings->marginBottom = inches[3];
+        };
+        const auto usual = qScopeGuard([&] { setMargins({0.3, 0.3, 0.3, 1.0}); });
+        setMargins(margins);
+        CDataGridView* grid = content->listWidget->gridView;
+        const auto showAll = [grid] {
+            for (int c = 0; c < grid->horizontalHeader()->count(); ++c) {
+                grid->setColumnHidden(c, false);
+            }
+        };
+        showAll();
+        const hxreports::GridColumns columns = hxreports::visibleColumns(grid, db);
+        const QList<int> logical = columns.logical;
+        QCOMPARE(logical.size(), 32 + fields);
+        QVERIFY(columns.thumbColumn >= 0 && logical.contains(columns.thumbColumn));
+        // The report printed, or the refusal's text.
+        const auto print = [&]() -> QString {
+            QFile::remove(name + ".pdf");
+            messages.clear();
+            opened.clear();
+            content->genPDFReport();
+            if (!messages.isEmpty() || !QFile::exists(name + ".pdf") || opened.urls().size() != 1) {
+                return QStringLiteral("not printed: ") + messages.join(' ');
+            }
+            return firstRowShown(name + ".pdf", grid, db);
+        };
+        const QString refusal = print();
+        QVERIFY2(refusal.startsWith("not printed: The list cannot be printed"), qPrintable(refusal));
+        QVERIFY2(!QFile::exists(name + ".pdf") && opened.urls().isEmpty(), "a refused report wrote a file");
+        const QPair<int, int> fit = columnsFitting(refusal);
+        QVERIFY2(fit.second == logical.size() && fit.first > 0 && fit.first < logical.size(), qPrintable(refusal));
+        // The captions it names, each in quotes, are to be hidden.
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+        QStringList captions;
+        for (auto found = quoted.globalMatch(refusal); found.hasNext();) {
+            const QString caption = found.next().captured(1);
+            if (!captions.contains(caption)) {
+                captions << caption;
+            }
+        }
+        QCOMPARE(captions, named.isEmpty() ? QStringList() : QStringList{named});
+        QList<int> toHide;
+        for (const int c : logical) {
+            if (captions.contains(hxreports::headerText(grid, c))) {
+                toHide << c;
+            }
+        }
+        QCOMPARE(toHide.size(), captions.size());
+        if (orientation == QPageLayout::Landscape) {
+            // Its count of columns to hide is the one its numbers give.
+            const int count = logical.size() - fit.first;
+            QVERIFY2(refusal.contains(count == 1 ? QStringLiteral("Hide \"%1\"").arg(named)
+                                                 : QStringLiteral("Hide %1 columns").arg(count)),
+                     qPrintable(refusal));
+        }
+        // Hiding `count` columns, the named ones among them, in each of
+        // these orders prints the report.
+        const auto follow = [&](int count, const QList<int>& named, const QString& how) {
+            const QList<int> others = [&] {
+                QList<int> rest;
+                for (const int c : logical) {
+                    if (!named.contains(c)) {
+                        rest << c;
+                    }
+                }
+                return rest;
+            }();
+            QList<int> fromEnd = others;
+            std::reverse(fromEnd.begin(), fromEnd.end());
+            QList<int> afterFirst = others.mid(1) + others.mid(0, 1);
+            QList<int> keepPictures; // the text columns, from the end; the picture column last
+            for (const int c : qAsConst(fromEnd)) {
+                if (c != columns.thumbColumn) {
+                    keepPictures << c;
+                }
+            }
+            if (others.contains(columns.thumbColumn)) {
+                keepPictures << columns.thumbColumn;
+            }
+            const QList<QPair<QString, QList<int>>> orders{
+                {"the last ones in the grid's order", fromEnd},
+                {"the ones right after the first", afterFirst},
+                {"text columns, the pictures kept", keepPictures}};
+            for (const auto& order : orders) {
+                showAll();
+                QList<int> hidden = named + order.second.mid(0, count - named.size());
+                for (const int c : qAsConst(hidden)) {
+                    grid->setColumnHidden(c, true);
+                }
+                QCOMPARE(hxreports::visibleColumns(grid, db).logical.size(), logical.size() - count);
+                const QString wrong = print();
+                QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1, then %2 columns hidden (%3): %4")
+                                                         .arg(refusal, QString::number(count), how + ", " + order.first,
+                                                              wrong)));
+            }
+            showAll();
+        };
+        follow(logical.size() - fit.first, toHide, QStringLiteral("as it says"));
+        if (orientation == QPageLayout::Portrait) {
+            // Its count for landscape, followed there: hiding that many of
+            // the columns, the named ones too where it says that they do
+            // not fit in landscape either, or none.
+            static const QRegularExpression turned(QStringLiteral(", ([0-9]+) in landscape"));
+            const QRegularExpressionMatch found = turned.match(refusal);
+            QVERIFY2(found.hasMatch(), qPrintable(refusal));
+            const int landscape = found.captured(1).toInt();
+            turn = QPageLayout::Landscape;
+            if (landscape == logical.size()) {
+                const QString wrong = print();
+                QVERIFY2(wrong.isEmpty(), qPrintable(refusal + ", then landscape: " + wrong));
+            } else {
+                QVERIFY2(landscape > fit.first, qPrintable(refusal));
+                follow(logical.size() - landscape, refusal.contains("in landscape even alone") ? toHide : QList<int>(),
+                       QStringLiteral("in landscape"));
+            }
+        }
     }
 
     // The header row takes at most half of the table's height on a page:
