@@ -8,6 +8,8 @@
 
 #include "platform/PictureBudget.h"
 #include "platform/PictureDecoder.h"
+#include "platform/PictureDecoderAnswer.h"
+#include "platform/PictureDecoderWire.h"
 #include "platform/PictureQueue.h"
 #include "platform/PictureRule.h"
 #include "tests/common/PeakMemory.h"
@@ -21,15 +23,17 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -116,6 +120,159 @@ int decoderFiles(qint64 pid) {
     }
     return files;
 }
+
+// The state letter of process `pid`'s main thread ('S' while it sleeps,
+// 'R' while it runs); 0 when it cannot be read.
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray text = stat.readAll();
+    const int at = text.lastIndexOf(')') + 2;
+    return at > 1 && at < text.size() ? text.at(at) : char(0);
+}
+
+// The colour of pixel (x, y) of patternedPng: it changes from each pixel to
+// the next and from one block of 256 x 256 to the next, so pixels read from
+// the wrong place, or not read at all, show.
+QRgb patternPixel(int x, int y) {
+    return qRgb(x & 0xff, y & 0xff, ((x >> 8) * 16 + (y >> 8) * 3 + x + y) & 0xff);
+}
+
+// An 8-bit RGB PNG of width x height pixels of patternPixel, written here
+// byte by byte, so what a decoder makes of it can be checked pixel by pixel
+// without another decoder.
+QByteArray patternedPng(int width, int height) {
+    QByteArray raw;
+    raw.reserve((width * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw.append('\0');
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = patternPixel(x, y);
+            raw.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+        }
+    }
+    QByteArray packed(int(compressBound(uLong(raw.size()))), Qt::Uninitialized);
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+                  uLong(raw.size()), 1) != Z_OK) {
+        return QByteArray();
+    }
+    packed.resize(int(packedSize));
+    QByteArray ihdr = hxtest::bigEndian32(quint32(width)) + hxtest::bigEndian32(quint32(height));
+    ihdr.append(char(8)).append(char(2)).append('\0').append('\0').append('\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", packed) +
+           pngChunk("IEND", QByteArray());
+}
+
+// The first pixel of `image` that is not patternPixel, as "(x, y): got for
+// wanted"; empty when every pixel is.
+QString notThePattern(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != patternPixel(x, y)) {
+                return QStringLiteral("(%1, %2): %3 for %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(row[x], 8, 16)
+                    .arg(patternPixel(x, y), 8, 16);
+            }
+        }
+    }
+    return QString();
+}
+
+// The real decoder, run here and spoken to by hand as the program speaks to
+// it (PictureDecoderWire.h), so that a test can take its time between the
+// decoder's answer and the program's steps.
+class DecoderByHand {
+public:
+    ~DecoderByHand() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool start() {
+        m_process.start(hxplatform::pictureDecoderPath(),
+                        {QStringLiteral("--most-bytes"), QString::number(hxplatform::decoderMostWorkBytes)});
+        char ready = 0;
+        return m_process.waitForStarted(20000) && read(&ready, 1) && ready == hxplatform::decoderwire::readyByte;
+    }
+    qint64 pid() const { return m_process.processId(); }
+    // Asks for `bytes` whole, with the memory a picture of the user's own
+    // files may take.
+    bool ask(const QByteArray& bytes) {
+        hxplatform::decoderwire::Request request;
+        request.allowance = hxplatform::PictureBudget::actionBytes;
+        request.workBytes = hxplatform::PictureBudget::actionBytes;
+        request.maxPixels = hxplatform::maxPicturePixels;
+        request.bytes = bytes.size();
+        m_process.write(reinterpret_cast<const char*>(&request), sizeof request);
+        m_process.write(bytes);
+        while (m_process.bytesToWrite() > 0) {
+            if (!m_process.waitForBytesWritten(20000)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool read(void* out, qint64 n) {
+        auto* at = static_cast<char*>(out);
+        while (n > 0) {
+            if (m_process.bytesAvailable() == 0 && !m_process.waitForReadyRead(20000)) {
+                return false;
+            }
+            const qint64 got = m_process.read(at, n);
+            if (got <= 0) {
+                return false;
+            }
+            at += got;
+            n -= got;
+        }
+        return true;
+    }
+    bool tellCopied() {
+        m_process.write(&hxplatform::decoderwire::copiedByte, 1);
+        return m_process.waitForBytesWritten(20000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// While it lives, `script` (a Python stand-in beside this test, given
+// `arguments` before the decoder's own) is the picture decoder, started by a
+// starter written into a folder of its own.
+class StandInDecoder {
+public:
+    explicit StandInDecoder(const QString& script, const QStringList& arguments = {}) {
+        QFile start(m_folder.filePath(QStringLiteral("hoardex-picture-decoder")));
+        QByteArray line = "exec python3 '" + (hxtest::dataFolder() + script).toLocal8Bit() + "'";
+        for (const QString& argument : arguments) {
+            line += " '" + argument.toLocal8Bit() + "'";
+        }
+        if (start.open(QIODevice::WriteOnly)) {
+            start.write("#!/bin/sh\n" + line + " \"$@\"\n");
+            start.close();
+            start.setPermissions(start.permissions() | QFileDevice::ExeOwner);
+        }
+        hxplatform::endPictureDecoder();
+        hxplatform::setPictureDecoderPath(start.fileName());
+    }
+    ~StandInDecoder() {
+        hxplatform::endPictureDecoder();
+        hxplatform::setPictureDecoderPath(QString());
+    }
+    StandInDecoder(const StandInDecoder&) = delete;
+    StandInDecoder& operator=(const StandInDecoder&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // How a picture ends, as far as it holds on every computer: refused by
 // its header before any pixel is made; refused by the decoder's memory
@@ -420,6 +577,134 @@ private slots:
         QCOMPARE(hxplatform::pictureDecoderProcessId(), decoder);
     }
 
+    // The decoder keeps a picture's memory file open and as it was until
+    // the program says it has copied the picture, however long the program
+    // takes, also where it gives the file back right after: a picture over
+    // 64 MB, whose file it does not keep. Here the program opens the file
+    // only once the decoder has done all it does before it reads again,
+    // and the pixels it copies are those of the file.
+    void pictureFileHeldUntilCopied() {
+        namespace wire = hxplatform::decoderwire;
+        const QByteArray png = patternedPng(4100, 4100);
+        DecoderByHand decoder;
+        QVERIFY(decoder.start());
+        QVERIFY(decoder.ask(png));
+        wire::Answer answer;
+        QVERIFY(decoder.read(&answer, sizeof answer));
+        QCOMPARE(answer.magic, wire::answerMagic);
+        QCOMPARE(answer.imageFormat, qint32(QImage::Format_RGB32));
+        QCOMPARE(QSize(answer.width, answer.height), QSize(4100, 4100));
+        // Asleep: waiting for the program's word (or, had it not waited,
+        // for the next picture, its file closed).
+        QElapsedTimer asleep;
+        asleep.start();
+        while (asleep.elapsed() < 20000 && processState(decoder.pid()) != 'S') {
+            QTest::qSleep(10);
+        }
+        QTest::qSleep(100);
+        QCOMPARE(processState(decoder.pid()), 'S');
+        const QByteArray path = QStringLiteral("/proc/%1/fd/%2").arg(decoder.pid()).arg(answer.segment).toLocal8Bit();
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        QVERIFY2(fd >= 0, qPrintable(QStringLiteral("the picture's file %1 is closed before the program copied it: %2")
+                                         .arg(QString::fromLocal8Bit(path))
+                                         .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        QString why;
+        const QImage image =
+            wire::copySegment(fd, answer.width, answer.height, QImage::Format(answer.imageFormat), &why);
+        QVERIFY2(!image.isNull(), qPrintable(why));
+        QCOMPARE(notThePattern(image), QString());
+        QVERIFY(decoder.tellCopied());
+    }
+
+    // After a refusal, and after a picture larger than the decoder keeps
+    // (over 64 MB), the decoder gives its kept file back at once, not only
+    // once no picture came for a second, and stays the same decoder.
+    void keptFileGivenBackAtOnce_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoded");
+        QTest::addRow("refused: not a picture") << QByteArray("not a picture, whatever it is called") << false;
+        QTest::addRow("refused by its header: 16384 x 16384") << hxtest::flatPng(16384, 16384) << false;
+        QTest::addRow("decoded: 4100 x 4100, over 64 MB") << patternedPng(4100, 4100) << true;
+    }
+    void keptFileGivenBackAtOnce() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoded);
+        hxplatform::PictureBudget pictures;
+        QCOMPARE(pictures.decode(hxtest::flatPng(600, 400)).size(), QSize(600, 400));
+        const qint64 decoder = hxplatform::pictureDecoderProcessId();
+        QVERIFY(decoder > 0);
+        QCOMPARE(decoderFiles(decoder), 1);
+        const QImage image = pictures.decode(bytes);
+        QElapsedTimer clock;
+        clock.start();
+        if (decoded) {
+            QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
+            QCOMPARE(notThePattern(image), QString());
+        } else {
+            QVERIFY(image.isNull());
+            QVERIFY(!pictures.refusal().isEmpty());
+        }
+        // Given back at once, it is gone long before the second after which
+        // an idle decoder gives it back.
+        while (decoderFiles(decoder) != 0 && clock.elapsed() < 750) {
+            QTest::qSleep(5);
+        }
+        QVERIFY2(decoderFiles(decoder) == 0,
+                 qPrintable(QStringLiteral("the decoder still holds its file %1 ms after the answer")
+                                .arg(clock.elapsed())));
+        QCOMPARE(hxplatform::pictureDecoderProcessId(), decoder);
+    }
+
+    // The program reads a picture only from a memory file of exactly the
+    // picture's size: a decoder that hands over a file on disk, or a memory
+    // file shorter or longer than the picture, is refused with the reason,
+    // the pixels unread.
+    void handedOverFileChecked_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("a memory file of the picture's size") << "memory" << true;
+        QTest::addRow("a file on disk of the picture's size") << "file" << false;
+        QTest::addRow("a memory file half the picture's size") << "short" << false;
+        QTest::addRow("a memory file a page longer than the picture") << "long" << false;
+    }
+    void handedOverFileChecked() {
+        QFETCH(QString, kind);
+        QFETCH(bool, taken);
+        // The file on disk holds the very pixels: only what it is refuses it.
+        // It lies beside the tests when the temporary folder is in memory.
+        QTemporaryDir temporary;
+        QTemporaryDir besideTests(QCoreApplication::applicationDirPath() + QStringLiteral("/handed-XXXXXX"));
+        QString onDisk;
+        for (const QTemporaryDir* folder : {&temporary, &besideTests}) {
+            QFile file(folder->filePath(QStringLiteral("picture.raw")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const quint32 pixel = 0xff102030u;
+            for (int i = 0; i < 64 * 48; ++i) {
+                file.write(reinterpret_cast<const char*>(&pixel), sizeof pixel);
+            }
+            file.flush();
+            if (fcntl(file.handle(), F_GET_SEALS) < 0) {
+                onDisk = file.fileName();
+                break;
+            }
+        }
+        QVERIFY2(!onDisk.isEmpty(), "no folder on disk for the file");
+        StandInDecoder standIn(QStringLiteral("handover_decoder.py"), {kind, onDisk});
+        hxplatform::PictureBudget pictures;
+        const QImage image = pictures.decode(hxtest::flatPng(8, 8));
+        if (taken) {
+            QVERIFY2(!image.isNull(), qPrintable(pictures.refusal()));
+            QImage expected(64, 48, QImage::Format_RGB32);
+            expected.fill(0xff102030u);
+            QCOMPARE(image, expected);
+        } else {
+            QVERIFY2(image.isNull(), "the picture was read");
+            QVERIFY2(pictures.refusal().contains(QLatin1String("the picture decoder answered nonsense")),
+                     qPrintable(pictures.refusal()));
+            QCOMPARE(hxplatform::pictureDecoderProcessId(), qint64(0)); // stopped
+        }
+    }
+
     // Whatever the decoder writes into its memory file once the program
     // has read a picture out of it never reaches a picture the program
     // holds: here a decoder that writes white over each picture as soon as
@@ -441,23 +726,10 @@ private slots:
     void pixelsCannotChangeAfterTheRead() {
         QFETCH(bool, rewriting);
         QFETCH(QByteArrayList, bytes);
-        QTemporaryDir folder;
+        std::unique_ptr<StandInDecoder> standIn;
         if (rewriting) {
-            QFile start(folder.filePath(QStringLiteral("hoardex-picture-decoder")));
-            QVERIFY(start.open(QIODevice::WriteOnly));
-            start.write("#!/bin/sh\nexec python3 '" + (hxtest::dataFolder() + "rewriting_decoder.py").toLocal8Bit() +
-                        "' \"$@\"\n");
-            start.close();
-            start.setPermissions(start.permissions() | QFileDevice::ExeOwner);
-            hxplatform::endPictureDecoder();
-            hxplatform::setPictureDecoderPath(start.fileName());
+            standIn = std::make_unique<StandInDecoder>(QStringLiteral("rewriting_decoder.py"));
         }
-        const auto restore = qScopeGuard([rewriting] {
-            if (rewriting) {
-                hxplatform::endPictureDecoder();
-                hxplatform::setPictureDecoderPath(QString());
-            }
-        });
         hxplatform::PictureBudget pictures;
         QList<QImage> images;
         for (const QByteArray& picture : bytes) {
