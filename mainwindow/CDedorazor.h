@@ -986,6 +986,12 @@ public:
     QStringList imagesToAdd;
     CProgressDialog* pImageItemsProgress = nullptr;
     bool fastEditKeepButtons = false;
+    // The record the fast edit shows, as it was loaded or last stored: a
+    // store that leaves its values as they were changes nothing.
+    int fastEditShownKey = -1;
+    QByteArray fastEditShownValues;
+    QDateTime fastEditShownTime;
+    bool fastEditStoreChanged = true; // the last store of the fast edit changed a value
 
 public slots:
     void OnAddItem(bool isMassEdit = false, QList<int>* listId = nullptr, bool isWeb = false,
@@ -1034,6 +1040,13 @@ private:
     // The fast edit's store reaches the grid as the form's does
     // (showStoredRow); the grid's current row stays.
     void showFastEditRow(CDataFile::slinedata* record);
+    // The record's values as the file holds them, without its time.
+    QByteArray recordValues(CDataFile::slinedata* record);
+    // Remembers the record the fast edit now shows.
+    void rememberFastEditRecord(CDataFile::slinedata* record);
+    // Lays the header menu out for the room at a press on the screen and
+    // moves it there, lifted where the room below the press is too small.
+    void placeFieldListMenu(const QPoint& press);
 
     LookupRunner m_lookupRunner;
     DeleteAskFunction m_deleteAsk;

@@ -19,6 +19,7 @@
 #include "widgets/CFastEdit.h"
 
 #include <QCursor>
+#include <QDataStream>
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
@@ -178,7 +179,8 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
             pTab->m_pEditButton->setChecked(true);
         }
     }
-    datafile->localData.modified = true;
+    // Showing an item for editing changes nothing: the collection is marked
+    // changed by the stores that change a value (onFastEditStored).
     if (!catList) {
         qDebug() << "ERR 132412315453 catList == NULL";
         return;
@@ -194,8 +196,11 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
     // (onFastEditStored).
     if (CDataFile::slinedata* previous = form->m_pLineData) {
         const bool shownByStore = itemPreview->isFastEditActive();
+        fastEditStoreChanged = true;
         form->OnOk(true);
-        if (datafile->doc.records.contains(previous)) {
+        // A store that changed nothing leaves the row, the tree and the
+        // statistics as they are.
+        if (fastEditStoreChanged && datafile->doc.records.contains(previous)) {
             if (!shownByStore) {
                 showFastEditRow(previous);
             }
@@ -219,6 +224,7 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
     CDataFile::slinedata* record = datafile->doc.records.at(index);
     form->m_nLineIndex = index;
     form->updateLayout(datafile, record, false, index, false, false, true);
+    rememberFastEditRecord(record);
 
     if (!showHiddenButtons) {
         form->setParent(this);
@@ -230,7 +236,6 @@ void CDedorazor::OnFastEdit(bool showHiddenButtons) {
         }
     }
     // The record keeps its id: opening an item changes nothing about it.
-    datafile->localData.modified = true;
     rebuildThumbs(index, false);
 
     connect(form, &CEntryDlg::itemUpdated, this, &CDedorazor::onFastEditStored, Qt::UniqueConnection);
@@ -265,6 +270,21 @@ void CDedorazor::onFastEditStored(CDataFile::slinedata* record) {
         !datafile->doc.records.contains(record)) {
         return;
     }
+    // The form stores on every editor it leaves; a store that left every
+    // value as it was keeps the record's time and the collection unchanged.
+    if (record->key == fastEditShownKey) {
+        const QByteArray values = recordValues(record);
+        if (values == fastEditShownValues) {
+            record->time = fastEditShownTime;
+            fastEditStoreChanged = false;
+            return;
+        }
+        fastEditShownValues = values;
+        fastEditShownTime = record->time;
+    }
+    datafile->localData.modified = true;
+    // The title shows the change at once.
+    update();
     showFastEditRow(record);
     if (itemPreview->currentRecord == record) {
         itemPreview->setCurrentItem(datafile, record);
@@ -288,4 +308,20 @@ void CDedorazor::showFastEditRow(CDataFile::slinedata* record) {
         }
         grid->verticalScrollBar()->setValue(scroll);
     }
+}
+
+QByteArray CDedorazor::recordValues(CDataFile::slinedata* record) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    const QDateTime time = record->time;
+    record->time = QDateTime();
+    datafile->saveDataLine(out, record);
+    record->time = time;
+    return bytes;
+}
+
+void CDedorazor::rememberFastEditRecord(CDataFile::slinedata* record) {
+    fastEditShownKey = record->key;
+    fastEditShownValues = recordValues(record);
+    fastEditShownTime = record->time;
 }

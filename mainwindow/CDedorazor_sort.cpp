@@ -312,15 +312,43 @@ void CDedorazor::OnGridMouseClick(QMouseEvent* event) {
         connect(action, &QAction::triggered, this, &CDedorazor::OnGridRowListChange);
     }
 
-    fieldListMenu->move(event->globalPos());
-    fieldListMenu->preShow();
+    placeFieldListMenu(event->globalPos());
     const int right = fieldListMenu->x() + fieldListMenu->width() + x();
     if (right > startScreenWidth) {
         fieldListMenu->move(fieldListMenu->x() - (right - startScreenWidth) - 10, fieldListMenu->y());
     }
+    if (fieldListMenu->x() < 0) {
+        fieldListMenu->move(0, fieldListMenu->y());
+    }
     fieldListMenu->setGlobalPos(fieldListMenu->pos());
     fieldListMenu->show(false);
     updateControlStatus(false, false);
+}
+
+void CDedorazor::placeFieldListMenu(const QPoint& press) {
+    // The menu lays out its columns for the room below its anchor, so the
+    // anchor is the press, set before the layout: the previous opening's
+    // place, or none at the first, would size it for other room.
+    AweasomePopupMenuColumnar* menu = fieldListMenu;
+    menu->setGlobalPos(press);
+    menu->move(press);
+    menu->preShow();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect room = screen->geometry();
+    // Too little room below the press for a row, or so little that the
+    // columns run wider than the screen: laid out for the screen's whole
+    // height instead, and lifted so that its bottom stays on the screen.
+    const bool fits = menu->height() >= menu->getItemHeight() && menu->width() <= room.width() - 10 &&
+                      press.y() + menu->height() <= room.bottom() + 1;
+    if (fits) {
+        return;
+    }
+    menu->setGlobalPos(QPoint(press.x(), room.top()));
+    menu->preShow();
+    menu->move(press.x(), qBound(room.top(), press.y(), room.bottom() + 1 - menu->height()));
 }
 
 void CDedorazor::OnClickColumnAlign() {

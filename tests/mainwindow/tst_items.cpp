@@ -982,6 +982,56 @@ private slots:
         QCOMPARE(form->m_pLineData, beta);
     }
 
+    // The fast edit marks a saved collection changed only when a value
+    // changes: showing an item, leaving its editors untouched and moving to
+    // another item change nothing, not even the record's time; a typed value
+    // stored on leaving, or on moving on, does.
+    void fastEditMarksOnlyEdits_data() {
+        QTest::addColumn<bool>("byLeaving"); // else by choosing another item
+        QTest::addRow("the editor left") << true;
+        QTest::addRow("another item chosen") << false;
+    }
+    void fastEditMarksOnlyEdits() {
+        QFETCH(bool, byLeaving);
+        Fixture f;
+        f.record("Alpha", 1)->setListIntValue(3, {1}, "tags");
+        f.record("Beta", 2);
+        f.show();
+        f.content->resize(1200, 800);
+        f.content->show();
+        f.content->onSelectItem(0);
+        C::slinedata* alpha = f.db->doc.records.at(0);
+        const QDateTime alphaTime = QDateTime::currentDateTimeUtc().addDays(-3);
+        alpha->time = alphaTime;
+        f.db->localData.modified = false;
+        CEntryDlg* form = f.content->edlg->m_pEntryDlg;
+
+        emit f.content->pTab->m_pEditButton->clicked(true);
+        QVERIFY(f.content->itemPreview->isFastEditActive());
+        QVERIFY(!f.db->localData.modified);
+        for (int field = 0; field < 7; ++field) {
+            if (CFieldEditor* editor = editorOf(form, field)) {
+                emit editor->left();
+            }
+        }
+        QVERIFY(!f.db->localData.modified);
+        QCOMPARE(alpha->time, alphaTime);
+        f.content->onSelectItem(1);
+        f.content->onSelectItem(0);
+        QVERIFY(!f.db->localData.modified);
+        QCOMPARE(alpha->time, alphaTime);
+
+        typeInto(form, 0, "Alpha2");
+        if (byLeaving) {
+            emit editorOf(form, 0)->left();
+        } else {
+            f.content->onSelectItem(1);
+        }
+        QVERIFY(f.db->localData.modified);
+        QCOMPARE(alpha->getStringValue(0, C::etString, "name"), QString("Alpha2"));
+        QVERIFY(alpha->time > alphaTime);
+    }
+
     // A field stored in the fast edit moves its row to where a fresh sort
     // puts it, as the form's store does: sorted by city with a sub-sort by
     // name, "c" moved from Zurich to Bern comes between b and d of Bern, and

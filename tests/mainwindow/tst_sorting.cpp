@@ -25,9 +25,11 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -761,6 +763,56 @@ private slots:
 
     // The menu opened near the right edge is moved left so that it ends 10
     // pixels before the screen's width; elsewhere it opens where pressed.
+    // With 40 grid columns the menu needs more than one column of rows: at
+    // every opening, its first included, wherever the header is on the
+    // screen, every column's entry lies on the screen and can be reached.
+    void manyColumnsMenuOnScreen_data() {
+        QTest::addColumn<QList<QPoint>>("presses"); // screen positions, opened in turn
+        QTest::addRow("near the top") << QList<QPoint>{{100, 100}, {100, 100}};
+        QTest::addRow("low, then high") << QList<QPoint>{{300, 600}, {300, 60}};
+        QTest::addRow("near the bottom") << QList<QPoint>{{200, 870}, {200, 870}};
+        QTest::addRow("near the bottom right") << QList<QPoint>{{1420, 880}};
+        QTest::addRow("high, then near the bottom") << QList<QPoint>{{600, 40}, {600, 860}};
+    }
+    void manyColumnsMenuOnScreen() {
+        QFETCH(QList<QPoint>, presses);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Coins.hx");
+        QVERIFY(writeSortingDatabase(path, [](C& db) {
+            for (int k = 1; k <= 37; ++k) {
+                C::sdtype def = db.doc.docHeader.at(Country);
+                def.fieldId = QStringLiteral("extra%1").arg(k);
+                def.caption = QStringLiteral("Extra field %1").arg(k);
+                def.listPos = 3 + k;
+                def.colWidth = 30;
+                db.doc.docHeader.append(def);
+            }
+        }));
+        auto content = openContent(path);
+        QCOMPARE(content->datafile->localData.gridColumns.size(), 40);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        AweasomePopupMenuColumnar* menu = content->fieldListMenu;
+        for (const QPoint& at : presses) {
+            rightPress(*content, sectionMiddle(*content, Name), at);
+            QVERIFY(menu->isVisible());
+            QCOMPARE(content->columnActions.size(), 40);
+            const QRect shown(menu->pos(), menu->size());
+            QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("pressed at %1,%2: the menu covers %3,%4 %5x%6")
+                                                             .arg(at.x()).arg(at.y()).arg(shown.x()).arg(shown.y())
+                                                             .arg(shown.width()).arg(shown.height())));
+            for (AweasomeAction* action : qAsConst(content->columnActions)) {
+                AweasomeMenuActionWidget* row = action->getWidget();
+                QVERIFY(row);
+                const QRect place(row->mapTo(menu, QPoint(0, 0)), row->size());
+                QVERIFY2(row->isVisible() && QRect(QPoint(0, 0), menu->size()).contains(place),
+                         qPrintable(QStringLiteral("pressed at %1,%2: \"%3\" at %4,%5 in a menu of %6x%7")
+                                        .arg(at.x()).arg(at.y()).arg(action->text()).arg(place.x()).arg(place.y())
+                                        .arg(menu->width()).arg(menu->height())));
+            }
+            menu->hide();
+        }
+    }
+
     void menuNearRightEdgeStaysOnScreen() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
