@@ -41,6 +41,7 @@
 #include <QEventLoop>
 #include <QFuture>
 #include <QList>
+#include <QMap>
 #include <QNetworkReply>
 #include <QPoint>
 #include <QPointer>
@@ -991,6 +992,7 @@ public:
     int fastEditShownKey = -1;
     QByteArray fastEditShownValues;
     QDateTime fastEditShownTime;
+    QMap<int, qint64> fastEditShownIconUids; // by the Icon fields' positions
     bool fastEditStoreChanged = true; // the last store of the fast edit changed a value
 
 public slots:
@@ -1042,6 +1044,8 @@ private:
     void showFastEditRow(CDataFile::slinedata* record);
     // The record's values as the file holds them, without its time.
     QByteArray recordValues(CDataFile::slinedata* record);
+    // The uids of the record's Icon fields, by their positions.
+    QMap<int, qint64> iconUids(CDataFile::slinedata* record);
     // Remembers the record the fast edit now shows.
     void rememberFastEditRecord(CDataFile::slinedata* record);
     // Lays the header menu out for the room at a press on the screen and

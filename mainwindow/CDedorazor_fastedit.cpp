@@ -276,11 +276,15 @@ void CDedorazor::onFastEditStored(CDataFile::slinedata* record) {
         const QByteArray values = recordValues(record);
         if (values == fastEditShownValues) {
             record->time = fastEditShownTime;
+            for (auto it = fastEditShownIconUids.cbegin(); it != fastEditShownIconUids.cend(); ++it) {
+                record->setIconUid(it.key(), it.value(), datafile->doc.docHeader.at(it.key()).fieldId);
+            }
             fastEditStoreChanged = false;
             return;
         }
         fastEditShownValues = values;
         fastEditShownTime = record->time;
+        fastEditShownIconUids = iconUids(record);
     }
     datafile->localData.modified = true;
     // The title shows the change at once.
@@ -311,17 +315,38 @@ void CDedorazor::showFastEditRow(CDataFile::slinedata* record) {
 }
 
 QByteArray CDedorazor::recordValues(CDataFile::slinedata* record) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
+    // Without its time and its icons' uids: every store of the pictures gives
+    // the icon a new uid, which names no value the user sees.
     const QDateTime time = record->time;
     record->time = QDateTime();
+    const QMap<int, qint64> uids = iconUids(record);
+    for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
+        record->setIconUid(it.key(), 0, datafile->doc.docHeader.at(it.key()).fieldId);
+    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     datafile->saveDataLine(out, record);
     record->time = time;
+    for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
+        record->setIconUid(it.key(), it.value(), datafile->doc.docHeader.at(it.key()).fieldId);
+    }
     return bytes;
+}
+
+QMap<int, qint64> CDedorazor::iconUids(CDataFile::slinedata* record) {
+    QMap<int, qint64> uids;
+    const QVector<CDataFile::sdtype>& defs = datafile->doc.docHeader;
+    for (int n = 0; n < defs.size(); ++n) {
+        if (defs.at(n).type == CDataFile::etIcon && record->getFieldExt(n, CDataFile::etIcon, defs.at(n).fieldId)) {
+            uids.insert(n, record->getSdtIcon(n, defs.at(n).fieldId).uid);
+        }
+    }
+    return uids;
 }
 
 void CDedorazor::rememberFastEditRecord(CDataFile::slinedata* record) {
     fastEditShownKey = record->key;
     fastEditShownValues = recordValues(record);
     fastEditShownTime = record->time;
+    fastEditShownIconUids = iconUids(record);
 }

@@ -20,6 +20,7 @@
 #include "settings/CAppSettings.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
+#include "tests/mainwindow/SampleFixture.h"
 #include "tests/preview/PreviewFixture.h"
 #include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
@@ -1030,6 +1031,43 @@ private slots:
         QVERIFY(f.db->localData.modified);
         QCOMPARE(alpha->getStringValue(0, C::etString, "name"), QString("Alpha2"));
         QVERIFY(alpha->time > alphaTime);
+    }
+
+    // The same through the Coins sample, with every kind of field it has:
+    // moving through its items in the Edit view, every editor left, changes
+    // no value and leaves it saved.
+    void fastEditOfTheSampleChangesNothing() {
+        QTemporaryDir dir;
+        auto content = samplefixture::openSampleWindow("Coins.hx", dir.path());
+        QVERIFY(content);
+        C* db = content->datafile;
+        QVERIFY(db->doc.records.size() >= 6);
+        const auto values = [db](C::slinedata* r) {
+            QStringList texts;
+            for (int n = 0; n < db->doc.docHeader.size(); ++n) {
+                texts << db->doc.docHeader.at(n).fieldId + '=' + r->getStringValueAnyType(n, db, false);
+            }
+            return texts << r->time.toString(Qt::ISODateWithMs);
+        };
+        QVector<QStringList> before;
+        for (C::slinedata* r : qAsConst(db->doc.records)) {
+            before << values(r);
+        }
+        db->localData.modified = false;
+        content->onSelectItem(0);
+        emit content->pTab->m_pEditButton->clicked(true);
+        QVERIFY(content->itemPreview->isFastEditActive());
+        CEntryDlg* form = content->edlg->m_pEntryDlg;
+        for (int i : {1, 2, 3, 4, 5, 0}) {
+            for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+                emit e.editor->left();
+            }
+            content->onSelectItem(i);
+        }
+        for (int i = 0; i < db->doc.records.size(); ++i) {
+            QCOMPARE(values(db->doc.records.at(i)), before.at(i));
+        }
+        QVERIFY(!db->localData.modified);
     }
 
     // A field stored in the fast edit moves its row to where a fresh sort
