@@ -18,6 +18,8 @@ lies in.
 Prints one JSON object:
     columns:  the number of columns found;
     header:   the header row's top and bottom (pt);
+    spans:    per column, the left and right of its cells inside their
+              borders (pt);
     firstRow: the first body row's top and bottom (pt), or null;
     words:    the number of words printed in the header row;
     marks:    how many of them hold the mark U+2026;
@@ -123,8 +125,8 @@ def main():
     # borders reach (the page number is below it).
     across = [r[left:right].count(1) >= ACROSS * (right - left) for r in rows]
     bands = gaps(runs(across), 0, height)
-    result = {"columns": 0, "header": None, "firstRow": None, "words": 0, "marks": 0, "outside": [], "rowOutside": [],
-              "rowCells": [], "overlaps": overlapping(words), "heads": []}
+    result = {"columns": 0, "header": None, "spans": [], "firstRow": None, "words": 0, "marks": 0, "outside": [],
+              "rowOutside": [], "rowCells": [], "overlaps": overlapping(words), "heads": []}
     if not bands:
         json.dump(result, sys.stdout)
         return
@@ -142,6 +144,7 @@ def main():
         down.append(column >= DOWN * (bottom - top))
     columns = gaps(runs(down), 0, width)
     result["columns"] = len(columns)
+    result["spans"] = [[span[0] * scale, span[1] * scale] for span in columns]
     # A word belongs to the header when its middle lies in the header row.
     head = [w for w in words if top * scale <= (w[1] + w[3]) / 2 <= bottom * scale]
     result["words"] = len(head)

@@ -1310,6 +1310,93 @@ private slots:
         QVERIFY2(widths.at(5) < 40 + 8, qPrintable(QString::number(widths.at(5))));
     }
 
+    // Every column keeps at least the room of the mark beside its padding,
+    // and the picture column its picture's, where the sharing of the page
+    // by need alone would give less: to columns whose header and values
+    // are narrower than the mark beside a long one, and to the pictures
+    // among many columns of long words on a page that just holds them all.
+    // Every value of the first row is printed whole, or its first letters
+    // and the mark.
+    void listNoColumnBelowTheMark_data() {
+        QTest::addColumn<int>("wordColumns"); // columns of one long word, beside the narrow ones
+        QTest::addColumn<bool>("pictures");   // the rows have thumbnails
+        QTest::addRow("narrow columns beside a long note") << 0 << false;
+        // As many columns as A4 portrait holds with the pictures.
+        QTest::addRow("pictures among many columns of long words") << 21 << true;
+    }
+    void listNoColumnBelowTheMark() {
+        QFETCH(int, wordColumns);
+        QFETCH(bool, pictures);
+        // One-letter captions over one-figure values: both narrower than
+        // the mark.
+        const QStringList narrow{"I", "l", "j", "t", "f", "r"};
+        QList<QPair<C::EntryTypes, QString>> extra;
+        for (const QString& caption : narrow) {
+            extra.append({C::etString, caption});
+        }
+        for (int i = 0; i < wordColumns; ++i) {
+            extra.append({C::etString, QStringLiteral("Word%1").arg(i)});
+        }
+        ReportWindow w(extra);
+        const QString note = QStringLiteral("a long description of the piece that takes many words to tell").repeated(4);
+        for (int k = 0; k < 3; ++k) {
+            C::slinedata* r = w.record(rowTag(k), 1, note);
+            for (int i = 0; i < narrow.size(); ++i) {
+                r->setStringValue(4 + i, QStringLiteral("1"), C::etString, w.db->doc.docHeader.at(4 + i).fieldId);
+            }
+            for (int i = 0; i < wordColumns; ++i) {
+                const int field = 4 + narrow.size() + i;
+                r->setStringValue(field, QStringLiteral("Numismatics%1").arg(k), C::etString,
+                                  w.db->doc.docHeader.at(field).fieldId);
+            }
+        }
+        w.show();
+        if (pictures) {
+            for (int k = 0; k < 3; ++k) {
+                w.thumbnails(hxreports::rowPosition(w.grid(), w.db, k), {QSize(80, 60)});
+            }
+        } else {
+            w.grid()->setColumnHidden(2, true);
+        }
+        setListPage(w, QPageLayout::Portrait, {0.3, 0.3, 0.3, 1.0});
+        const QString path = w.saveName + ".pdf";
+        w.content->genPDFReport();
+        QVERIFY2(w.messages.isEmpty() && QFile::exists(path), qPrintable(w.messages.join(' ')));
+        const QString wrong = firstRowShown(path, w.grid(), w.db);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // The columns as the reader finds them on the page, against the
+        // mark's width in the body's font and each side's padding (4 CSS
+        // pixels); the mark's room may be rounded down by half a pixel, and
+        // the reader sees the borders to half a point.
+        const hxreports::GridColumns columns = hxreports::visibleColumns(w.grid(), w.db);
+        QStringList captions;
+        for (const int c : columns.logical) {
+            captions << hxreports::headerText(w.grid(), c);
+        }
+        const QJsonObject read = listPdfHeaders(path, captions);
+        const QJsonArray spans = read.value("spans").toArray();
+        QCOMPARE(spans.size(), captions.size());
+        QPrinter printer(QPrinter::HighResolution);
+        const double mark = QFontMetricsF(hxreports::ListGeometry::bodyFont(), &printer)
+                                .horizontalAdvance(QChar(0x2026)) * 72 / printer.logicalDpiX();
+        const double padding = 2 * 4 * cssPixel();
+        const double picture = 40 * cssPixel();
+        QString found;
+        int below = 0;
+        for (int i = 0; i < spans.size(); ++i) {
+            const double width = spans[i].toArray()[1].toDouble() - spans[i].toArray()[0].toDouble();
+            const bool isPicture = pictures && columns.logical[i] == columns.thumbColumn;
+            const double least = (isPicture ? picture : mark) + padding - 0.5 * cssPixel() - 0.5;
+            found += QStringLiteral("%1=%2pt ").arg(captions[i]).arg(width, 0, 'f', 1);
+            below += width < least ? 1 : 0;
+        }
+        QVERIFY2(below == 0, qPrintable(QStringLiteral("%1 columns narrower than %2pt + %3pt: %4")
+                                            .arg(below)
+                                            .arg(mark, 0, 'f', 2)
+                                            .arg(padding, 0, 'f', 2)
+                                            .arg(found)));
+    }
+
     // However many columns the grid shows, no value is printed as nothing
     // and no letter over another: every column has at least the room of
     // the mark, so a value that does not fit prints its first letters and
