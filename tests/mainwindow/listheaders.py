@@ -3,7 +3,7 @@
 written apart from the program: which letters each column's header prints,
 on how many lines, and whether they stay inside the header's cells.
 
-    listheaders.py PDF CAPTION...
+    listheaders.py [--padding PT] PDF CAPTION...
 
 The captions are the table's headers from left to right. The page is drawn
 at 144 dots per inch: a pixel row dark across most of the table is a
@@ -13,7 +13,8 @@ such run is the header row, the next the first body row. In the header row,
 a pixel column dark from its top to its bottom is a vertical border, and the
 spans between borders wider than the spacing between cells are the columns.
 Each word pdftotext finds in the header row belongs to the column its middle
-lies in.
+lies in. A column's content is its span less the cells' padding (PT a side,
+0 when not given).
 
 Prints one JSON object:
     columns:  the number of columns found;
@@ -35,7 +36,9 @@ Prints one JSON object:
               printed letters, blanks aside, are the caption's letters in
               order), "whole" (every word of the caption is printed as one
               word) and "oneLine" (the words of one-word captions and all
-              words of a caption on one line).
+              words of a caption on one line), and "beyond": the words
+              whose box passes its column's content on the left or the
+              right (a line wider than its column).
 """
 import html
 import json
@@ -113,7 +116,11 @@ def gaps(lines, low, high):
 
 
 def main():
-    pdf, captions = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    padding = 0.0
+    if args[:1] == ["--padding"]:
+        padding, args = float(args[1]), args[2:]
+    pdf, captions = args[0], args[1:]
     words = first_page_words(pdf)
     width, height, ink = first_page_pixels(pdf)
     scale = 72.0 / DPI
@@ -162,6 +169,8 @@ def main():
         printed = [w[4] for w in mine]
         lines = len({round((w[1] + w[3]) / 2) for w in mine})
         parts = caption.split()
+        # The borders are seen to a pixel, half a point at this resolution.
+        low, high = span[0] * scale + padding - 0.5, span[1] * scale - padding + 0.5
         result["heads"].append({
             "caption": caption,
             "printed": printed,
@@ -169,6 +178,7 @@ def main():
             "letters": "".join(printed) == "".join(parts),
             "whole": all(p in printed for p in parts),
             "oneLine": lines == 1 and printed == parts,
+            "beyond": [w[4] for w in mine if w[0] < low or w[2] > high],
         })
     json.dump(result, sys.stdout)
 

@@ -97,11 +97,13 @@ QJsonObject listPdfPages(const QString& path, bool edges = false, const QString&
 }
 
 // What listheaders.py reads from the header row of a list report's first
-// page (see there), the table's headers given from left to right.
-QJsonObject listPdfHeaders(const QString& path, const QStringList& captions) {
+// page (see there), the table's headers given from left to right, and the
+// cells' padding a side in points.
+QJsonObject listPdfHeaders(const QString& path, const QStringList& captions, double padding = 0) {
     QByteArray out;
     QByteArray err;
-    if (hxtest::runPython(QStringLiteral("listheaders.py"), QStringList{path} + captions, &out, &err) != 0) {
+    const QStringList args = QStringList{"--padding", QString::number(padding), path} + captions;
+    if (hxtest::runPython(QStringLiteral("listheaders.py"), args, &out, &err) != 0) {
         qWarning("%s", err.constData());
     }
     return QJsonDocument::fromJson(out).object();
@@ -1751,7 +1753,7 @@ private slots:
             shown[1] = word;
             return shown;
         }() : captions);
-        const QJsonObject read = listPdfHeaders(path, heads);
+        const QJsonObject read = listPdfHeaders(path, heads, 4 * cssPixel());
         const QString dump = QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact));
         const QJsonArray header = read.value("header").toArray();
         const double tableHeight = 841.89 - 72 * (margins[1] + margins[3]);
@@ -1759,11 +1761,15 @@ private slots:
                  qPrintable(dump));
         QVERIFY2(read.value("outside").toArray().isEmpty() && !read.value("firstRow").isNull(), qPrintable(dump));
         // A header is cut only where it would be too tall: its letters are
-        // the caption's first, then the mark; the others print whole.
+        // the caption's first, then the mark; the others print whole. Every
+        // line of a header, the cut one with its mark too, stays inside its
+        // column.
         int cut = 0;
         for (const QJsonValue& value : read.value("heads").toArray()) {
             const QJsonObject head = value.toObject();
             const QString printed = jsonStrings(head.value("printed")).join(QString());
+            QVERIFY2(head.value("beyond").toArray().isEmpty(),
+                     qPrintable(QString::fromUtf8(QJsonDocument(head).toJson(QJsonDocument::Compact))));
             if (head.value("letters").toBool()) {
                 continue;
             }
