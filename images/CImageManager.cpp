@@ -240,7 +240,10 @@ bool CImageManager::addImage(QString path) {
         if (m_bScaleOnAdd && m_scaleOnAddSize.isValid()) {
             image = image.scaled(m_scaleOnAddSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
-        idNameImg entry = m_pStorage->addImage(&image, QString());
+        // Stored by the store's rule for pictures of files: a photo within
+        // the stored size keeps its own bytes.
+        const QByteArray bytes = CStorage::storedForm(m_pStorage->storedFormat(), path, image);
+        idNameImg entry = m_pStorage->addStoredForm(path, bytes);
         if (entry.id < 0) {
             QGuiApplication::restoreOverrideCursor();
             showCorrupted(path);

@@ -237,10 +237,13 @@ void CStorage::fitWorkImage() {
     }
 }
 
-QByteArray CStorage::storedFormBytes(const QString& path, const QSize& size) const {
-    const QByteArray format = settings.imageFormat.left(31).toUpper();
+QByteArray CStorage::storedFormBytes(const QByteArray& storedFormat, const QString& path, const QSize& size) {
+    const QByteArray format = storedFormat.left(31).toUpper();
     const bool jpeg = format == "JPG" || format == "JPEG";
     if (!jpeg && format != "PNG") {
+        return QByteArray();
+    }
+    if (path.isEmpty()) {
         return QByteArray();
     }
     QFile file(path);
@@ -314,9 +317,8 @@ idNameImg CStorage::addImage(const QString& path) {
     }
     fitWorkImage();
     // A picture in the stored format that was decoded at its own size (so
-    // within the stored size) is kept as it is: encoding it again would
-    // only lose quality and grow the file.
-    const QByteArray kept = storedFormBytes(path, workImage.size());
+    // within the stored size) is kept as it is, by the rule of storedForm.
+    const QByteArray kept = storedFormBytes(settings.imageFormat, path, workImage.size());
     if (!storeWorkImage(result, kept.isEmpty() ? nullptr : &kept)) {
         // A folder that went missing is named: nothing can be stored until
         // it is back.
@@ -329,22 +331,33 @@ idNameImg CStorage::addImage(const QString& path) {
 }
 
 QByteArray CStorage::storedForm(const QString& path, const QImage& decoded) const {
-    if (decoded.isNull()) {
+    return storedForm(storedFormat(), path, decoded);
+}
+
+CStorage::StoredFormat CStorage::storedFormat() const {
+    return StoredFormat{settings.imageFormat.left(31), settings.imageQuality, storedSizeLimit()};
+}
+
+QByteArray CStorage::storedForm(const StoredFormat& format, const QString& path, const QImage& picture) {
+    if (picture.isNull()) {
         return QByteArray();
     }
-    QImage image = decoded;
-    const QSize limit = storedSizeLimit();
+    QImage image = picture;
+    const QSize& limit = format.limit;
     if (limit.isValid() && (image.width() > limit.width() || image.height() > limit.height())) {
         image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    QByteArray bytes = storedFormBytes(path, image.size());
+    // A picture in the stored format that was decoded at its own size (so
+    // within the stored size) is kept as it is: encoding it again would
+    // only lose quality and grow the file.
+    QByteArray bytes = storedFormBytes(format.format, path, image.size());
     if (!bytes.isEmpty()) {
         return bytes;
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, settings.imageFormat.left(31));
-    writer.setQuality(settings.imageQuality);
+    QImageWriter writer(&buffer, format.format);
+    writer.setQuality(format.quality);
     if (!writer.write(image)) {
         qWarning() << "CStorage: cannot encode" << path << writer.errorString();
         return QByteArray();

@@ -67,6 +67,24 @@ public:
     // (no file is left then).
     idNameImg addImage(const QString& path) override;
     QString addImageRefusal() const override { return m_addImageRefusal; }
+    // What a stored file is made with, copied out of the settings, so that a
+    // stored form can be made on any thread while the settings may change.
+    struct StoredFormat {
+        QByteArray format = "JPG"; // the writer format (at most 31 characters)
+        int quality = 100;
+        QSize limit; // the largest size kept; invalid when any size is
+    };
+    StoredFormat storedFormat() const;
+    // The bytes of a picture's stored file, by the rule addImage(path) keeps
+    // a file's bytes by, for every add of a picture from a file decoded
+    // elsewhere (the entry form's, an import's): `picture` is the file's
+    // picture as decoded and as the caller scaled it, and is fitted within the
+    // stored size; the file's own bytes are kept where they are that picture
+    // already (the stored format, and the picture at the size the file's
+    // header gives, so neither fitted nor scaled), else the picture is
+    // encoded. `path` may be empty for a picture of no file. Empty when the
+    // picture is null or cannot be encoded.
+    static QByteArray storedForm(const StoredFormat& format, const QString& path, const QImage& picture);
     // A picture of the file at `path` that the caller had decoded (at most
     // at storedSizeLimit(), as an import has its pictures decoded in the
     // picture decoder) is stored in two steps, so that the window need not
@@ -204,9 +222,9 @@ private:
     // behind.
     bool storeWorkImage(idNameImg& result, const QByteArray* kept = nullptr);
     // The bytes of the file at `path` when they are a picture of `size` in
-    // the stored format already (by their signature and the size their
-    // header gives); empty otherwise.
-    QByteArray storedFormBytes(const QString& path, const QSize& size) const;
+    // the stored format `format` already (by their signature and the size
+    // their header gives); empty otherwise.
+    static QByteArray storedFormBytes(const QByteArray& format, const QString& path, const QSize& size);
     // Reads an image file scaled to the thumbnail size (one decode, scaled
     // in the decoder where it can); null when unreadable.
     QImage readThumbnail(const QString& imagePath) const;

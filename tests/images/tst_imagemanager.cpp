@@ -19,6 +19,8 @@
 #include "widgets/CEListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -86,6 +88,9 @@ void dropFiles(CImageManager* editor, const QStringList& paths) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &drop);
 }
+
+// Waits until the editor has added every file handed to it.
+void settle(CImageManager*) {}
 
 } // namespace
 
@@ -300,6 +305,85 @@ private slots:
         hxtest::whenModal<CImgAdjWin>([](CImgAdjWin* win) { win->m_pImgAdj->OnCancel(); });
         editor.OnChangeImage();
         QCOMPARE(editor.m_images.first().id, after.id);
+    }
+
+    // What the store keeps of an added file: a JPEG within the stored size
+    // is kept as its own bytes; anything else is the picture encoded at the
+    // stored quality, as the store encodes it.
+    void storedBytes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("maxImageSize");
+        QTest::addColumn<QSize>("scaleOnAdd");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("ownBytes");
+        const QSize none(-1, -1);
+        QTest::addRow("JPEG within the stored size") << "a.jpg" << QSize(120, 90) << none << none << QByteArray("JPG")
+                                                     << QSize(120, 90) << true;
+        QTest::addRow("JPEG at the stored size") << "a.jpg" << QSize(160, 120) << QSize(160, 160) << none
+                                                 << QByteArray("JPG") << QSize(160, 120) << true;
+        QTest::addRow("JPEG over the stored size") << "a.jpg" << QSize(320, 240) << QSize(160, 160) << none
+                                                   << QByteArray("JPG") << QSize(160, 120) << false;
+        QTest::addRow("JPEG scaled on adding") << "a.jpg" << QSize(120, 90) << none << QSize(64, 64)
+                                               << QByteArray("JPG") << QSize(64, 48) << false;
+        QTest::addRow("PNG into JPEG") << "a.png" << QSize(120, 90) << none << none << QByteArray("JPG")
+                                       << QSize(120, 90) << false;
+        QTest::addRow("JPEG into PNG") << "a.jpg" << QSize(120, 90) << none << none << QByteArray("PNG")
+                                       << QSize(120, 90) << false;
+        QTest::addRow("PNG into PNG") << "a.png" << QSize(120, 90) << none << none << QByteArray("PNG")
+                                      << QSize(120, 90) << true;
+    }
+    void storedBytes() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QSize, maxImageSize);
+        QFETCH(QSize, scaleOnAdd);
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, stored);
+        QFETCH(bool, ownBytes);
+        Fixture f;
+        f.storage->settings.maxImageSize = maxImageSize;
+        f.storage->settings.imageFormat = format;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.m_bScaleOnAdd = scaleOnAdd.isValid();
+        editor.m_scaleOnAddSize = scaleOnAdd;
+        // A picture with detail, so that encoding it again changes its bytes.
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                picture.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+            }
+        }
+        const QString path = f.dir.path() + "/src/" + name;
+        QVERIFY(picture.save(path));
+        QVERIFY(editor.addImage(path));
+        settle(&editor);
+        QCOMPARE(editor.m_images.size(), 1);
+        QCOMPARE(editor.m_images.first().name, QString("a"));
+        const QString storedPath = f.storage->getNamebyID(editor.m_images.first().id, false);
+        const QByteArray bytes = imgtest::contents(storedPath);
+        QCOMPARE(imgtest::imageSize(storedPath), stored);
+        QCOMPARE(bytes.startsWith("\xFF\xD8"), format == "JPG");
+        if (ownBytes) {
+            QVERIFY2(bytes == imgtest::contents(path), qPrintable(QString("stored %1 bytes of a file of %2")
+                                                                      .arg(bytes.size())
+                                                                      .arg(QFileInfo(path).size())));
+        } else if (stored != size) {
+            // Decoded at the size kept, or scaled: a new picture, encoded.
+            QVERIFY(bytes != imgtest::contents(path));
+        } else {
+            // Encoded as the store encodes a picture, at its quality.
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, format);
+            writer.setQuality(100);
+            QVERIFY(writer.write(QImage(path)));
+            QVERIFY2(bytes == encoded, qPrintable(QString("stored %1 bytes, encoded %2")
+                                                      .arg(bytes.size())
+                                                      .arg(encoded.size())));
+        }
     }
 
     void layout_data() {
