@@ -21,6 +21,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QUrl>
+#include <QtConcurrent>
 #include <memory>
 #include "settings/ProgramText.h"
 #include "widgets/FileChoosers.h"
@@ -56,9 +58,9 @@ bool isImageSuffix(const QString& path) {
     return false;
 }
 
-std::unique_ptr<CProgressDialog> loadingWindow(CAppSettings* settings, int files, QWidget* parent) {
-    auto progress = std::make_unique<CProgressDialog>(
-        parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+// The "Loading..." window, shown; `parent` owns it.
+CProgressDialog* loadingWindow(CAppSettings* settings, int files, QWidget* parent) {
+    auto* progress = new CProgressDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     if (settings && settings->style) {
         progress->setStyleSheet(settings->style->generalSheet + settings->style->progressBarSheet);
     }
@@ -69,11 +71,76 @@ std::unique_ptr<CProgressDialog> loadingWindow(CAppSettings* settings, int files
     progress->setModal(true);
     progress->show();
     progress->setValue(0);
-    QCoreApplication::processEvents();
     return progress;
 }
 
 } // namespace
+
+// Named for the file: the library's sources are compiled in batches.
+namespace imagemanager_add {
+
+// A picture made ready for the store off the window's thread: plain values.
+struct PreparedPicture {
+    bool decoded = false; // false: the file could not be decoded, `refusal` says why
+    QString refusal;
+    QByteArray bytes;     // the stored file's bytes; empty when it could not be encoded
+    QImage icon;          // the row's thumbnail
+};
+
+// What preparing a picture needs, copied on the window's thread.
+struct PictureOrder {
+    QString path;     // the file; empty for an edited picture
+    QImage edited;    // the edited picture, when no file
+    QSize fitInside;  // the largest size the file is decoded at
+    QSize scaleTo;    // scale-on-add size; invalid when none
+    CStorage::StoredFormat format;
+    QSize iconSize;
+};
+
+// Runs on a worker thread: decodes the file in the picture decoder (within
+// one file's budget, as a file added on its own), scales it on adding,
+// makes its stored bytes by the store's rule and its thumbnail.
+PreparedPicture preparePicture(const PictureOrder& order) {
+    PreparedPicture prepared;
+    QImage image = order.edited;
+    if (!order.path.isEmpty()) {
+        hxplatform::PictureBudget budget;
+        image = budget.decodeFile(order.path, order.fitInside);
+        if (image.isNull()) {
+            prepared.refusal = budget.refusal();
+            return prepared;
+        }
+        if (order.scaleTo.isValid()) {
+            image = image.scaled(order.scaleTo, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    prepared.decoded = true;
+    prepared.bytes = CStorage::storedForm(order.format, order.path, image);
+    if (!prepared.bytes.isEmpty()) {
+        prepared.icon = image.scaled(order.iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return prepared;
+}
+
+} // namespace imagemanager_add
+
+using imagemanager_add::PictureOrder;
+using imagemanager_add::PreparedPicture;
+using imagemanager_add::preparePicture;
+
+struct CImageManager::Pending {
+    int add = 0;              // the add it belongs to
+    QString path;             // the file; empty for an edited picture
+    bool edited = false;      // the result of Edit Image
+    int editedRow = -1;       // where the entry it replaces was
+    int editedId = -1;        // and that entry's id
+    QImage editedImage;       // until its preparing starts
+    bool loading = false;     // counted by the "Loading..." window
+    bool started = false;
+    bool skipped = false;     // a path too short to name a file: nothing is added
+    QFutureWatcher<PreparedPicture>* watcher = nullptr; // a child of the editor
+    bool ready() const { return watcher && watcher->isFinished(); }
+};
 
 CImageManager::CImageManager(bool* massEditFlag, QWidget* parent, int maxCount, CStorage* storage,
                              CAppSettings* settings, QWidget* messageParent, double scale)
@@ -133,6 +200,16 @@ CImageManager::CImageManager(bool* massEditFlag, QWidget* parent, int maxCount, 
     m_saveChooser = [](QWidget* parent, const QString& title, const QString& proposed, const QString& filter) {
         return hxchooser::saveFile(parent, title, proposed, filter);
     };
+}
+
+CImageManager::~CImageManager() {
+    // Pictures still being prepared are dropped: their workers run on and
+    // their results go with the watchers; nothing of theirs was stored.
+    for (const std::unique_ptr<Pending>& pending : m_pending) {
+        delete pending->watcher;
+    }
+    m_pending.clear();
+    setBusyCursor(false);
 }
 
 void CImageManager::setFileChoosers(OpenChooser open, SaveChooser save) {
@@ -206,75 +283,232 @@ void CImageManager::showCorrupted(const QString& path, const QString& reason) {
 }
 
 bool CImageManager::addImage(QString path) {
+    return addFiles({path}, false);
+}
+
+void CImageManager::setBusyCursor(bool busy) {
+    if (busy != m_busyCursor) {
+        m_busyCursor = busy;
+        if (busy) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+}
+
+bool CImageManager::addFiles(const QStringList& paths, bool withLoadingWindow) {
+    if (paths.isEmpty()) {
+        return false;
+    }
     if (!m_pStorage || !m_pImgList) {
         CInfoDlgWin::showInfoMessageBox(t("Error"), t("Internal error, please try again"), m_pSettings,
                                         m_pMessageParent);
         return false;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_pImgList->count() >= m_nMaxCount) {
+    if (m_pending.empty() && m_pImgList->count() >= m_nMaxCount) {
         CInfoDlgWin::showInfoMessageBox(t("Error"), t("You have added max number of images!"), m_pSettings,
                                         m_pMessageParent);
         updateStates();
-        QGuiApplication::restoreOverrideCursor();
         return false;
     }
-    if (path.size() >= 4) {
-        // A file of the user's: decoded at most at the size it is stored at
-        // (or the smaller one it is scaled to on adding), so a large scan
-        // fits the budget; refused with the reason when even that does not.
-        hxplatform::PictureBudget budget;
-        const bool scale = m_bScaleOnAdd && m_scaleOnAddSize.isValid();
-        const QSize stored = m_pStorage->storedSizeLimit();
-        QSize fitInside = scale ? m_scaleOnAddSize : stored;
-        if (scale && stored.isValid()) {
-            fitInside = fitInside.boundedTo(stored);
-        }
-        QImage image = budget.decodeFile(path, fitInside);
-        if (image.isNull()) {
-            qWarning().noquote() << "CImageManager: picture not added:" << path << budget.refusal();
-            QGuiApplication::restoreOverrideCursor();
-            showCorrupted(path, budget.refusal());
-            return false;
-        }
-        if (m_bScaleOnAdd && m_scaleOnAddSize.isValid()) {
-            image = image.scaled(m_scaleOnAddSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
-        // Stored by the store's rule for pictures of files: a photo within
-        // the stored size keeps its own bytes.
-        const QByteArray bytes = CStorage::storedForm(m_pStorage->storedFormat(), path, image);
-        idNameImg entry = m_pStorage->addStoredForm(path, bytes);
-        if (entry.id < 0) {
-            QGuiApplication::restoreOverrideCursor();
-            showCorrupted(path);
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            entry.name = QFileInfo(path).baseName();
-            m_images << entry;
-            auto* item = new QListWidgetItem(iconOf(entry.id), entry.name);
-            item->setData(Qt::UserRole, entry.id);
-            item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDropEnabled);
-            m_pImgList->addItem(item);
-            item->setSelected(true);
-            m_pImgList->setCurrentItem(item);
-        }
+    const int add = m_nextAdd++;
+    for (const QString& path : paths) {
+        auto pending = std::make_unique<Pending>();
+        pending->add = add;
+        pending->path = path;
+        pending->loading = withLoadingWindow;
+        // A path too short to name a file adds nothing.
+        pending->skipped = path.size() < 4;
+        m_pending.push_back(std::move(pending));
     }
-    updateStates();
-    update();
-    QGuiApplication::restoreOverrideCursor();
+    if (withLoadingWindow) {
+        showLoading(paths.size());
+    }
+    setBusyCursor(true);
+    storeReady();
     return true;
 }
 
-void CImageManager::addFiles(const QStringList& paths) {
-    std::unique_ptr<CProgressDialog> progress = loadingWindow(m_pSettings, paths.size(), this);
-    for (int i = 0; i < paths.size(); ++i) {
-        if (!addImage(paths.at(i))) {
+void CImageManager::showLoading(int more) {
+    if (!m_pLoading) {
+        m_nLoadingDone = 0;
+        m_pLoading = loadingWindow(m_pSettings, 0, this);
+    }
+    m_pLoading->setRange(0, m_pLoading->maximum() + more);
+    m_pLoading->setValue(m_nLoadingDone);
+}
+
+void CImageManager::startPreparing() {
+    // Two at a time: the next photo is decoded while one is encoded or
+    // waits for its turn, and no more than two are held at once.
+    constexpr int kAtOnce = 2;
+    int running = 0;
+    int rows = m_pImgList->count();
+    const QSize stored = m_pStorage->storedSizeLimit();
+    for (const std::unique_ptr<Pending>& pending : m_pending) {
+        if (running >= kAtOnce) {
             break;
         }
-        progress->setValue(i);
-        QCoreApplication::processEvents();
+        if (pending->skipped) {
+            continue;
+        }
+        if (!pending->edited) {
+            // A file that would find the list full is not decoded: its
+            // turn shows the box that says so.
+            if (rows >= m_nMaxCount) {
+                break;
+            }
+            ++rows;
+        }
+        ++running;
+        if (pending->started) {
+            continue; // being prepared, or ready and waiting for its turn
+        }
+        PictureOrder order;
+        order.path = pending->path;
+        order.edited = pending->editedImage;
+        pending->editedImage = QImage();
+        const bool scale = m_bScaleOnAdd && m_scaleOnAddSize.isValid() && !pending->edited;
+        // A file of the user's: decoded at most at the size it is stored at
+        // (or the smaller one it is scaled to on adding), so a large scan
+        // fits the budget; refused with the reason when even that does not.
+        order.fitInside = scale ? m_scaleOnAddSize : stored;
+        if (scale && stored.isValid()) {
+            order.fitInside = order.fitInside.boundedTo(stored);
+        }
+        order.scaleTo = scale ? m_scaleOnAddSize : QSize();
+        order.format = m_pStorage->storedFormat();
+        order.iconSize = QSize(m_nIconWidth, m_nIconHeight);
+        pending->watcher = new QFutureWatcher<PreparedPicture>(this);
+        connect(pending->watcher, &QFutureWatcherBase::finished, this, &CImageManager::storeReady);
+        pending->watcher->setFuture(QtConcurrent::run([order] { return preparePicture(order); }));
+        pending->started = true;
     }
-    progress->close();
+}
+
+void CImageManager::storeReady() {
+    if (m_storing) {
+        return; // a box of the run is open: the run goes on when it closes
+    }
+    m_storing = true;
+    const QPointer<CImageManager> alive(this);
+    while (!m_pending.empty()) {
+        startPreparing();
+        Pending& first = *m_pending.front();
+        // Not started: a path that names no file, or a file that finds the
+        // list full (its box follows).
+        if (first.started && !first.ready()) {
+            break;
+        }
+        std::unique_ptr<Pending> pending = std::move(m_pending.front());
+        m_pending.pop_front();
+        bool goOn = true;
+        if (pending->edited) {
+            storeEdited(*pending, alive);
+        } else if (!pending->skipped) {
+            goOn = storeFile(*pending, alive);
+        }
+        if (!alive) {
+            return;
+        }
+        delete pending->watcher;
+        if (!goOn) {
+            // The rest of this add is skipped.
+            for (auto it = m_pending.begin(); it != m_pending.end();) {
+                if ((*it)->add == pending->add && !(*it)->edited) {
+                    delete (*it)->watcher;
+                    it = m_pending.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (pending->loading && m_pLoading) {
+            m_pLoading->setValue(++m_nLoadingDone);
+        }
+        updateStates();
+        update();
+    }
+    m_storing = false;
+    if (m_pending.empty()) {
+        if (m_pLoading) {
+            m_pLoading->close();
+            m_pLoading->deleteLater();
+        }
+        setBusyCursor(false);
+        emit addsFinished();
+    }
+}
+
+bool CImageManager::storeFile(const Pending& pending, const QPointer<CImageManager>& alive) {
+    const QString& path = pending.path;
+    if (m_pImgList->count() >= m_nMaxCount) {
+        setBusyCursor(false);
+        CInfoDlgWin::showInfoMessageBox(t("Error"), t("You have added max number of images!"), m_pSettings,
+                                        m_pMessageParent);
+        return false;
+    }
+    const PreparedPicture prepared = pending.watcher->result();
+    if (!prepared.decoded) {
+        qWarning().noquote() << "CImageManager: picture not added:" << path << prepared.refusal;
+        setBusyCursor(false);
+        showCorrupted(path, prepared.refusal);
+        return false;
+    }
+    idNameImg entry = m_pStorage->addStoredForm(path, prepared.bytes);
+    if (entry.id < 0) {
+        setBusyCursor(false);
+        showCorrupted(path);
+        if (alive) {
+            setBusyCursor(true);
+        }
+        return true;
+    }
+    entry.name = QFileInfo(path).baseName();
+    m_images << entry;
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(prepared.icon)), entry.name);
+    item->setData(Qt::UserRole, entry.id);
+    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDropEnabled);
+    m_pImgList->addItem(item);
+    item->setSelected(true);
+    m_pImgList->setCurrentItem(item);
+    return true;
+}
+
+void CImageManager::storeEdited(const Pending& pending, const QPointer<CImageManager>& alive) {
+    // The entry is found by the id it had: rows may have moved meanwhile,
+    // and one deleted meanwhile takes no picture (none is stored for it).
+    int row = pending.editedRow;
+    if (row < 0 || row >= m_images.size() || m_images.at(row).id != pending.editedId) {
+        row = -1;
+        for (int i = 0; i < m_images.size(); ++i) {
+            if (m_images.at(i).id == pending.editedId) {
+                row = i;
+                break;
+            }
+        }
+    }
+    if (row < 0) {
+        return;
+    }
+    const PreparedPicture prepared = pending.watcher->result();
+    const idNameImg entry =
+        prepared.bytes.isEmpty() ? idNameImg{-1, QString()} : m_pStorage->addStoredForm(QString(), prepared.bytes);
+    if (entry.id < 0) {
+        setBusyCursor(false);
+        showCorrupted(QString());
+        if (alive) {
+            setBusyCursor(true);
+        }
+        return;
+    }
+    m_images[row].id = entry.id;
+    if (QListWidgetItem* item = m_pImgList->item(row)) {
+        item->setIcon(QIcon(QPixmap::fromImage(prepared.icon)));
+        item->setData(Qt::UserRole, entry.id);
+    }
+    m_pImgList->setGridSize(QSize(m_nIconWidth + 8, m_nIconHeight + 32));
 }
 
 void CImageManager::OnAddImage() {
@@ -299,7 +533,7 @@ void CImageManager::OnAddImage() {
         }
         m_pSettings->valueMap.insert(QStringLiteral("openImage"), first.left(cut + 1));
     }
-    addFiles(files);
+    addFiles(files, true);
 }
 
 void CImageManager::OnDeleteImage() {
@@ -360,23 +594,31 @@ void CImageManager::OnChangeImage() {
     content->changePage(content->m_pPageList->item(0), content->m_pPageList->item(0));
     window->exec();
     if (content->m_nResult == 0) {
-        // The result shares the dialog's buffer: store it before the window goes.
+        // The result shares the dialog's buffer: copied before the window goes.
         std::unique_ptr<QImage> adjusted(content->m_resultImage.toQImage());
-        const idNameImg entry = adjusted ? m_pStorage->addImage(adjusted.get(), QString()) : idNameImg{-1, QString()};
-        if (entry.id < 0) {
+        auto pending = std::make_unique<Pending>();
+        pending->add = m_nextAdd++;
+        pending->edited = true;
+        pending->editedRow = row;
+        pending->editedId = m_images.at(row).id;
+        pending->editedImage = adjusted ? adjusted->copy() : QImage();
+        // Under the "Loading..." window too, so that the form is not closed
+        // with the entry's old picture before the new one is stored.
+        pending->loading = true;
+        if (pending->editedImage.isNull()) {
             showCorrupted(QString());
         } else {
-            m_images[row].id = entry.id;
-            if (QListWidgetItem* item = m_pImgList->item(row)) {
-                item->setIcon(iconOf(entry.id));
-                item->setData(Qt::UserRole, entry.id);
-            }
-            m_pImgList->setGridSize(QSize(m_nIconWidth + 8, m_nIconHeight + 32));
+            m_pending.push_back(std::move(pending));
+            showLoading(1);
+            setBusyCursor(true);
         }
     }
     delete window;
     updateStates();
     update();
+    if (!m_pending.empty()) {
+        storeReady();
+    }
 }
 
 void CImageManager::OnItemDoubleClicked(QListWidgetItem*) {
@@ -615,20 +857,15 @@ void CImageManager::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void CImageManager::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
-    const QList<QUrl> urls = event->mimeData()->urls();
-    std::unique_ptr<CProgressDialog> progress = loadingWindow(m_pSettings, urls.size(), this);
-    for (int i = 0; i < urls.size(); ++i) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
         // Desktop file references ("/.file/id=") do not exist on this
-        // platform: the local path is used as it comes.
-        const QString path = urls.at(i).toLocalFile();
-        if (!isImageSuffix(path)) {
-            continue;
+        // platform: the local path is used as it comes. Other files are
+        // left out without a word.
+        const QString path = url.toLocalFile();
+        if (isImageSuffix(path)) {
+            paths << path;
         }
-        if (!addImage(path)) {
-            break;
-        }
-        progress->setValue(i);
-        QCoreApplication::processEvents();
     }
-    progress->close();
+    addFiles(paths, true);
 }

@@ -5,21 +5,33 @@
 // row; owners fill it with clearAll() and addImage(entry, false) and read it
 // back. The editor never deletes image files: Del, Clear and Edit Image only
 // change which ids the field refers to.
+//
+// Files added (Add, a drop, addImage(path)) and the result of Edit Image are
+// decoded, scaled and encoded off the window's thread, and stored and shown
+// on it in the order they were handed over, one at a time as each is ready;
+// the window keeps painting meanwhile. Nothing is written to the image
+// folder before a picture's turn to be stored comes: an editor destroyed
+// while pictures are being prepared leaves no file of theirs.
 
 #include "database/IdNameImg.h"
 #include "widgets/AweasomePushButtonContainer.h"
 #include "widgets/FaIcon.h"
 
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class AweasomePushButton;
 class CAppSettings;
 class CDataFile;
 class CEListWidget;
+class CProgressDialog;
 class CStorage;
 class QLabel;
 class QListWidgetItem;
@@ -31,6 +43,7 @@ public:
     // at 36; messageParent parents the "max number" and error messages.
     CImageManager(bool* massEditFlag, QWidget* parent, int maxCount, CStorage* storage, CAppSettings* settings,
                   QWidget* messageParent, double scale);
+    ~CImageManager() override;
 
     static constexpr int maxImages = 36;
 
@@ -38,8 +51,14 @@ public:
     void updateStates();
     // Appends a stored image as a row (the flag has no effect).
     void addImage(idNameImg entry, bool);
-    // Adds one image file; false tells the caller to stop adding files.
+    // Hands one image file over to be added after those handed over before;
+    // its row (or the box saying why it was not added) follows once it is
+    // ready. False when it is not taken: no store, or the list is full with
+    // nothing else pending (a box says so).
     bool addImage(QString path);
+    // Whether files or an edited picture handed over are not yet stored or
+    // refused; addsFinished() follows when the last one is.
+    bool isAdding() const { return !m_pending.empty(); }
     void clearAll();
     void resize(int w, int h);
     void resize(const QSize& size) { resize(size.width(), size.height()); }
@@ -69,6 +88,10 @@ public:
     AweasomePushButton* saveButton() const { return m_pSaveButton; }
     QList<AweasomePushButtonContainer> buttonContainers() const { return m_containers; }
 
+signals:
+    // Every file and edited picture handed over has been stored or refused.
+    void addsFinished();
+
 public slots:
     void slotEditedEvent();
     void OnAddImage();
@@ -94,9 +117,26 @@ protected:
 
 private:
     AweasomePushButton* makeButton(fa::icon glyph, const QString& tip);
-    // Adds the files one by one under a "Loading..." window; stops at the
-    // first file addImage refuses.
-    void addFiles(const QStringList& paths);
+    // One file or edited picture handed over, in the order of m_pending.
+    struct Pending;
+    // Hands the files over as one add, under the "Loading..." window when
+    // `loadingWindow`; the first file refused (or found over the maximum)
+    // skips the rest of that add. False when nothing was taken.
+    bool addFiles(const QStringList& paths, bool loadingWindow);
+    // Starts preparing the pictures next in turn, at most a few at once.
+    void startPreparing();
+    // Stores and shows the pictures that are ready, in order; ends the run
+    // when none is left.
+    void storeReady();
+    // Stores one file's picture or the edited picture and adds or changes
+    // its row; false when the rest of its add is to be skipped. `alive`
+    // turns null when a box shown meanwhile let the editor be destroyed.
+    bool storeFile(const Pending& pending, const QPointer<CImageManager>& alive);
+    void storeEdited(const Pending& pending, const QPointer<CImageManager>& alive);
+    void setBusyCursor(bool busy);
+    // Shows the "Loading..." window of the run, or makes room in it for
+    // `more` pictures.
+    void showLoading(int more);
     QIcon iconOf(int id);
     // The list's current row when it names an image reference, else -1.
     int selectedRow() const;
@@ -122,4 +162,12 @@ private:
     QLabel* m_pSeparator = nullptr;
     OpenChooser m_openChooser;
     SaveChooser m_saveChooser;
+
+    // What was handed over and is not yet stored or refused, first in turn first.
+    std::deque<std::unique_ptr<Pending>> m_pending;
+    int m_nextAdd = 1;           // numbers the adds, so a refused file skips the rest of its own
+    bool m_storing = false;      // storeReady is running (a box it shows lets events in)
+    bool m_busyCursor = false;
+    QPointer<CProgressDialog> m_pLoading; // the "Loading..." window of the current run
+    int m_nLoadingDone = 0;
 };

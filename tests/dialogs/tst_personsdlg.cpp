@@ -231,6 +231,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QVERIFY(dlg->photoEditor->addImage(picture));
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->photoEditor->isAdding(), 30000);
         BoxAnswerer answerer;
         QVERIFY(!dlg->photoEditor->addImage(picture));
         QCOMPARE(answerer.texts, QStringList{"Error: You have added max number of images!"});

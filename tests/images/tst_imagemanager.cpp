@@ -8,6 +8,7 @@
 #include "images/CStorage.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
@@ -21,10 +22,13 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -89,8 +93,49 @@ void dropFiles(CImageManager* editor, const QStringList& paths) {
     QCoreApplication::sendEvent(editor, &drop);
 }
 
-// Waits until the editor has added every file handed to it.
-void settle(CImageManager*) {}
+// A camera photo of 4000 x 3000 (smooth colours with noise, so it packs
+// like one), within the stored size: `count` files of it in `folder`, each
+// named photo<i>.jpg.
+QStringList photoFiles(const QString& folder, int count) {
+    static const QByteArray photo = [] {
+        QImage picture(4000, 3000, QImage::Format_RGB32);
+        quint32 noise = 12345;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                noise = noise * 1103515245u + 12345u;
+                const int n = int((noise >> 16) % 24);
+                row[x] = qRgb((x / 16 + n) & 0xff, (y / 12 + n) & 0xff, ((x + y) / 28 + n) & 0xff);
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setQuality(92);
+        writer.write(picture);
+        return bytes;
+    }();
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << folder + QString("/photo%1.jpg").arg(i);
+        QFile file(paths.last());
+        if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size()) {
+            return QStringList();
+        }
+    }
+    return paths;
+}
+
+// Waits until the editor has stored or refused every file handed to it.
+void settle(CImageManager* editor) {
+    QElapsedTimer clock;
+    clock.start();
+    while (editor->isAdding() && clock.elapsed() < 60000) {
+        QTest::qWait(5);
+    }
+    QVERIFY2(!editor->isAdding(), "hang guard");
+}
 
 } // namespace
 
@@ -119,6 +164,7 @@ private slots:
         editor.setFileChoosers([&](QWidget*, const QString&, const QString&, const QString&) { return files; },
                                nullptr);
         editor.OnAddImage();
+        settle(&editor);
         QCOMPARE(editor.m_images.size(), 3);
         QCOMPARE(editor.m_pImgList->count(), 3);
         QVERIFY2(message.contains("You have added max number of images!"), qPrintable(message));
@@ -149,6 +195,7 @@ private slots:
         QVERIFY(editor.clearButton()->parentWidget()->isHidden());
         QVERIFY(editor.moveFirstButton()->parentWidget()->isHidden());
         QVERIFY(editor.addImage(f.picture("wide.png", 640, 480)));
+        settle(&editor);
         QImage* stored = f.storage->getImage(editor.m_images.first().id);
         QVERIFY(stored);
         QCOMPARE(stored->size(), QSize(64, 48));
@@ -156,6 +203,7 @@ private slots:
         QString message;
         captureNextBox(&message);
         dropFiles(&editor, {f.picture("second.png")});
+        settle(&editor);
         QVERIFY(message.contains("You have added max number of images!"));
         QCOMPARE(editor.m_images.size(), 1);
     }
@@ -168,6 +216,7 @@ private slots:
         text.write("text");
         text.close();
         dropFiles(&editor, {f.picture("a.png"), text.fileName(), f.picture("b.JPG")});
+        settle(&editor);
         QCOMPARE(editor.m_images.size(), 2);
         QCOMPARE(editor.m_images.at(1).name, QString("b"));
     }
@@ -182,6 +231,7 @@ private slots:
         QString message;
         captureNextBox(&message);
         dropFiles(&editor, {f.picture("a.png"), bad.fileName(), f.picture("c.png")});
+        settle(&editor);
         QCOMPARE(editor.m_images.size(), 1);
         QVERIFY2(message.contains("corrupted or is too large!") && message.contains("bad.jpg"), qPrintable(message));
     }
@@ -201,7 +251,8 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false\nhx.pictures=false"));
         QVERIFY(hxtest::resetPeak());
         const qint64 before = hxtest::peakResidentBytes();
-        QVERIFY(!editor.addImage(bomb.fileName()));
+        QVERIFY(editor.addImage(bomb.fileName()));
+        settle(&editor);
         const qint64 grown = hxtest::peakResidentBytes() - before;
         QLoggingCategory::setFilterRules(QString());
         QVERIFY2(grown < hxplatform::PictureBudget::actionBytes + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
@@ -228,6 +279,7 @@ private slots:
         QString message;
         captureNextBox(&message);
         dropFiles(&editor, {bad.fileName()});
+        settle(&editor);
         const QStringList lines = shownLines(message);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains("/" + name + " "), qPrintable(lines.first()));
@@ -242,6 +294,7 @@ private slots:
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             QVERIFY(editor.addImage(f.picture(name)));
         }
+        settle(&editor);
         const QStringList files = f.storedFiles();
         QCOMPARE(files.size(), 3);
 
@@ -271,6 +324,7 @@ private slots:
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             editor.addImage(f.picture(name));
         }
+        settle(&editor);
         editor.m_pImgList->setCurrentRow(0);
         editor.OnMoveFirst();
         QCOMPARE(editor.m_images.first().name, QString("a"));
@@ -289,6 +343,7 @@ private slots:
         Fixture f;
         CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
         editor.addImage(f.picture("a.png", 60, 40));
+        settle(&editor);
         const int before = editor.m_images.first().id;
         hxtest::whenModal<CImgAdjWin>([](CImgAdjWin* win) {
             win->m_pImgAdj->m_pPageList->setCurrentRow(1); // Rotate and Flip
@@ -296,6 +351,7 @@ private slots:
             win->m_pImgAdj->OnOk();
         });
         editor.OnChangeImage();
+        settle(&editor);
         const idNameImg after = editor.m_images.first();
         QVERIFY(after.id != before);
         QCOMPARE(after.name, QString("a"));
@@ -304,6 +360,7 @@ private slots:
         // Cancel keeps the entry.
         hxtest::whenModal<CImgAdjWin>([](CImgAdjWin* win) { win->m_pImgAdj->OnCancel(); });
         editor.OnChangeImage();
+        settle(&editor);
         QCOMPARE(editor.m_images.first().id, after.id);
     }
 
@@ -384,6 +441,153 @@ private slots:
                                                       .arg(bytes.size())
                                                       .arg(encoded.size())));
         }
+    }
+
+    // Photos chosen with Add are decoded, scaled and encoded off the
+    // window's thread: the window turns all through, and the rows come as
+    // before, in order, each stored as the file's own bytes.
+    void windowTurnsWhileAdding_data() {
+        QTest::addColumn<int>("count");
+        QTest::addRow("one photo") << 1;
+        QTest::addRow("ten photos") << 10;
+    }
+    void windowTurnsWhileAdding() {
+        QFETCH(int, count);
+        Fixture f;
+        const QStringList files = photoFiles(f.dir.path() + "/src", count);
+        QCOMPARE(files.size(), count);
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.resize(600, 140);
+        editor.show();
+        editor.setFileChoosers([&](QWidget*, const QString&, const QString&, const QString&) { return files; },
+                               nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        hxtest::MainThreadGaps gaps;
+        editor.OnAddImage();
+        settle(&editor);
+        QTest::qWait(30); // a tick after the last row ends the last gap
+        const qint64 longest = gaps.longestMs();
+        qInfo("the window's longest gap: %lld ms in %lld ms for %d photos", longest, clock.elapsed(), count);
+        QCOMPARE(editor.m_images.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(editor.m_images.at(i).name, QString("photo%1").arg(i));
+            QCOMPARE(editor.m_pImgList->item(i)->text(), QString("photo%1").arg(i));
+            QCOMPARE(editor.m_pImgList->item(i)->data(Qt::UserRole).toInt(), editor.m_images.at(i).id);
+            QVERIFY(!editor.m_pImgList->item(i)->icon().isNull());
+            QVERIFY(imgtest::contents(f.storage->getNamebyID(editor.m_images.at(i).id, false)) ==
+                    imgtest::contents(files.at(i)));
+        }
+        QCOMPARE(editor.m_pImgList->currentRow(), count - 1);
+        // Work on the window's thread took 350-600 ms a photo; off it, the
+        // gap is a few milliseconds. The bound leaves room for a loaded
+        // machine's stalls.
+        QVERIFY2(longest < 150, qPrintable(QString("the window's longest gap was %1 ms").arg(longest)));
+    }
+
+    // Edit Image on a photo: the edited picture is encoded off the window's
+    // thread once the dialog closes, and the entry takes the new id.
+    void editedPhotoStoredWhileTurning() {
+        Fixture f;
+        const QStringList files = photoFiles(f.dir.path() + "/src", 1);
+        QCOMPARE(files.size(), 1);
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.addImage(files.first());
+        settle(&editor);
+        QCOMPARE(editor.m_images.size(), 1);
+        const int before = editor.m_images.first().id;
+        std::unique_ptr<hxtest::MainThreadGaps> gaps;
+        hxtest::whenModal<CImgAdjWin>([&gaps](CImgAdjWin* win) {
+            win->m_pImgAdj->m_pPageList->setCurrentRow(1); // Rotate and Flip
+            win->m_pImgAdj->OnBut54();
+            gaps = std::make_unique<hxtest::MainThreadGaps>(); // from OK on
+            win->m_pImgAdj->OnOk();
+        });
+        editor.OnChangeImage();
+        settle(&editor);
+        QVERIFY(gaps);
+        QTest::qWait(30);
+        const qint64 longest = gaps->longestMs();
+        qInfo("the window's longest gap after OK: %lld ms", longest);
+        const idNameImg after = editor.m_images.first();
+        QVERIFY(after.id != before);
+        QCOMPARE(after.name, QString("photo0"));
+        QCOMPARE(editor.m_pImgList->item(0)->data(Qt::UserRole).toInt(), after.id);
+        QCOMPARE(imgtest::imageSize(f.storage->getNamebyID(after.id, false)), QSize(3000, 4000));
+        QCOMPARE(f.storedFiles().size(), 2);
+        QVERIFY2(longest < 150, qPrintable(QString("the window's longest gap was %1 ms").arg(longest)));
+    }
+
+    // An editor destroyed while its files are being prepared (the form
+    // closed): nothing crashes, and nothing but the rows already stored is
+    // left in the image folder.
+    void destroyedWhileAdding_data() {
+        QTest::addColumn<int>("storedFirst");
+        QTest::addRow("before any row") << 0;
+        QTest::addRow("after the first row") << 1;
+    }
+    void destroyedWhileAdding() {
+        QFETCH(int, storedFirst);
+        Fixture f;
+        const QStringList files = photoFiles(f.dir.path() + "/src", 6);
+        QCOMPARE(files.size(), 6);
+        auto editor = std::make_unique<CImageManager>(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr,
+                                                      1.0);
+        editor->setFileChoosers([&](QWidget*, const QString&, const QString&, const QString&) { return files; },
+                                nullptr);
+        editor->OnAddImage();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->m_images.size() >= storedFirst, 30000);
+        QVERIFY(editor->isAdding());
+        const int rows = editor->m_images.size();
+        editor.reset();
+        // The workers end on their own; what they made goes nowhere.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QCOMPARE(f.storedFiles().size(), rows);
+    }
+
+    // A second add handed over while one runs waits its turn; a refused file
+    // skips the rest of its own add only, and a file the store cannot write
+    // is told of without stopping the files after it.
+    void addsTakeTurns() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QFile bad(f.dir.path() + "/src/bad.jpg");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a jpeg at all");
+        bad.close();
+        const QStringList photos = photoFiles(f.dir.path() + "/src", 2);
+        QString message;
+        captureNextBox(&message);
+        QVERIFY(editor.addImage(photos.at(0)));
+        dropFiles(&editor, {f.picture("b.png"), bad.fileName(), f.picture("c.png")});
+        QVERIFY(editor.addImage(f.picture("d.png")));
+        QVERIFY(editor.isAdding());
+        settle(&editor);
+        QStringList names;
+        for (const idNameImg& entry : editor.m_images) {
+            names << entry.name;
+        }
+        QCOMPARE(names, QStringList({"photo0", "b", "d"}));
+        QVERIFY2(message.contains("corrupted or is too large!") && message.contains("bad.jpg"), qPrintable(message));
+
+        f.storage->setDocFolder(f.dir.path() + "/gone/");
+        QStringList boxes;
+        hxtest::whenModal<CInfoDlgWin>([&boxes](CInfoDlgWin* box) {
+            boxes << boxText(box);
+            box->close();
+            hxtest::whenModal<CInfoDlgWin>([&boxes](CInfoDlgWin* second) {
+                boxes << boxText(second);
+                second->close();
+            });
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+        dropFiles(&editor, {f.picture("e.png"), f.picture("g.png")});
+        settle(&editor);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.at(0).contains("e.png") && boxes.at(1).contains("g.png"), qPrintable(boxes.join('|')));
+        QCOMPARE(editor.m_images.size(), 3);
     }
 
     void layout_data() {

@@ -302,6 +302,7 @@ private slots:
                 shown->close();
             });
             QVERIFY(editor.addImage(path));
+            QTRY_VERIFY_WITH_TIMEOUT(!editor.isAdding(), 60000);
             QVERIFY2(box->isEmpty(), qPrintable(*box));
             QCOMPARE(editor.m_images.size(), 1);
         });
