@@ -62,7 +62,12 @@ bool isImageSuffix(const QString& path) {
 CProgressDialog* loadingWindow(CAppSettings* settings, int files, QWidget* parent) {
     auto* progress = new CProgressDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     if (settings && settings->style) {
-        progress->setStyleSheet(settings->style->generalSheet + settings->style->progressBarSheet);
+        // The box is a window of its own, but it inherits the sheets of the
+        // form's page, which make backgrounds transparent: it would show
+        // black, its black label unreadable. Its own rules win over those.
+        progress->setStyleSheet(settings->style->generalSheet + settings->style->progressBarSheet +
+                                QStringLiteral(" CProgressDialog { background: white; border: 1px solid #777777; } "
+                                               "CProgressDialog QLabel { background: transparent; border: none; }"));
     }
     progress->setRange(0, files);
     progress->hideCancelButton();

@@ -8,6 +8,8 @@
 #include "images/CStorage.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
+#include "settings/CAppStyle.h"
+#include "widgets/CProgressDialog.h"
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/PeakMemory.h"
@@ -27,6 +29,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -483,6 +486,54 @@ private slots:
         // gap is a few milliseconds. The bound leaves room for a loaded
         // machine's stalls.
         QVERIFY2(longest < 150, qPrintable(QString("the window's longest gap was %1 ms").arg(longest)));
+    }
+
+    // The "Loading..." box of an add, in the program's theme, is drawn
+    // light with its text readable, not black.
+    void loadingBoxReadable() {
+        Fixture f;
+        f.settings.style = std::make_unique<CAppStyle>(hxtest::resourcesFolder());
+        const QStringList files = photoFiles(f.dir.path() + "/src", 2);
+        // On a page of the entry form, whose sheet makes its widgets' backgrounds transparent.
+        QWidget page;
+        page.setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
+        page.resize(600, 140);
+        CImageManager editor(nullptr, &page, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor.resize(600, 140);
+        page.show();
+        editor.setFileChoosers([&](QWidget*, const QString&, const QString&, const QString&) { return files; },
+                               nullptr);
+        editor.OnAddImage();
+        CProgressDialog* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = editor.findChild<CProgressDialog*>()) && box->isVisible(), 5000);
+        QLabel* label = nullptr;
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            if (l->text() == QLatin1String("Loading...")) {
+                label = l;
+            }
+        }
+        QVERIFY(label && label->isVisible());
+        // What the screen shows of the box, not what it paints of itself: a
+        // window that paints no background shows black there.
+        QTest::qWait(100);
+        const QImage shot = box->screen()->grabWindow(box->winId()).toImage();
+        const QRect at(label->mapTo(box, QPoint(0, 0)), label->size());
+        const QImage text = shot.copy(at);
+        settle(&editor);
+        const auto lightness = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)).lightness(); };
+        QVERIFY2(lightness(shot, 2, 2) > 200 && lightness(shot, shot.width() - 3, shot.height() - 3) > 200,
+                 qPrintable(QString("the box is drawn %1").arg(QColor(shot.pixel(2, 2)).name())));
+        int light = 0;
+        int dark = 0;
+        for (int y = 0; y < text.height(); ++y) {
+            for (int x = 0; x < text.width(); ++x) {
+                const int l = lightness(text, x, y);
+                light += l > 200;
+                dark += l < 100;
+            }
+        }
+        QVERIFY2(light > dark * 4 && dark > 10,
+                 qPrintable(QString("the label has %1 light and %2 dark pixels").arg(light).arg(dark)));
     }
 
     // Edit Image on a photo: the edited picture is encoded off the window's
