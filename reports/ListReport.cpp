@@ -608,8 +608,15 @@ QString ListReport::tooManyColumns(QPaintDevice* device, const QVector<int>& lea
     const QString where = turnedFit.pictureAlone
                               ? StaticTranslate::t(QStringLiteral("%1 paper in portrait and in landscape"))
                               : StaticTranslate::t(QStringLiteral("%1 paper in portrait"));
+    // Where landscape too is short of room, the advice says how many to
+    // hide there, so that following it prints.
+    const int hideTurned = m_columns - turnedFit.count;
     const QString turn = fit.pictureAlone && turnedFit.pictureAlone
                              ? StaticTranslate::t(QStringLiteral("narrower margins"))
+                         : hideTurned == 1
+                             ? StaticTranslate::t(QStringLiteral("landscape and hide 1 column there"))
+                         : hideTurned > 1
+                             ? StaticTranslate::t(QStringLiteral("landscape and hide %1 columns there")).arg(hideTurned)
                              : StaticTranslate::t(QStringLiteral("landscape"));
     return StaticTranslate::t(QStringLiteral("The list cannot be printed: only %1 of the %2 columns shown in the grid "
                                              "fit across %3 paper in portrait, %4 in landscape.%5 %6 or choose %7, to "

@@ -1541,6 +1541,8 @@ private slots:
             << 8 << int(QPageLayout::Portrait) << QList<double>{0.3, 0.3, 0.3, 1.0} << QString();
         QTest::addRow("side margins of 1.5 in, A4 portrait")
             << 0 << int(QPageLayout::Portrait) << QList<double>{1.5, 0.3, 1.5, 1.0} << QString();
+        QTest::addRow("8 fields added, side margins of 1.5 in, A4 portrait")
+            << 8 << int(QPageLayout::Portrait) << QList<double>{1.5, 0.3, 1.5, 1.0} << QString();
         QTest::addRow("8 fields added, side margins of 1.5 in, A4 landscape")
             << 8 << int(QPageLayout::Landscape) << QList<double>{1.5, 0.3, 1.5, 1.0} << QString();
         QTest::addRow("pictures wider than A4 portrait")
@@ -1686,6 +1688,12 @@ private slots:
                 QVERIFY2(wrong.isEmpty(), qPrintable(refusal + ", then landscape: " + wrong));
             } else {
                 QVERIFY2(landscape > fit.first, qPrintable(refusal));
+                // It says so: choosing landscape alone would not print.
+                const int more = logical.size() - landscape;
+                QVERIFY2(refusal.contains("or choose narrower margins") ||
+                             refusal.contains(more == 1 ? QStringLiteral("landscape and hide 1 column there")
+                                                        : QStringLiteral("landscape and hide %1 columns there").arg(more)),
+                         qPrintable(refusal));
                 follow(logical.size() - landscape, refusal.contains("in landscape even alone") ? toHide : QList<int>(),
                        QStringLiteral("in landscape"));
             }
