@@ -10,6 +10,7 @@
 #include "tests/common/PictureBombs.h"
 #include "tests/common/PersonNumbers.h"
 #include "tests/common/PeakMemory.h"
+#include "tests/common/SlowRemovals.h"
 #include "tests/reports/CsvFixture.h"
 
 #include <QElapsedTimer>
@@ -611,28 +612,15 @@ private slots:
         }
         QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files).size(), kPictures);
         QVERIFY(copier.notCopied().isEmpty());
-        constexpr int kRemoveMs = 4;
-        int removals = 0;
-        copier.setRemoveFunction([&](const QString& path) {
-            ++removals;
-            QThread::msleep(kRemoveMs);
-            return QFile::remove(path);
-        });
-        QElapsedTimer clock;
-        QList<qint64> at;  // ms from the start at each call, and at the return
-        QStringList calls; // "ms:removed" of each call, for a failure's message
-        clock.start();
-        copier.removeCopies([&](int removed, int) {
-            at << clock.elapsed();
-            calls << QStringLiteral("%1:%2").arg(at.last()).arg(removed);
-        });
-        at << clock.elapsed();
-        qint64 longest = 0;
-        for (int i = 0; i < at.size(); ++i) {
-            longest = std::max(longest, at.at(i) - (i > 0 ? at.at(i - 1) : 0));
-        }
-        qInfo("%d removals in %lld ms, %d turns, the longest gap %lld ms", removals, at.last(), int(at.size() - 1),
-              longest);
+        hxtest::SlowRemovals slow;
+        copier.setRemoveFunction(slow.remover());
+        slow.run([&copier](const hxtest::SlowRemovals::Paced& paced) { copier.removeCopies(paced); });
+        const int removals = slow.removals;
+        const qint64 longest = slow.longest;
+        const QStringList& calls = slow.calls;
+        const int kRemoveMs = slow.delayMs;
+        qInfo("%d removals in %lld ms, %d turns, the longest gap %lld ms", removals, slow.at.last(),
+              int(slow.at.size() - 1), longest);
         QCOMPARE(removals, kPictures);
         QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(QDir(f.images->folder).entryList(QDir::Files).size(), kPictures);

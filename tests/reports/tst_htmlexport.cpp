@@ -4,6 +4,7 @@
 #include "reports/CsvWriter.h"
 #include "reports/HtmlExport.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/SlowRemovals.h"
 #include "tests/reports/CsvFixture.h"
 
 #include <QDir>
@@ -217,26 +218,13 @@ private slots:
         for (int i = 0; i < kPictures; ++i) {
             putFile(folder + QStringLiteral("/items/images/img%1.jpg").arg(i, 8, 16, QLatin1Char('0')), "jpg");
         }
-        constexpr int kRemoveMs = 4;
-        int removals = 0;
-        run.setRemoveFunction([&](const QString& path) {
-            ++removals;
-            QThread::msleep(kRemoveMs);
-            return QFile::remove(path);
-        });
-        QElapsedTimer clock;
-        QList<qint64> at;  // ms from the start at each call, and at the return
-        QStringList calls; // "ms:removed" of each call, for a failure's message
-        clock.start();
-        run.rollback([&](int removed, int) {
-            at << clock.elapsed();
-            calls << QStringLiteral("%1:%2").arg(at.last()).arg(removed);
-        });
-        at << clock.elapsed();
-        qint64 longest = 0;
-        for (int i = 0; i < at.size(); ++i) {
-            longest = std::max(longest, at.at(i) - (i > 0 ? at.at(i - 1) : 0));
-        }
+        hxtest::SlowRemovals slow;
+        run.setRemoveFunction(slow.remover());
+        slow.run([&run](const hxtest::SlowRemovals::Paced& paced) { run.rollback(paced); });
+        const int removals = slow.removals;
+        const qint64 longest = slow.longest;
+        const QStringList& calls = slow.calls;
+        const int kRemoveMs = slow.delayMs;
         QCOMPARE(removals, kPictures);
         QCOMPARE(entriesBelow(folder), QStringList());
         // Turned by time, the gap is kRollbackPaceMs and one removal, about
