@@ -16,22 +16,10 @@ import os
 import struct
 import sys
 
-WIDTH, HEIGHT = 64, 48
-LENGTH = WIDTH * HEIGHT * 4
-REQUEST = struct.Struct("=IiiiqqqqQ")  # magic, fit, format bytes, extra, allowance, work, pixels, bytes
-ANSWER = struct.Struct("=IiiiiiiiQ")   # magic, format, size, refusal, flags, segment, reserved, payload
-REQUEST_MAGIC, ANSWER_MAGIC = 0x51505848, 0x41505848
-FORMAT_RGB32 = 4
+from standin_wire import (ANSWER, ANSWER_MAGIC, FORMAT_RGB32, HEIGHT, LENGTH, REQUEST, REQUEST_MAGIC, WIDTH,
+                          read, sink)
+
 WHITE = 0xFFFFFFFF
-
-source, sink = sys.stdin.buffer, sys.stdout.buffer
-
-
-def read(n):
-    data = source.read(n)
-    if len(data) != n:
-        sys.exit(0)  # the program closed the pipe
-    return data
 
 
 def fill(pixels, value):
