@@ -16,14 +16,12 @@
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxMainThreadGaps.h"
+#include "tests/images/ImageFixtures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -33,26 +31,6 @@
 // Named per file: the benchmarks are compiled in batches of files.
 namespace bench_addphotos {
 
-// Smooth colours with noise, so the file packs like a photo.
-QByteArray photoJpeg() {
-    QImage picture(4000, 3000, QImage::Format_RGB32);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const int n = int(noise.bounded(24));
-            row[x] = qRgb((x / 16 + n) & 0xff, (y / 12 + n) & 0xff, ((x + y) / 28 + n) & 0xff);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPG");
-    writer.setQuality(92);
-    writer.write(picture);
-    return bytes;
-}
-
 // Ten photo files, each of its own bytes (the same picture, one comment
 // apart), made once per run.
 struct PhotoFiles {
@@ -60,7 +38,7 @@ struct PhotoFiles {
     QStringList paths;
     qint64 bytesEach = 0;
     PhotoFiles() {
-        const QByteArray photo = photoJpeg();
+        const QByteArray photo = imgtest::photoJpeg();
         for (int i = 0; i < 10; ++i) {
             // A comment segment after the start of the image keeps it a
             // valid JPEG with bytes of its own.

@@ -100,25 +100,7 @@ void dropFiles(CImageManager* editor, const QStringList& paths) {
 // like one), within the stored size: `count` files of it in `folder`, each
 // named photo<i>.jpg.
 QStringList photoFiles(const QString& folder, int count) {
-    static const QByteArray photo = [] {
-        QImage picture(4000, 3000, QImage::Format_RGB32);
-        quint32 noise = 12345;
-        for (int y = 0; y < picture.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < picture.width(); ++x) {
-                noise = noise * 1103515245u + 12345u;
-                const int n = int((noise >> 16) % 24);
-                row[x] = qRgb((x / 16 + n) & 0xff, (y / 12 + n) & 0xff, ((x + y) / 28 + n) & 0xff);
-            }
-        }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "JPG");
-        writer.setQuality(92);
-        writer.write(picture);
-        return bytes;
-    }();
+    static const QByteArray photo = imgtest::photoJpeg();
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         paths << folder + QString("/photo%1.jpg").arg(i);
