@@ -26,9 +26,11 @@ namespace Csv {
 class ImageCopier;
 }
 
-namespace hxreports {
-
+namespace hxplatform {
 class BackgroundFile;
+}
+
+namespace hxreports {
 
 // Prepares the preview's current template for item pages in `folder`: for a
 // layout other than "default" its resource folder is copied into
@@ -105,7 +107,7 @@ private:
     CStorage* m_storage = nullptr;
     QString m_folder;
     QString m_index; // the part of the index page not yet in its file
-    std::unique_ptr<BackgroundFile> m_indexFile;
+    std::unique_ptr<hxplatform::BackgroundFile> m_indexFile;
     bool m_indexFailed = false;
     QString m_template;
     QList<int> m_columns;
