@@ -10,6 +10,7 @@
 // as the window paints it (timedStep).
 #include "bench/BenchCleanup.h"
 #include "bench/BenchData.h"
+#include "bench/SlowDisk.h"
 #include "database/CDataFile.h"
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
@@ -27,6 +28,7 @@
 #include "views/DataGridModel.h"
 #include "widgets/AweasomeDropDownComboBox.h"
 #include "widgets/AweasomeTreeWidget.h"
+#include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/PeakMemory.h"
 
 #include <QCoreApplication>
@@ -1041,7 +1043,9 @@ AfterStep afterStep() {
 // `allSelected` every grid row is selected while the window saves. After
 // each save the event loop runs on for three seconds: the CPU the process
 // tree used then is printed against the CPU of the save itself, with the
-// time it stayed busy.
+// time it stayed busy. `longest_gap_ms` is the window's longest gap during
+// a save; at up to 10,000 records the same runs again on the slowed disk
+// (its counters "slowed_…").
 void windowSave(benchmark::State& state, bool allSelected) {
     Window* window = benchWindow(state, 0);
     if (!window) {
@@ -1057,15 +1061,20 @@ void windowSave(benchmark::State& state, bool allSelected) {
     double saved = 0;
     double plain = 0;
     double saveCpu = 0;
+    qint64 longestGap = 0;
     AfterStep after;
     for (auto _ : state) {
         db->localData.modified = true;
         QElapsedTimer timer;
         const double cpuBefore = processTreeCpuSeconds();
+        const hxtest::MainThreadGaps gaps;
         timer.start();
         content.OnSaveDoc();
         const double seconds = bench::secondsOf(timer);
         saveCpu += processTreeCpuSeconds() - cpuBefore;
+        // A gap that lasts until the save returns shows at the next turn.
+        QTest::qWait(20);
+        longestGap = qMax(longestGap, gaps.longestMs());
         if (db->localData.modified) {
             state.SkipWithError("the save failed");
             return;
@@ -1100,6 +1109,11 @@ void windowSave(benchmark::State& state, bool allSelected) {
     // paints) and the loop here (about 30 ms a second); the busy time ends
     // with the fade, about 1.5 s after the save.
     state.counters["after_to_save_cpu"] = saveCpu > 0 ? after.cpuSeconds / saveCpu : 0;
+    // Target: at most 100 ms, on the slowed disk too.
+    state.counters["longest_gap_ms"] = double(longestGap);
+    if (!allSelected && !bench::onSlowedDisk() && window->records <= 10000) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_WindowSave/records:%1/").arg(window->records));
+    }
     if (allSelected) {
         grid->clearSelection();
         content.selectFirsItem();
