@@ -443,23 +443,65 @@ QVector<QRect> CTmplEditor::itemRects() const {
     return rects;
 }
 
-QPair<int, int> CTmplEditor::freeCell(const QVector<QRect>& occupied) {
-    for (int r = 0; r <= 61; ++r) {
-        for (int c = 0; c <= 64; ++c) {
+namespace {
+
+// A new field's caption above its editor, in cells.
+constexpr int kNewFieldColumns = 16;
+constexpr int kNewFieldRows = 5;
+// The rows and columns a packed place can name (8 bits each), the canvas's.
+constexpr int kGridCells = kPageSize / FieldGrid::kCell;
+
+// The first cell, row by row up to lastRow and column by column up to
+// lastColumn, where a new field meets none of the occupied rectangles;
+// false when there is none.
+bool firstFreeCell(const QVector<QRect>& occupied, int lastRow, int lastColumn, int* column, int* row) {
+    for (int r = 0; r <= lastRow; ++r) {
+        for (int c = 0; c <= lastColumn; ++c) {
             bool free = true;
             for (const QRect& g : occupied) {
                 if (g.width() < 8 || g.height() < 8) {
                     continue;
                 }
-                if (rectIntersects(c, r, 16, 5, g.x() / 8, g.y() / 8, g.width() / 8, g.height() / 8)) {
+                if (rectIntersects(c, r, kNewFieldColumns, kNewFieldRows, g.x() / 8, g.y() / 8, g.width() / 8,
+                                   g.height() / 8)) {
                     free = false;
                     break;
                 }
             }
             if (free) {
-                return {c + r * 256, c + (r + 2) * 256};
+                *column = c;
+                *row = r;
+                return true;
             }
         }
+    }
+    return false;
+}
+
+} // namespace
+
+QPair<int, int> CTmplEditor::freeCell(const QVector<QRect>& occupied) {
+    int column = 0;
+    int row = 0;
+    if (firstFreeCell(occupied, 61, 64, &column, &row)) {
+        return {column + row * 256, column + (row + 2) * 256};
+    }
+    // Nothing is free in the top left of the page: the field goes below the
+    // lowest item, thin ones included, and the form grows as for any long
+    // form. Placing it at the page's first cell instead would lay it over
+    // whatever is there, and a click on that field would reach the new one.
+    int bottom = 0;
+    for (const QRect& g : occupied) {
+        if (!g.isEmpty()) {
+            bottom = qMax(bottom, (g.y() + g.height() + FieldGrid::kCell - 1) / FieldGrid::kCell);
+        }
+    }
+    if (bottom + kNewFieldRows <= kGridCells) {
+        return {bottom * 256, (bottom + 2) * 256};
+    }
+    // The page's last rows are taken as well: any free place on the canvas.
+    if (firstFreeCell(occupied, kGridCells - kNewFieldRows, kGridCells - kNewFieldColumns, &column, &row)) {
+        return {column + row * 256, column + (row + 2) * 256};
     }
     return {0, 2 * 256};
 }

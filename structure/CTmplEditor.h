@@ -71,8 +71,11 @@ public:
     void startDrag();
 
     // The first free place for a field of 16 x 5 cells among the occupied
-    // rectangles (pixels): the caption's packed position, the editor two
-    // rows below; 0 and 2 * 256 when nothing is free.
+    // rectangles (pixels), sought in rows 0 to 61 and columns 0 to 64: the
+    // caption's packed position, the editor two rows below. When none is
+    // free there, column 0 below the lowest rectangle; when that passes the
+    // canvas's last row, the first free place anywhere on the canvas; 0 and
+    // 2 * 256 only on a canvas with no free place at all.
     static QPair<int, int> freeCell(const QVector<QRect>& occupied);
     QVector<QRect> itemRects() const;
 

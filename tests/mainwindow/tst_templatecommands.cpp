@@ -4,13 +4,18 @@
 #include "database/CDataFile.h"
 #include "entry/CEntryDlg.h"
 #include "entry/CEntryDlgWin.h"
+#include "entry/FieldGrid.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
+#include "mainwindow/CTab.h"
+#include "preview/CItemPreview.h"
 #include "settings/CAppSettings.h"
 #include "settings/StaticTranslate.h"
 #include "structure/CDBStructureDlg.h"
 #include "structure/CDBStructureDlgWin.h"
+#include "structure/CTEFieldDlg.h"
+#include "structure/CTEFieldDlgWin.h"
 #include "structure/CTmplEditor.h"
 #include "structure/CTmplEditorWin.h"
 #include "tests/common/HxTest.h"
@@ -18,8 +23,12 @@
 #include "tests/mainwindow/SampleFixture.h"
 #include "widgets/AweasomeCheckBox.h"
 #include "widgets/AweasomeComboBox.h"
+#include "widgets/AweasomeListWidget.h"
+#include "widgets/AweasomePushButton.h"
 
 #include <QLineEdit>
+#include <QMap>
+#include <QStackedWidget>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -64,6 +73,101 @@ CDataFile::sdtype newField(const QString& id) {
     def.editPos = 40 + 52 * 256;
     def.editSize = 16 + 3 * 256;
     return def;
+}
+
+// Every pair of caption and editor rectangles of one page that overlap,
+// named "a:c/b:e" (c the caption, e the editor).
+QStringList overlaps(const QVector<QPair<QString, QRect>>& items) {
+    QStringList found;
+    for (int i = 0; i < items.size(); ++i) {
+        for (int j = i + 1; j < items.size(); ++j) {
+            if (items.at(i).second.intersects(items.at(j).second)) {
+                found << items.at(i).first + QLatin1Char('/') + items.at(j).first;
+            }
+        }
+    }
+    return found;
+}
+
+// The stored places of the fields on each page, as the entry form reads them.
+QStringList storedOverlaps(CDataFile* db) {
+    QStringList found;
+    for (int page = 1; page <= db->doc.forms.size(); ++page) {
+        QVector<QPair<QString, QRect>> items;
+        for (const CDataFile::sdtype& def : db->doc.docHeader) {
+            if (def.page != page || def.type == CDataFile::etIcon) {
+                continue;
+            }
+            items.append({def.fieldId + QStringLiteral(":c"),
+                          QRect(FieldGrid::unpackPoint(def.captionPos), FieldGrid::unpackSize(def.captionSize))});
+            items.append({def.fieldId + QStringLiteral(":e"),
+                          QRect(FieldGrid::unpackPoint(def.editPos), FieldGrid::unpackSize(def.editSize))});
+        }
+        found << overlaps(items);
+    }
+    return found;
+}
+
+// The caption and editor widgets the entry form built that overlap, page by
+// page, and those outside the page on show.
+QStringList formOverlaps(const CEntryDlg* form, CDataFile* db) {
+    QMap<QWidget*, QVector<QPair<QString, QRect>>> pages;
+    for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+        const QString id = db->doc.docHeader.at(e.fieldIndex).fieldId;
+        pages[e.widgets.at(0)->parentWidget()].append({id + QStringLiteral(":c"), e.widgets.at(0)->geometry()});
+        pages[e.widgets.at(1)->parentWidget()].append({id + QStringLiteral(":e"), e.widgets.at(1)->geometry()});
+    }
+    QStringList found;
+    for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
+        found << overlaps(page.value());
+        // The page on show grows to hold every item.
+        for (const auto& item : page.value()) {
+            if (page.key() == form->m_pPageStack->currentWidget() && !page.key()->rect().contains(item.second)) {
+                found << item.first + QStringLiteral(" outside its page");
+            }
+        }
+    }
+    return found;
+}
+
+// Clicks the Title's editor where the user sees it, near its left end, in
+// its middle and near its right end, on whatever widget lies there, and
+// types text and the click's number into what took the focus.
+void clickTitleAndType(CEntryDlg* form, CDataFile* db, const QString& text) {
+    const int title = db->indexByFieldID(QStringLiteral("title"));
+    for (const CEntryDlg::sFieldEditor& e : form->m_fieldEditors) {
+        if (e.fieldIndex != title) {
+            continue;
+        }
+        QWidget* page = e.widgets.at(1)->parentWidget();
+        const QRect shown = e.widgets.at(1)->geometry();
+        const QList<QPoint> points{QPoint(shown.left() + 8, shown.center().y()), shown.center(),
+                                   QPoint(shown.right() - 8, shown.center().y())};
+        for (int i = 0; i < points.size(); ++i) {
+            QWidget* hit = page->childAt(points.at(i));
+            QVERIFY(hit);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(page, points.at(i)));
+            QWidget* focus = hit->window()->focusWidget();
+            QVERIFY(focus);
+            QTest::keyClicks(focus, text + QString::number(i + 1));
+        }
+        return;
+    }
+    QFAIL("the form has no Title editor");
+}
+
+// The "id=value" texts of the records that hold text anywhere.
+QStringList holding(CDataFile* db, const QString& text) {
+    QStringList found;
+    for (const CDataFile::slinedata* r : db->doc.records) {
+        for (int n = 0; n < db->doc.docHeader.size(); ++n) {
+            const QString value = r->getStringValueAnyType(n, db, false);
+            if (value.contains(text)) {
+                found << db->doc.docHeader.at(n).fieldId + QLatin1Char('=') + value;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -253,6 +357,73 @@ private slots:
         QCOMPARE(s.content->m_pStorage->settings.thumbsPerRecord, 2);
         QCOMPARE(s.content->m_pStorage->settings.previewQuality, 3);
         QVERIFY(s.content->datafile->localData.modified);
+    }
+
+    // Fields added on the first page of the Coins sample, eight of them, or
+    // seven and a copy, each lie apart from every item of the page, in the
+    // template, in the entry form and in the Edit view; clicking the Title
+    // and typing changes the Title.
+    void newFieldsLieApart_data() {
+        QTest::addColumn<bool>("copied"); // the eighth field a copy of the seventh
+        QTest::addColumn<bool>("fastEdit"); // else the Edit Item form
+        QTest::addRow("eight added, entry form") << false << false;
+        QTest::addRow("eight added, Edit view") << false << true;
+        QTest::addRow("seven added and a copy, entry form") << true << false;
+        QTest::addRow("seven added and a copy, Edit view") << true << true;
+    }
+    void newFieldsLieApart() {
+        QFETCH(bool, copied);
+        QFETCH(bool, fastEdit);
+        OpenSample s;
+        QVERIFY(s.open(QStringLiteral("Coins.hx")));
+        CDataFile* db = s.content->datafile;
+        const int fields = db->doc.docHeader.size();
+        QVERIFY2(storedOverlaps(db).isEmpty(), qPrintable(storedOverlaps(db).join(' ')));
+        s.content->setTemplateEditorRunner([copied](CTmplEditorWin* frame) {
+            CTmplEditor* editor = frame->m_pTmplEditor;
+            editor->m_askFunction = [](const QString&, const QString&) { return 0; };
+            int n = 0;
+            editor->m_runDialog = [&n](QDialog* d) {
+                CTEFieldDlg* dlg = static_cast<CTEFieldDlgWin*>(d)->m_pFieldDlg;
+                dlg->m_pTitleEdit->setText(QStringLiteral("Extra field %1").arg(++n));
+                dlg->OnOk();
+            };
+            for (int i = 0; i < (copied ? 7 : 8); ++i) {
+                editor->OnAddField();
+            }
+            if (copied) {
+                editor->m_pFieldList->setCurrentRow(editor->m_pFieldList->count() - 1);
+                editor->OnCopyField();
+            }
+            editor->OnOk();
+        });
+        s.content->OnEditTemplate();
+        QCOMPARE(db->doc.docHeader.size(), fields + 8);
+        QVERIFY2(storedOverlaps(db).isEmpty(), qPrintable(storedOverlaps(db).join(' ')));
+
+        s.content->onSelectItem(0);
+        if (fastEdit) {
+            emit s.content->pTab->m_pEditButton->clicked(true);
+            QVERIFY(s.content->itemPreview->isFastEditActive());
+            CEntryDlg* form = s.content->edlg->m_pEntryDlg;
+            QVERIFY2(formOverlaps(form, db).isEmpty(), qPrintable(formOverlaps(form, db).join(' ')));
+            clickTitleAndType(form, db, QStringLiteral("QQQ"));
+            s.content->onSelectItem(1);
+        } else {
+            QStringList overlapping;
+            s.content->setFormRunner([&](CEntryDlgWin* frame) {
+                frame->show();
+                overlapping = formOverlaps(frame->m_pEntryDlg, db);
+                clickTitleAndType(frame->m_pEntryDlg, db, QStringLiteral("QQQ"));
+                frame->m_pEntryDlg->OnOk(true);
+                return 0;
+            });
+            s.content->OnEditItem();
+            QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(' ')));
+        }
+        const QStringList typed = holding(db, QStringLiteral("QQQ"));
+        QVERIFY2(typed.size() == 1 && typed.first().startsWith(QStringLiteral("title=")),
+                 qPrintable(typed.join(QStringLiteral(" | "))));
     }
 };
 

@@ -51,7 +51,8 @@ class TestTmplEditorCommands : public QObject {
     Q_OBJECT
 private slots:
     // A new field on an empty page goes to column 0, row 0, its editor two
-    // rows below; beside items covering columns 0 to 15 it goes to column 16.
+    // rows below; beside items covering columns 0 to 15 it goes to column 16;
+    // with no free place near the top, below the lowest item.
     void addFieldPlaces_data() {
         QTest::addColumn<QVector<QRect>>("occupied");
         QTest::addColumn<int>("caption");
@@ -62,6 +63,15 @@ private slots:
                                           << 16 + 2 * 256;
         QTest::addRow("thin items ignored") << QVector<QRect>{QRect(0, 0, 4, 400)} << 0 << 2 * 256;
         QTest::addRow("row full") << QVector<QRect>{QRect(0, 0, 2048, 16)} << 2 * 256 << 4 * 256;
+        // Nothing free in rows 0 to 61, columns 0 to 64: below the lowest item.
+        QTest::addRow("searched area taken") << QVector<QRect>{QRect(0, 0, 520, 496)} << 62 * 256 << 64 * 256;
+        QTest::addRow("below a thin item") << QVector<QRect>{QRect(0, 0, 520, 496), QRect(600, 800, 100, 4)}
+                                           << 101 * 256 << 103 * 256;
+        QTest::addRow("down to the last row") << QVector<QRect>{QRect(0, 0, 520, 496), QRect(0, 2000, 8, 8)}
+                                              << 251 * 256 << 253 * 256;
+        // Past the canvas's last row: the first free place anywhere.
+        QTest::addRow("last rows taken") << QVector<QRect>{QRect(0, 0, 520, 496), QRect(0, 2008, 8, 8)} << 65
+                                         << 65 + 2 * 256;
         QTest::addRow("all full") << QVector<QRect>{QRect(0, 0, 2048, 2048)} << 0 << 2 * 256;
     }
     void addFieldPlaces() {
