@@ -12,6 +12,7 @@
 #include "widgets/CProgressDialog.h"
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/HxTest.h"
+#include "tests/common/OpenWatch.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/database/BoxAnswerer.h"
@@ -23,6 +24,10 @@
 #include "widgets/CInfoDlgWin.h"
 
 #include <QBuffer>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QImageWriter>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -110,6 +115,32 @@ QStringList photoFiles(const QString& folder, int count) {
         }
     }
     return paths;
+}
+
+// `count` camera photos as photoFiles() makes them, each in a folder of its
+// own (folder/p<i>/photo<i>.jpg), so that reading each can be told.
+QStringList photosApart(const QString& folder, int count) {
+    static const QByteArray photo = imgtest::photoJpeg();
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString own = folder + QString("/p%1").arg(i);
+        QDir().mkpath(own);
+        paths << own + QString("/photo%1.jpg").arg(i);
+        QFile file(paths.last());
+        if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size()) {
+            return QStringList();
+        }
+    }
+    return paths;
+}
+
+// Edit Image, as the user turns the picture a quarter and presses OK.
+void turnInEditImage() {
+    hxtest::whenModal<CImgAdjWin>([](CImgAdjWin* win) {
+        win->m_pImgAdj->m_pPageList->setCurrentRow(1); // Rotate and Flip
+        win->m_pImgAdj->OnBut54();
+        win->m_pImgAdj->OnOk();
+    });
 }
 
 // Waits until the editor has stored or refused every file handed to it.
@@ -552,8 +583,8 @@ private slots:
     }
 
     // An editor destroyed while its files are being prepared (the form
-    // closed): nothing crashes, and nothing but the rows already stored is
-    // left in the image folder.
+    // closed): nothing crashes, the cursor is no longer busy, and nothing
+    // but the rows already stored is left in the image folder.
     void destroyedWhileAdding_data() {
         QTest::addColumn<int>("storedFirst");
         QTest::addRow("before any row") << 0;
@@ -571,8 +602,11 @@ private slots:
         editor->OnAddImage();
         QTRY_VERIFY_WITH_TIMEOUT(editor->m_images.size() >= storedFirst, 30000);
         QVERIFY(editor->isAdding());
+        QVERIFY(QGuiApplication::overrideCursor());
         const int rows = editor->m_images.size();
         editor.reset();
+        // The busy cursor goes with the editor.
+        QVERIFY(!QGuiApplication::overrideCursor());
         // The workers end on their own; what they made goes nowhere.
         QThreadPool::globalInstance()->waitForDone();
         QTest::qWait(50);
@@ -621,6 +655,158 @@ private slots:
         QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes.at(0).contains("e.png") && boxes.at(1).contains("g.png"), qPrintable(boxes.join('|')));
         QCOMPARE(editor.m_images.size(), 3);
+    }
+
+    // Edit Image on a photo of the form, OK, and at once a click on the
+    // form's OK: the "Loading..." box holds the form while the edited
+    // picture is stored, so the click reaches nothing; the next OK saves
+    // the entry with its edited picture.
+    void editedPictureHoldsTheForm() {
+        Fixture f;
+        const QStringList files = photoFiles(f.dir.path() + "/src", 1);
+        QCOMPARE(files.size(), 1);
+        QDialog form; // the entry form, whose OK saves the field's value
+        form.resize(700, 260);
+        auto* editor = new CImageManager(nullptr, &form, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        editor->resize(600, 140);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &form);
+        ok->setGeometry(10, 200, 80, 30);
+        QList<QList<int>> saves;
+        connect(ok, &QPushButton::clicked, &form, [&] {
+            QList<int> ids;
+            for (const idNameImg& entry : editor->m_images) {
+                ids << entry.id;
+            }
+            saves << ids;
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(editor->addImage(files.first()));
+        settle(editor);
+        const int before = editor->m_images.first().id;
+        const auto clickOk = [&] {
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, ok->geometry().center());
+        };
+        clickOk();
+        QCOMPARE(saves, (QList<QList<int>>{{before}})); // the click reaches OK when nothing holds the form
+        turnInEditImage();
+        editor->OnChangeImage();
+        clickOk();
+        QVERIFY2(saves.size() == 1, "the form's OK saved the entry while its edited picture was being stored");
+        settle(editor);
+        clickOk();
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(saves.last().size(), 1);
+        QVERIFY(saves.last().first() != before);
+        QCOMPARE(imgtest::imageSize(f.storage->getNamebyID(saves.last().first(), false)), QSize(3000, 4000));
+    }
+
+    // The edited picture goes to the entry it was made from, found by its
+    // id, though the rows moved while it was stored.
+    void editedPictureFollowsItsEntry() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QVERIFY(editor.addImage(f.picture("a.png", 60, 40)));
+        QVERIFY(editor.addImage(f.picture("b.png", 60, 40)));
+        settle(&editor);
+        const int a = editor.m_images.at(0).id;
+        const int b = editor.m_images.at(1).id;
+        editor.m_pImgList->setCurrentRow(1);
+        turnInEditImage();
+        editor.OnChangeImage();
+        editor.m_pImgList->setCurrentRow(1);
+        editor.OnMoveFirst(); // "b" first, while its edited picture is stored
+        settle(&editor);
+        QCOMPARE(editor.m_images.at(0).name, QString("b"));
+        QCOMPARE(editor.m_images.at(1).name, QString("a"));
+        QCOMPARE(editor.m_images.at(1).id, a);
+        QVERIFY(editor.m_images.at(0).id != b);
+        QCOMPARE(f.storage->getImage(editor.m_images.at(0).id)->size(), QSize(40, 60));
+        QCOMPARE(f.storage->getImage(editor.m_images.at(1).id)->size(), QSize(60, 40));
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(editor.m_pImgList->item(row)->data(Qt::UserRole).toInt(), editor.m_images.at(row).id);
+        }
+    }
+
+    // The form closed while a box of the add is open (a damaged file told):
+    // nothing crashes, the rest of the add goes with the editor, and the
+    // cursor is the program's own again.
+    void destroyedUnderItsBox() {
+        Fixture f;
+        QFile bad(f.dir.path() + "/src/bad.jpg");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a jpeg at all");
+        bad.close();
+        auto editor = std::make_unique<CImageManager>(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr,
+                                                      1.0);
+        bool told = false;
+        hxtest::whenModal<CInfoDlgWin>([&](CInfoDlgWin* box) {
+            told = boxText(box).contains("bad.jpg");
+            editor.reset();
+            box->close();
+        });
+        dropFiles(editor.get(), {f.picture("a.png"), bad.fileName(), f.picture("c.png")});
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 30000);
+        QVERIFY(told);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(f.storedFiles().size(), 1);
+    }
+
+    // Ten photos chosen at once are prepared two at a time, however many
+    // threads could take them: when the first row shows, no more than three
+    // of the files have been read. With room for three, the seven after
+    // them are never read: their turn tells that the list is full.
+    void photosPreparedTwoAtATime_data() {
+        QTest::addColumn<int>("room");
+        QTest::addRow("room for all") << 36;
+        QTest::addRow("room for three") << 3;
+    }
+    void photosPreparedTwoAtATime() {
+        QFETCH(int, room);
+        Fixture f;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(12);
+        const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+        const QStringList files = photosApart(f.dir.path() + "/src", 10);
+        QCOMPARE(files.size(), 10);
+        std::vector<std::unique_ptr<hxtest::OpenWatch>> watches;
+        for (const QString& file : files) {
+            watches.push_back(std::make_unique<hxtest::OpenWatch>(QFileInfo(file).absolutePath()));
+            QVERIFY(watches.back()->isValid());
+        }
+        const auto read = [&watches](int from, int to) {
+            QStringList names;
+            for (int i = from; i < to; ++i) {
+                if (watches.at(i)->opens() > 0) {
+                    names << QString("photo%1").arg(i);
+                }
+            }
+            return names;
+        };
+        CImageManager editor(nullptr, nullptr, room, f.storage.get(), &f.settings, nullptr, 1.0);
+        QStringList readAtFirstRow;
+        connect(editor.m_pImgList->model(), &QAbstractItemModel::rowsInserted, &editor, [&] {
+            if (editor.m_pImgList->count() == 1) {
+                readAtFirstRow = read(0, 10);
+            }
+        });
+        QString message;
+        if (room < 10) {
+            captureNextBox(&message);
+        }
+        editor.setFileChoosers([&](QWidget*, const QString&, const QString&, const QString&) { return files; },
+                               nullptr);
+        editor.OnAddImage();
+        settle(&editor);
+        QCOMPARE(editor.m_images.size(), qMin(room, 10));
+        QVERIFY2(readAtFirstRow.size() <= 3, qPrintable("read when the first row showed: " + readAtFirstRow.join(' ')));
+        if (room < 10) {
+            QVERIFY2(message.contains("You have added max number of images!"), qPrintable(message));
+            QVERIFY2(read(room, 10).isEmpty(), qPrintable("read beyond the room: " + read(room, 10).join(' ')));
+        }
     }
 
     void layout_data() {
