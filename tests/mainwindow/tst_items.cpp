@@ -1035,7 +1035,8 @@ private slots:
 
     // The same through the Coins sample, with every kind of field it has:
     // moving through its items in the Edit view, every editor left, changes
-    // no value and leaves it saved.
+    // no value and leaves it saved; each record would be written as it was,
+    // its time and its Thumbnail's picture id included.
     void fastEditOfTheSampleChangesNothing() {
         QTemporaryDir dir;
         auto content = samplefixture::openSampleWindow("Coins.hx", dir.path());
@@ -1049,9 +1050,17 @@ private slots:
             }
             return texts << r->time.toString(Qt::ISODateWithMs);
         };
+        const auto written = [db](C::slinedata* r) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            db->saveDataLine(out, r);
+            return bytes;
+        };
         QVector<QStringList> before;
+        QVector<QByteArray> writtenBefore;
         for (C::slinedata* r : qAsConst(db->doc.records)) {
             before << values(r);
+            writtenBefore << written(r);
         }
         db->localData.modified = false;
         content->onSelectItem(0);
@@ -1066,6 +1075,8 @@ private slots:
         }
         for (int i = 0; i < db->doc.records.size(); ++i) {
             QCOMPARE(values(db->doc.records.at(i)), before.at(i));
+            QVERIFY2(written(db->doc.records.at(i)) == writtenBefore.at(i),
+                     qPrintable(QStringLiteral("record %1 would be written otherwise").arg(i)));
         }
         QVERIFY(!db->localData.modified);
     }

@@ -72,6 +72,20 @@ QList<QSize> pdfImageSizes(const QString& path) {
     return sizes;
 }
 
+// The widest picture pdfimages lists on the first page, as drawn, in points
+// (its pixels at its resolution); 0 without one.
+double widestFirstPagePicture(const QString& path) {
+    double widest = 0;
+    const QStringList lines = run("pdfimages", {"-list", path}).split('\n');
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].simplified().split(' ');
+        if (cells.size() > 12 && cells[0] == QLatin1String("1") && cells[12].toDouble() > 0) {
+            widest = std::max(widest, cells[3].toDouble() * 72 / cells[12].toDouble());
+        }
+    }
+    return widest;
+}
+
 // "ok" when the preview tests' checker finds the page well formed.
 QString checkHtml(const QString& path) {
     QByteArray out;
@@ -224,6 +238,21 @@ QString firstRowShown(const QString& path, CDataGridView* grid, CDataFile* db) {
     }
     if (!read.value("overlaps").toArray().isEmpty()) {
         return QStringLiteral("words drawn over each other: ") + jsonStrings(read.value("overlaps")).join(' ');
+    }
+    // The picture column holds its widest picture whole beside the cells'
+    // padding of 4 CSS pixels a side (within a pixel of the page as
+    // listheaders.py draws it, at 144 dots per inch).
+    const int pictures = columns.logical.indexOf(columns.thumbColumn);
+    if (pictures >= 0) {
+        const QJsonArray span = read.value("spans").toArray().at(pictures).toArray();
+        const double room = span.at(1).toDouble() - span.at(0).toDouble() - 2 * 4 * cssPixel();
+        const double widest = widestFirstPagePicture(path);
+        if (room < widest - 0.5) {
+            return QStringLiteral("the picture column (%1) has %2 pt for a picture of %3 pt")
+                .arg(captions[pictures])
+                .arg(room)
+                .arg(widest);
+        }
     }
     const QStringList cells = jsonStrings(read.value("rowCells"));
     const int row = hxreports::shownRows(grid, false).value(0);

@@ -764,18 +764,28 @@ private slots:
     // The menu opened near the right edge is moved left so that it ends 10
     // pixels before the screen's width; elsewhere it opens where pressed.
     // With 40 grid columns the menu needs more than one column of rows: at
-    // every opening, its first included, wherever the header is on the
-    // screen, every column's entry lies on the screen and can be reached.
+    // every opening, its first included, wherever the header and the window
+    // are on the screen, every column's entry lies on the screen and can be
+    // reached, and where its columns fit below the press it opens there.
     void manyColumnsMenuOnScreen_data() {
         QTest::addColumn<QList<QPoint>>("presses"); // screen positions, opened in turn
-        QTest::addRow("near the top") << QList<QPoint>{{100, 100}, {100, 100}};
-        QTest::addRow("low, then high") << QList<QPoint>{{300, 600}, {300, 60}};
-        QTest::addRow("near the bottom") << QList<QPoint>{{200, 870}, {200, 870}};
-        QTest::addRow("near the bottom right") << QList<QPoint>{{1420, 880}};
-        QTest::addRow("high, then near the bottom") << QList<QPoint>{{600, 40}, {600, 860}};
+        QTest::addColumn<QList<bool>>("atPress");   // each opening's top left at the press
+        QTest::addColumn<int>("windowX");
+        QTest::addRow("near the top") << QList<QPoint>{{100, 100}, {100, 100}} << QList<bool>{true, true} << 0;
+        QTest::addRow("low, then high") << QList<QPoint>{{300, 600}, {300, 60}} << QList<bool>{true, true} << 0;
+        QTest::addRow("near the bottom") << QList<QPoint>{{200, 870}, {200, 870}} << QList<bool>{false, false} << 0;
+        QTest::addRow("near the bottom right") << QList<QPoint>{{1420, 880}} << QList<bool>{false} << 0;
+        QTest::addRow("high, then near the bottom")
+            << QList<QPoint>{{600, 40}, {600, 860}} << QList<bool>{true, false} << 0;
+        // The move away from the right edge counts the window's place, which
+        // can push the menu past the left edge.
+        QTest::addRow("window on the right, pressed near the right")
+            << QList<QPoint>{{1300, 100}} << QList<bool>{false} << 1200;
     }
     void manyColumnsMenuOnScreen() {
         QFETCH(QList<QPoint>, presses);
+        QFETCH(QList<bool>, atPress);
+        QFETCH(int, windowX);
         QTemporaryDir dir;
         const QString path = dir.filePath("Coins.hx");
         QVERIFY(writeSortingDatabase(path, [](C& db) {
@@ -789,10 +799,13 @@ private slots:
             }
         }));
         auto content = openContent(path);
+        content->move(windowX, 0);
+        QTRY_COMPARE(content->x(), windowX);
         QCOMPARE(content->datafile->localData.gridColumns.size(), 40);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         AweasomePopupMenuColumnar* menu = content->fieldListMenu;
-        for (const QPoint& at : presses) {
+        for (int i = 0; i < presses.size(); ++i) {
+            const QPoint& at = presses.at(i);
             rightPress(*content, sectionMiddle(*content, Name), at);
             QVERIFY(menu->isVisible());
             QCOMPARE(content->columnActions.size(), 40);
@@ -809,6 +822,9 @@ private slots:
                                         .arg(at.x()).arg(at.y()).arg(action->text()).arg(place.x()).arg(place.y())
                                         .arg(menu->width()).arg(menu->height())));
             }
+            QVERIFY2((menu->pos() == at) == atPress.at(i),
+                     qPrintable(QStringLiteral("pressed at %1,%2: the menu opened at %3,%4")
+                                    .arg(at.x()).arg(at.y()).arg(menu->x()).arg(menu->y())));
             menu->hide();
         }
     }
