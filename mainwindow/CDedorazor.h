@@ -306,6 +306,9 @@ public:
     void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
     // Writes the open database to its file name + ".tmp", fsyncs it, rotates
     // the restore copies and renames the temporary file over the database.
+    // The bytes are made at once; the disk work runs on the writer aside
+    // while the window draws (awaitSaveWritten), and the call returns when
+    // the file is in place or the save failed.
     // With isTemplate the records are left out and the database's file name,
     // folder, id and name are set back from the saved* members afterwards.
     // False when nothing was saved: the database file and the unsaved-changes
@@ -318,6 +321,13 @@ public:
     // duplicate copies, then renames tmpPath over dbPath in one step. The
     // database file itself is never removed. False when the rename failed.
     bool createRestoreDBFiles(const QString& dbPath, const QString& tmpPath, qint64 dbTime);
+    // Hands write (the file work of a save: temporary, flush, restore copies,
+    // rename; false with *error set when it fails) to the writer aside and
+    // turns the window's events, user input held, until it is done. Saves
+    // handed over meanwhile (an autosave) run after it, in turn.
+    bool awaitSaveWritten(std::function<bool(QString*)> write, QString* error);
+    // Returns once no save is being written.
+    void awaitSaves();
     // Identity of the open database while a template copy is written.
     QString savedFileName;
     QString savedFilePath;
@@ -924,6 +934,8 @@ private:
     // Translates the database into the current language when asked to.
     void localizeDatabase(bool localize);
     QString m_error;
+    int m_savesPending = 0; // saves handed to the writer and not yet told done
+    bool m_autoSaveDue = false; // an autosave came while a save was written
 
     // ---- item commands: add, mass edit, images, duplicate, delete, selection,
     // current item, item menu and fast edit (CDedorazor_items.cpp,

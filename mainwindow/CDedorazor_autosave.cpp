@@ -51,6 +51,11 @@ void CDedorazor::OnSaveAfterClosing() {
 }
 
 void CDedorazor::OnAutoSave() {
+    // A save is being written: the autosave follows once it is in place.
+    if (m_savesPending > 0) {
+        m_autoSaveDue = true;
+        return;
+    }
     datafile->saveAfterClosing = false;
     // Nothing changed since the last save: nothing to write, nothing to say.
     if (!datafile->localData.modified) {

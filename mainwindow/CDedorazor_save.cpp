@@ -4,6 +4,7 @@
 #include "mainwindow/CDedorazor.h"
 
 #include "images/CStorage.h"
+#include "platform/DiskWriter.h"
 #include "mainwindow/CStatusWidget.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -15,6 +16,8 @@
 #include "views/CListWidget.h"
 #include "widgets/CInfoDlgWin.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
@@ -25,6 +28,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSplitter>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -147,6 +151,125 @@ bool sameOrInside(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The rotation of the restore copies and the rename of the temporary over
+// the database (CDedorazor::createRestoreDBFiles); on the writer's thread
+// during a save, so it touches nothing but files.
+bool rotateAndReplace(const QString& dbPath, const QString& tmpPath, qint64 dbTime, const QString& noImage,
+                      QString* error) {
+    const auto oldEnough = [dbTime](const QString& path, int slot) {
+        const QFileInfo info(path);
+        return info.exists() && dbTime - info.lastModified().toMSecsSinceEpoch() >= kSlotAges[slot];
+    };
+    QString cur = dbPath;
+    QString prev = dbPath;
+    for (int slot = 0; slot < 6; ++slot) {
+        const QString copy = restorePath(dbPath, slot);
+        if (!oldEnough(cur, slot) && !oldEnough(prev, slot)) {
+            prev = copy + kSideSuffix;
+            cur = copy;
+            continue;
+        }
+        // `prev` is the version that moves up into this slot: the database
+        // itself at slot 0, else the side copy of the slot below.
+        const QString moving = prev;
+        cur = prev;
+        prev = copy + kSideSuffix;
+        CDataFile::sDBFile header;
+        if (QFileInfo::exists(cur) && !CDataFile::loadDBPreview(cur, header, noImage, nullptr)) {
+            qDebug() << "createRestoreDBFiles: unreadable version dropped:" << cur;
+            // The database file itself is replaced by the rename below.
+            if (cur != dbPath) {
+                QFile::remove(cur);
+            }
+            break;
+        }
+        if (slot != 5 && !QFileInfo::exists(prev)) {
+            keepVersion(cur, prev);
+        }
+        QFile::remove(copy);
+        keepVersion(cur, copy);
+        // The database is never removed before the rename: it stays the last
+        // good version until the new one replaces it in one step.
+        if (moving != dbPath) {
+            QFile::remove(moving);
+            if (moving.endsWith(kSideSuffix)) {
+                keepVersion(moving.left(moving.size() - kSideSuffix.size()), moving);
+            }
+        }
+        cur = copy;
+    }
+
+    // One version in several slots: only the highest slot keeps it.
+    for (int upper = 5; upper >= 2; --upper) {
+        const QString kept = restorePath(dbPath, upper);
+        for (int lower = upper - 1; lower >= 1; --lower) {
+            const QString copy = restorePath(dbPath, lower);
+            if (!sameVersion(kept, copy)) {
+                break;
+            }
+            QFile::remove(copy);
+            if (sameVersion(kept, copy + kSideSuffix)) {
+                QFile::remove(copy + kSideSuffix);
+            }
+        }
+    }
+
+    // rename(2) replaces the database atomically; QFile::rename would refuse
+    // an existing target.
+    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(dbPath).constData()) != 0) {
+        *error = dbPath + QStringLiteral(": ") + systemError();
+        return false;
+    }
+    syncFolder(QFileInfo(dbPath).absolutePath());
+    return true;
+}
+
+
+// The pieces the saved bytes are written in.
+constexpr qint64 kSaveWriteBytes = qint64(4) << 20;
+
+// Writes the saved bytes to tmpPath, flushes them to disk, rotates the
+// restore copies and renames the temporary over the database; on the
+// writer's thread. On failure the temporary is gone and the database is as
+// it was.
+bool writeSaved(const QByteArray& bytes, const QString& dbPath, const QString& tmpPath, const QString& noImage,
+                QString* error) {
+    // The age of the version being replaced is read here, in the job's
+    // turn: a save queued behind another replaces what that one wrote.
+    const QFileInfo dbInfo(dbPath);
+    const qint64 dbTime = dbInfo.exists() ? dbInfo.lastModified().toMSecsSinceEpoch() : 0;
+    QFile file(tmpPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        *error = tmpPath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    bool written = true;
+    for (qint64 at = 0; written && at < bytes.size(); at += kSaveWriteBytes) {
+        const qint64 size = qMin(kSaveWriteBytes, bytes.size() - at);
+        written = file.write(bytes.constData() + at, size) == size;
+    }
+    QString reason = written ? QString() : file.errorString();
+    if (written && ::fsync(file.handle()) != 0) {
+        written = false;
+        reason = systemError();
+    }
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        written = false;
+        reason = file.errorString();
+    }
+    if (!written) {
+        QFile::remove(tmpPath);
+        *error = tmpPath + QStringLiteral(": ") + reason;
+        return false;
+    }
+    if (!rotateAndReplace(dbPath, tmpPath, dbTime, noImage, error)) {
+        QFile::remove(tmpPath);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CDedorazor::OnSaveDoc() {
@@ -226,45 +349,35 @@ bool CDedorazor::saveDocument(bool isTemplate) {
     const QString tmpPath = dbPath + QStringLiteral(".tmp");
     const QString tmpFolder = QFileInfo(tmpPath).absolutePath();
     QDir().mkpath(tmpFolder);
-    const QFileInfo dbInfo(dbPath);
-    const qint64 dbTime = dbInfo.exists() ? dbInfo.lastModified().toMSecsSinceEpoch() : 0;
 
-    QFile file(tmpPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        reportSaveFailure(tmpPath + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
+    // The bytes are made here, at once, so what is saved is the collection
+    // as it is now; the disk gets them from the writer aside.
     storeViewState();
-    QDataStream out(&file);
-    out.setVersion(QDataStream::Qt_4_6); // version 12
-    bool written = datafile->save(out, tmpFolder + QLatin1Char('/'), fileName, isTemplate, false);
-    QString reason = datafile->errorString();
-    if (written && !file.flush()) {
-        written = false;
-        reason = file.errorString();
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream out(&buffer);
+        out.setVersion(QDataStream::Qt_4_6); // version 12
+        if (!datafile->save(out, tmpFolder + QLatin1Char('/'), fileName, isTemplate, false)) {
+            reportSaveFailure(tmpPath + QStringLiteral(": ") + datafile->errorString());
+            return false;
+        }
     }
-    if (written && ::fsync(file.handle()) != 0) {
-        written = false;
-        reason = systemError();
-    }
-    file.close();
-    if (written && file.error() != QFileDevice::NoError) {
-        written = false;
-        reason = file.errorString();
-    }
-    if (!written) {
-        QFile::remove(tmpPath);
-        reportSaveFailure(tmpPath + QStringLiteral(": ") + (reason.isEmpty() ? file.errorString() : reason));
-        return false;
-    }
-    if (!createRestoreDBFiles(dbPath, tmpPath, dbTime)) {
-        const QString why = m_error;
-        QFile::remove(tmpPath);
-        reportSaveFailure(why);
-        return false;
-    }
+    // A change made while the file is written marks the collection again.
+    const bool wasModified = datafile->localData.modified;
     if (!isTemplate) {
         datafile->localData.modified = false;
+    }
+    QString reason;
+    const QString noImage = settings->imagesPath + QStringLiteral("noimage.png");
+    const bool saved = awaitSaveWritten(
+        [bytes, dbPath, tmpPath, noImage](QString* error) { return writeSaved(bytes, dbPath, tmpPath, noImage, error); },
+        &reason);
+    if (!saved) {
+        datafile->localData.modified = datafile->localData.modified || wasModified;
+        reportSaveFailure(reason);
+        return false;
     }
     // The manager's tile of this file shows its item count and size: it
     // reads the headers again when it is next shown.
@@ -273,74 +386,45 @@ bool CDedorazor::saveDocument(bool isTemplate) {
     return true;
 }
 
-bool CDedorazor::createRestoreDBFiles(const QString& dbPath, const QString& tmpPath, qint64 dbTime) {
-    const QString noImage = settings->imagesPath + QStringLiteral("noimage.png");
-    const auto oldEnough = [dbTime](const QString& path, int slot) {
-        const QFileInfo info(path);
-        return info.exists() && dbTime - info.lastModified().toMSecsSinceEpoch() >= kSlotAges[slot];
+bool CDedorazor::awaitSaveWritten(std::function<bool(QString*)> write, QString* error) {
+    struct Answer {
+        bool done = false;
+        hxplatform::DiskOutcome outcome;
     };
-    QString cur = dbPath;
-    QString prev = dbPath;
-    for (int slot = 0; slot < 6; ++slot) {
-        const QString copy = restorePath(dbPath, slot);
-        if (!oldEnough(cur, slot) && !oldEnough(prev, slot)) {
-            prev = copy + kSideSuffix;
-            cur = copy;
-            continue;
+    const auto answer = std::make_shared<Answer>();
+    ++m_savesPending;
+    hxplatform::DiskWriter::shared()->run(
+        [write](hxplatform::DiskWriter::Work&, QString* why) { return write(why); }, this,
+        [this, answer](const hxplatform::DiskOutcome& outcome) {
+            answer->done = true;
+            answer->outcome = outcome;
+            --m_savesPending;
+        });
+    {
+        // The window draws and shows the save; what the user does meanwhile
+        // waits until the file is in place.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        ScopeExit cursor([] { QApplication::restoreOverrideCursor(); });
+        while (!answer->done) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
         }
-        // `prev` is the version that moves up into this slot: the database
-        // itself at slot 0, else the side copy of the slot below.
-        const QString moving = prev;
-        cur = prev;
-        prev = copy + kSideSuffix;
-        CDataFile::sDBFile header;
-        if (QFileInfo::exists(cur) && !CDataFile::loadDBPreview(cur, header, noImage, nullptr)) {
-            qDebug() << "createRestoreDBFiles: unreadable version dropped:" << cur;
-            // The database file itself is replaced by the rename below.
-            if (cur != dbPath) {
-                QFile::remove(cur);
-            }
-            break;
-        }
-        if (slot != 5 && !QFileInfo::exists(prev)) {
-            keepVersion(cur, prev);
-        }
-        QFile::remove(copy);
-        keepVersion(cur, copy);
-        // The database is never removed before the rename: it stays the last
-        // good version until the new one replaces it in one step.
-        if (moving != dbPath) {
-            QFile::remove(moving);
-            if (moving.endsWith(kSideSuffix)) {
-                keepVersion(moving.left(moving.size() - kSideSuffix.size()), moving);
-            }
-        }
-        cur = copy;
     }
+    if (m_savesPending == 0 && m_autoSaveDue) {
+        m_autoSaveDue = false;
+        QTimer::singleShot(0, this, [this] { OnAutoSave(); });
+    }
+    *error = answer->outcome.errorString;
+    return answer->outcome.ok;
+}
 
-    // One version in several slots: only the highest slot keeps it.
-    for (int upper = 5; upper >= 2; --upper) {
-        const QString kept = restorePath(dbPath, upper);
-        for (int lower = upper - 1; lower >= 1; --lower) {
-            const QString copy = restorePath(dbPath, lower);
-            if (!sameVersion(kept, copy)) {
-                break;
-            }
-            QFile::remove(copy);
-            if (sameVersion(kept, copy + kSideSuffix)) {
-                QFile::remove(copy + kSideSuffix);
-            }
-        }
+void CDedorazor::awaitSaves() {
+    while (m_savesPending > 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
+}
 
-    // rename(2) replaces the database atomically; QFile::rename would refuse
-    // an existing target.
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(dbPath).constData()) != 0) {
-        m_error = dbPath + QStringLiteral(": ") + systemError();
-        return false;
-    }
-    syncFolder(QFileInfo(dbPath).absolutePath());
-    return true;
+bool CDedorazor::createRestoreDBFiles(const QString& dbPath, const QString& tmpPath, qint64 dbTime) {
+    return rotateAndReplace(dbPath, tmpPath, dbTime, settings->imagesPath + QStringLiteral("noimage.png"), &m_error);
 }
 
 void CDedorazor::OnSaveCopy(bool isTemplate) {
@@ -458,6 +542,9 @@ void CDedorazor::OnSaveTemplate() {
 }
 
 bool CDedorazor::OnExit() {
+    // A save still being written (the window closed meanwhile) is waited
+    // for: one that failed leaves the changes to be asked about.
+    awaitSaves();
     if (!datafile->isDocEmpty() && datafile->localData.modified) {
         const int answer = askChoice(t("Save changes?"), t("Warning"));
         if (answer < 0) {

@@ -598,6 +598,7 @@ void DiskWriter::runThread() {
             }
             break;
         case Job::Kind::Run:
+            runner.request();
             ok = job->task && job->task(runner, &error);
             cancelled = !ok && runner.cancelled();
             break;

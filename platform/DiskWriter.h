@@ -107,7 +107,8 @@ public:
     // it is too late (the job is done, or its file is being put in place).
     bool cancel(JobId job);
 
-    // Tests: called on the writer's thread before each request to the disk.
+    // Tests: called on the writer's thread before each request to the disk
+    // (before a job of run() starts, for that job).
     void setBeforeRequestHook(std::function<void()> hook);
 
     // The size of the pieces a file is written and copied in.

@@ -6,6 +6,7 @@
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CStatusWidget.h"
 #include "mainwindow/CTab.h"
+#include "platform/DiskWriter.h"
 #include "settings/CAppSettings.h"
 #include "structure/CLoadTemplateDlgWin.h"
 #include "tests/common/HxTest.h"
@@ -18,8 +19,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -739,6 +742,70 @@ private slots:
         content.setQuitFunction([] {});
         QVERIFY(content.OnExit());
         QVERIFY(!asked);
+    }
+
+    // A save on a disk that holds the writer: the window's events run while
+    // the file is written, the status line says so, and the file before
+    // stays until the new one is whole. What comes meanwhile: an autosave of
+    // a later change waits for the save and follows it; a close waits for
+    // the save and asks nothing once it is in place.
+    void windowTurnsWhileTheSaveIsWritten_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addRow("nothing") << "nothing";
+        QTest::addRow("an autosave of a later change") << "autosave";
+        QTest::addRow("the window closed") << "close";
+    }
+    void windowTurnsWhileTheSaveIsWritten() {
+        QFETCH(QString, meanwhile);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        CDedorazor content(nullptr);
+        openSaveDatabase(content, dir.path(), "old");
+        QVERIFY(content.saveDocument(false));
+        setText(content.datafile, "new");
+        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+        QSemaphore go;
+        // Held until the window lets it go; at worst ten seconds, so the
+        // code before fails instead of hanging.
+        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
+        bool turned = false;
+        QString fileDuring;
+        QStringList statusDuring;
+        QString fileAtQuit;
+        int asked = 0;
+        content.setChoiceFunction([&asked](const QString&, const QString&) { return ++asked, -1; });
+        content.setQuitFunction([&] { fileAtQuit = recordText(db); });
+        QTimer::singleShot(0, &content, [&] {
+            turned = true;
+            fileDuring = recordText(db);
+            statusDuring = saveStatusTexts(content);
+            go.release(1000);
+            if (meanwhile == "autosave") {
+                setText(content.datafile, "later");
+                content.OnAutoSave();
+            } else if (meanwhile == "close") {
+                QVERIFY(content.OnExit());
+            }
+        });
+        content.OnSaveDoc();
+        writer->setBeforeRequestHook({});
+        QVERIFY2(turned, "the window's events did not run during the save");
+        QCOMPARE(fileDuring, QString("old"));
+        QVERIFY2(statusDuring.contains("Saving database..."), qPrintable(statusDuring.join('|')));
+        QVERIFY(saveStatusTexts(content).contains("Saving database...done"));
+        QCOMPARE(content.datafile->localData.modified, meanwhile == "autosave");
+        QVERIFY(!QFile::exists(db + ".tmp"));
+        if (meanwhile == "autosave") {
+            QTRY_VERIFY(saveStatusTexts(content).contains("Auto saving...done"));
+            QCOMPARE(recordText(db), QString("later"));
+            QVERIFY(!content.datafile->localData.modified);
+        } else {
+            QCOMPARE(recordText(db), QString("new"));
+        }
+        if (meanwhile == "close") {
+            QCOMPARE(fileAtQuit, QString("new"));
+            QCOMPARE(asked, 0);
+        }
     }
 };
 HX_TEST(TestSave)
