@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
@@ -78,6 +79,67 @@ void BM_SyncThumbsFolderImage(benchmark::State& state) {
     state.counters["cache files left"] = QDir(folders.cache).entryList(QDir::Files).size();
 }
 BENCHMARK(BM_SyncThumbsFolderImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 photos with their cache files, as a collection made before
+// thumbnails were turned upright: every second photo tagged 6 (its
+// thumbnail written since, with the mark) and the others untagged (their
+// thumbnails from before, without it). The first load's sync reads every
+// photo's header once; later loads find the folder's mark and read none.
+const Folders& uprightCheckFolders() {
+    static Folders* folders = [] {
+        auto* f = new Folders;
+        const QByteArray plain = jpegBytes(16, 12);
+        // An APP1 "Exif" segment with Orientation 6 after the JFIF one.
+        QByteArray exif("Exif\0\0II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+        const int length = exif.size() + 2;
+        const QByteArray segment = QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length) + exif;
+        const QByteArray tagged = plain.left(20) + segment + plain.mid(20);
+        QByteArray marked;
+        QBuffer buffer(&marked);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setText(QStringLiteral("Hoardex"), QStringLiteral("upright"));
+        writer.write(QImage::fromData(plain));
+        auto store = f->store();
+        for (int id = 1; id <= 100000; ++id) {
+            writeFile(store->getNamebyID(id, false), id % 2 ? tagged : plain);
+            writeFile(store->genNamebyID(id), id % 2 ? marked : plain);
+        }
+        return f;
+    }();
+    return *folders;
+}
+
+// Arg 1: the folder's first sync, which checks for thumbnails on their
+// side; arg 0: a later one (the baseline of the same run).
+void BM_SyncUprightCheck(benchmark::State& state) {
+    const Folders& folders = uprightCheckFolders();
+    auto store = folders.store();
+    const QString mark = folders.cache + QStringLiteral(".upright-thumbnails");
+    store->syncThumbsFolderImage(nullptr);
+    static double laterSyncMs = 0;
+    QElapsedTimer clock;
+    qint64 syncs = 0;
+    qint64 elapsedNs = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            QFile::remove(mark);
+        }
+        clock.start();
+        store->syncThumbsFolderImage(nullptr);
+        elapsedNs += clock.nsecsElapsed();
+        ++syncs;
+    }
+    const double ms = syncs ? elapsedNs / 1e6 / syncs : 0;
+    if (state.range(0) == 0) {
+        laterSyncMs = ms;
+    } else if (laterSyncMs > 0) {
+        state.counters["ratio_to_later_sync"] = ms / laterSyncMs;
+    }
+    state.counters["images"] = 100000;
+    state.counters["cache files left"] = QDir(folders.cache).entryList(QDir::Files).size();
+}
+BENCHMARK(BM_SyncUprightCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Listing both folders once, the floor under any synchronisation.
 void BM_SyncBaselineListing(benchmark::State& state) {

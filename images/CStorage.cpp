@@ -5,6 +5,7 @@
 #include "database/CDataFile.h"
 #include "images/StorageProgress.h"
 #include "platform/PictureBudget.h"
+#include "platform/PictureOrientation.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -251,7 +252,10 @@ QByteArray CStorage::storedFormBytes(const QByteArray& storedFormat, const QStri
         return QByteArray();
     }
     const QByteArray bytes = file.readAll();
-    const QSize header = jpeg ? jpegHeaderSize(bytes) : pngHeaderSize(bytes);
+    // A tagged photo is compared as it stands upright, as it was decoded;
+    // its own bytes keep the tag, so other viewers turn it too.
+    const QSize header = jpeg ? hxplatform::uprightSize(jpegHeaderSize(bytes), hxplatform::jpegOrientation(bytes))
+                              : pngHeaderSize(bytes);
     return header.isValid() && header == size ? bytes : QByteArray();
 }
 
@@ -413,6 +417,8 @@ QImage* CStorage::getImage(int id) {
     }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // A photo kept as its own bytes may be tagged to be turned upright.
+    reader.setAutoTransform(true);
     if (!reader.read(&workImage)) {
         m_imageCache.remove(id);
         return nullptr;
@@ -454,14 +460,20 @@ void CStorage::limitationImageSize(QString folder, QSize maxSize, CAppSettings* 
         // The header gives the size without decoding the picture.
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
-        const QSize size = reader.size();
+        // A tagged photo is fitted as it stands upright and rewritten with
+        // upright pixels: the rewrite keeps no tag that would turn it again.
+        reader.setAutoTransform(true);
+        const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize stored = reader.size();
+        const QSize size = sideways ? stored.transposed() : stored;
         if (!size.isValid() || (size.width() <= maxSize.width() && size.height() <= maxSize.height())) {
             continue;
         }
         if (progress.wasCanceled()) {
             break;
         }
-        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+        const QSize fitted = size.scaled(maxSize, Qt::KeepAspectRatio);
+        reader.setScaledSize(sideways ? fitted.transposed() : fitted);
         const QImage scaled = reader.read();
         if (scaled.isNull()) {
             continue;

@@ -99,7 +99,8 @@ public:
     // Stores an image object likewise; the name is `name`, or the id in
     // decimal when `name` is empty. Id -1 (empty name) for a null image.
     idNameImg addImage(QImage* image, const QString& name);
-    // The full-size image of `id`, or null. The pointer is the store's work
+    // The full-size image of `id`, or null; a photo tagged to be turned
+    // (EXIF Orientation) is upright. The pointer is the store's work
     // image: valid until the next import or load; copy it to keep it. Images
     // read recently come from a memory cache while their files are unchanged
     // (card pages draw the same pictures over and over).
@@ -178,7 +179,9 @@ public:
     // clearThumbImage, then deletes every cache file of the cache folder.
     void fullRemoveCahce();
     // Deletes the cache files that belong to no image file in its current
-    // state, and every second cache file of the same image.
+    // state, and every second cache file of the same image. Once a cache
+    // folder (marked by a hidden file), also the thumbnails of tagged photos
+    // written on their side by an earlier version.
     void syncThumbsFolderImage(CProgressDialog* dialog) override;
 
     // ---- the rest of what the database needs ----
@@ -223,12 +226,14 @@ private:
     bool storeWorkImage(idNameImg& result, const QByteArray* kept = nullptr);
     // The bytes of the file at `path` when they are a picture of `size` in
     // the stored format `format` already (by their signature and the size
-    // their header gives); empty otherwise.
+    // their header gives, as a tagged photo stands upright); empty otherwise.
     static QByteArray storedFormBytes(const QByteArray& format, const QString& path, const QSize& size);
     // Reads an image file scaled to the thumbnail size (one decode, scaled
     // in the decoder where it can); null when unreadable.
     QImage readThumbnail(const QString& imagePath) const;
-    bool isValidCacheFile(const QString& path, bool checkOnly) const;
+    // With `checkOnly` a cache file is valid when it exists; otherwise when
+    // it decodes and does not show the picture at `imagePath` on its side.
+    bool isValidCacheFile(const QString& path, const QString& imagePath, bool checkOnly) const;
     int highestIdInUse() const;
     // Cached listing of the cache folder for getNamePreviewbyID.
     void refreshPreviewListing();

@@ -3,12 +3,14 @@
 #include "images/CStorage.h"
 
 #include "database/ThumbCacheNames.h"
+#include "platform/PictureOrientation.h"
 #include "widgets/CProgressDialog.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -60,6 +62,31 @@ QImage readJpeg(const QString& path) {
     QImageReader reader(path, "JPG");
     return reader.read();
 }
+
+// Thumbnails written since photos are turned upright carry this comment
+// (a COM segment right after the JFIF one), so that one written before, on
+// its side, is told apart without decoding it.
+const char* const kUprightKey = "Hoardex";
+const char* const kUprightValue = "upright";
+constexpr int kUprightMarkBytes = 64;
+
+bool markedUpright(const QString& cachePath) {
+    QFile file(cachePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return file.read(kUprightMarkBytes).contains(QByteArray(kUprightKey) + ": " + kUprightValue);
+}
+
+// Whether the cache file of the picture at `imagePath` may show it on its
+// side: a tagged photo's thumbnail from before thumbnails were turned.
+bool sidewaysCacheFile(const QString& cachePath, const QString& imagePath) {
+    return hxplatform::jpegFileOrientation(imagePath) != 1 && !markedUpright(cachePath);
+}
+
+// A hidden file in a cache folder whose thumbnails have all been checked
+// for sideways ones (syncThumbsFolderImage): the check runs once a folder.
+const char* const kCheckedUprightName = ".upright-thumbnails";
 
 } // namespace
 
@@ -136,6 +163,9 @@ QSize CStorage::thumbSize(const QSize& size) const {
 QImage CStorage::readThumbnail(const QString& imagePath) const {
     QImageReader reader(imagePath);
     reader.setDecideFormatFromContent(true);
+    // A tagged photo's thumbnail is upright. The thumbnail's square holds
+    // the picture either way up, so the size is asked as the file stores it.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid()) {
         // No size in the header: decode first, then scale.
@@ -170,6 +200,7 @@ void CStorage::saveThumbIcon(QList<QImage>& thumbs, qint64, int id) {
             continue;
         }
         QImageWriter writer(&file, "JPG");
+        writer.setText(QString::fromLatin1(kUprightKey), QString::fromLatin1(kUprightValue));
         if (!writer.write(thumb)) {
             return; // the temporary file removes itself
         }
@@ -185,11 +216,11 @@ void CStorage::saveThumbIcon(QList<QImage>& thumbs, qint64, int id) {
     m_previewListingStale = true;
 }
 
-bool CStorage::isValidCacheFile(const QString& path, bool checkOnly) const {
+bool CStorage::isValidCacheFile(const QString& path, const QString& imagePath, bool checkOnly) const {
     if (checkOnly) {
         return QFileInfo::exists(path);
     }
-    return !readJpeg(path).isNull();
+    return !readJpeg(path).isNull() && !sidewaysCacheFile(path, imagePath);
 }
 
 void CStorage::beginThumbCheck() {
@@ -223,9 +254,10 @@ void CStorage::loadThumbIcon(int recordIndex, QList<QImage>, qint64, QList<idNam
         // Building runs outside the mutex so that many tasks decode and scale
         // at once; saveThumbIcon replaces the file in one step, so two tasks
         // building the same image both leave a complete file.
-        if (checked == m_checkedThumbs.cend() && !isValidCacheFile(path, checkOnly)) {
+        const QString imagePath = getNamebyID(id, false);
+        if (checked == m_checkedThumbs.cend() && !isValidCacheFile(path, imagePath, checkOnly)) {
             QList<QImage> thumbs;
-            const QImage thumb = readThumbnail(getNamebyID(id, false));
+            const QImage thumb = readThumbnail(imagePath);
             if (!thumb.isNull()) {
                 thumbs.append(thumb);
             }
@@ -309,9 +341,14 @@ void CStorage::predecodeThumbImages(const QVector<int>& recordIndexes) {
 }
 
 QImage CStorage::getScaledThumbImage(int id, int, int width, int height) {
-    QImage thumb = readJpeg(genNamebyID(id));
+    const QString cachePath = genNamebyID(id);
+    const QString imagePath = getNamebyID(id, false);
+    QImage thumb = readJpeg(cachePath);
+    if (!thumb.isNull() && sidewaysCacheFile(cachePath, imagePath)) {
+        thumb = QImage();
+    }
     if (thumb.isNull()) {
-        thumb = readThumbnail(getNamebyID(id, false));
+        thumb = readThumbnail(imagePath);
         if (!thumb.isNull()) {
             QList<QImage> thumbs{thumb};
             saveThumbIcon(thumbs, 0, id);
@@ -435,6 +472,11 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
         dialog->setValue(dialog->minimum() + start + std::max(0.0, room) * percent / 100.0);
     };
 
+    // A folder not yet checked for thumbnails of tagged photos written on
+    // their side (before thumbnails were turned upright) is checked once:
+    // those are deleted with the stale ones and built again upright.
+    const QString checkedMark = cacheFolder + QLatin1String(kCheckedUprightName);
+    const bool checkSideways = !QFileInfo::exists(checkedMark);
     const QFileInfoList images = filesOf(settings.docFolder);
     for (int i = 0; i < images.size(); ++i) {
         const QFileInfo& image = images.at(i);
@@ -444,7 +486,8 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
         if (found != byDigest.cend()) {
             for (int entry : *found) {
                 if (!keep[entry] && baseNames[entry].endsWith(digits)) {
-                    keep[entry] = true;
+                    keep[entry] = !checkSideways ||
+                                  !sidewaysCacheFile(cacheFiles.at(entry).filePath(), image.filePath());
                     break;
                 }
             }
@@ -464,6 +507,12 @@ void CStorage::syncThumbsFolderImage(CProgressDialog* dialog) {
         QFile::remove(doomed.at(i).filePath());
         if (dialog) {
             advance(i * (100.0 / doomed.size()) * 0.05 + 5);
+        }
+    }
+    if (checkSideways && QFileInfo(cacheFolder).isDir()) {
+        QFile mark(checkedMark);
+        if (!mark.open(QIODevice::WriteOnly)) {
+            qWarning() << "CStorage: cannot write" << checkedMark << mark.errorString();
         }
     }
     m_previewListingStale = true;

@@ -1,5 +1,6 @@
 #include "platform/PictureRule.h"
 
+#include "platform/PictureOrientation.h"
 #include "platform/ScaledPng.h"
 
 #include <QBuffer>
@@ -297,9 +298,11 @@ qint64 headerCostBytes(const QByteArray& bytes, const QSize& fitInside, qint64 e
     }
     // As pictureCost charges Qt's JPEG reader: scaled by libjpeg and then
     // to the size; at its own size a 32-bit picture, or a grey one with a
-    // 32-bit copy of it and the picture handed back.
-    cost.decoded = fittedSize(cost.full, fitInside, &cost.scaled);
-    const qint64 extraBytes = pixelsOf(cost.decoded) * extra;
+    // 32-bit copy of it and the picture handed back. A photo tagged to be
+    // turned is fitted as it stands upright, and its turned copy counts.
+    const int orientation = jpegOrientation(bytes);
+    cost.decoded = fittedSize(cost.full, turnsSideways(orientation) ? fitInside.transposed() : fitInside, &cost.scaled);
+    const qint64 extraBytes = pixelsOf(cost.decoded) * extra + (orientation != 1 ? pixelsOf(cost.decoded) * 4 : 0);
     if (cost.scaled) {
         return pixelsOf(jpegReducedSize(cost.full, cost.decoded)) * 4 + pixelsOf(cost.decoded) * 4 + extraBytes;
     }
@@ -319,13 +322,24 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
     }
     QBuffer buffer;
     QImageReader reader;
+    bool turned = false;
     if (!png.valid) {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
         reader.setFormat(format);
         reader.setDecideFormatFromContent(format.isEmpty());
-        result.cost = pictureCost(reader, fitInside, extraBytesPerPixel, limits.maxPixels);
+        // A photo tagged to be turned (EXIF Orientation) is handed back
+        // upright: decoded at the size that fits once it is turned.
+        reader.setAutoTransform(true);
+        turned = reader.transformation() != QImageIOHandler::TransformationNone;
+        const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        result.cost = pictureCost(reader, sideways ? fitInside.transposed() : fitInside, extraBytesPerPixel,
+                                  limits.maxPixels);
+        if (turned && result.cost.refusal.isEmpty()) {
+            // The turned copy of the decoded picture.
+            result.cost.bytes += pixelsOf(result.cost.decoded) * 4;
+        }
     }
     const PictureCost& cost = result.cost;
     if (!cost.refusal.isEmpty()) {
@@ -355,9 +369,10 @@ RuledPicture decodeByRule(const QByteArray& bytes, const QByteArray& format, con
         return result;
     }
     // A whole 32-bit picture is read straight into the allocation (Qt's
-    // JPEG reader writes into a picture of the right size and format).
+    // JPEG reader writes into a picture of the right size and format); a
+    // turned one becomes a new picture, which is placed there afterwards.
     const QImage::Format readerFormat = reader.imageFormat();
-    if (limits.allocate && !cost.scaled &&
+    if (limits.allocate && !cost.scaled && !turned &&
         (readerFormat == QImage::Format_RGB32 || readerFormat == QImage::Format_ARGB32)) {
         result.image = limits.allocate(cost.full, readerFormat);
     }

@@ -12,7 +12,9 @@
 // decoders make the whole picture first and then a 32-bit copy that is
 // scaled (at its own size, a 32-bit copy of a picture of another format,
 // written into the picture handed back). A picture past the pixel limit, or one that costs more than is
-// left, is refused before any pixel is made.
+// left, is refused before any pixel is made. A photo tagged to be turned
+// (EXIF Orientation, PictureOrientation.h) is handed back upright, fitted
+// as it stands upright.
 //
 // What a header says can be false (an icon directory can name a small
 // picture and hold a huge one, a progressive JPEG keeps every coefficient):

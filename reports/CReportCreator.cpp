@@ -30,6 +30,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -409,8 +410,14 @@ void CReportCreator::OnAddField(QPoint pos) {
     } else if (id == kImageId) {
         const QString path = hxchooser::openFile(
             this, t("Open Image"), QString(), t("Image Files") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
-        QImage image;
-        if (path.size() < 5 || !image.load(path) || image.isNull()) {
+        if (path.size() < 5) {
+            return;
+        }
+        // A phone's photo is placed upright, as its tag says.
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QImage image = reader.read();
+        if (image.isNull()) {
             return;
         }
         CREPageItem* c = pageEditor->addImageItem(image, pos);

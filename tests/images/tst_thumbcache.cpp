@@ -525,15 +525,16 @@ void TestThumbCache::syncDeletesStaleFiles() {
     }
     CProgressDialog dialog;
     m_store->syncThumbsFolderImage(&dialog);
-    QCOMPARE(filesIn(m_cache), (QStringList{QFileInfo(kept1).fileName(), QFileInfo(kept2).fileName(), "ijk",
-                                             "notes.txt"}));
+    // The hidden mark of a folder checked for thumbnails on their side stays.
+    QCOMPARE(filesIn(m_cache), (QStringList{".upright-thumbnails", QFileInfo(kept1).fileName(),
+                                             QFileInfo(kept2).fileName(), "ijk", "notes.txt"}));
     QVERIFY(dialog.value() >= 5 && dialog.value() <= 10);
 
     // With no image files every cache file goes; a null dialog is fine.
     QFile::remove(m_store->getNamebyID(1, false));
     QFile::remove(m_store->getNamebyID(2, false));
     m_store->syncThumbsFolderImage(nullptr);
-    QCOMPARE(filesIn(m_cache), (QStringList{"ijk", "notes.txt"}));
+    QCOMPARE(filesIn(m_cache), (QStringList{".upright-thumbnails", "ijk", "notes.txt"}));
 }
 
 void TestThumbCache::fullRemoveKeepsForeignFiles() {
