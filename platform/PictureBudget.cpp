@@ -1,5 +1,6 @@
 #include "platform/PictureBudget.h"
 
+#include "platform/PictureDamage.h"
 #include "platform/PictureDecoder.h"
 
 #include <QFile>
@@ -98,7 +99,17 @@ QImage PictureBudget::decodeWithin(const QByteArray& bytes, const QSize& fitInsi
 
 QImage PictureBudget::decodeFile(const QString& path, const QSize& fitInside, qint64 extraBytesPerPixel) {
     const QByteArray bytes = readFile(path, &m_refusal);
-    return m_refusal.isEmpty() ? decodeWithin(bytes, fitInside, extraBytesPerPixel, QByteArray(), true) : QImage();
+    if (!m_refusal.isEmpty()) {
+        return QImage();
+    }
+    // A copy cut short decodes with its missing rows grey: it is refused
+    // rather than stored so.
+    m_refusal = pictureDamage(bytes);
+    if (!m_refusal.isEmpty()) {
+        qCWarning(lcPictures).noquote() << "picture left out:" << path << m_refusal;
+        return QImage();
+    }
+    return decodeWithin(bytes, fitInside, extraBytesPerPixel, QByteArray(), true);
 }
 
 void PictureBudget::reset(qint64 bytes) {

@@ -58,7 +58,8 @@ public:
     QImage decode(const QByteArray& bytes, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0,
                   const QByteArray& format = QByteArray());
     // A picture from the user's own files (Add image, Open Image, a CSV
-    // import's pictures, dropped files), under the limits above.
+    // import's pictures, dropped files), under the limits above. A file
+    // that ends before its last row (pictureDamage) is refused as damaged.
     QImage decodeFile(const QString& path, const QSize& fitInside = QSize(), qint64 extraBytesPerPixel = 0);
 
     // The bytes of the picture file at `path`, read in pieces of 1 MB; empty

@@ -1,5 +1,6 @@
 #include "platform/PictureQueue.h"
 
+#include "platform/PictureDamage.h"
 #include "platform/PictureDecoder.h"
 #include "platform/PictureRule.h"
 
@@ -261,6 +262,10 @@ void PictureQueue::ensureWorkers() {
                 decoding.belowWindow = true;
                 decoding.stopped = &shared->stopped;
                 decoding.stopReason = kStopped;
+                if (unread.isEmpty() && limits.ownFiles && !job.path.isEmpty()) {
+                    // A file cut short is refused as a file added on its own is.
+                    unread = pictureDamage(job.bytes);
+                }
                 DecoderAnswer answer;
                 if (unread.isEmpty()) {
                     answer = decodeInDecoder(job.bytes, job.format, job.fitInside, job.extra, decoding);

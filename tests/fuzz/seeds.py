@@ -7,11 +7,13 @@
     seeds.py decoderanswer FOLDER  the picture decoder's answers
     seeds.py html FOLDER    HTML turned into plain text (look-up values, pages)
     seeds.py gatehead FOLDER  request heads sent to the connection gate
+    seeds.py photoheader FOLDER  photo headers (EXIF Orientation) and whole or cut JPEG and PNG files
 """
 import json
 import os
 import struct
 import sys
+import zlib
 
 JSON_SEEDS = [
     {"entries": [{".tag": "file", "name": "Coins.hxsync", "path_lower": "/coins.hxsync", "size": 1024,
@@ -121,8 +123,66 @@ GATE_SEEDS = [
 ]
 
 
+def _segment(marker, payload):
+    return b"\xff" + bytes([marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def _exif(orientation, big_endian, extra_ifd=False):
+    order = ">" if big_endian else "<"
+    tiff = (b"MM" if big_endian else b"II") + struct.pack(order + "HI", 42, 8)
+    entries = [struct.pack(order + "HHIHH", 0x0100, 3, 1, 40, 0),
+               struct.pack(order + "HHIHH", 0x0112, 3, 1, orientation, 0)]
+    next_ifd = 8 + 2 + 12 * len(entries) + 4 if extra_ifd else 0
+    tiff += struct.pack(order + "H", len(entries)) + b"".join(entries) + struct.pack(order + "I", next_ifd)
+    if extra_ifd:
+        tiff += struct.pack(order + "H", 1) + struct.pack(order + "HHIHH", 0x0128, 3, 1, 2, 0)
+        tiff += struct.pack(order + "I", 0)
+    return _segment(0xE1, b"Exif\0\0" + tiff)
+
+
+def _jpeg(orientation=None, big_endian=False, progressive=False):
+    """A JPEG's layout (not a decodable picture): the walk of its segments
+    and scans is what the readers see."""
+    out = b"\xff\xd8" + _segment(0xE0, b"JFIF\0\x01\x01\0\0\x01\0\x01\0\0")
+    if orientation is not None:
+        out += _exif(orientation, big_endian, extra_ifd=big_endian)
+    out += _segment(0xDB, b"\0" + bytes(range(1, 65)))
+    out += _segment(0xC2 if progressive else 0xC0, b"\x08\x00\x1e\x00\x28\x01\x01\x11\x00")
+    out += _segment(0xC4, b"\x00" + bytes([0, 1] + [0] * 14) + b"\x00")
+    scan = _segment(0xDA, b"\x01\x01\x00\x00\x3f\x00")
+    data = b"\x12\x34\xff\x00\x56\xff\xd0\x78" * 8
+    out += scan + data
+    if progressive:
+        out += _segment(0xC4, b"\x10" + bytes([0, 1] + [0] * 14) + b"\x00") + scan + data
+    return out + b"\xff\xd9"
+
+
+def _chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+
+def _png(width=4, height=3):
+    rows = b"".join(b"\0" + bytes([40, 120, 200] * width) for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            _chunk(b"IDAT", zlib.compress(rows)) + _chunk(b"IEND", b""))
+
+
+def photo_seeds():
+    seeds = [_jpeg(), _jpeg(progressive=True), _png()]
+    seeds += [_jpeg(o, big_endian=o % 2 == 0) for o in range(1, 9)]
+    whole = _jpeg(6)
+    seeds += [whole[:len(whole) // 2], whole[:-2], whole + b"after the end", _png()[:30], _png() + b"x"]
+    bad_crc = bytearray(_png())
+    bad_crc[40] ^= 1
+    seeds.append(bytes(bad_crc))
+    # found while writing the readers: an IFD chain that points back at itself
+    seeds.append(b"\xff\xd8" + _segment(0xE1, b"Exif\0\0MM\0*\0\0\0\x08\0\0\0\0\0\x08"))
+    return seeds
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer", "html", "gatehead"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("json", "xml", "addons", "decoderanswer", "html", "gatehead",
+                                                       "photoheader"):
         sys.exit(__doc__)
     kind, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
@@ -136,6 +196,8 @@ def main():
         seeds = DECODER_SEEDS
     elif kind == "gatehead":
         seeds = GATE_SEEDS
+    elif kind == "photoheader":
+        seeds = photo_seeds()
     else:
         seeds = {"xml": XML_SEEDS, "addons": ADDON_SEEDS, "html": HTML_SEEDS}[kind]
     for i, data in enumerate(seeds):

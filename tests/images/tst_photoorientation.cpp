@@ -2,7 +2,7 @@
 // image list editor: upright in the store's picture, its thumbnails and
 // their cache (also one cached on its side by an earlier version), the
 // strip's icons; kept as their own bytes with the tag, or made anew upright
-// without one.
+// without one; a damaged photo refused with its name.
 #include "images/CImageManager.h"
 #include "images/CStorage.h"
 #include "settings/CAppSettings.h"
@@ -239,6 +239,49 @@ private slots:
         CImageManager reopened(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
         reopened.addImage(editor.m_images.first(), false);
         QCOMPARE(hxtest::corners(iconOf(reopened.m_pImgList->item(0))), hxtest::uprightCorners(orientation));
+    }
+
+    // A photo cut short is refused with a box naming the file and saying
+    // it is damaged; nothing is stored. Harmless oddities are added.
+    void damagedPhotoRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("added");
+        const QByteArray jpeg = imgtest::photoJpeg();
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            hxtest::quarters().save(&buffer, "PNG");
+        }
+        QTest::addRow("first half of a JPEG") << jpeg.left(jpeg.size() / 2) << false;
+        QTest::addRow("first half of a PNG") << png.left(png.size() / 2) << false;
+        QTest::addRow("JPEG with bytes after its end") << jpeg + QByteArray(4096, '\0') << true;
+    }
+    void damagedPhotoRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, added);
+        Store s;
+        CAppSettings settings{nullptr, nullptr};
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        QString message;
+        if (!added) {
+            hxtest::whenModal<CInfoDlgWin>([&message](CInfoDlgWin* box) {
+                message = storedorientation::boxText(box);
+                box->close();
+            });
+        }
+        const QString path = s.source("holiday.jpg", bytes);
+        QVERIFY(editor.addImage(path));
+        storedorientation::settle(&editor);
+        QCOMPARE(editor.m_images.size(), added ? 1 : 0);
+        QCOMPARE(imgtest::filesIn(s.dir.path() + "/db").size(), added ? 1 : 0);
+        if (!added) {
+            QVERIFY2(message.contains("holiday.jpg") && message.contains("damaged"), qPrintable(message));
+            // The store's own add says the same.
+            QCOMPARE(s.storage->addImage(path).id, -1);
+            QVERIFY2(s.storage->addImageRefusal().contains("damaged"), qPrintable(s.storage->addImageRefusal()));
+            QVERIFY(imgtest::filesIn(s.dir.path() + "/db").isEmpty());
+        }
     }
 };
 

@@ -1,15 +1,19 @@
 // Phone photos tagged with an EXIF Orientation: the tag as the program reads
 // it (against an independent writer), the picture turned upright, the
-// picture decoder's answers upright.
+// picture decoder's answers upright; and damaged photos (cut short, failing
+// their checks) told apart from ones with harmless oddities.
 #include "platform/PictureBudget.h"
+#include "platform/PictureDamage.h"
 #include "platform/PictureDecoder.h"
 #include "platform/PictureOrientation.h"
+#include "platform/PictureQueue.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/TaggedPhotos.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -50,6 +54,19 @@ QByteArray entry(int tag, int type, quint32 count, int value) {
     QByteArray c(4, 0);
     qToBigEndian<quint32>(count, c.data());
     return e + c + be16(value) + be16(0);
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The offset of the first chunk of `type` in a PNG.
+int chunkAt(const QByteArray& png, const char* type) {
+    return png.indexOf(type) - 4;
 }
 
 } // namespace photoorientation
@@ -158,6 +175,85 @@ private slots:
         const QImage outside = hxplatform::PictureBudget().decode(photo, fitInside);
         QCOMPARE(outside.size(), size);
         QCOMPARE(hxtest::corners(outside), hxtest::uprightCorners(orientation));
+    }
+
+    void damage_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("damage"); // a word of the reason; empty when sound
+        const QImage picture = hxtest::quarters(QSize(400, 300));
+        const QByteArray jpeg = hxtest::jpegOf(picture);
+        QByteArray progressive;
+        {
+            QBuffer buffer(&progressive);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "JPG");
+            writer.setProgressiveScanWrite(true);
+            QVERIFY(writer.write(picture));
+        }
+        const QByteArray png = pngOf(picture);
+        const int idat = chunkAt(png, "IDAT");
+        const int iend = chunkAt(png, "IEND");
+        QTest::addRow("JPEG") << jpeg << "";
+        QTest::addRow("JPEG with bytes after its end") << jpeg + QByteArray(5000, 'x') << "";
+        QTest::addRow("JPEG with an unknown segment") << jpeg.left(2) + "\xFF\xEF" + be16(6) + "what" + jpeg.mid(2)
+                                                    << "";
+        QTest::addRow("tagged JPEG") << hxtest::taggedPhoto(6) << "";
+        QTest::addRow("progressive JPEG") << progressive << "";
+        QTest::addRow("JPEG cut in half") << jpeg.left(jpeg.size() / 2) << "stops before its end";
+        QTest::addRow("JPEG without its last two bytes") << jpeg.left(jpeg.size() - 2) << "stops before its end";
+        QTest::addRow("JPEG cut in its header") << jpeg.left(100) << "stops before its end";
+        QTest::addRow("progressive JPEG cut in half") << progressive.left(progressive.size() / 2)
+                                                      << "stops before its end";
+        QTest::addRow("PNG") << png << "";
+        QTest::addRow("PNG with bytes after its end") << png + "trailing" << "";
+        QTest::addRow("PNG cut in its image data") << png.left(idat + 40) << "stops before its end";
+        QTest::addRow("PNG without IEND") << png.left(iend) << "stops before its end";
+        QByteArray flipped = png;
+        flipped[idat + 20] = char(flipped[idat + 20] ^ 0x10);
+        QTest::addRow("PNG whose image data fails its check") << flipped << "fails its check";
+        // An ancillary chunk with a wrong CRC: decoders drop it.
+        const QByteArray text = QByteArray("\0\0\0\x04tEXtabcd\0\0\0\0", 16);
+        QTest::addRow("PNG with a bad ancillary chunk") << png.left(idat) + text + png.mid(idat) << "";
+        QTest::addRow("no picture") << QByteArray("plain text") << "";
+    }
+    void damage() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, damage);
+        const QString found = hxplatform::pictureDamage(bytes);
+        if (damage.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        } else {
+            QVERIFY2(found.contains("damaged") && found.contains(damage), qPrintable(found));
+        }
+    }
+
+    // A user's file cut short is refused with the reason, added on its own
+    // or among a CSV import's pictures.
+    void cutFileRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray jpeg = hxtest::jpegOf(hxtest::quarters());
+        const QByteArray png = pngOf(hxtest::quarters());
+        QTest::addRow("JPEG") << jpeg.left(jpeg.size() / 2);
+        QTest::addRow("PNG") << png.left(png.size() / 2);
+    }
+    void cutFileRefused() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cut");
+        QVERIFY(hxtest::writeBytes(path, bytes));
+        hxplatform::PictureBudget budget;
+        QVERIFY(budget.decodeFile(path).isNull());
+        QVERIFY2(budget.refusal().contains("damaged"), qPrintable(budget.refusal()));
+        // A CSV import's pictures, read on the decoders' threads.
+        hxplatform::PictureQueue::Limits limits;
+        limits.ownFiles = true;
+        limits.returnsCharge = true;
+        hxplatform::PictureQueue queue(limits, nullptr);
+        QSignalSpy decoded(&queue, &hxplatform::PictureQueue::decoded);
+        queue.addFile(path);
+        QTRY_COMPARE_WITH_TIMEOUT(decoded.size(), 1, 20000);
+        QVERIFY(decoded.first().at(1).value<QImage>().isNull());
+        QVERIFY2(decoded.first().at(2).toString().contains("damaged"), qPrintable(decoded.first().at(2).toString()));
     }
 };
 
