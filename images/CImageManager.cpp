@@ -4,6 +4,7 @@
 #include "images/CImgAdj.h"
 #include "images/CImgAdjWin.h"
 #include "images/CStorage.h"
+#include "platform/DiskWriter.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -24,9 +25,13 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QStyleOption>
 #include <QUrl>
 #include <QtConcurrent>
@@ -663,6 +668,27 @@ void CImageManager::OnMoveFirst() {
     m_pImgList->insertItem(0, item);
 }
 
+namespace {
+
+// The writer format a file name's suffix stands for ("jpeg" for .jpg and
+// .jpeg); empty for a suffix no picture writer knows.
+QByteArray formatOfSuffix(const QString& path) {
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix == "jpg" || suffix == "jpeg") {
+        return "jpeg";
+    }
+    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
+}
+
+// The format of a stored file by its content ("jpeg", "png"); empty when
+// it is no picture.
+QByteArray formatOfContent(const QString& path) {
+    QByteArray format = QImageReader::imageFormat(path);
+    return format == "jpg" ? QByteArray("jpeg") : format;
+}
+
+} // namespace
+
 void CImageManager::OnSaveImage() {
     int row = -1;
     const QImage* stored = selectedStoredImage(&row);
@@ -670,7 +696,12 @@ void CImageManager::OnSaveImage() {
         return;
     }
     const QImage image = *stored;
-    const QString folder = m_pSettings ? m_pSettings->valueMap.value(QStringLiteral("saveImage")) : QString();
+    const int id = m_images.at(row).id;
+    QString folder = m_pSettings ? m_pSettings->valueMap.value(QStringLiteral("saveImage")) : QString();
+    if (folder.isEmpty()) {
+        // Never the disk's root: the collector's documents folder.
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
     const QString filter = t("Image Files") + QStringLiteral(" (*.jpeg)") + QStringLiteral(";;") + t("Image Files") +
                            QStringLiteral(" (*.png)");
     const QString chosen =
@@ -681,7 +712,46 @@ void CImageManager::OnSaveImage() {
     if (chosen.isEmpty()) {
         return;
     }
-    image.save(chosen);
+    // In the stored file's own format the photo goes out as it was stored
+    // (its quality, its tags); in another it is encoded upright, as it is
+    // shown, at the store's quality. Both are done by the disk writer, so
+    // the window waits neither on the encoding nor on the disk. As before,
+    // a failed save is not reported in a box.
+    const QString storedPath = m_pStorage->getNamebyID(id, false);
+    const QByteArray format = formatOfSuffix(chosen);
+    const auto done = [chosen](const hxplatform::DiskOutcome& outcome) {
+        if (!outcome.ok && !outcome.cancelled) {
+            qWarning().noquote() << "CImageManager: picture not saved:" << chosen << outcome.errorString;
+        }
+    };
+    hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+    if (format.isEmpty()) {
+        qWarning().noquote() << "CImageManager: picture not saved:" << chosen << "no picture format has that suffix";
+    } else if (format == formatOfContent(storedPath)) {
+        writer->copyFile(storedPath, chosen, hxplatform::DiskWriter::Flush::EachFile, this, done);
+    } else {
+        const int quality = m_pStorage->storedFormat().quality;
+        writer->run(
+            [image, chosen, format, quality](hxplatform::DiskWriter::Work&, QString* error) {
+                QSaveFile file(chosen);
+                if (!file.open(QIODevice::WriteOnly)) {
+                    *error = file.errorString();
+                    return false;
+                }
+                QImageWriter encoder(&file, format);
+                encoder.setQuality(quality);
+                if (!encoder.write(image)) {
+                    *error = encoder.errorString();
+                    return false;
+                }
+                if (!file.commit()) {
+                    *error = file.errorString();
+                    return false;
+                }
+                return true;
+            },
+            this, done);
+    }
     if (m_pSettings) {
         m_pSettings->valueMap.insert(QStringLiteral("saveImage"), QFileInfo(chosen).absolutePath());
     }

@@ -2,7 +2,8 @@
 // image list editor: upright in the store's picture, its thumbnails and
 // their cache (also one cached on its side by an earlier version), the
 // strip's icons; kept as their own bytes with the tag, or made anew upright
-// without one; a damaged photo refused with its name.
+// without one; a damaged photo refused with its name; Save writing the
+// stored file's own bytes.
 #include "images/CImageManager.h"
 #include "images/CStorage.h"
 #include "settings/CAppSettings.h"
@@ -282,6 +283,95 @@ private slots:
             QVERIFY2(s.storage->addImageRefusal().contains("damaged"), qPrintable(s.storage->addImageRefusal()));
             QVERIFY(imgtest::filesIn(s.dir.path() + "/db").isEmpty());
         }
+    }
+
+    // Save in the stored file's format writes its own bytes (quality and
+    // tag kept); in another format the upright picture at the store's
+    // quality. The box opens in the documents folder until a folder was
+    // chosen.
+    void saveWritesTheStoredFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ownBytes");
+        QTest::addColumn<QByteArray>("photo");
+        // A phone's photo of 4000 x 3000 at quality 92, tagged 6.
+        const QByteArray camera = hxtest::tagged(imgtest::photoJpeg(), 6);
+        QTest::addRow("as .jpeg") << "out.jpeg" << true << camera;
+        QTest::addRow("as .jpg") << "out.jpg" << true << camera;
+        QTest::addRow("as .png") << "out.png" << false << hxtest::taggedPhoto(6);
+    }
+    void saveWritesTheStoredFile() {
+        QFETCH(QString, name);
+        QFETCH(bool, ownBytes);
+        QFETCH(QByteArray, photo);
+        Store s([](CStorageSettings& settings) { settings.imageQuality = 92; });
+        CAppSettings settings{nullptr, nullptr};
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        QVERIFY(editor.addImage(s.source("photo.jpg", photo)));
+        storedorientation::settle(&editor);
+        QCOMPARE(editor.m_images.size(), 1);
+        const QString target = s.dir.path() + "/" + name;
+        QString proposed;
+        editor.setFileChoosers(nullptr, [&](QWidget*, const QString&, const QString& start, const QString&) {
+            proposed = start;
+            return target;
+        });
+        editor.m_pImgList->setCurrentRow(0);
+        editor.OnSaveImage();
+        QCOMPARE(proposed, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/photo.jpeg");
+        QCOMPARE(settings.valueMap.value("saveImage"), s.dir.path());
+        // Written aside from the window, put in place in one step.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 20000);
+        const QByteArray saved = imgtest::contents(target);
+        if (ownBytes) {
+            QCOMPARE(saved.size(), photo.size());
+            QVERIFY(saved == photo);
+            QCOMPARE(hxtest::tagsOf(target), QString("6"));
+        } else {
+            QImage upright = *s.storage->getImage(editor.m_images.first().id);
+            QByteArray expected;
+            QBuffer buffer(&expected);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
+            writer.setQuality(92);
+            QVERIFY(writer.write(upright));
+            QCOMPARE(saved, expected);
+            QCOMPARE(hxtest::corners(QImage::fromData(saved)), hxtest::uprightCorners(6));
+        }
+        // The next Save opens where this one saved (and is cancelled).
+        editor.setFileChoosers(nullptr, [&](QWidget*, const QString&, const QString& start, const QString&) {
+            proposed = start;
+            return QString();
+        });
+        editor.OnSaveImage();
+        QCOMPARE(proposed, s.dir.path() + "/photo.jpeg");
+    }
+
+    // A picture stored as PNG saved out as JPEG: encoded at the store's
+    // quality, not the writer's default.
+    void saveEncodesAtTheStoresQuality() {
+        Store s([](CStorageSettings& settings) {
+            settings.imageFormat = "PNG";
+            settings.imageQuality = 92;
+        });
+        CAppSettings settings{nullptr, nullptr};
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        QVERIFY(editor.addImage(s.source("photo.jpg", imgtest::photoJpeg())));
+        storedorientation::settle(&editor);
+        QCOMPARE(editor.m_images.size(), 1);
+        const QString target = s.dir.path() + "/out.jpeg";
+        editor.setFileChoosers(nullptr,
+                               [&](QWidget*, const QString&, const QString&, const QString&) { return target; });
+        editor.m_pImgList->setCurrentRow(0);
+        editor.OnSaveImage();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 20000);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(92);
+        QVERIFY(writer.write(*s.storage->getImage(editor.m_images.first().id)));
+        QCOMPARE(imgtest::contents(target).size(), expected.size());
+        QVERIFY(imgtest::contents(target) == expected);
     }
 };
 
