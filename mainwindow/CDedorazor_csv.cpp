@@ -8,6 +8,7 @@
 #include "entry/CEntryDlgWin.h"
 #include "entry/EditItemCommand.h"
 #include "images/CStorage.h"
+#include "platform/DiskWriter.h"
 #include "platform/PictureQueue.h"
 #include "reports/CCSVTransferDlg.h"
 #include "reports/CCSVTransferDlgWin.h"
@@ -193,6 +194,7 @@ void CDedorazor::OnExportCSV() {
         path += QStringLiteral(".csv");
     }
     Csv::Exporter exporter(datafile, m_pStorage);
+    exporter.setWriter(hxplatform::DiskWriter::shared());
     exporter.setProgress(csvExportProgress(progress.get(), datafile->doc.records.size()));
     exporter.setUndo(undoProgress(progress.get()));
     if (!exporter.write(path, codecName, delimiter)) {
@@ -269,6 +271,7 @@ void CDedorazor::OnExportCSVSel(bool isVisible) {
     reportStopped = false;
 
     Csv::Exporter exporter(datafile, m_pStorage);
+    exporter.setWriter(hxplatform::DiskWriter::shared());
     Csv::CellStyle style;
     style.ratingMark = QString(QChar(0x2605));
     style.packedTime = true;

@@ -1,6 +1,10 @@
 #include "reports/CsvWriter.h"
 
 #include "database/IImageStore.h"
+#include "platform/BackgroundFile.h"
+#include "platform/DiskWriter.h"
+
+#include <QCoreApplication>
 
 #include <QDebug>
 #include <QDir>
@@ -13,7 +17,6 @@
 
 #include <charconv>
 #ifdef Q_OS_LINUX
-#include <fcntl.h>
 #endif
 #include <cmath>
 #include <cstring>
@@ -320,7 +323,12 @@ QString cellText(const CDataFile& db, CDataFile::slinedata* record, int n, const
 
 // ---- images ----
 
-ImageCopier::ImageCopier(IImageStore* store, QString folder) : m_store(store), m_folder(std::move(folder)) {}
+ImageCopier::ImageCopier(IImageStore* store, QString folder, hxplatform::DiskWriter* writer)
+    : m_store(store), m_folder(std::move(folder)), m_writer(writer), m_context(std::make_unique<QObject>()) {}
+
+ImageCopier::~ImageCopier() {
+    cancel();
+}
 
 namespace {
 
@@ -340,6 +348,11 @@ bool sameBytes(const QString& a, const QString& b) {
 
 } // namespace
 
+void ImageCopier::failed(const QString& source, const QString& target) {
+    qWarning() << "CSV export: could not copy" << source << "to" << target;
+    m_notCopied.append(source.isEmpty() ? QFileInfo(target).fileName() : source);
+}
+
 QString ImageCopier::copy(int id) {
     const auto known = m_done.constFind(id);
     if (known != m_done.constEnd()) {
@@ -348,31 +361,87 @@ QString ImageCopier::copy(int id) {
     const QString source = m_store ? m_store->getNamebyID(id, false) : QString();
     const QFileInfo info(source);
     QString name = info.fileName();
-    bool copied = info.isFile();
-    if (copied) {
-        // A file of the same name beside the CSV is kept when it is this
-        // picture; another picture there is never overwritten.
-        for (int n = 1; QFileInfo::exists(m_folder + name) && !sameBytes(source, m_folder + name); ++n) {
-            name = info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') +
-                   info.suffix();
-        }
-        copied = QFileInfo::exists(m_folder + name);
-        if (!copied && QFile::copy(source, m_folder + name)) {
-            copied = true;
-            m_copies.append(m_folder + name);
-        }
+    m_done.insert(id, name);
+    if (!info.isFile()) {
+        failed(source, m_folder + name);
+        return name;
     }
-    if (!copied) {
-        qWarning() << "CSV export: could not copy" << source << "to" << m_folder + name;
-        m_notCopied.append(source.isEmpty() ? name : source);
+    // A file of the same name beside the CSV is kept when it is this
+    // picture; another picture there, or one this export names already
+    // (its copy may be on the way), is never overwritten.
+    for (int n = 1; m_given.contains(name) ||
+                    (QFileInfo::exists(m_folder + name) && !sameBytes(source, m_folder + name));
+         ++n) {
+        name = info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + info.suffix();
     }
     m_done.insert(id, name);
+    m_given.insert(name);
+    const QString target = m_folder + name;
+    if (QFileInfo::exists(target)) {
+        return name;
+    }
+    if (!m_writer) {
+        if (QFile::copy(source, target)) {
+            m_copies.append(target);
+        } else {
+            failed(source, target);
+        }
+        return name;
+    }
+    // The bytes reach the disk with the rest of the folder's files; the
+    // export flushes none of them on its own.
+    auto job = std::make_shared<quint64>(0);
+    *job = m_writer->copyFile(source, target, hxplatform::DiskWriter::Flush::Later, m_context.get(),
+                              [this, job, source, target](const hxplatform::DiskOutcome& outcome) {
+                                  m_outstanding.remove(*job);
+                                  if (outcome.ok) {
+                                      m_copies.append(target);
+                                  } else if (!outcome.cancelled) {
+                                      qWarning() << "CSV export:" << outcome.errorString;
+                                      failed(source, target);
+                                  }
+                              });
+    m_outstanding.insert(*job);
     return name;
 }
 
+void ImageCopier::turnEvents() {
+    if (!m_outstanding.isEmpty()) {
+        // The writer's answer is an event: this returns with it at the latest.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void ImageCopier::cancel() {
+    if (!m_writer) {
+        return;
+    }
+    for (const quint64 job : QSet<quint64>(m_outstanding)) {
+        m_writer->cancel(job);
+    }
+}
+
 void ImageCopier::removeCopies(const std::function<void(int removed, int total)>& paced) {
+    cancel();
+    // A copy under way when cancelled may have been put in place just
+    // before: its answer says so, and it is removed with the others.
+    while (!m_outstanding.isEmpty()) {
+        turnEvents();
+    }
     const QStringList copies = std::exchange(m_copies, {});
     m_done.clear();
+    m_given.clear();
+    if (m_writer) {
+        removeByWriter(copies, paced);
+    } else {
+        removeHere(copies, paced);
+    }
+    if (paced) {
+        paced(copies.size(), copies.size());
+    }
+}
+
+void ImageCopier::removeHere(const QStringList& copies, const std::function<void(int removed, int total)>& paced) {
     // A removal takes from microseconds to milliseconds by the disk and its
     // load, so the caller's turns are spaced by time as well as by count.
     QElapsedTimer sinceTurn;
@@ -390,15 +459,31 @@ void ImageCopier::removeCopies(const std::function<void(int removed, int total)>
             sinceTurn.restart();
         }
     }
-    if (paced) {
-        paced(copies.size(), copies.size());
+}
+
+void ImageCopier::removeByWriter(const QStringList& copies,
+                                 const std::function<void(int removed, int total)>& paced) {
+    int removed = 0;
+    for (const QString& path : copies) {
+        m_writer->remove(path, m_context.get(), [&removed](const hxplatform::DiskOutcome&) { ++removed; });
+    }
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    int calledAt = 0;
+    while (removed < copies.size()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (paced && (removed - calledAt >= kRemovePace || sinceTurn.elapsed() >= kRemovePaceMs)) {
+            paced(removed, copies.size());
+            calledAt = removed;
+            sinceTurn.restart();
+        }
     }
 }
 
 // ---- the file ----
 
 Writer::Writer(const QString& path, const QString& codecName, const QString& delimiter)
-    : m_file(path), m_delimiter(delimiter) {
+    : m_path(path), m_delimiter(delimiter) {
     m_codec = QTextCodec::codecForName(codecName.toLatin1());
     if (!m_codec) {
         m_codec = QTextCodec::codecForName("UTF-8");
@@ -416,8 +501,9 @@ Writer::Writer(const QString& path, const QString& codecName, const QString& del
 Writer::~Writer() = default;
 
 bool Writer::open() {
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        m_error = m_file.errorString();
+    m_file = std::make_unique<hxplatform::BackgroundFile>(m_path);
+    if (!m_file->open()) {
+        m_error = m_file->errorString();
         m_failed = true;
         return false;
     }
@@ -479,19 +565,22 @@ bool Writer::writeBytes() {
     if (size == 0 || m_failed) {
         return !m_failed;
     }
-    if (m_file.write(m_bytes.constData(), size) != size || !m_file.flush()) {
-        m_error = m_file.errorString();
-        m_failed = true;
-        m_file.cancelWriting();
-        return false;
+    // A copy: the buffer is filled again while the writer writes this one.
+    if (!m_file || !m_file->write(QByteArray(m_bytes.constData(), int(size)))) {
+        return fail();
     }
-#ifdef Q_OS_LINUX
-    // Starts writing the piece to the disk now, while the next rows are
-    // made, so the wait for the disk when the file is committed is short.
-    const qint64 end = m_file.pos();
-    ::sync_file_range(m_file.handle(), end - size, size, SYNC_FILE_RANGE_WRITE);
-#endif
+    // A disk slower than the rows has at most a few megabytes waiting for it.
+    while (m_file->behind()) {
+        m_file->turnEvents();
+    }
     return true;
+}
+
+bool Writer::fail() {
+    m_error = m_file ? m_file->errorString() : QString();
+    m_failed = true;
+    m_file.reset(); // its temporary goes with it
+    return false;
 }
 
 bool Writer::flush() {
@@ -503,10 +592,12 @@ bool Writer::commit() {
     if (m_failed || !flush()) {
         return false;
     }
-    if (!m_file.commit()) {
-        m_error = m_file.errorString();
-        m_failed = true;
-        return false;
+    m_file->finish();
+    while (!m_file->finished()) {
+        m_file->turnEvents();
+    }
+    if (!m_file->placed()) {
+        return fail();
     }
     return true;
 }
@@ -1045,6 +1136,19 @@ bool Exporter::writeRecords(Out& out, Writer& writer, ImageCopier& images, const
         if (m_progress && !m_progress(i + 1)) {
             return false;
         }
+        if (images.outstanding() > kCopiesAhead && !awaitCopies(images, kCopiesAhead, i + 1)) {
+            return false;
+        }
+    }
+    return awaitCopies(images, 0, prefetcher.count());
+}
+
+bool Exporter::awaitCopies(ImageCopier& images, int ahead, int written) {
+    while (images.outstanding() > ahead) {
+        images.turnEvents();
+        if (m_progress && !m_progress(written)) {
+            return false;
+        }
     }
     return true;
 }
@@ -1066,7 +1170,7 @@ bool Exporter::write(const QString& path, const QString& codecName, const QStrin
     writer.writeRow(ids);
     writer.writeRow(captionRow());
 
-    ImageCopier images(m_store, QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    ImageCopier images(m_store, QFileInfo(path).absolutePath() + QLatin1Char('/'), m_writer);
     if (writer.writesUtf8()) {
         Utf8Out out(writer);
         m_stopped = !writeRecords(out, writer, images, delimiter, indexes);

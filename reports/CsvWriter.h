@@ -7,7 +7,8 @@
 
 #include "database/CDataFile.h"
 
-#include <QSaveFile>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,8 +16,14 @@
 #include <utility>
 
 class IImageStore;
+class QObject;
 class QTextCodec;
 class QTextEncoder;
+
+namespace hxplatform {
+class BackgroundFile;
+class DiskWriter;
+} // namespace hxplatform
 
 namespace Csv {
 
@@ -57,15 +64,37 @@ QString cellText(const CDataFile& db, CDataFile::slinedata* record, int n, const
 // and that name is what the cell says. A picture that cannot be copied (its
 // file is missing or the copy fails) is listed in notCopied(); the cell still
 // names it.
+//
+// Given a writer, the copies are handed to it and made on its thread, so a
+// large picture never holds the caller's thread: copy() names the file at
+// once, and the caller turns its events (turnEvents()) until outstanding()
+// has come down before it relies on the files or on notCopied().
 class ImageCopier {
 public:
-    ImageCopier(IImageStore* store, QString folder);
+    // writer: where the copies are made; null makes each in copy() itself.
+    ImageCopier(IImageStore* store, QString folder, hxplatform::DiskWriter* writer = nullptr);
+    // Cancels the copies not yet made; those made stay.
+    ~ImageCopier();
+    ImageCopier(const ImageCopier&) = delete;
+    ImageCopier& operator=(const ImageCopier&) = delete;
+
     // The name to write for image `id`.
     QString copy(int id);
     // The pictures not copied, by their path in the image folder, once each.
     const QStringList& notCopied() const { return m_notCopied; }
+    // Copies handed to the writer that have not answered yet.
+    int outstanding() const { return m_outstanding.size(); }
+    // Turns the calling thread's events until a copy has answered or another
+    // event was handled; returns at once when none is outstanding.
+    void turnEvents();
+    // Cancels every copy not yet made: one being made stops at its next
+    // piece and leaves nothing. Their answers still come: outstanding() is
+    // 0 only once they have.
+    void cancel();
     // Removes the files this copier put into the folder; those that were
-    // there before stay. `paced`, when given, is called after every
+    // there before stay. With a writer, the copies still outstanding are
+    // cancelled first and the removals are made by the writer, the events
+    // turning meanwhile. `paced`, when given, is called after every
     // kRemovePace files or every kRemovePaceMs milliseconds, whichever comes
     // first, with how many are gone and how many there are, and once at the
     // end (both equal), so that a caller can keep its window drawn.
@@ -75,22 +104,33 @@ public:
     static constexpr int kRemovePace = 256;
     static constexpr int kRemovePaceMs = 15;
 
-    // Removes one copy in removeCopies, true when it went; QFile::remove
-    // unless set (tests stand a slow disk in for it).
+    // Removes one copy in removeCopies when there is no writer, true when it
+    // went; QFile::remove unless set (tests stand a slow disk in for it).
     using RemoveFunction = std::function<bool(const QString& path)>;
     void setRemoveFunction(RemoveFunction f) { m_remove = std::move(f); }
 
 private:
+    void removeHere(const QStringList& copies, const std::function<void(int removed, int total)>& paced);
+    void removeByWriter(const QStringList& copies, const std::function<void(int removed, int total)>& paced);
+    void failed(const QString& source, const QString& target);
+
     IImageStore* m_store = nullptr;
     QString m_folder; // with a trailing "/"
+    hxplatform::DiskWriter* m_writer = nullptr;
+    std::unique_ptr<QObject> m_context; // the writer's answers die with it
     QHash<int, QString> m_done;
+    QSet<QString> m_given; // the names copy() gave, their files there or on the way
     QStringList m_notCopied;
     QStringList m_copies; // the files it made, by their path
+    QSet<quint64> m_outstanding; // the writer's jobs not yet answered
     RemoveFunction m_remove;
 };
 
 // Writes CSV rows into a file through a temporary file that replaces the
 // target only on commit(), so a failed export leaves the old file whole.
+// The bytes are written and flushed to the disk by a thread of its own; the
+// calling thread turns its events while that thread is far behind and while
+// commit() waits for the file to be in place.
 class Writer {
 public:
     // codecName: a text codec name ("UTF-8", "UTF-16", "Windows-1251", ...);
@@ -128,12 +168,15 @@ public:
 
 private:
     bool flush();
+    // Notes the file's error, drops the file and returns false.
+    bool fail();
     char* makeRoom(qsizetype bytes);
     void encodePending();
     void reserveBytes(qsizetype bytes);
     bool writeBytes();
 
-    QSaveFile m_file;
+    QString m_path;
+    std::unique_ptr<hxplatform::BackgroundFile> m_file;
     QString m_pending;
     // The encoded bytes not yet written: m_bytes holds them from its start
     // up to m_bytesAt; m_bytesEnd ends its memory.
@@ -163,6 +206,14 @@ public:
     void setCellStyle(const CellStyle& style) { m_style = style; }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     void setUndo(Undo undo) { m_undo = std::move(undo); }
+    // Where the pictures are copied: null (the default) copies them on the
+    // calling thread, between rows; given, they are copied by the writer
+    // while the rows are made, and the progress is asked again while the
+    // export waits for them, so a stop comes through during a large picture.
+    void setWriter(hxplatform::DiskWriter* writer) { m_writer = writer; }
+    // Copies the rows may run ahead of: enough to keep the writer busy,
+    // few enough that the bar follows the pictures on a slow disk.
+    static constexpr int kCopiesAhead = 8;
 
     // Writes the records at `indexes` (all records when null) to `path`.
     // False when nothing could be written; the old file is then unchanged
@@ -188,9 +239,13 @@ private:
     template <class Out>
     bool writeRecords(Out& out, Writer& writer, ImageCopier& images, const QString& delimiter,
                       const QVector<int>* indexes);
+    // Waits, the events turning, until at most `ahead` copies are
+    // outstanding; false when the progress stopped the export meanwhile.
+    bool awaitCopies(ImageCopier& images, int ahead, int written);
 
     CDataFile* m_db = nullptr;
     IImageStore* m_store = nullptr;
+    hxplatform::DiskWriter* m_writer = nullptr;
     CellStyle m_style;
     Progress m_progress;
     Undo m_undo;

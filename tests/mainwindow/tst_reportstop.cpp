@@ -116,7 +116,7 @@ private slots:
         const struct {
             const char* command;
             int records;
-        } commands[] = {{"full report", 20000}, {"HTML export", 200}, {"CSV export", 500}, {"designed report", 600}};
+        } commands[] = {{"full report", 20000}, {"HTML export", 200}, {"CSV export", 2000}, {"designed report", 600}};
         for (const auto& c : commands) {
             QTest::addRow("%s, at once", c.command) << c.command << c.records << 0.0;
             QTest::addRow("%s, a third in", c.command) << c.command << c.records << 0.3;

@@ -5,6 +5,7 @@
 #include "reports/CsvWriter.h"
 
 #include "images/CStorage.h"
+#include "platform/DiskWriter.h"
 #include "platform/PictureBudget.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/PictureBombs.h"
@@ -21,7 +22,9 @@
 #include <QProcess>
 #include <QTextCodec>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -632,6 +635,109 @@ private slots:
                  qPrintable(QStringLiteral("the longest gap between turns was %1 ms; turns at ms:removed %2")
                                 .arg(longest)
                                 .arg(calls.join(QLatin1Char(' ')))));
+    }
+
+    // Copied by the writer, an export is the one made here at once: the
+    // same bytes, every picture beside it, none left half-made, and a
+    // picture that could not be copied listed once it has answered.
+    void writerCopiesWholeExport_data() {
+        QTest::addColumn<int>("delayMs"); // before each request to the disk
+        QTest::addRow("quick disk") << 0;
+        QTest::addRow("slow disk") << 3;
+    }
+    void writerCopiesWholeExport() {
+        QFETCH(int, delayMs);
+        CsvFixture f;
+        const QString id = f.id(CsvFixture::Pictures);
+        for (int i = 0; i < 12; ++i) {
+            writeAll(f.images->getNamebyID(0x100 + i, false), QByteArray(100000 + i, char('a' + i)));
+            CDataFile::slinedata* r = f.addRecord();
+            fillSample(f, r);
+            // Each record names two of its own and one the record before named.
+            r->setListIdNameImg(CsvFixture::Pictures,
+                                {idNameImg{0x100 + i, QStringLiteral("a")}, idNameImg{0x200 + i, QStringLiteral("b")},
+                                 idNameImg{0x100 + qMax(0, i - 1), QStringLiteral("c")}},
+                                id);
+            if (i != 5) { // 0x205 is missing from the image folder
+                writeAll(f.images->getNamebyID(0x200 + i, false), QByteArray(2 << 20, char('A' + i)));
+            }
+        }
+        const QString here = f.dir.path() + QStringLiteral("/here/");
+        QDir().mkpath(here);
+        QDir().mkpath(f.csvFolder());
+        Csv::Exporter quick(f.df.get(), f.images.get());
+        QVERIFY(quick.write(here + QStringLiteral("out.csv"), QStringLiteral("UTF-8"), QStringLiteral(",")));
+
+        hxplatform::DiskWriter writer;
+        writer.setBeforeRequestHook([delayMs] { QThread::msleep(delayMs); });
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        exporter.setWriter(&writer);
+        int asked = 0;
+        exporter.setProgress([&asked](int) { return ++asked > 0; });
+        const QString path = f.csvFolder() + QStringLiteral("out.csv");
+        QVERIFY2(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")), qPrintable(exporter.errorString()));
+        QVERIFY(!exporter.stopped());
+        QCOMPARE(readAll(path), readAll(here + QStringLiteral("out.csv")));
+        QCOMPARE(exporter.picturesNotCopied(), QStringList{f.images->getNamebyID(0x205, false)});
+        QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files | QDir::Hidden), QDir(here).entryList(QDir::Files | QDir::Hidden));
+        for (const QString& name : QDir(here).entryList(QDir::Files)) {
+            QVERIFY2(readAll(f.csvFolder() + name) == readAll(here + name), qPrintable(name));
+        }
+        QVERIFY(asked >= 12);
+    }
+
+    // A stop that comes while one item's large pictures are being copied
+    // is seen at once, not once the item's last picture is in place: the
+    // copy under way stops at its next piece, the others never start, the
+    // file there before keeps its bytes and nothing the export copied stays.
+    void stopDuringLargeItemCopies() {
+        CsvFixture f;
+        constexpr int kPictures = 10;
+        constexpr int kRequestMs = 20;
+        QList<idNameImg> pictures;
+        for (int i = 0; i < kPictures; ++i) {
+            writeAll(f.images->getNamebyID(0x100 + i, false), QByteArray(3 << 20, char('a' + i)));
+            pictures.append(idNameImg{0x100 + i, QStringLiteral("p")});
+        }
+        const QString id = f.id(CsvFixture::Pictures);
+        for (int r = 0; r < 2; ++r) {
+            CDataFile::slinedata* record = f.addRecord();
+            fillSample(f, record);
+            record->setListIdNameImg(CsvFixture::Pictures, pictures, id);
+        }
+        QDir().mkpath(f.csvFolder());
+        const QString path = f.csvFolder() + QStringLiteral("stop.csv");
+        writeAll(path, "old bytes");
+
+        // Each copy makes at least six requests (open, create, three pieces,
+        // rename): the item's copies take over 1.2 s.
+        hxplatform::DiskWriter writer;
+        std::atomic<int> requests{0};
+        writer.setBeforeRequestHook([&requests] {
+            ++requests;
+            QThread::msleep(kRequestMs);
+        });
+        Csv::Exporter exporter(f.df.get(), f.images.get());
+        exporter.setWriter(&writer);
+        constexpr int kClickMs = 100;
+        bool stop = false;
+        QTimer::singleShot(kClickMs, [&stop] { stop = true; });
+        exporter.setProgress([&stop](int) { return !stop; });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(exporter.write(path, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        const qint64 done = clock.elapsed();
+        const int made = requests;
+        qInfo("stopped %lld ms after the click, after %d requests", done - kClickMs, made);
+        // Seen only between items, the stop comes after all ten copies.
+        QVERIFY2(done - kClickMs < kPictures * 6 * kRequestMs / 2,
+                 qPrintable(QStringLiteral("the export ended %1 ms after the stop, after %2 requests to the disk")
+                                .arg(done - kClickMs)
+                                .arg(made)));
+        QVERIFY(exporter.stopped());
+        QVERIFY(stop);
+        QCOMPARE(readAll(path), QByteArray("old bytes"));
+        QCOMPARE(QDir(f.csvFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("stop.csv")});
     }
 };
 
