@@ -16,6 +16,7 @@
 #include "database/HolderPool.h"
 #include "database/IImageStore.h"
 #include "database/IdNameImg.h"
+#include "platform/DiskWriter.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -820,7 +821,26 @@ public:
     // the first entry that fails (false). Links to folders are not followed;
     // a link to a file is copied as that file only when the file lies inside
     // the tree being copied, so no content from outside it comes in.
+    // The copy runs on the program's disk writer, aside from the window, and
+    // its progress box (with `settings`) moves by the bytes copied.
     static bool cpDir(const QString& from, const QString& to, CAppSettings* settings, QWidget* parent);
+    // The tree copy of cpDir where it is called (on the writer's thread):
+    // progress by bytes, stopped when work is cancelled.
+    static bool copyTreeHere(const QString& from, const QString& to, hxplatform::DiskWriter::Work& work);
+    // A file copied in large pieces where it is called, replacing `to`;
+    // false (and no copy) when it fails, is cut short or is cancelled.
+    static bool copyFileHere(const QString& from, const QString& to, hxplatform::DiskWriter::Work& work);
+    // removeDir's removal where it is called, the top level told to work.
+    static bool removeTreeHere(const QString& path, hxplatform::DiskWriter::Work& work);
+    // Runs work on the program's disk writer, aside from the window, while
+    // the window's thread turns its events with user input held (nothing can
+    // change the collection meanwhile). With `settings`, a modal progress box
+    // over `parent` shows `label` and moves by the work's progress. Without
+    // an application, or off its thread, the work runs here. Returns the
+    // work's result; error gets its text.
+    using AsideWork = std::function<bool(hxplatform::DiskWriter::Work& work, QString* error)>;
+    static bool runAside(const AsideWork& work, CAppSettings* settings, QWidget* parent, const QString& label,
+                         QString* error = nullptr);
     // Runs a local event loop for ms milliseconds.
     static void pause(int ms);
     // Deletes a ".hx" database file with its image folder, and the folder that

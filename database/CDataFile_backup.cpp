@@ -97,12 +97,39 @@ void showError(CAppSettings* settings, const char* text) {
                                     StaticTranslate::t(QString::fromLatin1(text)), settings, nullptr);
 }
 
+// One step of a backup: its own progress is told as its share of the whole.
+class BackupStep : public hxplatform::DiskWriter::Work {
+public:
+    BackupStep(hxplatform::DiskWriter::Work& whole, qint64 total) : m_whole(whole), m_total(qMax<qint64>(total, 1)) {}
+    void step(qint64 offset, qint64 span) {
+        m_offset = offset;
+        m_span = span;
+        m_whole.progress(m_offset, m_total);
+    }
+    bool cancelled() const override { return m_whole.cancelled(); }
+    void progress(qint64 done, qint64 total) override {
+        const qint64 part = total > 0 ? qint64(double(m_span) * double(done) / double(total)) : 0;
+        m_whole.progress(m_offset + part, m_total);
+    }
+
+private:
+    hxplatform::DiskWriter::Work& m_whole;
+    qint64 m_total;
+    qint64 m_offset = 0;
+    qint64 m_span = 0;
+};
+
+// The share of a backup's progress given to the removal of the oldest one.
+qint64 removalShare(qint64 copied) {
+    return qMax<qint64>(copied / 10, 1);
+}
+
 // Writes the image folder as `base` and the database file as `base` + ".hx"
-// into a new temporary folder beside `target`, and checks both copies.
-// Returns the temporary folder, or an empty string after a failure (the
-// temporary folder is then gone).
-QString writeBackupCopy(CAppSettings* settings, const QString& images, const QString& dbFile, const QString& target,
-                        const QString& base) {
+// into a new temporary folder beside `target`, and checks both copies. Runs
+// on the disk writer. Returns the temporary folder, or an empty string after
+// a failure (the temporary folder is then gone).
+QString writeBackupCopy(BackupStep& work, const QString& images, const QString& dbFile, const QString& target,
+                        const QString& base, qint64 imageBytes) {
     const QString temp = freeTempName(QFileInfo(target).absolutePath() + QLatin1Char('/') + base,
                                       QStringLiteral("tmp"));
     if (!QDir().mkdir(temp)) {
@@ -110,8 +137,12 @@ QString writeBackupCopy(CAppSettings* settings, const QString& images, const QSt
     }
     const QString imageCopy = temp + QLatin1Char('/') + base;
     const QString fileCopy = imageCopy + QStringLiteral(".hx");
-    const bool ok = CDataFile::cpDir(images, imageCopy, settings, nullptr) && treeMatches(images, imageCopy) &&
-                    copyFileChecked(dbFile, fileCopy);
+    work.step(0, imageBytes);
+    bool ok = CDataFile::copyTreeHere(images, imageCopy, work) && treeMatches(images, imageCopy);
+    if (ok) {
+        work.step(imageBytes, QFileInfo(dbFile).size());
+        ok = CDataFile::copyFileHere(dbFile, fileCopy, work);
+    }
     if (!ok) {
         CDataFile::removeDir(temp, nullptr, nullptr);
         return QString();
@@ -156,17 +187,27 @@ bool writeManualBackup(CAppSettings* settings, const QString& dbFile, const QStr
         showError(settings, "Wrong backup folder!");
         return false;
     }
-    QDir().mkpath(folder);
-    const QString temp = writeBackupCopy(settings, imageFolder, dbFile, target, name.left(name.size() - 4));
-    // A backup of the same second already there is kept, not replaced.
-    if (temp.isEmpty() || !QDir().rename(temp, target)) {
-        if (!temp.isEmpty()) {
-                CDataFile::removeDir(temp, nullptr, nullptr);
-        }
+    const bool written = CDataFile::runAside(
+        [&](hxplatform::DiskWriter::Work& whole, QString*) {
+            QDir().mkpath(folder);
+            const qint64 imageBytes = CDataFile::dir_size(imageFolder, -1, -1);
+            BackupStep work(whole, imageBytes + QFileInfo(dbFile).size());
+            const QString temp = writeBackupCopy(work, imageFolder, dbFile, target, name.left(name.size() - 4),
+                                                 imageBytes);
+            // A backup of the same second already there is kept, not replaced.
+            if (temp.isEmpty() || !QDir().rename(temp, target)) {
+                if (!temp.isEmpty()) {
+                    CDataFile::removeDir(temp, nullptr, nullptr);
+                }
+                return false;
+            }
+            return true;
+        },
+        settings, nullptr, StaticTranslate::t(QStringLiteral("Backing up database...")));
+    if (!written) {
         showError(settings, "Can't create Backup!");
-        return false;
     }
-    return true;
+    return written;
 }
 
 } // namespace
@@ -204,38 +245,50 @@ bool CDataFile::doBackup() {
         showError(settings, "Wrong backup folder!");
         return false;
     }
-    QDir().mkpath(settings->backupFolder);
-    const QString temp =
-        writeBackupCopy(settings, imageFolder, cFilePath + QLatin1Char('/') + cFileName, newest, base);
-    if (temp.isEmpty()) {
+    const QString dbFile = cFilePath + QLatin1Char('/') + cFileName;
+    const QString backupFolder = settings->backupFolder;
+    const bool written = runAside(
+        [&](hxplatform::DiskWriter::Work& whole, QString*) {
+            QDir().mkpath(backupFolder);
+            const QString oldest = rotation + QString::number(count - 1);
+            const bool rotatesOut = QFileInfo::exists(oldest);
+            const qint64 imageBytes = dir_size(imageFolder, -1, -1);
+            const qint64 copied = imageBytes + QFileInfo(dbFile).size();
+            BackupStep work(whole, copied + (rotatesOut ? removalShare(copied) : 0));
+            const QString temp = writeBackupCopy(work, imageFolder, dbFile, newest, base, imageBytes);
+            if (temp.isEmpty()) {
+                return false;
+            }
+            // Rotate: the oldest is parked, n becomes n + 1, the new one
+            // becomes 0. Folders numbered above the count, left from a larger
+            // one, stay.
+            RenameLog renames;
+            QString parked;
+            if (rotatesOut) {
+                parked = freeTempName(rotation.left(rotation.size() - 3), QStringLiteral("old"));
+                if (!renames.rename(oldest, parked)) {
+                    parked.clear();
+                }
+            }
+            for (int n = count - 2; n >= 0; --n) {
+                renames.rename(rotation + QString::number(n), rotation + QString::number(n + 1));
+            }
+            if (!renames.rename(temp, newest)) {
+                renames.undo();
+                CDataFile::removeDir(temp, nullptr, nullptr);
+                return false;
+            }
+            if (!parked.isEmpty()) {
+                work.step(copied, removalShare(copied));
+                removeTreeHere(parked, work);
+            }
+            return true;
+        },
+        settings, nullptr, StaticTranslate::t(QStringLiteral("Backing up database...")));
+    if (!written) {
         showError(settings, "Can't create Backup!");
-        return false;
     }
-
-    // Rotate: the oldest is parked, n becomes n + 1, the new one becomes 0.
-    // Folders numbered above the count, left from a larger one, stay.
-    RenameLog renames;
-    const QString oldest = rotation + QString::number(count - 1);
-    QString parked;
-    if (QFileInfo::exists(oldest)) {
-        parked = freeTempName(rotation.left(rotation.size() - 3), QStringLiteral("old"));
-        if (!renames.rename(oldest, parked)) {
-            parked.clear();
-        }
-    }
-    for (int n = count - 2; n >= 0; --n) {
-        renames.rename(rotation + QString::number(n), rotation + QString::number(n + 1));
-    }
-    if (!renames.rename(temp, newest)) {
-        renames.undo();
-        removeDir(temp, nullptr, nullptr);
-        showError(settings, "Can't create Backup!");
-        return false;
-    }
-    if (!parked.isEmpty()) {
-        removeDir(parked, nullptr, nullptr);
-    }
-    return true;
+    return written;
 }
 
 QString CDataFile::manualBackupName(const QString& baseName, qint64 seconds) {

@@ -9,6 +9,7 @@
 #include "settings/StaticTranslate.h"
 #include "widgets/CProgressDialog.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -31,56 +33,6 @@ constexpr int kHeaderPreviewIconSide = 96;
 const QStringList kPictureSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                       QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("tif"),
                                       QStringLiteral("tiff")};
-
-// The modal progress window of a tree copy or removal; only the top level of
-// a tree shows one, and it closes on every way out.
-class TreeProgress {
-public:
-    TreeProgress(CAppSettings* settings, QWidget* parent, const QString& label) {
-        if (!settings) {
-            return;
-        }
-        m_dialog = new CProgressDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-        m_dialog->setModal(true);
-        if (settings->style) {
-            m_dialog->setStyleSheet(settings->style->dialogSheet + settings->style->progressBarSheet);
-        }
-        m_dialog->setRange(0, 101);
-        m_dialog->hideCancelButton();
-        m_dialog->setLabelText(label);
-        m_dialog->setValue(0.0);
-        m_dialog->show();
-        // Let it paint before the work starts.
-        CDataFile::pause(100);
-    }
-    ~TreeProgress() {
-        if (m_dialog) {
-            m_dialog->close();
-        }
-    }
-    TreeProgress(const TreeProgress&) = delete;
-    TreeProgress& operator=(const TreeProgress&) = delete;
-
-    void reset(int entries) {
-        m_value = 0.0;
-        m_step = entries > 0 ? 100.0 / entries : 0.0;
-        if (m_dialog) {
-            m_dialog->setValue(m_value);
-        }
-    }
-    void advance() {
-        m_value += m_step;
-        if (m_dialog) {
-            m_dialog->setValueWait(m_value, 1);
-        }
-    }
-
-private:
-    QPointer<CProgressDialog> m_dialog;
-    double m_value = 0.0;
-    double m_step = 0.0;
-};
 
 // The canonical form of a path that may not exist yet: the canonical path of
 // its nearest existing ancestor with the rest appended.
@@ -219,8 +171,29 @@ bool CDataFile::rmDir(const QString& path) {
     return QDir(root.absolutePath()).rmdir(root.fileName());
 }
 
-bool CDataFile::removeDir(const QString& path, CAppSettings* settings, QWidget* parent) {
-    TreeProgress progress(settings, parent, StaticTranslate::t(QStringLiteral("Remove")) + QStringLiteral("..."));
+namespace {
+
+// Work that runs where it is called: never cancelled, its progress unheard.
+class HereWork : public hxplatform::DiskWriter::Work {
+public:
+    bool cancelled() const override { return false; }
+    void progress(qint64, qint64) override {}
+};
+
+// The entries below a folder, each counted once, links not followed.
+qint64 treeEntries(const QString& path) {
+    qint64 sum = 0;
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        sum += 1 + (entry.isDir() && !entry.isSymLink() ? treeEntries(entry.absoluteFilePath()) : 0);
+    }
+    return sum;
+}
+
+// Removes a folder tree with everything in it, telling work each entry
+// removed out of total.
+bool removeTreeLevel(const QString& path, hxplatform::DiskWriter::Work* work, qint64& done, qint64 total) {
     const QFileInfo root(path);
     if (root.isSymLink()) {
         return QFile::remove(path); // the link goes, never what it points to
@@ -232,23 +205,179 @@ bool CDataFile::removeDir(const QString& path, CAppSettings* settings, QWidget* 
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                           QDir::DirsFirst | QDir::Name);
-    progress.reset(entries.size());
     for (const QFileInfo& entry : entries) {
-        const bool removed = entry.isDir() && !entry.isSymLink() ? removeDir(entry.absoluteFilePath(), nullptr, nullptr)
-                                                                 : QFile::remove(entry.absoluteFilePath());
+        const bool removed = entry.isDir() && !entry.isSymLink()
+                                 ? removeTreeLevel(entry.absoluteFilePath(), work, done, total)
+                                 : QFile::remove(entry.absoluteFilePath());
         if (!removed) {
             return false;
         }
-        progress.advance();
+        if (work) {
+            work->progress(++done, total);
+        }
     }
     return QDir(root.absolutePath()).rmdir(root.fileName());
 }
 
+bool removeTree(const QString& path, hxplatform::DiskWriter::Work* work) {
+    qint64 done = 0;
+    const qint64 total = work && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? treeEntries(path) : 0;
+    return removeTreeLevel(path, work, done, total);
+}
+
+} // namespace
+
+bool CDataFile::removeTreeHere(const QString& path, hxplatform::DiskWriter::Work& work) {
+    return removeTree(path, &work);
+}
+
+bool CDataFile::removeDir(const QString& path, CAppSettings* settings, QWidget* parent) {
+    if (!settings) {
+        return removeTree(path, nullptr);
+    }
+    return runAside([&path](hxplatform::DiskWriter::Work& work, QString*) { return removeTree(path, &work); },
+                    settings, parent, StaticTranslate::t(QStringLiteral("Remove")) + QStringLiteral("..."));
+}
+
+bool CDataFile::runAside(const AsideWork& work, CAppSettings* settings, QWidget* parent, const QString& label,
+                         QString* error) {
+    QString ignored;
+    QString* why = error ? error : &ignored;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        HereWork here;
+        return work(here, why);
+    }
+    QPointer<CProgressDialog> box;
+    if (settings && qobject_cast<QApplication*>(app)) {
+        box = new CProgressDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(true);
+        if (settings->style) {
+            box->setStyleSheet(settings->style->dialogSheet + settings->style->progressBarSheet);
+        }
+        box->setRange(0, 101);
+        box->hideCancelButton();
+        box->setLabelText(label);
+        box->setValue(0.0);
+        box->show();
+    }
+    struct Answer {
+        bool done = false;
+        bool ok = false;
+        QString error;
+    };
+    auto answer = std::make_shared<Answer>();
+    const AsideWork job = work;
+    hxplatform::DiskWriter::shared()->run(
+        [job, answer](hxplatform::DiskWriter::Work& running, QString* failure) {
+            const bool ok = job(running, failure);
+            answer->ok = ok; // read only after the answer below arrived
+            return ok;
+        },
+        nullptr,
+        [answer](const hxplatform::DiskOutcome& outcome) {
+            answer->ok = answer->ok && outcome.ok;
+            answer->error = outcome.errorString;
+            answer->done = true;
+        },
+        [box](qint64 done, qint64 total) {
+            if (box && total > 0) {
+                box->setValue(100.0 * double(done) / double(total));
+            }
+        });
+    {
+        // The window draws and the box moves; what the user does meanwhile
+        // waits until the work is done.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        while (!answer->done) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (box) {
+        box->close();
+    }
+    *why = answer->error;
+    return answer->ok;
+}
+
 namespace {
+
+// Bytes done and in all over one tree copy.
+struct CopyCount {
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// Whether a link below the tree's top is copied: only a link to a file that
+// belongs to the tree, so nothing from outside comes in. A link to a folder
+// is never followed (a link to a parent would copy forever).
+bool linkCopied(const QFileInfo& entry, const QString& root) {
+    const QString target = entry.canonicalFilePath();
+    return entry.isFile() && !target.isEmpty() && isSameOrInside(target, root);
+}
+
+// The bytes a tree copy of `from` copies.
+qint64 treeBytes(const QString& from, const QString& root) {
+    qint64 sum = 0;
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) {
+            sum += linkCopied(entry, root) ? entry.size() : 0;
+        } else if (entry.isDir()) {
+            sum += treeBytes(entry.absoluteFilePath(), root);
+        } else if (entry.isFile()) {
+            sum += entry.size();
+        }
+    }
+    return sum;
+}
+
+// Copies one file in large pieces, telling work the bytes as they go; a
+// copy that fails or is cancelled is removed.
+bool copyFileInPieces(const QString& from, const QString& to, hxplatform::DiskWriter::Work& work, CopyCount& count) {
+    QFile source(from);
+    QFile target(to);
+    if (target.exists() || !source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QByteArray piece(int(hxplatform::DiskWriter::kPieceBytes), Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        if (work.cancelled()) {
+            ok = false;
+            break;
+        }
+        const qint64 n = source.read(piece.data(), piece.size());
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (target.write(piece.constData(), n) != n) {
+            ok = false;
+            break;
+        }
+        count.done += n;
+        work.progress(count.done, count.total);
+    }
+    target.close();
+    if (!ok || target.error() != QFileDevice::NoError) {
+        QFile::remove(to);
+        return false;
+    }
+    target.setPermissions(source.permissions());
+    return true;
+}
 
 // One level of a tree copy: `to` is cleared and made, then every visible
 // entry of `from` copied. `root` is the canonical path of the tree's top.
-bool copyTreeLevel(const QString& from, const QString& to, const QString& root, TreeProgress* progress) {
+bool copyTreeLevel(const QString& from, const QString& to, const QString& root, hxplatform::DiskWriter::Work& work,
+                   CopyCount& count) {
     CDataFile::rmDir(to);
     const QFileInfo destination(to);
     if (!QDir(destination.absolutePath()).mkdir(destination.fileName()) && !destination.exists()) {
@@ -256,33 +385,26 @@ bool copyTreeLevel(const QString& from, const QString& to, const QString& root, 
     }
     const QFileInfoList entries =
         QDir(from).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    if (progress) {
-        progress->reset(entries.size());
-    }
     for (const QFileInfo& entry : entries) {
+        if (work.cancelled()) {
+            return false;
+        }
         const QString sourcePath = from + QLatin1Char('/') + entry.fileName();
         const QString targetPath = to + QLatin1Char('/') + entry.fileName();
         bool copied = true;
         if (entry.isSymLink()) {
-            // A link to a folder is never followed (a link to a parent would
-            // copy forever); a link to a file is copied as that file only when
-            // the file belongs to the tree, so nothing from outside comes in.
-            const QString target = entry.canonicalFilePath();
-            if (entry.isFile() && !target.isEmpty() && isSameOrInside(target, root)) {
-                copied = QFile::copy(sourcePath, targetPath);
+            if (linkCopied(entry, root)) {
+                copied = copyFileInPieces(sourcePath, targetPath, work, count);
             } else {
                 qDebug().noquote() << "tree copy: link left out:" << sourcePath;
             }
         } else if (entry.isDir()) {
-            copied = copyTreeLevel(sourcePath, targetPath, root, nullptr);
+            copied = copyTreeLevel(sourcePath, targetPath, root, work, count);
         } else if (entry.isFile()) {
-            copied = QFile::copy(sourcePath, targetPath);
+            copied = copyFileInPieces(sourcePath, targetPath, work, count);
         }
         if (!copied) {
             return false;
-        }
-        if (progress) {
-            progress->advance();
         }
     }
     return true;
@@ -290,7 +412,7 @@ bool copyTreeLevel(const QString& from, const QString& to, const QString& root, 
 
 } // namespace
 
-bool CDataFile::cpDir(const QString& from, const QString& to, CAppSettings* settings, QWidget* parent) {
+bool CDataFile::copyTreeHere(const QString& from, const QString& to, hxplatform::DiskWriter::Work& work) {
     // Clearing a destination that is, holds or lies inside the source would
     // destroy what is being copied.
     const QString source = canonicalOrPlanned(from);
@@ -298,9 +420,22 @@ bool CDataFile::cpDir(const QString& from, const QString& to, CAppSettings* sett
     if (isSameOrInside(target, source) || isSameOrInside(source, target)) {
         return false;
     }
+    CopyCount count;
+    count.total = treeBytes(from, source);
+    work.progress(0, count.total);
+    return copyTreeLevel(from, to, source, work, count);
+}
 
-    TreeProgress progress(settings, parent, StaticTranslate::t(QStringLiteral("Copying")) + QStringLiteral("..."));
-    return copyTreeLevel(from, to, source, &progress);
+bool CDataFile::copyFileHere(const QString& from, const QString& to, hxplatform::DiskWriter::Work& work) {
+    CopyCount count;
+    count.total = QFileInfo(from).size();
+    QFile::remove(to);
+    return copyFileInPieces(from, to, work, count) && QFileInfo(to).size() == QFileInfo(from).size();
+}
+
+bool CDataFile::cpDir(const QString& from, const QString& to, CAppSettings* settings, QWidget* parent) {
+    return runAside([&](hxplatform::DiskWriter::Work& work, QString*) { return copyTreeHere(from, to, work); },
+                    settings, parent, StaticTranslate::t(QStringLiteral("Copying")) + QStringLiteral("..."));
 }
 
 void CDataFile::pause(int ms) {

@@ -215,6 +215,7 @@ public:
     void ensureForm();
     int editedItemKey = -1; // run-time key of the item last opened for editing
     int lastShownItemIndex = -1; // record index last shown by a current-item change
+    QString backupAfterOpen;     // the file whose day's backup follows the open, when one is due
     bool formPending = false;    // an open left the entry form to be made after its first item's page
     int formRound = 0;           // counts the opens, so a late timer of an earlier one does nothing
 

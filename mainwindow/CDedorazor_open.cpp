@@ -14,6 +14,7 @@
 #include "settings/CAppStyle.h"
 #include "settings/FileFunctions.h"
 #include "settings/StaticTranslate.h"
+#include "sync/BackupCommands.h"
 #include "views/CCategoryList.h"
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
@@ -310,6 +311,18 @@ void CDedorazor::endOpenDoc() {
                 createEdlg();
                 // The user may be at work in the window by now: the focus stays.
                 updateControlStatus(false, true);
+            }
+        });
+    }
+    // The collection shows at once; the day's backup, with its box, follows,
+    // and only while the same collection is still open.
+    if (!backupAfterOpen.isEmpty()) {
+        const QString opened = backupAfterOpen;
+        backupAfterOpen.clear();
+        QTimer::singleShot(0, this, [this, opened] {
+            if (!datafile->isDocEmpty() &&
+                datafile->getCFilePath() + QLatin1Char('/') + datafile->getCFileName() == opened) {
+                backupAfterOpening(datafile, settings, this);
             }
         });
     }

@@ -518,9 +518,31 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
     // The image folders follow the rule loading and saving use (base name up
     // to the first dot), so a copy's pictures are where the copy looks.
     // A copy without its pictures is not written: the open database stays.
-    bool imagesReady = QDir().mkpath(imageFolder);
-    if (imagesReady && !isTemplate && QFileInfo(sourceImages).isDir()) {
-        imagesReady = CDataFile::cpDir(sourceImages, imageFolder, nullptr, nullptr);
+    bool imagesReady = true;
+    if (!isTemplate && QFileInfo(sourceImages).isDir()) {
+        // The pictures are copied aside, with the box moving by the bytes,
+        // under a name the program never opens; they take the copy's name
+        // only once whole, and a failed copy leaves nothing behind.
+        imagesReady = CDataFile::runAside(
+            [&](hxplatform::DiskWriter::Work& work, QString*) {
+                QString temp;
+                do {
+                    temp = imageFolder + QStringLiteral(".copying-") +
+                           QString::number(QRandomGenerator::global()->generate(), 36);
+                } while (QFileInfo::exists(temp) || QFileInfo(temp).isSymLink());
+                if (!CDataFile::copyTreeHere(sourceImages, temp, work)) {
+                    CDataFile::removeDir(temp, nullptr, nullptr);
+                    return false;
+                }
+                if (!CDataFile::removeDir(imageFolder, nullptr, nullptr) || !QDir().rename(temp, imageFolder)) {
+                    CDataFile::removeDir(temp, nullptr, nullptr);
+                    return false;
+                }
+                return true;
+            },
+            settings, this, t("Copying") + QStringLiteral("..."));
+    } else {
+        imagesReady = QDir().mkpath(imageFolder);
     }
     if (!imagesReady) {
         pStatusWidget->updateLastStatus(text + t("failed"));

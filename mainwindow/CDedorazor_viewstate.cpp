@@ -9,7 +9,6 @@
 #include "images/CStorage.h"
 #include "preview/CItemPreview.h"
 #include "preview/PreviewFaces.h"
-#include "sync/BackupCommands.h"
 #include "views/CCategoryList.h"
 #include "views/CCustomHeaderView.h"
 #include "views/CDataGridView.h"
@@ -136,7 +135,8 @@ void CDedorazor::restoreViewState() {
         }
     }
 
-    backupAfterOpening(datafile, settings, this);
+    // The day's backup follows once the open is over (endOpenDoc).
+    backupAfterOpen = datafile->getCFilePath() + QLatin1Char('/') + datafile->getCFileName();
 
     if (prop(datafile, "dataViewer") == QLatin1String("Thumb")) {
         OnList();

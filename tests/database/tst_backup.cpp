@@ -8,9 +8,12 @@
 #include "tests/database/RecordingImageStore.h"
 
 #include "database/CDataFile.h"
+#include "platform/DiskWriter.h"
 #include "settings/CAppSettings.h"
 
 #include <QDateTime>
+#include <QSemaphore>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <sys/time.h>
@@ -190,6 +193,45 @@ private slots:
                  (QStringList{"Coins.hx0", "Coins.hx1", "Coins.hx2"}));
         QCOMPARE(QDir(deep + "/Coins.hx0/Coins").entryList(QDir::Files), QStringList{"m0"});
         QCOMPARE(QDir(deep + "/Coins.hx2/Coins").entryList(QDir::Files), QStringList{"m2"});
+    }
+
+    // Backups are written by the writer aside from the window: the window's
+    // events run while the copy is held, and nothing of the backup is in
+    // place until it is whole.
+    void backupIsWrittenAside_data() {
+        QTest::addColumn<bool>("manual");
+        QTest::addRow("the day's backup") << false;
+        QTest::addRow("Backup now") << true;
+    }
+    void backupIsWrittenAside() {
+        QFETCH(bool, manual);
+        makeBackup("Coins.hx0", "m0");
+        makeBackup("Coins.hx2", "m2");
+        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+        QSemaphore go;
+        // Held until the window lets it go; at worst ten seconds, so the
+        // code before fails instead of hanging.
+        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
+        bool turned = false;
+        QStringList during;
+        QTimer::singleShot(0, [&] {
+            turned = true;
+            during = QDir(manual ? path("manual") : backups()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            go.release(1000);
+        });
+        const bool written = manual ? f->df->manualBackup(path("manual")) : f->df->doBackup();
+        writer->setBeforeRequestHook({});
+        QVERIFY2(turned, "the window's events did not run while the backup was written");
+        QVERIFY(written);
+        QCOMPARE(during, manual ? QStringList() : (QStringList{"Coins.hx0", "Coins.hx2"}));
+        if (manual) {
+            QCOMPARE(QDir(path("manual")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        } else {
+            QCOMPARE(QDir(backups()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                     (QStringList{"Coins.hx0", "Coins.hx1"}));
+            QCOMPARE(markerOf("Coins.hx0"), QString("img00000001.jpg"));
+            QCOMPARE(markerOf("Coins.hx1"), QString("m0"));
+        }
     }
 
     void manualBackupName() {

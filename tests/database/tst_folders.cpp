@@ -20,6 +20,19 @@
 
 using namespace folderfixtures;
 
+namespace {
+
+// The progress a copy or a removal tells; it may stop the work after some.
+class RecordingWork : public hxplatform::DiskWriter::Work {
+public:
+    bool cancelled() const override { return cancelAfter >= 0 && told.size() >= cancelAfter; }
+    void progress(qint64 done, qint64 total) override { told.append(qMakePair(done, total)); }
+    QList<QPair<qint64, qint64>> told;
+    int cancelAfter = -1;
+};
+
+} // namespace
+
 class TestFolders : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -155,6 +168,44 @@ private slots:
         QFile::setPermissions(path("from/b.jpg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(!copied);
         QVERIFY(QFileInfo::exists(path("to/a.jpg")));
+    }
+
+    // The copy tells its bytes as they go, within a large file too; the box
+    // moves by them. A copy stopped part-way removes the file it was writing.
+    void copyTellsItsBytes() {
+        const QByteArray large(int(3 * hxplatform::DiskWriter::kPieceBytes + 5), 'x');
+        writeFile(path("from/large.jpg"), large);
+        writeFile(path("from/sub/small.jpg"), "small");
+        RecordingWork work;
+        QVERIFY(CDataFile::copyTreeHere(path("from"), path("to"), work));
+        const qint64 total = large.size() + 5;
+        QVERIFY(!work.told.isEmpty());
+        QCOMPARE(work.told.last(), qMakePair(total, total));
+        int within = 0;
+        for (int i = 1; i < work.told.size(); ++i) {
+            QVERIFY(work.told.at(i).first >= work.told.at(i - 1).first);
+            QCOMPARE(work.told.at(i).second, total);
+            within += work.told.at(i).first > 0 && work.told.at(i).first < large.size() ? 1 : 0;
+        }
+        QVERIFY2(within >= 2, "the bytes of the large file were not told as they were copied");
+        QCOMPARE(readAll(path("to/large.jpg")), large);
+
+        RecordingWork stopped;
+        stopped.cancelAfter = 2;
+        QVERIFY(!CDataFile::copyTreeHere(path("from"), path("stopped"), stopped));
+        QVERIFY(!QFileInfo::exists(path("stopped/large.jpg")));
+    }
+
+    // A removal tells each entry it removed, folders' entries too.
+    void removalTellsEachEntry() {
+        for (int i = 0; i < 5; ++i) {
+            writeFile(path(QString("tree/sub/%1.jpg").arg(i)));
+        }
+        RecordingWork work;
+        QVERIFY(CDataFile::removeTreeHere(path("tree"), work));
+        QVERIFY(!QFileInfo::exists(path("tree")));
+        QCOMPARE(work.told.size(), 6);
+        QCOMPARE(work.told.last(), qMakePair(qint64(6), qint64(6)));
     }
 
     // Links in a copied tree: one to a file inside the tree is copied as that

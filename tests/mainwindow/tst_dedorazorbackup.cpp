@@ -183,7 +183,7 @@ private slots:
         content.settings->backupFolder = dir.filePath("backups/");
         content.settings->databases = QStringList{dir.filePath("Coins.hx")};
         openFile(content, dir.filePath("Coins.hx"));
-        QCOMPARE(subfolders(dir.filePath("backups")), QStringList{"Coins.hx0"});
+        QTRY_COMPARE(subfolders(dir.filePath("backups")), QStringList{"Coins.hx0"});
         const int records = content.datafile->doc.records.size();
         content.datafile->doc.docName = "Changed";
         content.OnSaveDoc();
@@ -257,15 +257,18 @@ private slots:
         };
         openFile(content, dir.filePath("Coins.hx"));
         QVERIFY(!content.datafile->isDocEmpty());
+        // The collection shows at once; the backup follows.
+        QVERIFY2(!QFileInfo::exists(dir.filePath("backups/Coins.hx0")), "the open waited for the day's backup");
+        QTRY_COMPARE(subfolders(dir.filePath("backups")), QStringList{"Coins.hx0"});
         QTEST(boxes.texts, "boxes");
         QCOMPARE(content.settings->backupFolder, dir.filePath("backups/"));
-        QCOMPARE(subfolders(dir.filePath("backups")), QStringList{"Coins.hx0"});
         QCOMPARE(readAll(dir.filePath("backups/Coins.hx0/Coins.hx")), readAll(dir.filePath("Coins.hx")));
         QCOMPARE(QDir(dir.filePath("backups/Coins.hx0/Coins")).entryList(QDir::Files),
                  QDir(dir.filePath("Coins")).entryList(QDir::Files));
 
         boxes.texts.clear();
         openFile(content, dir.filePath("Coins.hx"));
+        QTest::qWait(100);
         QCOMPARE(boxes.texts, QStringList());
         QCOMPARE(subfolders(dir.filePath("backups")), QStringList{"Coins.hx0"});
     }

@@ -669,6 +669,70 @@ private slots:
         }
     }
 
+    // "Save As" copies the pictures aside: the window's events run while the
+    // copy is held, and the copy's picture folder takes its name only once
+    // whole.
+    void saveAsCopiesThePicturesAside() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openSaveDatabase(content, dir.filePath("db"), "copied");
+        QVERIFY(QDir().mkpath(dir.filePath("db/Coins/sub")));
+        writeDatedFile(dir.filePath("db/Coins/1.jpg"), "picture", QDateTime::currentMSecsSinceEpoch());
+        writeDatedFile(dir.filePath("db/Coins/sub/2.jpg"), "second", QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(content.saveDocument(false));
+        content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath("Copy"); });
+        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+        QSemaphore go;
+        // Held until the window lets it go; at worst ten seconds, so the
+        // code before fails instead of hanging.
+        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
+        bool turned = false;
+        bool picturesDuring = true;
+        QTimer::singleShot(0, &content, [&] {
+            turned = true;
+            picturesDuring = QFileInfo::exists(dir.filePath("Copy/Copy/1.jpg"));
+            go.release(1000);
+        });
+        content.OnSaveCopy();
+        writer->setBeforeRequestHook({});
+        QVERIFY2(turned, "the window's events did not run during Save As");
+        QVERIFY2(!picturesDuring, "the pictures were copied before the window's events ran");
+        QCOMPARE(readSavedFile(dir.filePath("Copy/Copy/1.jpg")), QByteArray("picture"));
+        QCOMPARE(readSavedFile(dir.filePath("Copy/Copy/sub/2.jpg")), QByteArray("second"));
+        QCOMPARE(recordText(dir.filePath("Copy/Copy.hx")), QString("copied"));
+        QCOMPARE(QDir(dir.filePath("Copy")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 (QStringList{"Copy", "Copy.hx"}));
+    }
+
+    // A picture that cannot be copied (its name too long at the target) is
+    // told as before, and nothing of the copy is left under its name.
+    void failedPictureCopyLeavesNoCopy() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openSaveDatabase(content, dir.filePath("db"), "copied");
+        QVERIFY(QDir().mkpath(dir.filePath("db/Coins")));
+        writeDatedFile(dir.filePath("db/Coins/1.jpg"), "picture", QDateTime::currentMSecsSinceEpoch());
+        writeDatedFile(dir.filePath("db/Coins/") + QString(250, QLatin1Char('L')) + ".jpg", "long",
+                       QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(content.saveDocument(false));
+        QString deep = dir.filePath("deep");
+        while (deep.size() < 3880 - 201) {
+            deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+        }
+        deep += QLatin1Char('/') + QString(3880 - deep.size() - 1, QLatin1Char('e'));
+        QVERIFY(QDir().mkpath(deep));
+        QStringList boxes;
+        content.setInfoFunction([&](const QString& text, const QString&) { boxes << text; });
+        content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return deep + "/Copy"; });
+        content.OnSaveCopy();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith("Can't copy images!"), qPrintable(boxes.first()));
+        QCOMPARE(QDir(deep + "/Copy").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(content.datafile->getCFilePath(), dir.filePath("db"));
+        QCOMPARE(readSavedFile(dir.filePath("db/Coins/1.jpg")), QByteArray("picture"));
+    }
+
     void cancelledSaveAsChangesNothing() {
         QTemporaryDir dir;
         CDedorazor content(nullptr);
