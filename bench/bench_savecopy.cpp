@@ -2,10 +2,24 @@
 // its image folder, through the main window's command: the checks of the
 // target, the image copy and the save. Baseline in the same run: the plain
 // save of the same database (saveDocument) plus a copy of the image folder
-// with one QFile::copy per file. Counters: both times and their ratio.
+// with one QFile::copy per file. Counters: both times and their ratio, the
+// window's longest gap and the longest time the progress box stood still
+// while shown, on the ordinary disk and on the slowed one ("slowed_").
+//
+// "Backup now" and the day's rotating backup (two kept, so each one removes
+// the oldest with its 1,000 pictures) of the 10,000-record database with
+// 1,000 pictures. Baseline in the same run: the database file and the
+// pictures copied with QFile::copy on the window's thread, as the backup did
+// before. The same counters.
 #include "bench/BenchData.h"
+#include "bench/SlowDisk.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
+#include "settings/CAppSettings.h"
+#include "tests/common/HxMainThreadGaps.h"
+#include "widgets/CProgressDialog.h"
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +29,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,6 +53,47 @@ void writePictures(const QString& folder) {
         file.write(bytes);
     }
 }
+
+// The longest time a shown progress box stood still, looked at every 10 ms.
+class BoxWatch {
+public:
+    BoxWatch() {
+        m_clock.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start();
+    }
+    qint64 longestStillMs() const { return m_longest; }
+
+private:
+    void look() {
+        const qint64 now = m_clock.elapsed();
+        CProgressDialog* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<CProgressDialog*>(window); found && found->isVisible()) {
+                box = found;
+            }
+        }
+        if (!box) {
+            m_since = -1;
+            return;
+        }
+        const double value = box->getDoubleValue();
+        if (m_since < 0 || box != m_box || value != m_value) {
+            m_box = box;
+            m_value = value;
+            m_since = now;
+        }
+        m_longest = qMax(m_longest, now - m_since);
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    CProgressDialog* m_box = nullptr;
+    double m_value = -1;
+    qint64 m_since = -1;
+    qint64 m_longest = 0;
+};
 
 double plainFolderCopy(const QString& from, const QString& to) {
     QElapsedTimer timer;
@@ -72,6 +128,8 @@ void BM_SaveAsWithImages(benchmark::State& state) {
     }
     double copySeconds = 0;
     double baselineSeconds = 0;
+    qint64 longestGap = 0;
+    qint64 longestStill = 0;
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -81,7 +139,14 @@ void BM_SaveAsWithImages(benchmark::State& state) {
         content->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return name; });
         QElapsedTimer timer;
         timer.start();
-        content->OnSaveCopy(false);
+        {
+            hxtest::MainThreadGaps gaps;
+            BoxWatch box;
+            content->OnSaveCopy(false);
+            QCoreApplication::processEvents();
+            longestGap = qMax(longestGap, gaps.longestMs());
+            longestStill = qMax(longestStill, box.longestStillMs());
+        }
         copySeconds += double(timer.nsecsElapsed()) / 1e9;
         if (content->datafile->getCFilePath() != name) {
             state.SkipWithError("Save As failed");
@@ -103,10 +168,109 @@ void BM_SaveAsWithImages(benchmark::State& state) {
     state.counters["save_as_ms"] = copySeconds * 1000 / n;
     state.counters["save_plus_copy_ms"] = baselineSeconds * 1000 / n;
     state.counters["ratio_to_save_plus_copy"] = baselineSeconds > 0 ? copySeconds / baselineSeconds : 0;
+    // Targets on the slowed disk: a gap within 100 ms, the box never still
+    // for a second while the pictures are copied.
+    state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["box_still_ms"] = double(longestStill);
     content.reset();
+    if (!bench::onSlowedDisk()) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_SaveAsWithImages/"));
+    }
+}
+
+void BM_BackupWithImages(benchmark::State& state) {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    const bool rotating = state.range(0) == 1;
+    QString error;
+    const QString sample = bench::databasePath(10000, &error);
+    if (sample.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString name = QStringLiteral("Bench10000.hx");
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    QDir().mkpath(source);
+    QFile::copy(sample, source + QLatin1Char('/') + name);
+    writePictures(source + QStringLiteral("/Bench10000"));
+    auto content = std::make_unique<CDedorazor>(nullptr);
+    content->setInfoFunction([](const QString&, const QString&) {});
+    content->datafile->setCFilePath(source);
+    content->datafile->setCFileName(name);
+    if (!content->loadDocument(false)) {
+        state.SkipWithError("the benchmark database does not load");
+        return;
+    }
+    CDataFile* data = content->datafile;
+    data->settings->backupCount = 2;
+    data->settings->backupFolder = dir.filePath(QStringLiteral("backups/"));
+    if (rotating) {
+        // Two kept already: each backup from now on removes the oldest.
+        for (int i = 0; i < 2; ++i) {
+            if (!data->doBackup()) {
+                state.SkipWithError("the first backups failed");
+                return;
+            }
+        }
+    }
+    double backupSeconds = 0;
+    double baselineSeconds = 0;
+    qint64 longestGap = 0;
+    qint64 longestStill = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        QElapsedTimer timer;
+        timer.start();
+        bool written = false;
+        {
+            hxtest::MainThreadGaps gaps;
+            BoxWatch box;
+            written = rotating ? data->doBackup() : data->manualBackup(dir.filePath(QStringLiteral("manual")));
+            QCoreApplication::processEvents();
+            longestGap = qMax(longestGap, gaps.longestMs());
+            longestStill = qMax(longestStill, box.longestStillMs());
+        }
+        backupSeconds += double(timer.nsecsElapsed()) / 1e9;
+        if (!written) {
+            state.SkipWithError("the backup failed");
+            return;
+        }
+
+        state.PauseTiming();
+        // Baseline: the file and the pictures copied on this thread.
+        const QString plain = dir.filePath(QStringLiteral("plain%1").arg(round));
+        QElapsedTimer copy;
+        copy.start();
+        QDir().mkpath(plain);
+        QFile::copy(source + QLatin1Char('/') + name, plain + QLatin1Char('/') + name);
+        baselineSeconds += double(copy.nsecsElapsed()) / 1e9;
+        baselineSeconds += plainFolderCopy(source + QStringLiteral("/Bench10000"), plain + QStringLiteral("/Bench10000"));
+        QDir(plain).removeRecursively();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["backup_ms"] = backupSeconds * 1000 / n;
+    state.counters["plain_copy_ms"] = baselineSeconds * 1000 / n;
+    state.counters["ratio_to_plain_copy"] = baselineSeconds > 0 ? backupSeconds / baselineSeconds : 0;
+    // Targets on the slowed disk: a gap within 100 ms, the box never still
+    // for a second.
+    state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["box_still_ms"] = double(longestStill);
+    content.reset();
+    if (!bench::onSlowedDisk()) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_BackupWithImages/rotating:%1/").arg(state.range(0)));
+    }
 }
 
 
-BENCHMARK(BM_SaveAsWithImages)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One round on the slowed disk, where a round takes tens of seconds.
+BENCHMARK(BM_SaveAsWithImages)->Unit(benchmark::kMillisecond)->Iterations(bench::onSlowedDisk() ? 1 : 3);
+BENCHMARK(BM_BackupWithImages)
+    ->ArgName("rotating")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::onSlowedDisk() ? 1 : 3);
 
 } // namespace bench_savecopy
