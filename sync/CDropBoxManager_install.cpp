@@ -231,6 +231,9 @@ bool CDropBoxManager::syncNewDB(QString path, QString dbName, QString foolPath, 
         return fail(plan, syncinstall::Phase::Backup);
     }
     dropboxFile->closeSending(QString(), QString());
+    // The files the reader handed to the writer are on disk before the work
+    // folder is installed or removed.
+    reader.awaitWrites();
     if (dropboxFile->aborted || reader.unreadBytes() > 0 || !reader.complete()) {
         if (!dropboxFile->aborted && reader.unreadBytes() > 0) {
             corruptionReported = true;

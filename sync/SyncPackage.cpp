@@ -1,10 +1,14 @@
 #include "sync/SyncPackage.h"
 
+#include "platform/DiskWriter.h"
+
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QFile>
+#include <QThread>
 #include <QVariant>
 
 namespace syncpackage {
@@ -18,6 +22,10 @@ QDataStream& prepared(QDataStream& stream) {
     stream.setByteOrder(QDataStream::BigEndian);
     return stream;
 }
+
+// What the reader may have handed to the disk writer and not yet written
+// before it waits for the disk.
+constexpr qint64 kBehindBytes = qint64(64) << 20;
 
 // The reader writes only into a fresh working folder, which is itself the
 // temporary place of an install: a damaged or cut package removes it whole.
@@ -211,6 +219,66 @@ void Reader::reset(bool headOnly) {
     m_entryPath.clear();
     m_baseSize = 0;
     m_error.clear();
+    // The writes of an earlier reading are waited for: nothing of it is
+    // written into the folder of this one.
+    awaitWrites();
+    m_writes = std::make_shared<Writes>();
+}
+
+bool Reader::complete() {
+    awaitWrites();
+    return m_error.isEmpty() && m_state >= EntryPath && m_filesLeft == 0 && m_dbWritten;
+}
+
+void Reader::awaitWrites() {
+    while (m_writes->pending > 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+    writeFailed();
+}
+
+bool Reader::writeFailed() {
+    if (m_writes->failed.isEmpty()) {
+        return false;
+    }
+    if (m_error.isEmpty()) {
+        m_error = m_writes->failed;
+    }
+    return true;
+}
+
+bool Reader::writeAside(const QString& path, const QByteArray& data) {
+    if (writeFailed()) {
+        return false;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        return writeFile(path, data);
+    }
+    hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+    // A download quicker than the disk waits here, the window turning, so
+    // what is held for the disk stays bounded.
+    while (m_writes->pending > 0 && writer->pendingBytes() + data.size() > kBehindBytes) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+    std::shared_ptr<Writes> writes = m_writes;
+    ++writes->pending;
+    writer->run(
+        [path, data](hxplatform::DiskWriter::Work&, QString* error) {
+            if (!writeFile(path, data)) {
+                *error = path;
+                return false;
+            }
+            return true;
+        },
+        nullptr,
+        [writes, path](const hxplatform::DiskOutcome& outcome) {
+            --writes->pending;
+            if (!outcome.ok && writes->failed.isEmpty()) {
+                writes->failed = path;
+            }
+        });
+    return true;
 }
 
 void Reader::setTarget(const QString& folder, const QString& name) {
@@ -296,8 +364,13 @@ Reader::Result Reader::feed(const QByteArray& piece) {
     }
     compact();
     m_buffer.append(piece);
-    const Result result = consume();
+    Result result = consume();
+    if (result == NeedMore && writeFailed()) {
+        result = WriteFailed;
+    }
     if (result != NeedMore) {
+        // A reading that ends leaves its files on disk before it says so.
+        awaitWrites();
         m_finished = result;
     }
     return result;
@@ -391,8 +464,10 @@ bool Reader::saveBaseData() {
         return false;
     }
     const QString path = m_folder + QLatin1Char('/') + m_name + extensionOf(m_dbFileName);
-    if (!QDir().mkpath(m_folder) || !writeFile(path, m_dbContent)) {
-        m_error = path;
+    if (!QDir().mkpath(m_folder) || !writeAside(path, m_dbContent)) {
+        if (m_error.isEmpty()) {
+            m_error = path;
+        }
         return false;
     }
     m_dbContent.clear();
@@ -427,8 +502,10 @@ Reader::Result Reader::saveImage(const QByteArray& data, const QString& path) {
         m_error = corrupted();
         return Corrupted;
     }
-    if (!QDir().mkpath(folder) || !writeFile(target, data)) {
-        m_error = target;
+    if (!QDir().mkpath(folder) || !writeAside(target, data)) {
+        if (m_error.isEmpty()) {
+            m_error = target;
+        }
         return WriteFailed;
     }
     return NeedMore;

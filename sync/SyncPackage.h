@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace syncpackage {
 
@@ -75,7 +76,9 @@ private:
 
 // Reads a package that arrives in pieces of any size and writes the
 // database file to folder/name + extension and the entries into the image
-// folder folder/name. Nothing is written outside folder.
+// folder folder/name. Nothing is written outside folder. The files are
+// written by the program's disk writer, aside from the window; a reading
+// that ends (complete(), or any answer but NeedMore) waits for them first.
 class Reader {
 public:
     enum State { Magic = 0, DbFileName = 1, Database = 2, EntryCount = 3, EntryPath = 4, EntryContent = 5 };
@@ -90,8 +93,13 @@ public:
     void setTarget(const QString& folder, const QString& name);
     Result feed(const QByteArray& piece);
 
-    // True once the whole package has been read and written.
-    bool complete() const { return m_error.isEmpty() && m_state >= EntryPath && m_filesLeft == 0 && m_dbWritten; }
+    // True once the whole package has been read and written: waits, with
+    // the window's events turning and user input held, until every file
+    // handed to the writer is on disk.
+    bool complete();
+    // Waits so until the files handed to the writer are written; a write
+    // that failed becomes the reader's error.
+    void awaitWrites();
     int state() const { return m_state; }
     int filesLeft() const { return m_filesLeft; }
     qint64 unreadBytes() const { return m_buffer.size() - m_pos; }
@@ -111,6 +119,18 @@ private:
     bool saveBaseData();
     bool createSubdir();
     Result saveImage(const QByteArray& data, const QString& path);
+    // Hands a file to the program's disk writer (written here when there is
+    // no application, or off its thread); false once a write has failed.
+    bool writeAside(const QString& path, const QByteArray& data);
+    bool writeFailed();
+
+    // The files handed to the writer and not yet written, and the first
+    // that failed; shared with the writer's answers.
+    struct Writes {
+        int pending = 0;
+        QString failed;
+    };
+    std::shared_ptr<Writes> m_writes = std::make_shared<Writes>();
     void compact();
 
     QByteArray m_buffer;

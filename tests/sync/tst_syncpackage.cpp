@@ -3,12 +3,15 @@
 #include "tests/common/HxTest.h"
 #include "tests/database/FolderFixtures.h"
 
+#include "platform/DiskWriter.h"
 #include "sync/SyncPackage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace folderfixtures;
 using syncpackage::Reader;
@@ -385,6 +388,48 @@ private slots:
                                                      .arg(size)
                                                      .arg(pieces.join("\n  "), whole.join("\n  "))));
         }
+    }
+
+    // The unpacked files are written by the writer aside from the window:
+    // the window's events run while the writer is held, and the reading is
+    // complete only once every file is on disk. A file that cannot be
+    // written ends the reading as before.
+    void filesAreWrittenAside() {
+        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+        QSemaphore go;
+        // Held until the window lets it go; at worst ten seconds, so the
+        // code before fails instead of hanging.
+        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
+        bool turned = false;
+        QStringList during;
+        QTimer::singleShot(0, [&] {
+            turned = true;
+            during = treeOf(path("work"));
+            go.release(1000);
+        });
+        Reader reader;
+        reader.reset(false);
+        reader.setTarget(path("work"), QStringLiteral("w"));
+        const Reader::Result result = reader.feed(handPackage("c.hx", {{"a.jpg", "12345"}, {"b.jpg", "678"}}));
+        const bool complete = reader.complete();
+        writer->setBeforeRequestHook({});
+        QVERIFY2(turned, "the window's events did not run while the files were written");
+        QCOMPARE(during, QStringList{"w/"});
+        QCOMPARE(int(result), int(Reader::NeedMore));
+        QVERIFY(complete);
+        QCOMPARE(readAll(path("work/w.hx")), QByteArray("DATABASE"));
+        QCOMPARE(readAll(path("work/w/a.jpg")), QByteArray("12345"));
+        QCOMPARE(readAll(path("work/w/b.jpg")), QByteArray("678"));
+
+        // A picture whose place is taken by a folder.
+        QDir(path("work")).removeRecursively();
+        QVERIFY(QDir().mkpath(path("work/w/a.jpg")));
+        Reader failing;
+        failing.reset(false);
+        failing.setTarget(path("work"), QStringLiteral("w"));
+        failing.feed(handPackage("c.hx", {{"a.jpg", "12345"}, {"b.jpg", "678"}}));
+        QVERIFY(!failing.complete());
+        QCOMPARE(failing.errorString(), path("work/w/a.jpg"));
     }
 
     void emptyImageFolder() {
