@@ -514,7 +514,8 @@ void CDedorazor::genHTMLReport(bool isSelected) {
     // hundreds of thousands of files), in sight.
     const auto undo = [&] { run.rollback(undoProgress(progress.get())); };
     run.beginIndex();
-    // The index takes the first 30 % of the bar, the item pages the rest.
+    // The index rows take the first 30 % of the bar, the item pages the
+    // rest; the index is placed last, once the pages are on the disk.
     for (int i = 0; i < rows.size(); ++i) {
         run.addIndexRow(rows.at(i));
         if (reportStopped) {
@@ -524,19 +525,11 @@ void CDedorazor::genHTMLReport(bool isSelected) {
         progress->setValueWait(30.0 * (i + 1) / rows.size(), 1);
         QCoreApplication::processEvents();
     }
-    if (!run.writeIndex()) {
-        progress->hide();
-        showReportError();
-        return;
-    }
     run.prepareTemplate(itemPreview);
-    bool failed = false;
     for (int i = 0; i < rows.size(); ++i) {
-        const int written = run.writeItemPage(rows.at(i));
-        if (written == 0) {
+        if (run.writeItemPage(rows.at(i)) == 0) {
             continue;
         }
-        failed = failed || written < 0;
         if (reportStopped) {
             undo();
             return;
@@ -544,8 +537,23 @@ void CDedorazor::genHTMLReport(bool isSelected) {
         progress->setValue(30.0 + 70.0 * (i + 1) / rows.size());
         QCoreApplication::processEvents();
     }
+    const int settled = run.settle([this] { return !reportStopped; });
+    if (settled == 0) {
+        undo();
+        return;
+    }
+    const bool placed = settled > 0 && run.writeIndex();
+    if (reportStopped) {
+        undo();
+        return;
+    }
     progress->hide();
-    if (failed) {
+    if (settled < 0 || !placed) {
+        // Pages that are not on the disk, or no index to name them: no export.
+        run.rollback();
+        showReportError();
+    } else if (run.failed()) {
+        // A page or a thumbnail missing: the export stays, and is told.
         showReportError();
     }
 }

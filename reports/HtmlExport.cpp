@@ -1,6 +1,8 @@
 #include "reports/HtmlExport.h"
 
 #include "database/HtmlMarkup.h"
+#include "platform/BackgroundFile.h"
+#include "platform/DiskWriter.h"
 #include "images/CStorage.h"
 #include "preview/CItemPreview.h"
 #include "preview/ItemHtml.h"
@@ -12,12 +14,13 @@
 #include "views/CDataGridView.h"
 #include "widgets/LocationUrl.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -216,10 +219,65 @@ QString genExportItemHTML(const QString& pageTemplate, CDataFile* db, CDataFile:
 
 // ---- the run ----
 
-HtmlExportRun::HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder)
-    : m_grid(grid), m_db(db), m_storage(storage), m_folder(folder) {}
+HtmlExportRun::HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder,
+                             hxplatform::DiskWriter* writer)
+    : m_grid(grid), m_db(db), m_storage(storage), m_folder(folder),
+      m_writer(writer ? writer : hxplatform::DiskWriter::shared()), m_context(std::make_unique<QObject>()) {}
 
-HtmlExportRun::~HtmlExportRun() = default;
+HtmlExportRun::~HtmlExportRun() {
+    for (const quint64 job : QSet<quint64>(m_outstanding)) {
+        m_writer->cancel(job);
+    }
+}
+
+void HtmlExportRun::writeAside(const QString& path, const QByteArray& bytes) {
+    noteBeforeWrite(path);
+    // No flush of its own: settle() puts the whole export on the disk at once.
+    auto job = std::make_shared<quint64>(0);
+    *job = m_writer->writeFile(path, bytes, hxplatform::DiskWriter::Flush::Later, m_context.get(),
+                               [this, job, path](const hxplatform::DiskOutcome& outcome) {
+                                   m_outstanding.remove(*job);
+                                   if (outcome.ok) {
+                                       noteWritten(path);
+                                   } else if (!outcome.cancelled) {
+                                       qWarning() << "HTML export:" << outcome.errorString;
+                                       m_failed = true;
+                                   }
+                               });
+    m_outstanding.insert(*job);
+}
+
+void HtmlExportRun::awaitWrites() {
+    // Each answer is an event: every turn ends with one at the latest.
+    while (!m_outstanding.isEmpty() || (m_images && m_images->outstanding() > 0)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+int HtmlExportRun::settle(const std::function<bool()>& keepGoing) {
+    while (!m_outstanding.isEmpty() || (m_images && m_images->outstanding() > 0)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (keepGoing && !keepGoing()) {
+            return 0;
+        }
+    }
+    bool answered = false;
+    bool flushed = false;
+    m_writer->flushFolder(m_folder, m_context.get(), [&](const hxplatform::DiskOutcome& outcome) {
+        answered = true;
+        flushed = outcome.ok;
+        if (!outcome.ok) {
+            qWarning() << "HTML export:" << outcome.errorString;
+        }
+    });
+    while (!answered) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!flushed) {
+        return -1;
+    }
+    return keepGoing && !keepGoing() ? 0 : 1;
+}
 
 bool HtmlExportRun::prepareFolders() {
     // Only the names the run writes are looked at (the chosen folder may be
@@ -237,7 +295,7 @@ bool HtmlExportRun::prepareFolders() {
             m_madeFolders.prepend(path);
         }
     }
-    m_images = std::make_unique<Csv::ImageCopier>(m_storage, m_folder + QStringLiteral("/items/images/"));
+    m_images = std::make_unique<Csv::ImageCopier>(m_storage, m_folder + QStringLiteral("/items/images/"), m_writer);
     return true;
 }
 
@@ -272,12 +330,11 @@ void HtmlExportRun::beginIndex() {
     }
     m_index += QStringLiteral("</tr></thead>") + crlf + QStringLiteral("<tbody>");
 
-    const QString path = m_folder + QStringLiteral("/items/images/thumb-noimage.png");
-    noteBeforeWrite(path);
-    QSaveFile file(path);
     const QImage scaled = m_db->noImage.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (file.open(QIODevice::WriteOnly) && scaled.save(&file, "PNG") && file.commit()) {
-        noteWritten(path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (buffer.open(QIODevice::WriteOnly) && scaled.save(&buffer, "PNG")) {
+        writeAside(m_folder + QStringLiteral("/items/images/thumb-noimage.png"), bytes);
     }
 }
 
@@ -295,12 +352,11 @@ QString HtmlExportRun::thumbCell(int row) {
     for (int n = 0; n < thumbs.size(); ++n) {
         const QString name = QStringLiteral("thumb") + QString::number(position) + QString::number(n) +
                              QStringLiteral(".jpg");
-        const QString path = m_folder + QStringLiteral("/items/images/") + name;
-        noteBeforeWrite(path);
-        QSaveFile file(path);
         const QImage scaled = thumbs.at(n).scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (file.open(QIODevice::WriteOnly) && scaled.save(&file, "JPG") && file.commit()) {
-            noteWritten(path);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (buffer.open(QIODevice::WriteOnly) && scaled.save(&buffer, "JPG")) {
+            writeAside(m_folder + QStringLiteral("/items/images/") + name, bytes);
         }
         cell += QStringLiteral("<img src=\"items/images/") + name + QStringLiteral("\" hspace=\"1\" vspace=\"1\" />");
     }
@@ -387,19 +443,27 @@ int HtmlExportRun::writeItemPage(int row) {
     if (position < 0 || !rowKey(m_grid, row, &key)) {
         return 0;
     }
-    const QString page = genExportItemHTML(m_template, m_db, m_db->doc.records.at(position), *m_images);
-    const QString path = m_folder + QStringLiteral("/items/item") + QString::number(key) + QStringLiteral(".html");
-    noteBeforeWrite(path);
-    if (!writeUtf8TextFile(path, page)) {
-        return -1;
+    if (m_writer->pendingBytes() > kAheadBytes) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    noteWritten(path);
-    return 1;
+    const QString page = genExportItemHTML(m_template, m_db, m_db->doc.records.at(position), *m_images);
+    writeAside(m_folder + QStringLiteral("/items/item") + QString::number(key) + QStringLiteral(".html"),
+               page.toUtf8());
+    return m_failed ? -1 : 1;
 }
 
 void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& paced) {
     // An index not yet in place: its temporary file goes with its writer.
     m_indexFile.reset();
+    // The writes not yet made are dropped; one under way may still be put
+    // in place, and its answer notes it for removal.
+    for (const quint64 job : QSet<quint64>(m_outstanding)) {
+        m_writer->cancel(job);
+    }
+    if (m_images) {
+        m_images->cancel();
+    }
+    awaitWrites();
     // A removal takes from microseconds to milliseconds by the disk and its
     // load, so the caller's turns are spaced by time as well as by count.
     QElapsedTimer sinceTurn;
@@ -422,13 +486,20 @@ void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& 
         }
     }
     const QSet<QString> written = std::exchange(m_written, {});
+    if (m_remove) {
+        removeHere(written, turn);
+    } else {
+        removeByWriter(written, turn);
+    }
+    if (paced) {
+        paced(written.size(), written.size());
+    }
+}
+
+void HtmlExportRun::removeHere(const QSet<QString>& written, const std::function<void(int, int)>& turn) {
     int removed = 0;
     for (const QString& path : written) {
-        if (m_remove) {
-            m_remove(path);
-        } else {
-            QFile::remove(path);
-        }
+        m_remove(path);
         turn(++removed, written.size());
     }
     // Deepest first: the layout copy, then "items/images", then "items".
@@ -438,8 +509,34 @@ void HtmlExportRun::rollback(const std::function<void(int removed, int total)>& 
             turn(removed, written.size());
         }
     }
-    if (paced) {
-        paced(written.size(), written.size());
+}
+
+void HtmlExportRun::removeByWriter(const QSet<QString>& written, const std::function<void(int, int)>& turn) {
+    int removed = 0;
+    int answered = 0;
+    for (const QString& path : written) {
+        m_writer->remove(path, m_context.get(), [&answered](const hxplatform::DiskOutcome&) { ++answered; });
+    }
+    // Deepest first: the layout copy, then "items/images", then "items";
+    // each holds only what the run made, gone by now.
+    int folders = 0;
+    for (const QString& folder : m_madeFolders) {
+        if (folder != m_folder) {
+            m_writer->run(
+                [folder](hxplatform::DiskWriter::Work&, QString*) { return CDataFile::rmDir(folder); },
+                m_context.get(), [&answered](const hxplatform::DiskOutcome&) { ++answered; });
+            ++folders;
+        }
+    }
+    const int total = written.size() + folders;
+    while (answered < total) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        for (; removed < qMin(answered, written.size()); ++removed) {
+            turn(removed + 1, written.size());
+        }
+    }
+    for (; removed < written.size(); ++removed) {
+        turn(removed + 1, written.size());
     }
 }
 

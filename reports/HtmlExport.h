@@ -26,9 +26,12 @@ namespace Csv {
 class ImageCopier;
 }
 
+class QObject;
+
 namespace hxplatform {
 class BackgroundFile;
-}
+class DiskWriter;
+} // namespace hxplatform
 
 namespace hxreports {
 
@@ -51,10 +54,19 @@ QString genExportItemHTML(const QString& pageTemplate, CDataFile* db, CDataFile:
                           Csv::ImageCopier& images);
 
 // One run of the export into a folder; the command drives it step by step.
+//
+// The item pages, the thumbnails and the pictures are handed to the writer
+// aside and written there without a flush each; settle() waits for them and
+// puts the whole export on the disk at once, and only then does
+// writeIndex() place the index page, so an index always names pages that
+// are whole on the disk.
 class HtmlExportRun {
 public:
-    // None is owned; the folder is the export folder as chosen.
-    HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder);
+    // None is owned; the folder is the export folder as chosen. writer: the
+    // one that writes the run's files, the program's own when null.
+    HtmlExportRun(CDataGridView* grid, CDataFile* db, CStorage* storage, const QString& folder,
+                  hxplatform::DiskWriter* writer = nullptr);
+    // Cancels the writes not yet made.
     ~HtmlExportRun();
 
     // Creates the export folder, "items" and "items/images" and notes the
@@ -68,15 +80,28 @@ public:
     // by a thread of its own.
     void addIndexRow(int row);
     // Ends the index page and puts it in place as "index.html" once it is on
-    // disk, the event loop turning meanwhile; false when unwritten.
+    // disk, the event loop turning meanwhile; false when unwritten. Called
+    // after settle().
     bool writeIndex();
     // Prepares the item-page template once.
     void prepareTemplate(CItemPreview* preview);
-    // Writes the page of a grid row: 1 written, 0 the row names no record
-    // (nothing written), -1 the write failed.
+    // Hands the page of a grid row to the writer: 1 handed, 0 the row names
+    // no record (nothing written), -1 a write of the run has failed so far. When
+    // the writer is far behind, the event loop turns once first: the
+    // caller looks for a Stop after each call.
     int writeItemPage(int row);
-    // Removes what this run wrote and the folders it created; files and
-    // folders that were there before stay. A run of many items leaves tens
+    // Waits, the event loop turning, until every file handed so far is
+    // written (or failed: failed() tells), then flushes the export to disk
+    // at once: 1 done, 0 keepGoing said no (a Stop) meanwhile, -1 the flush
+    // failed.
+    int settle(const std::function<bool()>& keepGoing);
+    // Whether a write of the run has failed.
+    bool failed() const { return m_failed; }
+    // What the writer may lag behind the files handed to it.
+    static constexpr qint64 kAheadBytes = qint64(16) << 20;
+    // Cancels the writes not yet made, then removes what this run wrote and
+    // the folders it created (by the writer, the event loop turning); files
+    // and folders that were there before stay. A run of many items leaves tens
     // of thousands of files: `paced`, when given, is called after every few
     // hundred of them or every few milliseconds, whichever comes first, with
     // how many are gone and how many there are (the last call with both
@@ -88,8 +113,9 @@ public:
     static constexpr int kRollbackPace = 256;
     static constexpr int kRollbackPaceMs = 15;
 
-    // Removes one file of the run on a rollback, true when it went;
-    // QFile::remove unless set (tests stand a slow disk in for it).
+    // Removes one file of the run on a rollback, true when it went; the
+    // writer's removal unless set (tests stand a slow disk in for it, and
+    // the files are then removed here).
     using RemoveFunction = std::function<bool(const QString& path)>;
     void setRemoveFunction(RemoveFunction f) { m_remove = std::move(f); }
 
@@ -101,6 +127,12 @@ private:
     void noteWritten(const QString& path);
     // Moves the index text gathered so far into its temporary file.
     void flushIndex();
+    // Hands a file of the run to the writer.
+    void writeAside(const QString& path, const QByteArray& bytes);
+    // Turns the event loop until no write of the run is outstanding.
+    void awaitWrites();
+    void removeHere(const QSet<QString>& written, const std::function<void(int, int)>& turn);
+    void removeByWriter(const QSet<QString>& written, const std::function<void(int, int)>& turn);
 
     CDataGridView* m_grid = nullptr;
     CDataFile* m_db = nullptr;
@@ -116,6 +148,10 @@ private:
     QSet<QString> m_written; // files this run wrote that were not there before
     QStringList m_madeFolders;
     std::unique_ptr<Csv::ImageCopier> m_images;
+    hxplatform::DiskWriter* m_writer = nullptr;
+    std::unique_ptr<QObject> m_context; // the writer's answers die with it
+    QSet<quint64> m_outstanding;        // the writer's jobs not yet answered
+    bool m_failed = false;
     RemoveFunction m_remove;
 };
 

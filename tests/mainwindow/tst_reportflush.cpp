@@ -5,6 +5,7 @@
 // files in the folder a test watches, hold each one, as a slow disk does,
 // until the window's thread has run an event posted then (which may click
 // Stop), and can fail them as a broken disk does.
+#include "platform/DiskWriter.h"
 #include "tests/mainwindow/ReportWindow.h"
 #include "widgets/CProgressDialog.h"
 
@@ -302,6 +303,43 @@ private slots:
         QCOMPARE(QDir(run.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  command == QLatin1String("HTML export") ? QStringList() : before);
         QVERIFY(!w.content->pageProgress);
+    }
+
+    // The HTML export's item pages get no flush each: they are written by
+    // the writer aside and put on the disk with the whole export, before
+    // the index that names them is placed. The writer never writes after
+    // the index is in place.
+    void htmlPagesFlushedWithTheWhole() {
+        ReportWindow w;
+        showThreeRecords(w);
+        const QString folder = w.dir.filePath(QStringLiteral("export"));
+        const QString index = folder + QStringLiteral("/index.html");
+        w.content->setFolderFunction([folder](const QString&, const QString&) { return folder; });
+        std::atomic<int> requests{0};
+        std::atomic<int> afterIndex{0};
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook([&] {
+            ++requests;
+            if (QFileInfo::exists(index)) {
+                ++afterIndex;
+            }
+        });
+        QList<Flush> flushes;
+        {
+            WatchedFlushes watched(folder + QStringLiteral("/items"), index, 0, {});
+            w.content->genHTMLReport(false);
+            flushes = watched.flushes();
+        }
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook({});
+        QStringList flushed;
+        for (const Flush& flush : qAsConst(flushes)) {
+            flushed << QFileInfo(flush.path).fileName();
+        }
+        QCOMPARE(flushed, QStringList());
+        QCOMPARE(QDir(folder + QStringLiteral("/items")).entryList({QStringLiteral("item*.html")}, QDir::Files).size(), 3);
+        QVERIFY(QFileInfo::exists(index));
+        QCOMPARE(w.messages, QStringList());
+        QVERIFY2(requests >= 3, "the writer aside wrote no page");
+        QCOMPARE(int(afterIndex), 0);
     }
 };
 

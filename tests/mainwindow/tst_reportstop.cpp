@@ -3,6 +3,7 @@
 // grid are as they were, and the window takes input at once.
 #include "reports/CCustomReport.h"
 #include "reports/CCustomReportWin.h"
+#include "platform/DiskWriter.h"
 #include "reports/HtmlExport.h"
 #include "tests/common/ProgressStop.h"
 #include "tests/mainwindow/CsvAnswers.h"
@@ -18,6 +19,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <QThread>
 
 using reportwindow::ReportWindow;
 
@@ -268,6 +271,49 @@ private slots:
         QVERIFY2(ranAfter == drops, "the events posted at the last step ran only after the command returned");
         QCOMPARE(namesIn(out), QStringList());
         QCOMPARE(w.messages, QStringList());
+    }
+
+    // On a slow disk the exports' files wait for the writer aside: Stop
+    // halfway drops those not yet written at once and takes away those
+    // that were, long before the rest could have been written, and leaves
+    // nothing.
+    void stopOnSlowDiskLeavesNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addRow("HTML export") << "HTML export";
+        QTest::addRow("CSV export") << "CSV export";
+    }
+    void stopOnSlowDiskLeavesNothing() {
+        QFETCH(QString, command);
+        constexpr int kRecords = 200;
+        constexpr int kRequestMs = 5;
+        ReportWindow w({{C::etImageList, QStringLiteral("Pictures")}});
+        const QString out = w.dir.filePath(QStringLiteral("out"));
+        QVERIFY(showRecords(w, kRecords, true, out));
+        w.content->setFolderFunction([&](const QString&, const QString&) { return out; });
+        csvanswers::answerCsvCommands(*w.content, w.saveName, &w.messages);
+        std::atomic<int> requests{0};
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook([&requests] {
+            ++requests;
+            QThread::msleep(kRequestMs);
+        });
+        auto stop = std::make_unique<hxtest::ProgressStop>(0.5);
+        if (command == QLatin1String("HTML export")) {
+            w.content->genHTMLReport(false);
+        } else {
+            w.content->OnExportCSV();
+        }
+        const double sinceClick = stop->sinceClickMs();
+        const int made = requests;
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook({});
+        QVERIFY2(stop->clicked(), "the run ended without a turn that showed its box");
+        stop.reset();
+        qInfo("returned %.0f ms after the click, after %d requests", sinceClick, made);
+        QCOMPARE(namesIn(out), QStringList());
+        QCOMPARE(w.messages, QStringList());
+        // Each file takes at least three requests (create, write, rename):
+        // the half not written would take longer than this.
+        QVERIFY2(sinceClick < kRecords / 2 * 3 * kRequestMs,
+                 qPrintable(QStringLiteral("Stop took %1 ms, after %2 requests").arg(sinceClick).arg(made)));
     }
 };
 
