@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextStream>
@@ -68,49 +69,136 @@ bool runAside(const std::function<bool()>& work) {
 
 // ---- PDF ----
 
-PdfPages::PdfPages(QPrinter* printer, const QString& path)
-    : m_printer(printer), m_path(path), m_tmp(temporaryNameFor(path)) {}
+// What the PDF engine writes, gathered into large pieces for the file's
+// writer; the end of the file is kept to see that it is whole.
+class PdfPages::Sink : public QIODevice {
+public:
+    explicit Sink(BackgroundFile& file) : m_file(file) {}
+    bool isSequential() const override { return true; }
+    // Hands what is gathered to the writer; false once a write failed.
+    bool hand() {
+        if (!m_piece.isEmpty()) {
+            m_failed = !m_file.write(m_piece) || m_failed;
+            m_piece.clear();
+        }
+        return !m_failed;
+    }
+    // Whether the file ends as a whole PDF does (as pdfComplete() checks).
+    bool complete() const {
+        const int at = m_tail.lastIndexOf("startxref");
+        if (at < 0 || at < m_tail.size() - 256) {
+            return false;
+        }
+        const QList<QByteArray> words = m_tail.mid(at + 9).simplified().split(' ');
+        bool ok = false;
+        const qint64 offset = words.size() == 2 && words.at(1) == "%%EOF" ? words.at(0).toLongLong(&ok) : -1;
+        if (!ok || offset < 0 || offset >= m_size) {
+            return false;
+        }
+        // The table is inside the kept end unless it is larger than that.
+        const qint64 inTail = offset - (m_size - m_tail.size());
+        return inTail < 0 || m_tail.mid(int(inTail), 4) == "xref";
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        m_piece.append(data, int(size));
+        m_size += size;
+        m_tail.append(data, int(size));
+        if (m_tail.size() > 2 * kTailBytes) {
+            m_tail.remove(0, m_tail.size() - kTailBytes);
+        }
+        if (m_piece.size() >= kPieceBytes && !hand()) {
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    static constexpr int kPieceBytes = 1 << 20;
+    static constexpr int kTailBytes = 1 << 20;
+    BackgroundFile& m_file;
+    QByteArray m_piece;
+    QByteArray m_tail;
+    qint64 m_size = 0;
+    bool m_failed = false;
+};
+
+PdfPages::PdfPages(QPrinter* printer, const QString& path) : m_printer(printer), m_path(path) {}
 
 PdfPages::~PdfPages() {
     abandon();
 }
 
 QPainter* PdfPages::begin() {
-    QFile::remove(m_tmp);
-    m_printer->setOutputFormat(QPrinter::PdfFormat);
-    m_printer->setOutputFileName(m_tmp);
+    m_file = std::make_unique<BackgroundFile>(m_path);
+    if (!m_file->open()) {
+        m_file.reset();
+        return nullptr;
+    }
+    m_sink = std::make_unique<Sink>(*m_file);
+    m_sink->open(QIODevice::WriteOnly);
+    // The printer's page as the caller set it up, its metrics those the
+    // table was fitted to.
+    m_writer = std::make_unique<QPdfWriter>(m_sink.get());
+    m_writer->setResolution(m_printer->resolution());
+    m_writer->setPageLayout(m_printer->pageLayout());
+    m_writer->setCreator(m_printer->creator());
+    m_writer->setTitle(m_printer->docName());
     m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(m_printer)) {
-        m_painter.reset();
-        QFile::remove(m_tmp);
+    if (!m_painter->begin(m_writer.get())) {
+        abandon();
         return nullptr;
     }
     return m_painter.get();
 }
 
 bool PdfPages::newPage() {
-    return m_painter && m_printer->newPage() && m_printer->printerState() != QPrinter::Error;
+    if (!m_painter || !m_writer->newPage() || !m_sink->hand()) {
+        return false;
+    }
+    // A disk slower than the pages has at most a few megabytes waiting for it.
+    while (m_file->behind()) {
+        m_file->turnEvents();
+    }
+    return true;
 }
 
 bool PdfPages::finish(const std::function<bool()>& stopped) {
     if (!m_painter) {
         return false;
     }
-    const bool ended = m_painter->end() && m_printer->printerState() != QPrinter::Error;
+    const bool ended = m_painter->end();
     m_painter.reset();
-    if (!ended) {
-        QFile::remove(m_tmp);
+    if (!ended || !m_sink->hand() || !m_sink->complete()) {
+        abandon();
         return false;
     }
-    return finishPdf(m_tmp, m_path, stopped);
+    // The flush to disk and the rename run on the file's own thread while
+    // the window's events run. A Stop seen before the file is being put in
+    // place drops it.
+    m_file->finish();
+    while (!m_file->finished()) {
+        m_file->turnEvents();
+        if (stopped && stopped() && m_file->drop()) {
+            abandon();
+            return false;
+        }
+    }
+    const bool placed = m_file->placed();
+    abandon();
+    return placed;
 }
 
 void PdfPages::abandon() {
     if (m_painter) {
         m_painter->end();
         m_painter.reset();
-        QFile::remove(m_tmp);
     }
+    m_writer.reset();
+    m_sink.reset();
+    m_file.reset(); // drops the file unless it was put in place
 }
 
 bool pdfComplete(const QString& path) {

@@ -13,6 +13,7 @@
 
 class QObject;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 class QSizeF;
 
@@ -26,9 +27,11 @@ using hxplatform::temporaryNameFor;
 // False when the file could not be written; the old file then stays.
 bool writeUtf8TextFile(const QString& path, const QString& text);
 
-// A PDF written a page at a time on the printer (its page set up by the
-// caller) into a temporary file beside its target, put in place only once
-// it is whole and on disk. One abandoned, or not finished when it goes,
+// A PDF written a page at a time with the printer's page (set up by the
+// caller: paper, margins, resolution) into a temporary file beside its
+// target, put in place only once it is whole and on disk. The bytes are
+// written and flushed by a file writer of its own, so the window's thread
+// never waits on the disk. One abandoned, or not finished when it goes,
 // leaves nothing behind and the target as it was.
 class PdfPages {
 public:
@@ -39,19 +42,25 @@ public:
 
     // The painter of the first page; null when the file cannot be written.
     QPainter* begin();
-    // Ends the page and starts the next; false when the printer failed.
+    // Ends the page and starts the next; false when a write failed. While
+    // the file's writer is far behind, the event loop turns first.
     bool newPage();
-    // Ends the file and puts it in place as finishPdf does; false (nothing
-    // left but what was there) when it could not be written whole or
-    // `stopped` answered true after its flush.
+    // Ends the file, has it flushed to disk and put in place, the event
+    // loop turning meanwhile; false (nothing left but what was there) when
+    // it could not be written whole or `stopped`, asked after each turn,
+    // answered true before the file was being put in place.
     bool finish(const std::function<bool()>& stopped = {});
     // Ends the file unfinished and removes it.
     void abandon();
 
+    class Sink;
+
 private:
     QPrinter* m_printer = nullptr;
     QString m_path;
-    QString m_tmp;
+    std::unique_ptr<BackgroundFile> m_file;
+    std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
 };
 
