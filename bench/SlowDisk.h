@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +31,11 @@ inline bool onSlowedDisk() {
 // counters into state as "slowed_<name>"; the child's label, when it sets
 // one, becomes this one's. False, with the reason as the label, when the
 // child could not run.
-inline bool runOnSlowedDisk(benchmark::State& state, const QString& filter) {
+// `layer` sets the layer's own variables (HX_SLOWDISK_…) over its defaults
+// and `prefix` names the counters ("slowed_" unless given).
+inline bool runOnSlowedDisk(benchmark::State& state, const QString& filter,
+                            const QHash<QString, QString>& layer = {},
+                            const std::string& prefix = "slowed_") {
 #ifdef HX_SLOWDISK_LIBRARY
     const QString library = QStringLiteral(HX_SLOWDISK_LIBRARY);
 #else
@@ -47,6 +52,9 @@ inline bool runOnSlowedDisk(benchmark::State& state, const QString& filter) {
     environment.insert(QStringLiteral("LD_PRELOAD"), library);
     environment.insert(QStringLiteral("HX_SLOWDISK_DIR"), disk.path());
     environment.insert(QStringLiteral("TMPDIR"), disk.path());
+    for (auto it = layer.cbegin(); it != layer.cend(); ++it) {
+        environment.insert(it.key(), it.value());
+    }
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -78,14 +86,14 @@ inline bool runOnSlowedDisk(benchmark::State& state, const QString& filter) {
                                            "label"};
     for (auto it = run.begin(); it != run.end(); ++it) {
         if (!standard.contains(it.key()) && it.value().isDouble()) {
-            state.counters["slowed_" + it.key().toStdString()] = it.value().toDouble();
+            state.counters[prefix + it.key().toStdString()] = it.value().toDouble();
         }
     }
     const QString unit = run.value("time_unit").toString();
     const double toMs = unit == "s" ? 1000 : unit == "us" ? 1e-3 : unit == "ns" ? 1e-6 : 1;
-    state.counters["slowed_time_ms"] = run.value("real_time").toDouble() * toMs;
+    state.counters[prefix + "time_ms"] = run.value("real_time").toDouble() * toMs;
     if (run.contains("label")) {
-        state.SetLabel("slowed disk: " + run.value("label").toString().toStdString());
+        state.SetLabel(prefix + run.value("label").toString().toStdString());
     }
     return true;
 }

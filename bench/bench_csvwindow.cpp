@@ -23,6 +23,7 @@
 #include "reports/CsvReader.h"
 #include "reports/CsvWriter.h"
 #include "tests/common/HxMainThreadGaps.h"
+#include "bench/SlowDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,6 +139,10 @@ void BM_WindowCsvExport(benchmark::State& state) {
     bench::stopHalfway(
         state, [&] { content.OnExportCSV(); },
         [&] { return bench::holdsNameWith(shown.dir.path(), QStringLiteral("all.csv")); });
+    // Target: a longest gap within 100 ms on the slowed disk too.
+    if (!bench::onSlowedDisk() && records <= 10000) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_WindowCsvExport/records:%1/").arg(records));
+    }
 }
 BENCHMARK(BM_WindowCsvExport)
     ->ArgName("records")
@@ -147,6 +152,79 @@ BENCHMARK(BM_WindowCsvExport)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// The CSV export of the 1,000-record collection whose first `items` items
+// hold ten 4 MB photos each (files of zeros, made without writing them, so
+// that the slowed disk spends its time on the export's copies): the
+// window's longest gap and the time from Stop to the command's return, on
+// the ordinary disk and on the slowed one. Target: a longest gap within
+// 100 ms and a Stop within 100 ms of its click on both.
+void BM_WindowCsvPhotos(benchmark::State& state) {
+    quiet();
+    bench::ReportBenchWindow shown;
+    if (!shown.open(state, 1000)) {
+        return;
+    }
+    CDedorazor& content = *shown.content;
+    CDataFile* db = content.datafile;
+    int field = -1;
+    for (int n = 0; n < db->doc.docHeader.size() && field < 0; ++n) {
+        field = db->doc.docHeader.at(n).type == CDataFile::etImageList ? n : -1;
+    }
+    if (field < 0) {
+        state.SkipWithError("the collection has no picture field");
+        return;
+    }
+    const int items = int(state.range(0));
+    int id = 0x7000000;
+    for (int i = 0; i < items && i < db->doc.records.size(); ++i) {
+        QList<idNameImg> photos;
+        for (int k = 0; k < 10; ++k, ++id) {
+            QFile photo(content.m_pStorage->getNamebyID(id, false));
+            if (!photo.open(QIODevice::WriteOnly) || !photo.resize(qint64(4) << 20)) {
+                state.SkipWithError("a photo could not be made");
+                return;
+            }
+            photos.append(idNameImg{id, QStringLiteral("photo")});
+        }
+        db->doc.records.at(i)->setListIdNameImg(field, photos, db->doc.docHeader.at(field).fieldId);
+    }
+    const QString folder = shown.dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/all.csv");
+    content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return target; });
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        hxtest::MainThreadGaps gaps;
+        QElapsedTimer timer;
+        timer.start();
+        content.OnExportCSV();
+        const double took = seconds(timer);
+        if (!QFile::exists(target)) {
+            state.SkipWithError("no CSV file was written");
+            return;
+        }
+        state.SetIterationTime(took);
+        state.counters["export_s"] = took;
+        state.counters["longest_gap_ms"] = double(bench::longestGapMs(gaps));
+        state.counters["copied_MB"] = [&] {
+            qint64 bytes = 0;
+            for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+                bytes += info.size();
+            }
+            return bytes / 1e6;
+        }();
+    }
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    bench::stopHalfway(
+        state, [&] { content.OnExportCSV(); },
+        [&] { return !QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(); });
+    if (!bench::onSlowedDisk()) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_WindowCsvPhotos/items:%1/").arg(items));
+    }
+}
+BENCHMARK(BM_WindowCsvPhotos)->ArgName("items")->Arg(5)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // Imports `csv` into an empty copy of the database; adds the seconds up to
 // the final box and after it. False (with the state skipped) on failure.

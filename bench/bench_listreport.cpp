@@ -30,6 +30,7 @@
 #include "mainwindow/CDedorazor.h"
 #include "platform/DesktopServices.h"
 #include "tests/common/HxMainThreadGaps.h"
+#include "bench/SlowDisk.h"
 #include "reports/ListReport.h"
 #include "reports/ReportGrid.h"
 #include "views/CListWidget.h"
@@ -90,7 +91,7 @@ void BM_ListReportPdf(benchmark::State& state) {
         }
         addedMb = added.mb();
         state.SetIterationTime(reportSeconds);
-        if (records > 10000) {
+        if (records > 10000 || bench::onSlowedDisk()) {
             continue; // the engine's own print of so many rows takes many minutes and gigabytes
         }
 
@@ -147,6 +148,10 @@ void BM_ListReportPdf(benchmark::State& state) {
         const double bareMb = double(QFileInfo(bareTarget).size()) / (1024 * 1024);
         state.counters["bare_file_mb"] = bareMb;
         state.counters["file_to_bare"] = bareMb > 0 ? fileMb / bareMb : 0;
+    }
+    // Target: a longest gap within 100 ms on the slowed disk too.
+    if (!bench::onSlowedDisk() && records <= 10000) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_ListReportPdf/%1/").arg(records));
     }
 }
 BENCHMARK(BM_ListReportPdf)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

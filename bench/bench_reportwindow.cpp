@@ -22,6 +22,7 @@
 #include "reports/CREPageItem.h"
 #include "reports/CReportPE.h"
 #include "tests/common/HxMainThreadGaps.h"
+#include "bench/SlowDisk.h"
 #include "tests/reports/ReportFixture.h"
 
 #include <QElapsedTimer>
@@ -132,6 +133,30 @@ void BM_HtmlExport(benchmark::State& state) {
     bench::stopHalfway(
         state, [&] { content.genHTMLReport(false); },
         [&] { return !QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(); });
+    if (bench::onSlowedDisk()) {
+        return;
+    }
+    const QString self = QStringLiteral("^BM_HtmlExport/records:%1/").arg(records);
+    // Targets: a longest gap within 100 ms and a Stop done within 1 s on the
+    // slowed disk (a 1,000-record export writes thousands of files there,
+    // about 40 ms each); on the ordinary disk, within 1.3 times the same run
+    // with its flushes made no-ops ("noflush_").
+    if (records <= 1000) {
+        bench::runOnSlowedDisk(state, self);
+    }
+    if (records <= 10000) {
+        bench::runOnSlowedDisk(state, self,
+                               {{"HX_SLOWDISK_NOFLUSH", "1"},
+                                {"HX_SLOWDISK_WRITE_MS", "0"},
+                                {"HX_SLOWDISK_SYNC_MS", "0"},
+                                {"HX_SLOWDISK_CREATE_MS", "0"},
+                                {"HX_SLOWDISK_RENAME_MS", "0"},
+                                {"HX_SLOWDISK_REMOVE_MS", "0"}},
+                               "noflush_");
+        const double noFlush = state.counters.count("noflush_report_s") ? double(state.counters["noflush_report_s"]) : 0;
+        const double here = state.counters.count("report_s") ? double(state.counters["report_s"]) : 0;
+        state.counters["to_noflush"] = noFlush > 0 ? here / noFlush : 0;
+    }
 }
 BENCHMARK(BM_HtmlExport)
     ->ArgName("records")

@@ -13,6 +13,9 @@
  *   HX_SLOWDISK_RENAME_MS  before a rename, default 10
  *   HX_SLOWDISK_REMOVE_MS  before a removal, default 10
  *   HX_SLOWDISK_CHUNK      the largest write request in bytes, default 131072
+ *   HX_SLOWDISK_NOFLUSH    1: flushes (fsync, fdatasync, syncfs and
+ *                          sync_file_range) under the folder return at once
+ *                          without reaching the disk, as under eatmydata
  *
  * A file descriptor counts as under the folder when /proc/self/fd names a
  * path there. Not part of the program. */
@@ -36,6 +39,7 @@ static char g_folder[PATH_MAX];
 static size_t g_folderLength;
 static long g_writeMs = 10, g_syncMs = 10, g_createMs = 10, g_renameMs = 10, g_removeMs = 10;
 static size_t g_chunk = 128 * 1024;
+static long g_noFlush = 0;
 static pthread_mutex_t g_disk = PTHREAD_MUTEX_INITIALIZER;
 
 static long envNumber(const char* name, long fallback) {
@@ -65,6 +69,7 @@ __attribute__((constructor)) static void slowdiskInit(void) {
     g_createMs = envNumber("HX_SLOWDISK_CREATE_MS", g_createMs);
     g_renameMs = envNumber("HX_SLOWDISK_RENAME_MS", g_renameMs);
     g_removeMs = envNumber("HX_SLOWDISK_REMOVE_MS", g_removeMs);
+    g_noFlush = envNumber("HX_SLOWDISK_NOFLUSH", 0);
     const long chunk = envNumber("HX_SLOWDISK_CHUNK", (long)g_chunk);
     if (chunk > 0) {
         g_chunk = (size_t)chunk;
@@ -232,6 +237,9 @@ ssize_t writev(int fd, const struct iovec* iov, int count) {
         if (!fdSlowed(fd)) {                                                                                           \
             return real_##name(fd);                                                                                    \
         }                                                                                                              \
+        if (g_noFlush) {                                                                                               \
+            return 0;                                                                                                  \
+        }                                                                                                              \
         beginRequest(ms);                                                                                              \
         const int result = real_##name(fd);                                                                            \
         endRequest();                                                                                                  \
@@ -241,6 +249,14 @@ ssize_t writev(int fd, const struct iovec* iov, int count) {
 SLOW_FD_CALL(fsync, g_syncMs)
 SLOW_FD_CALL(fdatasync, g_syncMs)
 SLOW_FD_CALL(syncfs, g_syncMs)
+
+int sync_file_range(int fd, off64_t offset, off64_t nbytes, unsigned int flags) {
+    REAL(int, sync_file_range, int, off64_t, off64_t, unsigned int);
+    if (g_noFlush && fdSlowed(fd)) {
+        return 0;
+    }
+    return real_sync_file_range(fd, offset, nbytes, flags);
+}
 
 /* ---- creations ---- */
 
