@@ -274,6 +274,9 @@ private:
 
     // Storing (CEntryDlg_store.cpp).
     void storeEditor(sFieldEditor& entry);
+    // Returns once the photos handed to the form's picture editors are
+    // stored, the window drawn meanwhile; the form may be gone on return.
+    void waitForImageStores();
     void storeText(int x, const QString& text, CDataFile::EntryTypes type, const QString& fieldId);
     void storeImages(int x, const QList<idNameImg>& images, const QString& fieldId);
     void dropUntouchedMassFields();

@@ -5,10 +5,13 @@
 
 #include "entry/CLocationWidget.h"
 #include "entry/EntryNumbers.h"
+#include "entry/FieldEditorAdapters.h"
+#include "images/CImageManager.h"
 #include "images/CStorage.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QPointer>
 #include <QSet>
 #include <cstdlib>
 #include <limits>
@@ -108,6 +111,13 @@ void CEntryDlg::OnOk(bool noExit) {
         }
         return;
     }
+    // Photos still being written go in first: the record names every photo
+    // chosen, and none that is not in place.
+    const QPointer<CEntryDlg> alive(this);
+    waitForImageStores();
+    if (!alive || !m_pLineData) {
+        return;
+    }
     m_bStoreRefused = false;
     for (sFieldEditor& entry : m_fieldEditors) {
         const int x = entry.fieldIndex;
@@ -134,6 +144,20 @@ void CEntryDlg::OnOk(bool noExit) {
         m_bClosingByCommand = true;
         closeWindow();
         m_bClosingByCommand = false;
+    }
+}
+
+void CEntryDlg::waitForImageStores() {
+    QList<QPointer<CImageManager>> editors;
+    for (const sFieldEditor& entry : m_fieldEditors) {
+        if (auto* images = dynamic_cast<CImagesFieldEditor*>(entry.editor)) {
+            editors << images->imageManager();
+        }
+    }
+    for (const QPointer<CImageManager>& editor : editors) {
+        if (editor) {
+            editor->waitForStores();
+        }
     }
 }
 

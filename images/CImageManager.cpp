@@ -148,6 +148,7 @@ struct CImageManager::Pending {
     bool loading = false;     // counted by the "Loading..." window
     bool started = false;
     bool skipped = false;     // a path too short to name a file: nothing is added
+    bool storing = false;     // its file is being written by the disk writer
     QFutureWatcher<PreparedPicture>* watcher = nullptr; // a child of the editor
     bool ready() const { return watcher && watcher->isFinished(); }
 };
@@ -407,40 +408,52 @@ void CImageManager::storeReady() {
         startPreparing();
         Pending& first = *m_pending.front();
         // Not started: a path that names no file, or a file that finds the
-        // list full (its box follows).
-        if (first.started && !first.ready()) {
+        // list full (its box follows). One being written: its answer goes on.
+        if ((first.started && !first.ready()) || first.storing) {
             break;
         }
-        std::unique_ptr<Pending> pending = std::move(m_pending.front());
-        m_pending.pop_front();
-        bool goOn = true;
-        if (pending->edited) {
-            storeEdited(*pending, alive);
-        } else if (!pending->skipped) {
-            goOn = storeFile(*pending, alive);
+        StoreStep step = StoreStep::Next;
+        if (first.edited) {
+            step = storeEdited(first, alive);
+        } else if (!first.skipped) {
+            step = storeFile(first, alive);
         }
         if (!alive) {
             return;
         }
-        delete pending->watcher;
-        if (!goOn) {
-            // The rest of this add is skipped.
-            for (auto it = m_pending.begin(); it != m_pending.end();) {
-                if ((*it)->add == pending->add && !(*it)->edited) {
-                    delete (*it)->watcher;
-                    it = m_pending.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+        if (step == StoreStep::Writing) {
+            first.storing = true;
+            break;
         }
-        if (pending->loading && m_pLoading) {
-            m_pLoading->setValue(++m_nLoadingDone);
-        }
-        updateStates();
-        update();
+        endPending(step == StoreStep::Next);
     }
     m_storing = false;
+    endRunIfDone();
+}
+
+void CImageManager::endPending(bool goOn) {
+    std::unique_ptr<Pending> pending = std::move(m_pending.front());
+    m_pending.pop_front();
+    delete pending->watcher;
+    if (!goOn) {
+        // The rest of this add is skipped.
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if ((*it)->add == pending->add && !(*it)->edited) {
+                delete (*it)->watcher;
+                it = m_pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (pending->loading && m_pLoading) {
+        m_pLoading->setValue(++m_nLoadingDone);
+    }
+    updateStates();
+    update();
+}
+
+void CImageManager::endRunIfDone() {
     if (m_pending.empty()) {
         if (m_pLoading) {
             m_pLoading->close();
@@ -451,31 +464,76 @@ void CImageManager::storeReady() {
     }
 }
 
-bool CImageManager::storeFile(const Pending& pending, const QPointer<CImageManager>& alive) {
+void CImageManager::stored(const idNameImg& entry) {
+    // The run goes on here; a box shown meanwhile holds it as storeReady's do.
+    m_storing = true;
+    const QPointer<CImageManager> alive(this);
+    const Pending& pending = *m_pending.front();
+    bool goOn = true;
+    if (entry.id < 0) {
+        setBusyCursor(false);
+        showCorrupted(pending.edited ? QString() : pending.path);
+        if (!alive) {
+            return;
+        }
+        setBusyCursor(true);
+    } else if (pending.edited) {
+        placeEdited(pending, entry);
+    } else {
+        goOn = placeFile(pending, entry);
+    }
+    endPending(goOn);
+    m_storing = false;
+    storeReady();
+}
+
+void CImageManager::waitForStores() {
+    // Events are handled meanwhile (the window draws): a row or box may
+    // come, and the editor may go with its form.
+    const QPointer<CImageManager> alive(this);
+    while (alive && isAdding()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+bool CImageManager::startStore(const Pending& pending, const QByteArray& bytes) {
+    const QPointer<CImageManager> alive(this);
+    return m_pStorage->startStoredForm(pending.path, bytes, this, [this, alive](const idNameImg& entry) {
+        if (alive && !m_pending.empty() && m_pending.front()->storing) {
+            stored(entry);
+        }
+    });
+}
+
+CImageManager::StoreStep CImageManager::storeFile(const Pending& pending, const QPointer<CImageManager>& alive) {
     const QString& path = pending.path;
     if (m_pImgList->count() >= m_nMaxCount) {
         setBusyCursor(false);
         CInfoDlgWin::showInfoMessageBox(t("Error"), t("You have added max number of images!"), m_pSettings,
                                         m_pMessageParent);
-        return false;
+        return StoreStep::SkipRest;
     }
     const PreparedPicture prepared = pending.watcher->result();
     if (!prepared.decoded) {
         qWarning().noquote() << "CImageManager: picture not added:" << path << prepared.refusal;
         setBusyCursor(false);
         showCorrupted(path, prepared.refusal);
-        return false;
+        return StoreStep::SkipRest;
     }
-    idNameImg entry = m_pStorage->addStoredForm(path, prepared.bytes);
-    if (entry.id < 0) {
-        setBusyCursor(false);
-        showCorrupted(path);
-        if (alive) {
-            setBusyCursor(true);
-        }
-        return true;
+    if (startStore(pending, prepared.bytes)) {
+        return StoreStep::Writing;
     }
-    entry.name = QFileInfo(path).baseName();
+    setBusyCursor(false);
+    showCorrupted(path);
+    if (alive) {
+        setBusyCursor(true);
+    }
+    return StoreStep::Next;
+}
+
+bool CImageManager::placeFile(const Pending& pending, idNameImg entry) {
+    const PreparedPicture prepared = pending.watcher->result();
+    entry.name = QFileInfo(pending.path).baseName();
     m_images << entry;
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(prepared.icon)), entry.name);
     item->setData(Qt::UserRole, entry.id);
@@ -486,33 +544,45 @@ bool CImageManager::storeFile(const Pending& pending, const QPointer<CImageManag
     return true;
 }
 
-void CImageManager::storeEdited(const Pending& pending, const QPointer<CImageManager>& alive) {
+int CImageManager::editedRowOf(const Pending& pending) const {
     // The entry is found by the id it had: rows may have moved meanwhile,
     // and one deleted meanwhile takes no picture (none is stored for it).
-    int row = pending.editedRow;
-    if (row < 0 || row >= m_images.size() || m_images.at(row).id != pending.editedId) {
-        row = -1;
-        for (int i = 0; i < m_images.size(); ++i) {
-            if (m_images.at(i).id == pending.editedId) {
-                row = i;
-                break;
-            }
+    const int row = pending.editedRow;
+    if (row >= 0 && row < m_images.size() && m_images.at(row).id == pending.editedId) {
+        return row;
+    }
+    for (int i = 0; i < m_images.size(); ++i) {
+        if (m_images.at(i).id == pending.editedId) {
+            return i;
         }
     }
+    return -1;
+}
+
+CImageManager::StoreStep CImageManager::storeEdited(const Pending& pending, const QPointer<CImageManager>& alive) {
+    if (editedRowOf(pending) < 0) {
+        return StoreStep::Next;
+    }
+    const PreparedPicture prepared = pending.watcher->result();
+    if (!prepared.bytes.isEmpty() && startStore(pending, prepared.bytes)) {
+        return StoreStep::Writing;
+    }
+    setBusyCursor(false);
+    showCorrupted(QString());
+    if (alive) {
+        setBusyCursor(true);
+    }
+    return StoreStep::Next;
+}
+
+void CImageManager::placeEdited(const Pending& pending, const idNameImg& entry) {
+    // Looked for again: the entry may have moved or gone while its picture
+    // was written.
+    const int row = editedRowOf(pending);
     if (row < 0) {
         return;
     }
     const PreparedPicture prepared = pending.watcher->result();
-    const idNameImg entry =
-        prepared.bytes.isEmpty() ? idNameImg{-1, QString()} : m_pStorage->addStoredForm(QString(), prepared.bytes);
-    if (entry.id < 0) {
-        setBusyCursor(false);
-        showCorrupted(QString());
-        if (alive) {
-            setBusyCursor(true);
-        }
-        return;
-    }
     m_images[row].id = entry.id;
     if (QListWidgetItem* item = m_pImgList->item(row)) {
         item->setIcon(QIcon(QPixmap::fromImage(prepared.icon)));

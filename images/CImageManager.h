@@ -59,6 +59,10 @@ public:
     // Whether files or an edited picture handed over are not yet stored or
     // refused; addsFinished() follows when the last one is.
     bool isAdding() const { return !m_pending.empty(); }
+    // Returns once nothing handed over is left to store, every row in place;
+    // the window draws meanwhile, user input waits. The editor may be gone
+    // on return (a box shown meanwhile may let its form close).
+    void waitForStores();
     void clearAll();
     void resize(int w, int h);
     void resize(const QSize& size) { resize(size.width(), size.height()); }
@@ -128,11 +132,31 @@ private:
     // Stores and shows the pictures that are ready, in order; ends the run
     // when none is left.
     void storeReady();
-    // Stores one file's picture or the edited picture and adds or changes
-    // its row; false when the rest of its add is to be skipped. `alive`
-    // turns null when a box shown meanwhile let the editor be destroyed.
-    bool storeFile(const Pending& pending, const QPointer<CImageManager>& alive);
-    void storeEdited(const Pending& pending, const QPointer<CImageManager>& alive);
+    // What storing the front picture came to: the next one's turn, its
+    // add's rest skipped, or its file handed to the disk writer (stored()
+    // goes on when it is in place or failed).
+    enum class StoreStep { Next, SkipRest, Writing };
+    // Starts the store of one file's picture or of the edited picture; a
+    // refusal is told here. `alive` turns null when a box shown meanwhile let
+    // the editor be destroyed.
+    StoreStep storeFile(const Pending& pending, const QPointer<CImageManager>& alive);
+    StoreStep storeEdited(const Pending& pending, const QPointer<CImageManager>& alive);
+    // Hands the bytes of the front picture to the store; false when it
+    // refused them at once.
+    bool startStore(const Pending& pending, const QByteArray& bytes);
+    // The front picture's file is in place (or failed, id -1): its row is
+    // added or changed, and the run goes on.
+    void stored(const idNameImg& entry);
+    // Adds the row of a stored file (true: its add goes on) or gives the
+    // edited entry its stored picture.
+    bool placeFile(const Pending& pending, idNameImg entry);
+    void placeEdited(const Pending& pending, const idNameImg& entry);
+    // The row of the entry an edited picture replaces; -1 when it is gone.
+    int editedRowOf(const Pending& pending) const;
+    // Lets the front picture go (and, with !goOn, the rest of its add).
+    void endPending(bool goOn);
+    // Ends the run when nothing is left in turn.
+    void endRunIfDone();
     void setBusyCursor(bool busy);
     // Shows the "Loading..." window of the run, or makes room in it for
     // `more` pictures.

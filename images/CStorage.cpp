@@ -4,6 +4,7 @@
 
 #include "database/CDataFile.h"
 #include "images/StorageProgress.h"
+#include "platform/DiskWriter.h"
 #include "platform/PictureBudget.h"
 #include "platform/PictureOrientation.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <climits>
@@ -210,7 +212,7 @@ QString CStorage::getUniqueNameID(const QString& pattern, int& id) {
     qint64 number = std::max<qint64>({qint64(quint32(id)), qint64(highest) + 1, 1});
     for (; number <= INT_MAX; ++number) {
         const QString name = base + hex8(quint32(number)) + suffix;
-        if (!QFileInfo::exists(name)) {
+        if (!m_storingIds.contains(int(number)) && !QFileInfo::exists(name)) {
             id = int(number);
             return QFileInfo(name).absoluteFilePath();
         }
@@ -257,6 +259,84 @@ QByteArray CStorage::storedFormBytes(const QByteArray& storedFormat, const QStri
     const QSize header = jpeg ? hxplatform::uprightSize(jpegHeaderSize(bytes), hxplatform::jpegOrientation(bytes))
                               : pngHeaderSize(bytes);
     return header.isValid() && header == size ? bytes : QByteArray();
+}
+
+QString CStorage::storeRefusal() const {
+    // A folder that went missing is named: nothing can be stored until it is back.
+    return !settings.docFolder.isEmpty() && !QFileInfo(settings.docFolder).isDir()
+               ? QStringLiteral("the collection's picture folder %1 is missing")
+                     .arg(QDir::toNativeSeparators(settings.docFolder))
+               : QStringLiteral("the picture could not be stored in the image folder");
+}
+
+QString CStorage::takeStoreId(int& id) {
+    id = lastID;
+    const QString path = getUniqueNameID(QStringLiteral("img.jpg"), id);
+    if (path.isEmpty()) {
+        return path;
+    }
+    // An id freed earlier may come back: its cached picture is not this one.
+    m_imageCache.remove(id);
+    // The caller's record names the id next, unseen by a batch's search.
+    m_batchHighestId = std::max(m_batchHighestId, id);
+    lastID = id + 1;
+    return path;
+}
+
+bool CStorage::startStoredForm(const QString& path, const QByteArray& bytes, QObject* context, StoreDone done) {
+    QMutexLocker lock(&addImageMutex);
+    m_addImageRefusal.clear();
+    if (bytes.isEmpty()) {
+        m_addImageRefusal = QStringLiteral("the picture could not be encoded in the collection's picture format");
+        return false;
+    }
+    if (settings.docFolder.isEmpty()) {
+        // Without a folder the file would land in the working directory.
+        qWarning() << "CStorage: no image folder set; image not stored";
+        m_addImageRefusal = storeRefusal();
+        return false;
+    }
+    int id = 0;
+    const QString target = takeStoreId(id);
+    if (target.isEmpty()) {
+        qWarning() << "CStorage: no free image id left in" << settings.docFolder;
+        m_addImageRefusal = storeRefusal();
+        return false;
+    }
+    m_storingIds.insert(id);
+    const QString name = QFileInfo(path).fileName();
+    const QPointer<QObject> caller(context);
+    // Answered through the store, which frees the id whatever became of the
+    // caller meanwhile.
+    hxplatform::DiskWriter::shared()->writeFile(
+        target, bytes, hxplatform::DiskWriter::Flush::EachFile, this,
+        [this, id, name, target, caller, hasCaller = context != nullptr,
+         done = std::move(done)](const hxplatform::DiskOutcome& outcome) {
+            if (hasCaller && !caller) {
+                // Its editor went meanwhile: no record will name the file.
+                if (!outcome.ok) {
+                    m_storingIds.remove(id);
+                    return;
+                }
+                hxplatform::DiskWriter::shared()->remove(
+                    target, this, [this, id](const hxplatform::DiskOutcome&) { m_storingIds.remove(id); });
+                return;
+            }
+            m_storingIds.remove(id);
+            idNameImg entry{-1, name};
+            m_addImageRefusal.clear();
+            if (outcome.ok) {
+                m_imageCache.remove(id);
+                entry.id = id;
+            } else {
+                qWarning() << "CStorage: cannot write" << target << outcome.errorString;
+                m_addImageRefusal = storeRefusal();
+            }
+            if (done) {
+                done(entry);
+            }
+        });
+    return true;
 }
 
 bool CStorage::storeWorkImage(idNameImg& result, const QByteArray* kept) {
@@ -378,10 +458,7 @@ idNameImg CStorage::addStoredForm(const QString& path, const QByteArray& bytes) 
         return result;
     }
     if (!storeWorkImage(result, &bytes)) {
-        m_addImageRefusal = !settings.docFolder.isEmpty() && !QFileInfo(settings.docFolder).isDir()
-                                ? QStringLiteral("the collection's picture folder %1 is missing")
-                                      .arg(QDir::toNativeSeparators(settings.docFolder))
-                                : QStringLiteral("the picture could not be stored in the image folder");
+        m_addImageRefusal = storeRefusal();
     }
     return result;
 }

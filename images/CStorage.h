@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class CAppSettings;
@@ -96,6 +97,20 @@ public:
     // them under a new id, as addImage(path) does, on the main thread.
     QByteArray storedForm(const QString& path, const QImage& decoded) const;
     idNameImg addStoredForm(const QString& path, const QByteArray& bytes);
+    // addStoredForm() with the file written, flushed and renamed by the
+    // program's one disk writer, so the window never waits on the disk: the
+    // id is taken at once, and `done` is told on the window's thread once the
+    // file is in place (the entry, named as addStoredForm() names it) or has
+    // failed (id -1, addImageRefusal() says why), unless `context` is gone by
+    // then; a file whose context went meanwhile is removed again. Stores
+    // started one after another are in place in that order.
+    // False when nothing was started (addImageRefusal() says why; `done` is
+    // never told).
+    using StoreDone = std::function<void(const idNameImg& entry)>;
+    bool startStoredForm(const QString& path, const QByteArray& bytes, QObject* context, StoreDone done);
+    // How many stores of startStoredForm() are not yet answered (or their
+    // files, left by a context that went, not yet removed).
+    int storesRunning() const { return m_storingIds.size(); }
     // Stores an image object likewise; the name is `name`, or the id in
     // decimal when `name` is empty. Id -1 (empty name) for a null image.
     idNameImg addImage(QImage* image, const QString& name);
@@ -224,6 +239,11 @@ private:
     // file already in the stored form, when not null); false leaves no file
     // behind.
     bool storeWorkImage(idNameImg& result, const QByteArray* kept = nullptr);
+    // Why a store into the image folder failed, as addImageRefusal() says it.
+    QString storeRefusal() const;
+    // Takes the id a store goes under (lastID and the batch's highest id move
+    // past it); the path is empty when no id is free.
+    QString takeStoreId(int& id);
     // The bytes of the file at `path` when they are a picture of `size` in
     // the stored format `format` already (by their signature and the size
     // their header gives, as a tagged photo stands upright); empty otherwise.
@@ -254,6 +274,9 @@ private:
     // Open id batches, and inside them the highest id the attached databases
     // name or this store handed out since the first one opened.
     int m_idBatchDepth = 0;
+    // Ids of the stores of startStoredForm() whose files are not yet in
+    // place: no other store takes them meanwhile.
+    QSet<int> m_storingIds;
     int m_batchHighestId = 0;
     QList<QFuture<void>> m_tasks;
     std::mutex m_tasksMutex;

@@ -6,6 +6,7 @@
 #include "images/CImgAdj.h"
 #include "images/CImgAdjWin.h"
 #include "images/CStorage.h"
+#include "platform/DiskWriter.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "settings/CAppStyle.h"
@@ -35,8 +36,11 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -152,6 +156,33 @@ void settle(CImageManager* editor) {
     }
     QVERIFY2(!editor->isAdding(), "hang guard");
 }
+
+// Holds the disk writer before each of its requests until released, at
+// worst ten seconds each (so the code before fails rather than hangs), and
+// counts the requests.
+struct HeldDisk {
+    QSemaphore go;
+    std::atomic<int> requests{0};
+    HeldDisk() {
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook([this] {
+            ++requests;
+            go.tryAcquire(1, 10000);
+        });
+    }
+    ~HeldDisk() {
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook({});
+        go.release(100000);
+    }
+    // Waits until the writer is held at its first request.
+    bool held() {
+        QElapsedTimer clock;
+        clock.start();
+        while (requests == 0 && clock.elapsed() < 10000) {
+            QTest::qWait(5);
+        }
+        return requests > 0;
+    }
+};
 
 } // namespace
 
@@ -609,8 +640,106 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         // The workers end on their own; what they made goes nowhere.
         QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(f.storage->storesRunning(), 0, 30000);
         QCOMPARE(f.storedFiles().size(), rows);
+    }
+
+    // The files are written by the disk writer, the window turning
+    // meanwhile: no row shows before its file is in place, the rows come in
+    // the order chosen, and a file that cannot be written is told, its row
+    // never shown, and the files after it are stored.
+    void photosStoredAside_data() {
+        QTest::addColumn<bool>("folderGone");
+        QTest::addRow("written") << false;
+        QTest::addRow("folder gone while held") << true;
+    }
+    void photosStoredAside() {
+        QFETCH(bool, folderGone);
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        QStringList names;
+        QList<bool> inPlace;
+        connect(editor.m_pImgList->model(), &QAbstractItemModel::rowsInserted, &editor, [&] {
+            names << editor.m_images.last().name;
+            inPlace << QFile::exists(f.storage->getNamebyID(editor.m_images.last().id, false));
+        });
+        const QStringList files = {f.picture("a.png", 400, 300), f.picture("b.png"), f.picture("c.png", 300, 400)};
+        QStringList boxes;
+        if (folderGone) {
+            hxtest::whenModal<CInfoDlgWin>([&](CInfoDlgWin* box) {
+                boxes << boxText(box);
+                // The folder back, the files after are stored again.
+                QDir(f.dir.path()).mkpath("db");
+                box->close();
+            });
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+        }
+        {
+            HeldDisk disk;
+            dropFiles(&editor, files);
+            QVERIFY2(disk.held(), "the first photo was not handed to the disk writer");
+            QVERIFY(editor.isAdding());
+            QCOMPARE(editor.m_pImgList->count(), 0);
+            QCOMPARE(f.storedFiles(), QStringList());
+            if (folderGone) {
+                QVERIFY(QDir(f.dir.path() + "/db").removeRecursively());
+            }
+            disk.go.release(100000);
+            settle(&editor);
+        }
+        if (folderGone) {
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.at(0).contains("a.png") && boxes.at(0).contains("corrupted"), qPrintable(boxes.at(0)));
+            QCOMPARE(names, QStringList({"b", "c"}));
+        } else {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(names, QStringList({"a", "b", "c"}));
+        }
+        QVERIFY(!inPlace.contains(false));
+        QCOMPARE(inPlace.size(), names.size());
+        QCOMPARE(f.storedFiles().size(), names.size());
+        QCOMPARE(f.storage->storesRunning(), 0);
+    }
+
+    // The form closed while photos are written (waitForStores, as its OK
+    // calls it): the window turns while it waits, and on return every photo
+    // chosen has its row and its file in place.
+    void closingWaitsForStores() {
+        Fixture f;
+        CImageManager editor(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr, 1.0);
+        HeldDisk disk;
+        QVERIFY(editor.addImage(f.picture("a.png")));
+        QVERIFY(editor.addImage(f.picture("b.png")));
+        QVERIFY2(disk.held(), "the first photo was not handed to the disk writer");
+        bool turned = false;
+        QTimer::singleShot(20, &editor, [&] {
+            turned = true;
+            disk.go.release(100000);
+        });
+        editor.waitForStores();
+        QVERIFY2(turned, "the window did not turn while the photos were written");
+        QCOMPARE(editor.m_images.size(), 2);
+        for (const idNameImg& entry : editor.m_images) {
+            QVERIFY(QFile::exists(f.storage->getNamebyID(entry.id, false)));
+        }
+    }
+
+    // The editor destroyed while its photo is written (the form closed
+    // under it): nothing crashes, and the file no record will name goes.
+    void destroyedWhileWritten() {
+        Fixture f;
+        auto editor = std::make_unique<CImageManager>(nullptr, nullptr, 36, f.storage.get(), &f.settings, nullptr,
+                                                      1.0);
+        {
+            HeldDisk disk;
+            QVERIFY(editor->addImage(f.picture("a.png")));
+            QVERIFY2(disk.held(), "the photo was not handed to the disk writer");
+            editor.reset();
+            QVERIFY(!QGuiApplication::overrideCursor());
+            disk.go.release(100000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.storage->storesRunning(), 0, 30000);
+        }
+        QCOMPARE(f.storedFiles(), QStringList());
     }
 
     // A second add handed over while one runs waits its turn; a refused file
