@@ -219,6 +219,7 @@ void Reader::reset(bool headOnly) {
     m_entryPath.clear();
     m_baseSize = 0;
     m_error.clear();
+    m_madeFolders.clear();
     // The writes of an earlier reading are waited for: nothing of it is
     // written into the folder of this one.
     awaitWrites();
@@ -502,7 +503,16 @@ Reader::Result Reader::saveImage(const QByteArray& data, const QString& path) {
         m_error = corrupted();
         return Corrupted;
     }
-    if (!QDir().mkpath(folder) || !writeAside(target, data)) {
+    // A folder is made once: each mkpath asks the disk again, and the
+    // window would wait behind the writer for it.
+    if (!m_madeFolders.contains(folder)) {
+        if (!QDir().mkpath(folder)) {
+            m_error = target;
+            return WriteFailed;
+        }
+        m_madeFolders.insert(folder);
+    }
+    if (!writeAside(target, data)) {
         if (m_error.isEmpty()) {
             m_error = target;
         }

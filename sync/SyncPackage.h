@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -148,6 +149,7 @@ private:
     QString m_folder;
     QString m_name;
     QString m_error;
+    QSet<QString> m_madeFolders; // folders of the image folder made by this reading
 };
 
 } // namespace syncpackage
