@@ -5,13 +5,17 @@
 //   same cell texts, made beforehand, written with one QTextStream (also
 //   shown: the time those texts take to make, the same stream written
 //   through a QSaveFile as the export writes, and the ratios to them);
+//   The window's longest gap during the export is shown too, on the
+//   ordinary disk and on the slowed one ("slowed_");
 // - BM_ReplaceInStringField: Replace in one String field against one plain
 //   QString::replace pass over copies of the same values.
 #include "bench/BenchData.h"
+#include "bench/SlowDisk.h"
 #include "database/CDataFile.h"
 #include "mainwindow/CDedorazor.h"
 #include "mainwindow/CReplaceFieldDialog.h"
 #include "reports/CsvWriter.h"
+#include "tests/common/HxMainThreadGaps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,10 +96,16 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
     double exportSeconds = 0;
     double streamSeconds = 0;
     double safeStreamSeconds = 0;
+    qint64 longestGap = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        content->OnExportCSVVisible();
+        {
+            hxtest::MainThreadGaps gaps;
+            content->OnExportCSVVisible();
+            QCoreApplication::processEvents();
+            longestGap = qMax(longestGap, gaps.longestMs());
+        }
         exportSeconds += seconds(timer);
 
         state.PauseTiming();
@@ -139,6 +149,12 @@ void BM_ExportVisibleCsv(benchmark::State& state) {
     state.counters["cell_texts_ms"] = makingSeconds * 1000;
     state.counters["ratio_to_texts_and_stream"] =
         streamSeconds > 0 ? (exportSeconds / n) / (makingSeconds + streamSeconds / n) : 0;
+    // Target: within 100 ms, on the slowed disk too.
+    state.counters["longest_gap_ms"] = double(longestGap);
+    content.reset();
+    if (!bench::onSlowedDisk()) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_ExportVisibleCsv"));
+    }
 }
 
 void BM_ReplaceInStringField(benchmark::State& state) {

@@ -3,9 +3,15 @@
 // copy of the same files in the same run (counter "ratio": package / copy).
 // "peak_MB" is the most the writer or reader held at once, "bound_MB" the
 // bound it should stay near: the database's size, or 10,000,000 bytes plus
-// the largest picture.
+// the largest picture. The reader's run feeds the package a piece a turn of
+// the event loop, as a download does, and reports the window's longest gap
+// (the reader's files are written aside) on the ordinary disk and on the
+// slowed one ("slowed_").
+#include "bench/SlowDisk.h"
 #include "sync/SyncPackage.h"
+#include "tests/common/HxMainThreadGaps.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,6 +102,7 @@ static void BM_SyncPackageRead(benchmark::State& state) {
             .write([&](QByteArray& piece) { return out.write(piece) == piece.size(); }, error);
     }
     qint64 peak = 0;
+    qint64 longestGap = 0;
     for (auto _ : state) {
         const double copy = plainCopy(s, s.dir.path() + "/copy");
         const QString work = s.dir.path() + "/work";
@@ -108,19 +115,36 @@ static void BM_SyncPackageRead(benchmark::State& state) {
         reader.setTarget(work, QStringLiteral("coins"));
         QFile in(package);
         in.open(QIODevice::ReadOnly);
-        while (!in.atEnd()) {
-            reader.feed(in.read(syncpackage::pieceSize));
-            peak = qMax<qint64>(peak, reader.unreadBytes() + syncpackage::pieceSize);
+        bool complete = false;
+        {
+            hxtest::MainThreadGaps gaps;
+            while (!in.atEnd()) {
+                reader.feed(in.read(syncpackage::pieceSize));
+                peak = qMax<qint64>(peak, reader.unreadBytes() + syncpackage::pieceSize);
+                QCoreApplication::processEvents();
+            }
+            complete = reader.complete();
+            QCoreApplication::processEvents();
+            longestGap = qMax(longestGap, gaps.longestMs());
         }
         const double elapsed = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(elapsed);
         state.counters["copy_s"] = copy;
         state.counters["ratio"] = elapsed / copy;
-        state.counters["complete"] = reader.complete() ? 1 : 0;
+        state.counters["complete"] = complete ? 1 : 0;
     }
+    // Target: within 100 ms, on the slowed disk too.
+    state.counters["longest_gap_ms"] = double(longestGap);
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["bound_MB"] = qMax<qint64>(kDatabaseBytes, syncpackage::pieceSize + kPictureBytes) / 1e6;
+    if (!bench::onSlowedDisk()) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_SyncPackageRead/"));
+    }
 }
-BENCHMARK(BM_SyncPackageRead)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+// One round on the slowed disk, where a round takes about a minute.
+BENCHMARK(BM_SyncPackageRead)
+    ->UseManualTime()
+    ->Iterations(bench::onSlowedDisk() ? 1 : 2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace bench_syncpackage
