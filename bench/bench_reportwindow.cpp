@@ -233,6 +233,10 @@ void BM_DesignedReportPdf(benchmark::State& state) {
     bench::stopHalfway(
         state, [&] { manager->printReport(1); },
         [&] { return bench::holdsNameWith(window.dir.path(), QStringLiteral("designed")); });
+    // Target: a longest gap within 100 ms on the slowed disk too.
+    if (!bench::onSlowedDisk() && records <= 1000) {
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_DesignedReportPdf/records:%1/").arg(records));
+    }
 }
 BENCHMARK(BM_DesignedReportPdf)
     ->ArgName("records")

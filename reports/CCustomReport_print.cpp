@@ -121,7 +121,9 @@ void CCustomReport::printReport(int mode) {
                                QPageLayout::Inch);
     };
     setMargins();
-    const QString tmp = mode == 1 ? hxreports::temporaryNameFor(pdfName) : QString();
+    // The PDF's bytes go through a file writer of its own, written, flushed
+    // and put in place off the window's thread.
+    std::unique_ptr<hxreports::PdfPages> pdf;
     // Fonts given in points take the resolution of the device they are
     // drawn on; pages drawn into a picture got the screen's. The PDF is
     // laid out at that resolution so that the page looks the same.
@@ -136,8 +138,7 @@ void CCustomReport::printReport(int mode) {
         }
         setMargins();
         printer.setOutputFormat(QPrinter::PdfFormat);
-        QFile::remove(tmp);
-        printer.setOutputFileName(tmp);
+        pdf = std::make_unique<hxreports::PdfPages>(&printer, pdfName);
     } else {
         int accepted = 0;
         if (m_printDialog) {
@@ -162,12 +163,14 @@ void CCustomReport::printReport(int mode) {
             &CCustomReport::onStopReport);
     connect(progress.get(), &CProgressDialog::canceled, this, &CCustomReport::onStopReport);
     progress->show();
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    QPainter onPrinter;
+    QPainter* begun = pdf ? pdf->begin() : (onPrinter.begin(&printer) ? &onPrinter : nullptr);
+    if (!begun) {
         progress->hide();
         showError();
         return;
     }
+    QPainter& painter = *begun;
     const QRect area = printer.pageRect();
     const QRectF target(0, 0, area.width(), area.height());
     QImage image;
@@ -184,7 +187,14 @@ void CCustomReport::printReport(int mode) {
     hxreports::DesignPagePrinter pages(printItems);
     pages.run(editor->groups, [&](CREPage* page, int, int next) {
         if (pages.pagesPrinted() > 0) {
-            printer.newPage();
+            if (pdf) {
+                // A write that failed ends the report: it is told below.
+                if (!pdf->newPage()) {
+                    return true;
+                }
+            } else {
+                printer.newPage();
+            }
         }
         progress->setValue(next);
         QCoreApplication::processEvents();
@@ -207,21 +217,20 @@ void CCustomReport::printReport(int mode) {
         progress->setValue(printItems.size());
     }
     QCoreApplication::processEvents();
-    const bool ended = painter.end();
     if (mode != 1) {
+        painter.end();
         return;
     }
     if (progress->wasCanceled() || stopped) {
-        QFile::remove(tmp);
+        pdf->abandon();
         return;
     }
     // A PDF whose end could not be written, or that is not whole on disk,
     // is no report: the file chosen stays as it was.
-    const bool written = ended && printer.printerState() != QPrinter::Error;
-    if (!written) {
-        QFile::remove(tmp);
-    }
-    if (!written || !hxreports::finishPdf(tmp, pdfName)) {
+    if (!pdf->finish([this, &progress] { return stopped || progress->wasCanceled(); })) {
+        if (stopped || progress->wasCanceled()) {
+            return;
+        }
         progress->hide();
         showError();
         return;

@@ -83,6 +83,9 @@ public:
         }
         return !m_failed;
     }
+    // Hands what is gathered once it is at least `atLeast` bytes: a disk
+    // pays for each write request, so small pages go to it together.
+    bool handAtLeast(int atLeast) { return m_piece.size() >= atLeast ? hand() : !m_failed; }
     // Whether the file ends as a whole PDF does (as pdfComplete() checks).
     bool complete() const {
         const int at = m_tail.lastIndexOf("startxref");
@@ -155,7 +158,8 @@ QPainter* PdfPages::begin() {
 }
 
 bool PdfPages::newPage() {
-    if (!m_painter || !m_writer->newPage() || !m_sink->hand()) {
+    constexpr int kHandBytes = 256 << 10;
+    if (!m_painter || !m_writer->newPage() || !m_sink->handAtLeast(kHandBytes)) {
         return false;
     }
     // A disk slower than the pages has at most a few megabytes waiting for it.
