@@ -353,8 +353,10 @@ bool CDedorazor::storeCsvPictures(Csv::RowConverter& converter, CProgressDialog*
         }
         int answered = 0;
         QEventLoop loop;
-        // The encodes of pictures in the stored format run in the pool; the
-        // window takes each one's bytes when it is done.
+        // The encodes of pictures in the stored format run in the pool; each
+        // one's bytes wait for the pictures of the rows before it, and the
+        // disk writer stores them in the rows' order, the window turning
+        // meanwhile.
         QObject encodes;
         QHash<int, QFuture<QByteArray>> running; // by ticket
         const auto answer = [&](const Csv::PendingPicture& picture, const idNameImg& added, const QString& why) {
@@ -372,21 +374,56 @@ bool CDedorazor::storeCsvPictures(Csv::RowConverter& converter, CProgressDialog*
             }
         };
         CStorage* store = m_pStorage;
+        struct Turn {
+            bool ready = false;
+            bool leftOut = false;
+            QByteArray bytes;
+            QString refusal; // why it was left out
+        };
+        QVector<Turn> turns(pictures.size());
+        // Each picture is handed to the disk writer as soon as those of the
+        // rows before it are: its id is taken then, so the ids follow the
+        // rows, and the writer stores them in that order.
+        int nextStore = 0;
+        const auto storeNext = [&] {
+            while (nextStore < turns.size() && turns.at(nextStore).ready) {
+                const int i = nextStore++;
+                const Csv::PendingPicture& picture = pictures.at(i);
+                const QByteArray bytes = std::move(turns[i].bytes);
+                turns[i].bytes = QByteArray();
+                if (turns.at(i).leftOut) {
+                    answer(picture, idNameImg{-1, QString()}, turns.at(i).refusal);
+                } else if (!store->startStoredForm(picture.path, bytes, &encodes, [&, i](const idNameImg& added) {
+                               answer(pictures.at(i), added, store->addImageRefusal());
+                           })) {
+                    answer(picture, idNameImg{-1, QString()}, store->addImageRefusal());
+                }
+            }
+        };
         connect(&queue, &hxplatform::PictureQueue::decoded, &encodes,
                 [&, store](int ticket, const QImage& image, const QString& why) {
-                    const Csv::PendingPicture& picture = pictures.at(pictureOfTicket.value(ticket));
+                    const int index = pictureOfTicket.value(ticket);
+                    const Csv::PendingPicture& picture = pictures.at(index);
                     if (image.isNull()) {
-                        answer(picture, idNameImg{-1, QString()}, why);
+                        turns[index].ready = true;
+                        turns[index].leftOut = true;
+                        turns[index].refusal = why;
+                        storeNext();
                         return;
                     }
                     auto* watcher = new QFutureWatcher<QByteArray>(&encodes);
-                    connect(watcher, &QFutureWatcherBase::finished, &encodes, [&, watcher, ticket, picture, store] {
-                        const QByteArray bytes = watcher->result();
+                    connect(watcher, &QFutureWatcherBase::finished, &encodes, [&, watcher, ticket, index] {
+                        turns[index].bytes = watcher->result();
+                        turns[index].ready = true;
+                        if (turns[index].bytes.isEmpty()) {
+                            turns[index].leftOut = true;
+                            turns[index].refusal =
+                                QStringLiteral("the picture could not be encoded in the collection's picture format");
+                        }
                         running.remove(ticket);
                         queue.release(ticket);
-                        const idNameImg added = store->addStoredForm(picture.path, bytes);
-                        answer(picture, added, store->addImageRefusal());
                         watcher->deleteLater();
+                        storeNext();
                     });
                     const QString path = picture.path;
                     const QFuture<QByteArray> encode =

@@ -7,6 +7,7 @@
 #include "preview/CItemPreview.h"
 #include "structure/CNewFileDlg.h"
 #include "structure/CNewFileDlgWin.h"
+#include "platform/DiskWriter.h"
 #include "platform/PictureDecoder.h"
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/HxTest.h"
@@ -36,9 +37,12 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <algorithm>
 #include <memory>
 
@@ -421,6 +425,47 @@ private slots:
         const QRegularExpressionMatch refused = refusedLine.match(box);
         QCOMPARE(stored + (refused.hasMatch() ? refused.captured(1).toInt() : 0), rows);
         QVERIFY2(stored == rows || refused.hasMatch(), qPrintable(box));
+    }
+
+    // The rows' pictures are stored by the disk writer, one at a time in the
+    // rows' order, though the first row's (the largest) is encoded last:
+    // each row names a picture in place, their ids ascending with the rows.
+    void picturesStoredAsideInRowOrder() {
+        QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+        CsvWindow w(true);
+        w.imageFolder();
+        QString text = QStringLiteral("name;price;hour;pictures\r\nName;Price;Hour;Pictures\r\n");
+        constexpr int rows = 5;
+        for (int i = 0; i < rows; ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i);
+            QFile file(w.dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray bytes = i == 0 ? hxtest::flatPng(3000, 2000) : hxtest::flatPng(40, 30);
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            text += QStringLiteral("%1;1;10:00;%1\r\n").arg(name);
+        }
+        w.writeCsv(QStringLiteral("order.csv"), text);
+        std::atomic<int> requests{0};
+        hxplatform::DiskWriter::shared()->setBeforeRequestHook([&requests] {
+            ++requests;
+            QThread::msleep(5);
+        });
+        const auto unhook = qScopeGuard([] { hxplatform::DiskWriter::shared()->setBeforeRequestHook({}); });
+        w.content->OnImportCSV();
+        QVERIFY2(requests > 0, "no picture was handed to the disk writer");
+        QCOMPARE(w.db->doc.records.size(), 2 + rows);
+        int last = -1;
+        for (int i = 0; i < rows; ++i) {
+            const QList<idNameImg> named = w.db->doc.records.at(2 + i)->getListIdNameImg(3, "pictures");
+            QCOMPARE(named.size(), 1);
+            QVERIFY2(named.first().id > last, qPrintable(QStringLiteral("row %1 has id %2 after %3")
+                                                             .arg(i)
+                                                             .arg(named.first().id)
+                                                             .arg(last)));
+            last = named.first().id;
+            QVERIFY(QFile::exists(w.content->m_pStorage->getNamebyID(last, false)));
+        }
+        QCOMPARE(w.messages, QStringList({QStringLiteral("5 items successfully imported")}));
     }
 
     // A picture that takes much memory while it is decoded (an interlaced
