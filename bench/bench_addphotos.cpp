@@ -11,8 +11,12 @@
 // decode_ms, the picture decoder's own decode of one such file at the
 // stored size (PictureBudget::decodeFile, what every add does at least),
 // measured in the same run, and ratio_to_decode, ms_per_photo over it.
+// The same add with the collection on the slowed disk (bench/SlowDisk.h)
+// follows in a child, its counters as slowed_<name>; slowed_gap_ratio is its
+// longest gap over the ordinary disk's.
 #include "images/CImageManager.h"
 #include "images/CStorage.h"
+#include "bench/SlowDisk.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
 #include "tests/common/HxMainThreadGaps.h"
@@ -139,6 +143,10 @@ void BM_AddPhotos(benchmark::State& state) {
     state.counters["decode_ms"] = decodeMs;
     state.counters["ratio_to_decode"] = msPerPhoto / decodeMs;
     state.counters["file_mb"] = double(files.bytesEach) / (1 << 20);
+    if (!bench::onSlowedDisk() && bench::runOnSlowedDisk(state, QStringLiteral("^BM_AddPhotos/%1/").arg(count))) {
+        state.counters["slowed_gap_ratio"] =
+            state.counters["slowed_longest_gap_ms"] / qMax(1.0, double(state.counters["longest_gap_ms"]));
+    }
 }
 BENCHMARK(BM_AddPhotos)->Arg(1)->Arg(10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -16,8 +16,12 @@
 // benchmark in the same run (kind 0 runs first), and of the window's thread
 // during the action: window_cpu_ms, the processor time it took, and
 // window_waited_ms, the time it waited for a processor once it could run
-// (what a loaded machine adds to its gaps).
+// (what a loaded machine adds to its gaps). BM_CsvImportGap/0 runs again in
+// a child with the collection on the slowed disk (bench/SlowDisk.h), its
+// counters as slowed_<name>; slowed_gap_ratio is its gap over the ordinary
+// disk's.
 #include "database/CDataFile.h"
+#include "bench/SlowDisk.h"
 #include "images/CStorage.h"
 #include "mainwindow/CDedorazor.h"
 #include "online/CAddDlg.h"
@@ -244,6 +248,10 @@ void BM_CsvImportGap(benchmark::State& state) {
         clock.start();
         content->OnImportCSV();
         report(state, QStringLiteral("import"), kind, gaps.longestMs(), clock.elapsed(), threadBefore);
+    }
+    if (kind == 0 && !bench::onSlowedDisk() && bench::runOnSlowedDisk(state, QStringLiteral("^BM_CsvImportGap/0/"))) {
+        state.counters["slowed_gap_ratio"] =
+            state.counters["slowed_gap_ms"] / qMax(1.0, double(state.counters["gap_ms"]));
     }
 }
 BENCHMARK(BM_CsvImportGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
