@@ -7,9 +7,10 @@
  * about 13 MB/s.
  *
  *   HX_SLOWDISK_DIR        the folder (absolute); without it nothing waits
- *   HX_SLOWDISK_WRITE_MS   before a write request, default 10
+ *   HX_SLOWDISK_WRITE_MS   before a write request or a change of size,
+ *                          default 10
  *   HX_SLOWDISK_SYNC_MS    before a flush, default 10
- *   HX_SLOWDISK_CREATE_MS  before a creation, default 10
+ *   HX_SLOWDISK_CREATE_MS  before a creation or a link, default 10
  *   HX_SLOWDISK_RENAME_MS  before a rename, default 10
  *   HX_SLOWDISK_REMOVE_MS  before a removal, default 10
  *   HX_SLOWDISK_CHUNK      the largest write request in bytes, default 131072
@@ -29,6 +30,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -229,6 +231,146 @@ ssize_t writev(int fd, const struct iovec* iov, int count) {
     return total;
 }
 
+/* What is left to read of in from offset (its own position when NULL), or
+ * -1 when in is not a regular file. */
+static long long bytesLeft(int in, const off64_t* offset) {
+    struct stat info;
+    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    const off64_t at = offset ? *offset : lseek64(in, 0, SEEK_CUR);
+    return at < 0 ? -1 : (long long)info.st_size - (long long)at;
+}
+
+/* Bytes moved from one file to another in the kernel: one request per
+ * piece of at most the write request's size, the piece given to the real
+ * call alone, so a copy waits as the same bytes written would. Asking at
+ * the end of a regular file moves nothing and does not wait, nor does the
+ * copy ask past that end. */
+#define MOVE_PIECES(call, passThrough, inFd, inOffset)                                                                 \
+    const long long left = bytesLeft(inFd, inOffset);                                                                  \
+    if (left == 0 || size == 0) {                                                                                      \
+        return (passThrough);                                                                                          \
+    }                                                                                                                  \
+    if (left > 0 && (unsigned long long)left < size) {                                                                 \
+        size = (size_t)left;                                                                                           \
+    }                                                                                                                  \
+    size_t done = 0;                                                                                                   \
+    do {                                                                                                               \
+        const size_t piece = size - done < g_chunk ? size - done : g_chunk;                                            \
+        beginRequest(g_writeMs);                                                                                       \
+        const ssize_t n = (call);                                                                                      \
+        endRequest();                                                                                                  \
+        if (n < 0) {                                                                                                   \
+            return done > 0 ? (ssize_t)done : n;                                                                       \
+        }                                                                                                              \
+        done += (size_t)n;                                                                                             \
+        if ((size_t)n < piece) {                                                                                       \
+            break;                                                                                                     \
+        }                                                                                                              \
+    } while (done < size);                                                                                             \
+    return (ssize_t)done;
+
+ssize_t sendfile64(int out, int in, off64_t* offset, size_t size) {
+    REAL(ssize_t, sendfile64, int, int, off64_t*, size_t);
+    if (!fdSlowed(out)) {
+        return real_sendfile64(out, in, offset, size);
+    }
+    MOVE_PIECES(real_sendfile64(out, in, offset, piece), real_sendfile64(out, in, offset, size), in, offset)
+}
+
+ssize_t sendfile(int out, int in, off_t* offset, size_t size) {
+    return sendfile64(out, in, (off64_t*)offset, size);
+}
+
+ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t size, unsigned int flags) {
+    REAL(ssize_t, copy_file_range, int, off64_t*, int, off64_t*, size_t, unsigned int);
+    if (!fdSlowed(out)) {
+        return real_copy_file_range(in, inOffset, out, outOffset, size, flags);
+    }
+    MOVE_PIECES(real_copy_file_range(in, inOffset, out, outOffset, piece, flags),
+                real_copy_file_range(in, inOffset, out, outOffset, size, flags), in, inOffset)
+}
+
+ssize_t splice(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t size, unsigned int flags) {
+    REAL(ssize_t, splice, int, off64_t*, int, off64_t*, size_t, unsigned int);
+    if (!fdSlowed(out)) {
+        return real_splice(in, inOffset, out, outOffset, size, flags);
+    }
+    MOVE_PIECES(real_splice(in, inOffset, out, outOffset, piece, flags),
+                real_splice(in, inOffset, out, outOffset, size, flags), in, inOffset)
+}
+
+/* ---- changes of size ---- */
+
+static int slowFdRequest(int fd) {
+    if (!fdSlowed(fd)) {
+        return 0;
+    }
+    beginRequest(g_writeMs);
+    return 1;
+}
+
+int ftruncate64(int fd, off64_t length) {
+    REAL(int, ftruncate64, int, off64_t);
+    const int slowed = slowFdRequest(fd);
+    const int result = real_ftruncate64(fd, length);
+    if (slowed) {
+        endRequest();
+    }
+    return result;
+}
+
+int ftruncate(int fd, off_t length) {
+    return ftruncate64(fd, (off64_t)length);
+}
+
+int truncate64(const char* path, off64_t length) {
+    REAL(int, truncate64, const char*, off64_t);
+    const int slowed = pathSlowed(AT_FDCWD, path);
+    if (slowed) {
+        beginRequest(g_writeMs);
+    }
+    const int result = real_truncate64(path, length);
+    if (slowed) {
+        endRequest();
+    }
+    return result;
+}
+
+int truncate(const char* path, off_t length) {
+    return truncate64(path, (off64_t)length);
+}
+
+int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
+    REAL(int, fallocate64, int, int, off64_t, off64_t);
+    const int slowed = slowFdRequest(fd);
+    const int result = real_fallocate64(fd, mode, offset, length);
+    if (slowed) {
+        endRequest();
+    }
+    return result;
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+    return fallocate64(fd, mode, (off64_t)offset, (off64_t)length);
+}
+
+/* glibc's posix_fallocate reaches the kernel without calling fallocate. */
+int posix_fallocate64(int fd, off64_t offset, off64_t length) {
+    REAL(int, posix_fallocate64, int, off64_t, off64_t);
+    const int slowed = slowFdRequest(fd);
+    const int result = real_posix_fallocate64(fd, offset, length);
+    if (slowed) {
+        endRequest();
+    }
+    return result;
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length) {
+    return posix_fallocate64(fd, (off64_t)offset, (off64_t)length);
+}
+
 /* ---- flushes ---- */
 
 #define SLOW_FD_CALL(name, ms)                                                                                         \
@@ -341,6 +483,42 @@ int mkdirat(int dirfd, const char* path, mode_t mode) {
         endRequest();
     }
     return result;
+}
+
+/* A new name for a file: link and linkat (also how a file opened with
+ * O_TMPFILE is given its name, the creation of such a file), symlink. */
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    REAL(int, linkat, int, const char*, int, const char*, int);
+    const int slowed = pathSlowed(toDir, to);
+    if (slowed) {
+        beginRequest(g_createMs);
+    }
+    const int result = real_linkat(fromDir, from, toDir, to, flags);
+    if (slowed) {
+        endRequest();
+    }
+    return result;
+}
+
+int link(const char* from, const char* to) {
+    return linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+int symlinkat(const char* target, int toDir, const char* to) {
+    REAL(int, symlinkat, const char*, int, const char*);
+    const int slowed = pathSlowed(toDir, to);
+    if (slowed) {
+        beginRequest(g_createMs);
+    }
+    const int result = real_symlinkat(target, toDir, to);
+    if (slowed) {
+        endRequest();
+    }
+    return result;
+}
+
+int symlink(const char* target, const char* to) {
+    return symlinkat(target, AT_FDCWD, to);
 }
 
 /* ---- renames and removals ---- */
