@@ -307,8 +307,9 @@ bool CStorage::startStoredForm(const QString& path, const QByteArray& bytes, QOb
     const QString name = QFileInfo(path).fileName();
     const QPointer<QObject> caller(context);
     // Answered through the store, which frees the id whatever became of the
-    // caller meanwhile.
-    hxplatform::DiskWriter::shared()->writeFile(
+    // caller meanwhile. The name is the store's own, free and reserved, so
+    // the file needs no temporary name.
+    hxplatform::DiskWriter::shared()->writeNewFile(
         target, bytes, hxplatform::DiskWriter::Flush::EachFile, this,
         [this, id, name, target, caller, hasCaller = context != nullptr,
          done = std::move(done)](const hxplatform::DiskOutcome& outcome) {

@@ -36,6 +36,7 @@ struct DiskWriter::Job {
     QStringList files;
     QByteArray bytes;
     Flush flush = Flush::EachFile;
+    bool newName = false; // of writeNewFile
     Task task;
     bool hasContext = false;
     QPointer<QObject> context; // read on the window's thread only
@@ -84,17 +85,69 @@ public:
         return true;
     }
 
-    // Errors name the target, the file the user knows.
+    // Errors name the target, the file the user knows. A temporary of the
+    // same name left by a write that never ended (the program killed) is
+    // removed and the creation tried once more; only then, so a write where
+    // none is left asks the disk for nothing more than the creation.
     int createTemporary(const QString& tmp, const QString& target, QString* error) {
         const QByteArray name = QFile::encodeName(tmp);
         request();
-        ::unlink(name.constData());
-        request();
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            request();
+            ::unlink(name.constData());
+            request();
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
         if (fd < 0) {
             *error = target + QStringLiteral(": ") + writerError(errno);
         }
         return fd;
+    }
+
+    // A file without a name in target's folder, or -1 where the system
+    // cannot make one (the caller then uses a temporary name).
+    int createUnnamed(const QString& target) {
+#if defined(O_TMPFILE)
+        request();
+        return ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                      O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+#else
+        Q_UNUSED(target);
+        return -1;
+#endif
+    }
+
+    // Ends a file of createUnnamed(): flushed when asked, then given
+    // target's name (never over a file that has it); on any failure, or
+    // when cancelled, closed, which leaves nothing.
+    bool placeUnnamed(int fd, const QString& target, DiskWriter::Flush flush, bool ok, QString* error,
+                      bool* cancelled) {
+        if (ok && flush == DiskWriter::Flush::EachFile) {
+            request();
+            if (::fsync(fd) != 0) {
+                *error = target + QStringLiteral(": ") + writerError(errno);
+                ok = false;
+            }
+        }
+        *cancelled = ok && !startPlacing();
+        if (ok && !*cancelled) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            request();
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                         AT_SYMLINK_FOLLOW) != 0) {
+                *error = target + QStringLiteral(": ") + writerError(errno);
+                ok = false;
+            }
+        }
+        if (::close(fd) != 0 && ok) {
+            // The bytes may not all be on the disk: the name goes again.
+            *error = target + QStringLiteral(": ") + writerError(errno);
+            request();
+            ::unlink(QFile::encodeName(target).constData());
+            ok = false;
+        }
+        return ok && !*cancelled;
     }
 
     bool writeAll(int fd, const char* data, qint64 size, QString* error) {
@@ -221,6 +274,16 @@ DiskWriter::JobId DiskWriter::writeFile(const QString& target, const QByteArray&
     job->target = target;
     job->bytes = bytes;
     job->flush = flush;
+    return enqueue(std::move(job));
+}
+
+DiskWriter::JobId DiskWriter::writeNewFile(const QString& target, const QByteArray& bytes, Flush flush,
+                                           QObject* context, Done done) {
+    auto job = makeJob(Job::Kind::Write, context, std::move(done));
+    job->target = target;
+    job->bytes = bytes;
+    job->flush = flush;
+    job->newName = true;
     return enqueue(std::move(job));
 }
 
@@ -404,7 +467,8 @@ void DiskWriter::runThread() {
         switch (job->kind) {
         case Job::Kind::Write: {
             const QString tmp = temporaryNameFor(job->target);
-            const int fd = runner.createTemporary(tmp, job->target, &error);
+            const int unnamed = job->newName ? runner.createUnnamed(job->target) : -1;
+            const int fd = unnamed >= 0 ? unnamed : runner.createTemporary(tmp, job->target, &error);
             if (fd < 0) {
                 break;
             }
@@ -428,7 +492,8 @@ void DiskWriter::runThread() {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_pending -= total - outcome.bytes;
             }
-            ok = runner.place(fd, tmp, job->target, job->flush, written, &error, &cancelled);
+            ok = unnamed >= 0 ? runner.placeUnnamed(fd, job->target, job->flush, written, &error, &cancelled)
+                              : runner.place(fd, tmp, job->target, job->flush, written, &error, &cancelled);
             cancelled = cancelled || (!written && error.isEmpty());
             break;
         }

@@ -75,6 +75,14 @@ public:
     // Writes bytes into a temporary beside target and renames it over target.
     JobId writeFile(const QString& target, const QByteArray& bytes, Flush flush, QObject* context, Done done,
                     Progress progress = {});
+    // Writes bytes to target, a name no file has (one of its own, as the
+    // image store's): the file is made without a name and given target's
+    // once whole, never over a file that has it meanwhile (the job then
+    // fails), so nothing of it is left under any name when the program is
+    // killed meanwhile, and the disk is asked for no temporary name's
+    // creation, removal or rename. Where the system cannot make a file
+    // without a name, as writeFile().
+    JobId writeNewFile(const QString& target, const QByteArray& bytes, Flush flush, QObject* context, Done done);
     // The same with the bytes handed over in pieces by append(); the job waits
     // for its bytes (later jobs wait behind it) until finishStream().
     JobId openStream(const QString& target, Flush flush, QObject* context, Done done, Progress progress = {});

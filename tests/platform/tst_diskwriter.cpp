@@ -1,6 +1,7 @@
 // The writer aside from the window: jobs in order, failures told with
 // nothing left behind, cancels, and a window thread that never waits on it.
 #include "platform/DiskWriter.h"
+#include "platform/BackgroundFile.h"
 #include "tests/common/HxTest.h"
 
 #include <QSemaphore>
@@ -234,6 +235,97 @@ private slots:
         if (job == "stream") {
             QVERIFY(!writer.append(id, "more"));
         }
+    }
+
+    // A slow disk charges for every request: a file is created, written,
+    // flushed and renamed, and asks for nothing more unless a temporary of
+    // its name was left by a write that never ended, which is then removed.
+    void temporariesLeftBeforeAreRemovedOnlyWhenThere_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<bool>("leftBefore");
+        QTest::addColumn<int>("requests");
+        // write: create, write, flush, rename; copy: the source's open first.
+        QTest::addRow("write, nothing left before") << "write" << false << 4;
+        QTest::addRow("copy, nothing left before") << "copy" << false << 5;
+        // The creation refused, the removal, the creation again.
+        QTest::addRow("write over a temporary left before") << "write" << true << 6;
+        QTest::addRow("copy over a temporary left before") << "copy" << true << 7;
+    }
+    void temporariesLeftBeforeAreRemovedOnlyWhenThere() {
+        QFETCH(QString, job);
+        QFETCH(bool, leftBefore);
+        QFETCH(int, requests);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("img00000001.jpg");
+        const QString source = dir.filePath("source.jpg");
+        const QByteArray bytes = pattern(40000);
+        QVERIFY(writeBytes(source, bytes));
+        if (leftBefore) {
+            QVERIFY(writeBytes(hxplatform::temporaryNameFor(target), "half a photo"));
+        }
+        DiskWriter writer;
+        std::atomic<int> asked{0};
+        writer.setBeforeRequestHook([&] { ++asked; });
+        Told told;
+        QObject context;
+        if (job == "write") {
+            writer.writeFile(target, bytes, DiskWriter::Flush::EachFile, &context, told.record(job));
+        } else {
+            writer.copyFile(source, target, DiskWriter::Flush::EachFile, &context, told.record(job));
+        }
+        QTRY_COMPARE(told.names.size(), 1);
+        QVERIFY2(told.outcomes.at(0).ok, qPrintable(told.outcomes.at(0).errorString));
+        QCOMPARE(readAll(target), bytes);
+        QCOMPARE(entries(dir.path()), QStringList({"img00000001.jpg", "source.jpg"}));
+        QCOMPARE(asked.load(), requests);
+    }
+
+    // A file of a name of its own has no name until it is whole: held in
+    // its write, the folder shows nothing; it never takes the name from a
+    // file that got it meanwhile.
+    void newFileIsNamedOnlyWhenWhole_data() {
+        QTest::addColumn<bool>("takenMeanwhile");
+        QTest::addRow("the name free") << false;
+        QTest::addRow("the name taken meanwhile") << true;
+    }
+    void newFileIsNamedOnlyWhenWhole() {
+        QFETCH(bool, takenMeanwhile);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("img00000001.jpg");
+        const QByteArray bytes = pattern(3 * DiskWriter::kPieceBytes);
+        DiskWriter writer;
+        QSemaphore go;
+        std::atomic<int> asked{0};
+        // At worst ten seconds a request, so that a failure does not hang.
+        writer.setBeforeRequestHook([&] {
+            ++asked;
+            go.tryAcquire(1, 10000);
+        });
+        Told told;
+        QObject context;
+        writer.writeNewFile(target, bytes, DiskWriter::Flush::EachFile, &context, told.record("new"));
+        // Made, and into its second piece.
+        go.release(2);
+        QTRY_COMPARE(asked.load(), 3);
+        const QStringList during = entries(dir.path());
+        if (takenMeanwhile) {
+            QVERIFY(writeBytes(target, "another photo"));
+        }
+        go.release(1000);
+        QCOMPARE(during, QStringList());
+        QTRY_COMPARE(told.names.size(), 1);
+        QCOMPARE(entries(dir.path()), QStringList({"img00000001.jpg"}));
+        if (takenMeanwhile) {
+            QVERIFY(!told.outcomes.at(0).ok);
+            QVERIFY2(told.outcomes.at(0).errorString.startsWith(target + ": "),
+                     qPrintable(told.outcomes.at(0).errorString));
+            QCOMPARE(readAll(target), QByteArray("another photo"));
+        } else {
+            QVERIFY2(told.outcomes.at(0).ok, qPrintable(told.outcomes.at(0).errorString));
+            QCOMPARE(told.outcomes.at(0).bytes, qint64(bytes.size()));
+            QCOMPARE(readAll(target), bytes);
+        }
+        QCOMPARE(writer.pendingBytes(), qint64(0));
     }
 
     void aJobDoneCannotBeCancelled() {
