@@ -209,6 +209,8 @@ void Reader::reset(bool headOnly) {
     m_buffer.clear();
     m_pos = 0;
     m_pendingLength = -1;
+    m_field = QByteArray();
+    m_gathering = false;
     m_state = Magic;
     m_filesLeft = 0;
     m_headOnly = headOnly;
@@ -329,21 +331,18 @@ bool Reader::takeField(bool isString, QVariant& value) {
         }
         m_pendingLength = length;
     }
+    if (!isString) {
+        return takeBytes(value);
+    }
     if (m_buffer.size() - m_pos < m_pendingLength + 4) {
         return false;
     }
     const QByteArray field = QByteArray::fromRawData(m_buffer.constData() + m_pos, int(m_pendingLength + 4));
     QDataStream in(field);
     prepared(in);
-    if (isString) {
-        QString text;
-        in >> text; // an odd byte count is no UTF-16 text
-        value = text;
-    } else {
-        QByteArray bytes;
-        in >> bytes;
-        value = bytes;
-    }
+    QString text;
+    in >> text; // an odd byte count is no UTF-16 text
+    value = text;
     m_pos += int(m_pendingLength + 4);
     m_pendingLength = -1;
     if (in.status() != QDataStream::Ok) {
@@ -353,18 +352,48 @@ bool Reader::takeField(bool isString, QVariant& value) {
     return true;
 }
 
+// A byte field (the database, a picture) is any run of bytes of its length:
+// they are gathered into one array of that length as they arrive, each
+// piece's part copied once, so the window never copies a whole database
+// between two turns, and the array is handed on as it is once full.
+bool Reader::takeBytes(QVariant& value) {
+    if (!m_gathering) {
+        m_pos += 4; // the length, read by takeField
+        m_field = QByteArray();
+        m_gathering = true;
+    }
+    const int take = int(qMin<qint64>(m_pendingLength - m_field.size(), m_buffer.size() - m_pos));
+    m_field.append(m_buffer.constData() + m_pos, take);
+    m_pos += take;
+    if (m_field.size() < m_pendingLength) {
+        return false;
+    }
+    value = m_field;
+    m_field = QByteArray();
+    m_gathering = false;
+    m_pendingLength = -1;
+    return true;
+}
+
 Reader::Result Reader::feed(const QByteArray& piece) {
     // Once the reading has ended (the head read, damage, a failed write),
     // later pieces are not wanted and get the same answer.
     if (m_finished != NeedMore) {
         return m_finished;
     }
-    if (m_buffer.size() - m_pos > maxFieldLength) {
+    if (unreadBytes() > maxFieldLength) {
         m_error = corrupted();
         return m_finished = Corrupted;
     }
     compact();
-    m_buffer.append(piece);
+    if (m_gathering && m_pos == m_buffer.size()) {
+        // The field's part of the piece goes straight to the field.
+        const int take = int(qMin<qint64>(m_pendingLength - m_field.size(), piece.size()));
+        m_field.append(piece.constData(), take);
+        m_buffer.append(piece.constData() + take, piece.size() - take);
+    } else {
+        m_buffer.append(piece);
+    }
     Result result = consume();
     if (result == NeedMore && writeFailed()) {
         result = WriteFailed;
@@ -401,7 +430,7 @@ Reader::Result Reader::consume() {
             break;
         case Database: {
             qint64 length = 0;
-            if (m_baseSize <= 0 && readLength(length)) {
+            if (m_baseSize <= 0 && !m_gathering && readLength(length)) {
                 m_baseSize = length; // the database's length, for the progress
             }
             if (!takeField(false, value)) {

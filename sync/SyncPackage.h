@@ -103,7 +103,9 @@ public:
     void awaitWrites();
     int state() const { return m_state; }
     int filesLeft() const { return m_filesLeft; }
-    qint64 unreadBytes() const { return m_buffer.size() - m_pos; }
+    // Bytes given and not yet part of a whole field (the part of a byte
+    // field gathered so far with its length counts).
+    qint64 unreadBytes() const { return m_buffer.size() - m_pos + (m_gathering ? 4 + m_field.size() : 0); }
     qint64 pendingLength() const { return m_pendingLength; }
     QString dbFileName() const { return m_dbFileName; }
     QByteArray database() const { return m_dbContent; }
@@ -116,6 +118,7 @@ private:
     bool readLength(qint64& length);
     Result consume();
     bool takeField(bool isString, QVariant& value);
+    bool takeBytes(QVariant& value);
     qint32 takeInt();
     bool saveBaseData();
     bool createSubdir();
@@ -137,6 +140,9 @@ private:
     QByteArray m_buffer;
     int m_pos = 0; // bytes of m_buffer already consumed
     qint64 m_pendingLength = -1;
+    // A byte field's bytes, gathered as they arrive once its length is read.
+    QByteArray m_field;
+    bool m_gathering = false;
     int m_state = Magic;
     int m_filesLeft = 0;
     bool m_headOnly = false;
