@@ -17,10 +17,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 QMutex CStorage::addImageMutex;
 
@@ -340,78 +340,70 @@ bool CStorage::startStoredForm(const QString& path, const QByteArray& bytes, QOb
     return true;
 }
 
-bool CStorage::storeWorkImage(idNameImg& result, const QByteArray* kept) {
-    if (settings.docFolder.isEmpty()) {
-        // Without a folder the file would land in the working directory.
-        qWarning() << "CStorage: no image folder set; image not stored";
+bool CStorage::storeAside(idNameImg& result, const QString& path, const QByteArray& bytes) {
+    struct Answer {
+        bool done = false;
+        idNameImg entry{-1, QString()};
+    };
+    const auto answer = std::make_shared<Answer>();
+    if (!startStoredForm(path, bytes, nullptr, [answer](const idNameImg& entry) {
+            answer->done = true;
+            answer->entry = entry;
+        })) {
         return false;
     }
-    int id = lastID;
-    const QString path = getUniqueNameID(QStringLiteral("img.jpg"), id);
-    if (path.isEmpty()) {
-        qWarning() << "CStorage: no free image id left in" << settings.docFolder;
+    // The window draws meanwhile; what the user does waits until the file
+    // is in place, so nothing can take the record half made.
+    const QPointer<CStorage> alive(this);
+    while (alive && !answer->done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+    if (answer->entry.id < 0) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "CStorage: cannot write" << path << file.errorString();
-        return false;
-    }
-    if (kept) {
-        if (file.write(*kept) != kept->size()) {
-            qWarning() << "CStorage: cannot write" << path << file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-    } else {
-        QImageWriter writer(&file, settings.imageFormat.left(31));
-        writer.setQuality(settings.imageQuality);
-        if (!writer.write(workImage)) {
-            qWarning() << "CStorage: cannot write" << path << writer.errorString();
-            file.cancelWriting();
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        qWarning() << "CStorage: cannot write" << path << file.errorString();
-        return false;
-    }
-    // An id freed earlier may come back: its cached picture is not this one.
-    m_imageCache.remove(id);
-    // The caller's record names the id next, unseen by a batch's search.
-    m_batchHighestId = std::max(m_batchHighestId, id);
-    lastID = id;
-    result.id = id;
-    ++lastID;
+    result.id = answer->entry.id;
     return true;
 }
 
+QByteArray CStorage::encodedWorkImage() const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, settings.imageFormat.left(31));
+    writer.setQuality(settings.imageQuality);
+    if (!writer.write(workImage)) {
+        qWarning() << "CStorage: cannot write the picture as" << settings.imageFormat.left(31) << writer.errorString();
+        return QByteArray();
+    }
+    return bytes;
+}
+
 idNameImg CStorage::addImage(const QString& path) {
-    QMutexLocker lock(&addImageMutex);
     StorageWaitCursor cursor;
     idNameImg result{-1, QFileInfo(path).fileName()};
-    // A file from outside: its size is read first, and a picture larger than
-    // the stored size is decoded at that size where the decoder can.
-    m_addImageRefusal.clear();
-    hxplatform::PictureBudget budget;
-    workImage = budget.decodeFile(path, storedSizeLimit());
-    if (workImage.isNull()) {
-        m_addImageRefusal = budget.refusal();
-        qWarning().noquote() << "CStorage: picture not added:" << path << budget.refusal();
-        return result;
+    QByteArray bytes;
+    {
+        QMutexLocker lock(&addImageMutex);
+        // A file from outside: its size is read first, and a picture larger
+        // than the stored size is decoded at that size where the decoder can.
+        m_addImageRefusal.clear();
+        hxplatform::PictureBudget budget;
+        workImage = budget.decodeFile(path, storedSizeLimit());
+        if (workImage.isNull()) {
+            m_addImageRefusal = budget.refusal();
+            qWarning().noquote() << "CStorage: picture not added:" << path << budget.refusal();
+            return result;
+        }
+        fitWorkImage();
+        // A picture in the stored format that was decoded at its own size
+        // (so within the stored size) is kept as it is, by the rule of
+        // storedForm.
+        bytes = storedFormBytes(settings.imageFormat, path, workImage.size());
+        if (bytes.isEmpty()) {
+            bytes = encodedWorkImage();
+        }
     }
-    fitWorkImage();
-    // A picture in the stored format that was decoded at its own size (so
-    // within the stored size) is kept as it is, by the rule of storedForm.
-    const QByteArray kept = storedFormBytes(settings.imageFormat, path, workImage.size());
-    if (!storeWorkImage(result, kept.isEmpty() ? nullptr : &kept)) {
-        // A folder that went missing is named: nothing can be stored until
-        // it is back.
-        m_addImageRefusal = !settings.docFolder.isEmpty() && !QFileInfo(settings.docFolder).isDir()
-                                ? QStringLiteral("the collection's picture folder %1 is missing")
-                                      .arg(QDir::toNativeSeparators(settings.docFolder))
-                                : QStringLiteral("the picture could not be stored in the image folder");
-    }
+    storeAside(result, path, bytes);
     return result;
 }
 
@@ -451,16 +443,8 @@ QByteArray CStorage::storedForm(const StoredFormat& format, const QString& path,
 }
 
 idNameImg CStorage::addStoredForm(const QString& path, const QByteArray& bytes) {
-    QMutexLocker lock(&addImageMutex);
     idNameImg result{-1, QFileInfo(path).fileName()};
-    m_addImageRefusal.clear();
-    if (bytes.isEmpty()) {
-        m_addImageRefusal = QStringLiteral("the picture could not be encoded in the collection's picture format");
-        return result;
-    }
-    if (!storeWorkImage(result, &bytes)) {
-        m_addImageRefusal = storeRefusal();
-    }
+    storeAside(result, path, bytes);
     return result;
 }
 
@@ -470,9 +454,14 @@ idNameImg CStorage::addImage(QImage* image, const QString& name) {
     if (!image || image->isNull()) {
         return result;
     }
-    workImage = *image;
-    fitWorkImage();
-    if (storeWorkImage(result)) {
+    QByteArray bytes;
+    {
+        QMutexLocker lock(&addImageMutex);
+        workImage = *image;
+        fitWorkImage();
+        bytes = encodedWorkImage();
+    }
+    if (storeAside(result, QString(), bytes)) {
         result.name = name.isEmpty() ? QString::number(result.id) : name;
     }
     return result;

@@ -65,7 +65,9 @@ public:
     // Copies an image file into the image folder under a new id, scaled down
     // to the maximum image size. The name is the file name of `path`; id -1
     // when the file is no image, the folder is not set or the write failed
-    // (no file is left then).
+    // (no file is left then). The file is written by the program's disk
+    // writer; the call returns once it is in place, the window's events
+    // running meanwhile with user input held. Window's thread only.
     idNameImg addImage(const QString& path) override;
     QString addImageRefusal() const override { return m_addImageRefusal; }
     // What a stored file is made with, copied out of the settings, so that a
@@ -94,7 +96,8 @@ public:
     // already, else the picture fitted and encoded as addImage(path) would
     // store it; empty when it cannot be encoded) and reads only the
     // settings, so it may run on any thread; addStoredForm() then stores
-    // them under a new id, as addImage(path) does, on the main thread.
+    // them under a new id, as addImage(path) does (written aside, returning
+    // once in place), on the main thread.
     QByteArray storedForm(const QString& path, const QImage& decoded) const;
     idNameImg addStoredForm(const QString& path, const QByteArray& bytes);
     // addStoredForm() with the file written, flushed and renamed by the
@@ -111,8 +114,9 @@ public:
     // How many stores of startStoredForm() are not yet answered (or their
     // files, left by a context that went, not yet removed).
     int storesRunning() const { return m_storingIds.size(); }
-    // Stores an image object likewise; the name is `name`, or the id in
-    // decimal when `name` is empty. Id -1 (empty name) for a null image.
+    // Stores an image object likewise (written aside, returning once in
+    // place); the name is `name`, or the id in decimal when `name` is empty.
+    // Id -1 (empty name) for a null image or a failed write.
     idNameImg addImage(QImage* image, const QString& name);
     // The full-size image of `id`, or null; a photo tagged to be turned
     // (EXIF Orientation) is upright. The pointer is the store's work
@@ -235,10 +239,13 @@ public:
 private:
     // Scaling rule of the imports, applied to workImage.
     void fitWorkImage();
-    // Allocates an id, writes workImage there (or `kept`, the bytes of a
-    // file already in the stored form, when not null); false leaves no file
-    // behind.
-    bool storeWorkImage(idNameImg& result, const QByteArray* kept = nullptr);
+    // Stores `bytes` under a new id as startStoredForm() does and waits for
+    // the disk writer's answer with the window's events running and user
+    // input held; then result.id is the id of the file in place. False
+    // (addImageRefusal() says why) leaves no file behind.
+    bool storeAside(idNameImg& result, const QString& path, const QByteArray& bytes);
+    // workImage encoded in the stored format; empty when it cannot be.
+    QByteArray encodedWorkImage() const;
     // Why a store into the image folder failed, as addImageRefusal() says it.
     QString storeRefusal() const;
     // Takes the id a store goes under (lastID and the batch's highest id move

@@ -12,6 +12,7 @@
 #include "settings/CAppStyle.h"
 #include "widgets/CProgressDialog.h"
 #include "tests/common/HxMainThreadGaps.h"
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/OpenWatch.h"
 #include "tests/common/PeakMemory.h"
@@ -157,32 +158,7 @@ void settle(CImageManager* editor) {
     QVERIFY2(!editor->isAdding(), "hang guard");
 }
 
-// Holds the disk writer before each of its requests until released, at
-// worst ten seconds each (so the code before fails rather than hangs), and
-// counts the requests.
-struct HeldDisk {
-    QSemaphore go;
-    std::atomic<int> requests{0};
-    HeldDisk() {
-        hxplatform::DiskWriter::shared()->setBeforeRequestHook([this] {
-            ++requests;
-            go.tryAcquire(1, 10000);
-        });
-    }
-    ~HeldDisk() {
-        hxplatform::DiskWriter::shared()->setBeforeRequestHook({});
-        go.release(100000);
-    }
-    // Waits until the writer is held at its first request.
-    bool held() {
-        QElapsedTimer clock;
-        clock.start();
-        while (requests == 0 && clock.elapsed() < 10000) {
-            QTest::qWait(5);
-        }
-        return requests > 0;
-    }
-};
+using hxtest::HeldDisk;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "images/CStorage.h"
 #include "platform/PictureBudget.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxTest.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/PictureBombs.h"
@@ -15,6 +16,7 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 
@@ -36,6 +38,8 @@ private slots:
     void scaling();
     void importNames();
     void failedImportsLeaveNothing();
+    void importsWrittenAside_data();
+    void importsWrittenAside();
     void importsFromOutside_data();
     void importsFromOutside();
     void importsHostilePictures_data();
@@ -269,6 +273,68 @@ void TestStorage::failedImportsLeaveNothing() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no image folder"));
     QCOMPARE(m_store->addImage(photo).id, -1);
     QVERIFY(!QFileInfo::exists("img00000001.jpg"));
+}
+
+// A picture added from a file, as an image or as its stored bytes is written
+// by the disk writer while the window's events run; the call answers once the
+// file is in place, or with id -1 and the reason when it could not be written.
+void TestStorage::importsWrittenAside_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("folderGone");
+    QTest::addRow("a file") << "file" << false;
+    QTest::addRow("an image") << "image" << false;
+    QTest::addRow("stored bytes") << "bytes" << false;
+    QTest::addRow("a file, the folder gone while held") << "file" << true;
+    QTest::addRow("an image, the folder gone while held") << "image" << true;
+}
+
+void TestStorage::importsWrittenAside() {
+    QFETCH(QString, how);
+    QFETCH(bool, folderGone);
+    const QString photo = source("photo.png", 80, 60);
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QByteArray bytes = m_store->storedForm(photo, QImage(photo));
+    hxtest::HeldDisk disk;
+    // Runs in the window's events while the add waits: the file is not in
+    // place before the writer goes on.
+    bool turned = false;
+    QStringList filesWhileHeld{"(the window's events did not run)"};
+    QTimer poll;
+    poll.setInterval(2);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (turned || disk.requests == 0) {
+            return;
+        }
+        turned = true;
+        filesWhileHeld = filesIn(m_folder);
+        if (folderGone) {
+            QDir(m_folder).removeRecursively();
+        }
+        disk.release();
+    });
+    poll.start();
+    if (folderGone) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    }
+    const idNameImg added = how == "file"    ? m_store->addImage(photo)
+                            : how == "image" ? m_store->addImage(&image, QString())
+                                             : m_store->addStoredForm(photo, bytes);
+    poll.stop();
+    QVERIFY2(turned, "the picture was not written by the disk writer while the window's events ran");
+    QCOMPARE(filesWhileHeld, QStringList());
+    QCOMPARE(m_store->storesRunning(), 0);
+    if (folderGone) {
+        QCOMPARE(added.id, -1);
+        QVERIFY2(m_store->addImageRefusal().contains("missing"), qPrintable(m_store->addImageRefusal()));
+        QVERIFY(!QFileInfo::exists(m_folder));
+        return;
+    }
+    QCOMPARE(added.id, 1);
+    QCOMPARE(added.name, how == "image" ? QString("1") : QString("photo.png"));
+    QCOMPARE(filesIn(m_folder), QStringList{"img00000001.jpg"});
+    QCOMPARE(imageSize(m_folder + "img00000001.jpg"), QSize(80, 60));
+    QCOMPARE(m_store->addImageRefusal(), QString());
 }
 
 // Files imported from outside: their size is read first; an ordinary photo

@@ -18,6 +18,7 @@
 #include "preview/CWView.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/RecordingStatsFace.h"
 #include "tests/mainwindow/SampleFixture.h"
@@ -244,6 +245,14 @@ void runItemStep(Fixture& f, const QString& step) {
         f.select({chosen});
         f.content->OnDelItem();
     }
+}
+
+// The store's picture and cache folders under dir: "Test/" and "cache/".
+void imageFolders(Fixture& f, const QTemporaryDir& dir) {
+    QDir().mkpath(dir.path() + "/Test/");
+    QDir().mkpath(dir.path() + "/cache/");
+    f.content->m_pStorage->setDocFolder(dir.path() + "/Test/");
+    f.content->m_pStorage->setCacheFolder(dir.path() + "/cache/");
 }
 
 } // namespace
@@ -1295,10 +1304,7 @@ private slots:
         QFETCH(int, count);
         QTemporaryDir dir;
         Fixture f;
-        QDir().mkpath(dir.path() + "/Test/");
-        QDir().mkpath(dir.path() + "/cache/");
-        f.content->m_pStorage->setDocFolder(dir.path() + "/Test/");
-        f.content->m_pStorage->setCacheFolder(dir.path() + "/cache/");
+        imageFolders(f, dir);
         QStringList files;
         for (int i = 0; i < count; ++i) {
             const QString name = i == 0 ? QString("IMG_001.JPG") : i == 1 ? QString("a.b.jpg") : QString("p%1.png").arg(i);
@@ -1325,6 +1331,45 @@ private slots:
         const QString third = thumbs.value(2).value(0);
         f.content->deleteRecordsByKey({f.db->doc.records.at(1)->key});
         QCOMPARE(f.content->m_pStorage->thumbFileNames().value(1).value(0), third);
+    }
+    // Each item's picture is written by the disk writer while the window's
+    // events run; the item comes only once its picture is in place.
+    void itemsFromImagesWrittenAside() {
+        QTemporaryDir dir;
+        Fixture f;
+        imageFolders(f, dir);
+        QStringList files;
+        for (const QString& name : {QString("a.png"), QString("b.png")}) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QVERIFY(image.save(dir.path() + "/" + name));
+            files.append(dir.path() + "/" + name);
+        }
+        hxtest::HeldDisk disk;
+        QList<int> recordsWhileHeld;
+        QStringList picturesWhileHeld{"(the window's events did not run)"};
+        QTimer poll;
+        poll.setInterval(2);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (disk.requests == 0 || !recordsWhileHeld.isEmpty()) {
+                return;
+            }
+            recordsWhileHeld << f.db->doc.records.size();
+            picturesWhileHeld = QDir(dir.path() + "/Test/").entryList({"img*.jpg"}, QDir::Files);
+            disk.release();
+        });
+        poll.start();
+        f.content->createItemFromImage(files);
+        poll.stop();
+        QVERIFY2(!recordsWhileHeld.isEmpty(), "no picture was written by the disk writer while the window's events ran");
+        QCOMPARE(recordsWhileHeld, QList<int>{0});
+        QCOMPARE(picturesWhileHeld, QStringList());
+        QCOMPARE(f.db->doc.records.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QList<idNameImg> images = f.db->doc.records.at(i)->getListIdNameImg(6, "pictures");
+            QCOMPARE(images.size(), 1);
+            QVERIFY(QFileInfo::exists(f.content->m_pStorage->getNamebyID(images.first().id, false)));
+        }
     }
     void itemsFromImagesWithoutFields() {
         QTemporaryDir dir;

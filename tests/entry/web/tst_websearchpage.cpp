@@ -14,6 +14,7 @@
 #include "preview/PictureFetcher.h"
 #include "preview/CWebPage.h"
 #include "settings/CAppSettings.h"
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxHttpServer.h"
 #include "tests/common/HxTest.h"
 #include "tests/preview/WebHelpers.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -208,6 +210,63 @@ private slots:
         // Another tab stops the repaints.
         f.form()->m_pTabList->setCurrentRow(0);
         QVERIFY(!f.form()->m_pWviewUpdateTimer->isActive());
+    }
+
+    // A clicked picture is written by the disk writer while the form's
+    // events run; its row comes once its file is in place, and a write that
+    // fails is told and adds no row.
+    void clickedPictureWrittenAside_data() {
+        QTest::addColumn<bool>("folderGone");
+        QTest::addRow("written") << false;
+        QTest::addRow("folder gone while held") << true;
+    }
+    void clickedPictureWrittenAside() {
+        QFETCH(bool, folderGone);
+        Form f;
+        QVERIFY(f.showWebTab());
+        QString text;
+        if (folderGone) {
+            hxtest::whenModal<CInfoDlgWin>([&text](CInfoDlgWin* box) {
+                for (QLabel* label : box->findChildren<QLabel*>()) {
+                    text += label->text() + " ";
+                }
+                box->close();
+            });
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+        }
+        hxtest::HeldDisk disk;
+        QList<int> rowsWhileHeld;
+        QStringList filesWhileHeld{"(the form's events did not run)"};
+        QTimer poll;
+        poll.setInterval(2);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (disk.requests == 0 || !rowsWhileHeld.isEmpty()) {
+                return;
+            }
+            rowsWhileHeld << f.images()->m_pImgList->count();
+            filesWhileHeld = QDir(f.dir.path() + "/db").entryList(QDir::Files);
+            if (folderGone) {
+                QDir(f.dir.path() + "/db").removeRecursively();
+            }
+            disk.release();
+        });
+        poll.start();
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        f.form()->OnWebClick(picture);
+        poll.stop();
+        QVERIFY2(!rowsWhileHeld.isEmpty(), "the picture was not written by the disk writer while the form's events ran");
+        QCOMPARE(rowsWhileHeld, QList<int>{0});
+        QCOMPARE(filesWhileHeld, QStringList());
+        if (folderGone) {
+            QTRY_VERIFY_WITH_TIMEOUT(text.contains("corrupted or is too large"), webtest::kTimeoutMs);
+            QCOMPARE(f.images()->m_images.size(), 0);
+            return;
+        }
+        QCOMPARE(f.images()->m_images.size(), 1);
+        const QString file = f.storage->getNamebyID(f.images()->m_images.first().id, false);
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(QImage(file).size(), QSize(30, 20));
     }
 
     void fullListShowsMessage() {
