@@ -800,6 +800,10 @@ private slots:
 
         const auto open = [&](CDedorazor& content) {
             content.resize(1280, 720);
+            // The two windows are compared: neither may take the pointer of
+            // the screen the tests share, which other tests move, since a
+            // button the pointer crossed keeps its sheet in another form.
+            content.setWindowFlag(Qt::WindowTransparentForInput);
             content.show();
             StyleChanges changes(&content);
             name(content, dir.filePath("Themed.hx"));
