@@ -297,10 +297,14 @@ private slots:
         addAndCheck(index, [](Store& store, const QString& path) {
             CImageManager editor(nullptr, nullptr, 36, store.storage.get(), &store.settings, nullptr, 1.0);
             auto box = std::make_shared<QString>();
-            hxtest::whenModal<CInfoDlgWin>([box](CInfoDlgWin* shown) {
-                *box = QStringLiteral("a box was shown");
-                shown->close();
-            });
+            // No box is expected: the guard goes with the editor, or it
+            // would close the next test's box.
+            hxtest::whenModal<CInfoDlgWin>(
+                [box](CInfoDlgWin* shown) {
+                    *box = QStringLiteral("a box was shown");
+                    shown->close();
+                },
+                5000, &editor);
             QVERIFY(editor.addImage(path));
             QTRY_VERIFY_WITH_TIMEOUT(!editor.isAdding(), 60000);
             QVERIFY2(box->isEmpty(), qPrintable(*box));

@@ -12,11 +12,14 @@
 
 namespace hxtest {
 
+// The watch ends once it ran, after timeoutMs (counted in its 10 ms ticks),
+// or when `owner` goes: a test that only guards against a box gives an
+// owner of its own, so that its watch cannot take a later test's box.
 template <class Box>
-void whenModal(std::function<void(Box*)> action, int timeoutMs = 5000) {
-    auto* timer = new QTimer(qApp);
+void whenModal(std::function<void(Box*)> action, int timeoutMs = 5000, QObject* owner = nullptr) {
+    auto* timer = new QTimer(owner ? owner : qApp);
     auto elapsed = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action, elapsed, timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, elapsed, timeoutMs] {
         *elapsed += 10;
         auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
         if (box && box->isVisible()) {
