@@ -5,6 +5,7 @@
 #include "reports/CCustomReportWin.h"
 #include "platform/DiskWriter.h"
 #include "reports/HtmlExport.h"
+#include "reports/ReportOutput.h"
 #include "tests/common/ProgressStop.h"
 #include "tests/mainwindow/CsvAnswers.h"
 #include "tests/mainwindow/ReportWindow.h"
@@ -21,6 +22,13 @@
 #include <algorithm>
 #include <atomic>
 #include <QThread>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using reportwindow::ReportWindow;
 
@@ -102,6 +110,111 @@ bool writeNameDesign(C* db, CAppSettings* settings, const QString& path) {
     return reportfixture::saveToFile(doc, path);
 }
 
+// Prints that design of the visible rows to a PDF at the window's save name
+// through the report manager; gives what the manager told, or why nothing
+// was printed.
+QStringList printNameDesign(ReportWindow& w) {
+    CCustomReportWin frame(w.db, w.content->settings, w.content.get());
+    CCustomReport* manager = frame.content();
+    if (!writeNameDesign(w.db, w.content->settings, manager->reportFolder() + "report1.hxr")) {
+        return {"the design could not be written"};
+    }
+    manager->loadDBPreviews();
+    manager->updateList();
+    manager->itemViews = w.content->listWidget;
+    manager->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return w.saveName; });
+    manager->setPageSettingsFunction([](QPrinter*) { return 0; });
+    manager->setPrintChoiceFunction([] { return -1; }); // the visible rows
+    QStringList told;
+    manager->setInfoFunction([&](const QString&, const QString& text) { told << text; });
+    frame.show();
+    manager->printReport(1);
+    return told;
+}
+
+// Every write(2) of this process passes through the definition of write
+// below (the program's calls and Qt's bind to it). While a folder is
+// watched, it counts the writes into the files directly in that folder by
+// the window's thread and by others; the first one by another thread waits
+// until the window's thread has run an event posted then, as a slow disk
+// holds a writer.
+struct WriteWatch {
+    std::atomic<bool> active{false};
+    std::mutex mutex;
+    QString folder;
+    std::thread::id windowThread;
+    int onWindowThread = 0;
+    int aside = 0;
+    bool eventsRan = false; // while the first write aside waited
+};
+
+WriteWatch& writeWatch() {
+    static WriteWatch watch;
+    return watch;
+}
+
+// Watches the writes into the files of `folder` while it lives.
+struct WatchedWrites {
+    explicit WatchedWrites(const QString& folder) {
+        WriteWatch& watch = writeWatch();
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.folder = QFileInfo(folder).absoluteFilePath();
+        watch.windowThread = std::this_thread::get_id();
+        watch.onWindowThread = watch.aside = 0;
+        watch.eventsRan = false;
+        watch.active = true;
+    }
+    ~WatchedWrites() { writeWatch().active = false; }
+};
+
+void noteWrite(int fd) {
+    WriteWatch& watch = writeWatch();
+    char name[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), name, sizeof name);
+    if (length <= 0) {
+        return;
+    }
+    const QString path = QFile::decodeName(QByteArray(name, int(length)));
+    bool waitForEvents = false;
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        if (QFileInfo(path).absolutePath() != watch.folder) {
+            return;
+        }
+        if (std::this_thread::get_id() == watch.windowThread) {
+            ++watch.onWindowThread;
+            return;
+        }
+        waitForEvents = watch.aside++ == 0;
+    }
+    if (!waitForEvents) {
+        return;
+    }
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+    for (int i = 0; i < 500 && !*ran; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(watch.mutex);
+    watch.eventsRan = *ran;
+}
+
+} // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    // A write made while a write is noted (a warning printed) is not noted.
+    static thread_local bool noting = false;
+    if (writeWatch().active && !noting) {
+        noting = true;
+        noteWrite(fd);
+        noting = false;
+    }
+    return ssize_t(::syscall(SYS_write, fd, data, size));
+}
+
+namespace {
+
 } // namespace
 
 class TestReportStop : public QObject {
@@ -149,20 +262,7 @@ private slots:
         } else if (command == QLatin1String("CSV export")) {
             w.content->OnExportCSV();
         } else {
-            CCustomReportWin frame(w.db, w.content->settings, w.content.get());
-            CCustomReport* manager = frame.content();
-            QVERIFY(writeNameDesign(w.db, w.content->settings, manager->reportFolder() + "report1.hxr"));
-            manager->loadDBPreviews();
-            manager->updateList();
-            manager->itemViews = w.content->listWidget;
-            manager->setSaveNameFunction([&](const QString&, const QString&, const QString&) { return w.saveName; });
-            manager->setPageSettingsFunction([](QPrinter*) { return 0; });
-            manager->setPrintChoiceFunction([] { return -1; }); // the visible rows
-            QStringList told;
-            manager->setInfoFunction([&](const QString&, const QString& text) { told << text; });
-            frame.show();
-            manager->printReport(1);
-            QCOMPARE(told, QStringList());
+            QCOMPARE(printNameDesign(w), QStringList());
         }
         QVERIFY2(stop->clicked(), "the run ended without a turn that showed its box");
         QVERIFY2(stop->value() < stop->maximum(), qPrintable(QStringLiteral("Stop came at %1 of %2: the run was over")
@@ -181,6 +281,44 @@ private slots:
             QVERIFY2(!qobject_cast<CProgressDialog*>(window) || !window->isVisible(), "a progress box is still up");
         }
         QVERIFY(w.content->isEnabled());
+    }
+
+    // The PDF's bytes are written by a thread aside, never by the window's,
+    // whose events run while a write waits on the disk.
+    void pdfBytesWrittenAside_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addRow("PDF list report") << "PDF list report";
+        QTest::addRow("designed report") << "designed report";
+    }
+    void pdfBytesWrittenAside() {
+        QFETCH(QString, command);
+        ReportWindow w;
+        const QString out = w.dir.filePath(QStringLiteral("out"));
+        QVERIFY(showRecords(w, 40, false, out));
+        int onWindowThread = 0;
+        int aside = 0;
+        bool eventsRan = false;
+        QStringList told;
+        {
+            WatchedWrites watched(out);
+            if (command == QLatin1String("PDF list report")) {
+                w.content->genPDFReport();
+            } else {
+                told = printNameDesign(w);
+            }
+            WriteWatch& watch = writeWatch();
+            std::lock_guard<std::mutex> lock(watch.mutex);
+            onWindowThread = watch.onWindowThread;
+            aside = watch.aside;
+            eventsRan = watch.eventsRan;
+        }
+        QCOMPARE(told, QStringList());
+        QCOMPARE(w.messages, QStringList());
+        QVERIFY(hxreports::pdfComplete(w.saveName + QStringLiteral(".pdf")));
+        QVERIFY2(onWindowThread == 0,
+                 qPrintable(QStringLiteral("%1 writes of the PDF on the window's thread").arg(onWindowThread)));
+        QVERIFY2(aside > 0, "no write of the PDF by a thread aside");
+        QVERIFY2(eventsRan, "the window's events did not run while the PDF's bytes waited on the disk");
     }
 
     // Stopped late, an export has many files to take away again (the HTML
