@@ -260,12 +260,14 @@ bool Reader::writeAside(const QString& path, const QByteArray& data) {
     }
     hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
     // A download quicker than the disk waits here, the window turning, so
-    // what is held for the disk stays bounded.
-    while (m_writes->pending > 0 && writer->pendingBytes() + data.size() > kBehindBytes) {
+    // what is held for the disk stays bounded. The reader counts its own
+    // bytes: the writer's count leaves out the jobs of run().
+    while (m_writes->pending > 0 && m_writes->bytes + data.size() > kBehindBytes) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
     std::shared_ptr<Writes> writes = m_writes;
     ++writes->pending;
+    writes->bytes += data.size();
     writer->run(
         [path, data](hxplatform::DiskWriter::Work&, QString* error) {
             if (!writeFile(path, data)) {
@@ -275,8 +277,9 @@ bool Reader::writeAside(const QString& path, const QByteArray& data) {
             return true;
         },
         nullptr,
-        [writes, path](const hxplatform::DiskOutcome& outcome) {
+        [writes, path, size = qint64(data.size())](const hxplatform::DiskOutcome& outcome) {
             --writes->pending;
+            writes->bytes -= size;
             if (!outcome.ok && writes->failed.isEmpty()) {
                 writes->failed = path;
             }

@@ -132,6 +132,7 @@ private:
     // that failed; shared with the writer's answers.
     struct Writes {
         int pending = 0;
+        qint64 bytes = 0; // of the pending files
         QString failed;
     };
     std::shared_ptr<Writes> m_writes = std::make_shared<Writes>();

@@ -432,6 +432,38 @@ private slots:
         QCOMPARE(failing.errorString(), path("work/w/a.jpg"));
     }
 
+    // A download quicker than the disk: the reader holds at most 64 MiB
+    // for the writer and waits for it, the window turning, before it hands
+    // over more. Three pictures of 24 MiB: the third waits for the first.
+    void aQuickDownloadWaitsForTheDisk() {
+        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
+        QSemaphore go;
+        // Held until the window lets it go; at worst ten seconds a request.
+        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
+        bool feeding = false;
+        bool turnedWhileFed = false;
+        QTimer::singleShot(0, [&] {
+            turnedWhileFed = feeding;
+            go.release(1000);
+        });
+        const QByteArray picture(24 << 20, 'p');
+        Reader reader;
+        reader.reset(false);
+        reader.setTarget(path("work"), QStringLiteral("w"));
+        feeding = true;
+        const Reader::Result result =
+            reader.feed(handPackage("c.hx", {{"a.jpg", picture}, {"b.jpg", picture}, {"c.jpg", picture}}));
+        feeding = false;
+        const bool complete = reader.complete();
+        writer->setBeforeRequestHook({});
+        QVERIFY2(turnedWhileFed, "the reader handed the disk writer more than it may hold without waiting");
+        QCOMPARE(int(result), int(Reader::NeedMore));
+        QVERIFY(complete);
+        for (const char* name : {"work/w/a.jpg", "work/w/b.jpg", "work/w/c.jpg"}) {
+            QCOMPARE(QFileInfo(path(name)).size(), qint64(picture.size()));
+        }
+    }
+
     void emptyImageFolder() {
         Reader reader;
         reader.reset(false);
