@@ -105,25 +105,37 @@ double plainFolderCopy(const QString& from, const QString& to) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void BM_SaveAsWithImages(benchmark::State& state) {
+// The benchmark database of `records` records copied as `name` into
+// `dir`/source with kPictures pictures in its image folder, and loaded in a
+// window's content; null, the benchmark skipped, when either fails.
+std::unique_ptr<CDedorazor> loadWithPictures(benchmark::State& state, const QTemporaryDir& dir, int records,
+                                             const QString& name) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QString error;
-    const QString sample = bench::databasePath(100000, &error);
+    const QString sample = bench::databasePath(records, &error);
     if (sample.isEmpty()) {
         state.SkipWithError(qPrintable(error));
-        return;
+        return nullptr;
     }
-    QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source"));
     QDir().mkpath(source);
-    QFile::copy(sample, source + QLatin1Char('/') + kSample);
-    writePictures(source + QStringLiteral("/Bench100000"));
+    QFile::copy(sample, source + QLatin1Char('/') + name);
+    writePictures(source + QLatin1Char('/') + QFileInfo(name).baseName());
     auto content = std::make_unique<CDedorazor>(nullptr);
     content->setInfoFunction([](const QString&, const QString&) {});
     content->datafile->setCFilePath(source);
-    content->datafile->setCFileName(kSample);
+    content->datafile->setCFileName(name);
     if (!content->loadDocument(false)) {
         state.SkipWithError("the benchmark database does not load");
+        return nullptr;
+    }
+    return content;
+}
+
+void BM_SaveAsWithImages(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto content = loadWithPictures(state, dir, 100000, kSample);
+    if (!content) {
         return;
     }
     double copySeconds = 0;
@@ -179,28 +191,14 @@ void BM_SaveAsWithImages(benchmark::State& state) {
 }
 
 void BM_BackupWithImages(benchmark::State& state) {
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const bool rotating = state.range(0) == 1;
-    QString error;
-    const QString sample = bench::databasePath(10000, &error);
-    if (sample.isEmpty()) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
     const QString name = QStringLiteral("Bench10000.hx");
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("source"));
-    QDir().mkpath(source);
-    QFile::copy(sample, source + QLatin1Char('/') + name);
-    writePictures(source + QStringLiteral("/Bench10000"));
-    auto content = std::make_unique<CDedorazor>(nullptr);
-    content->setInfoFunction([](const QString&, const QString&) {});
-    content->datafile->setCFilePath(source);
-    content->datafile->setCFileName(name);
-    if (!content->loadDocument(false)) {
-        state.SkipWithError("the benchmark database does not load");
+    auto content = loadWithPictures(state, dir, 10000, name);
+    if (!content) {
         return;
     }
+    const QString source = dir.filePath(QStringLiteral("source"));
     CDataFile* data = content->datafile;
     data->settings->backupCount = 2;
     data->settings->backupFolder = dir.filePath(QStringLiteral("backups/"));
