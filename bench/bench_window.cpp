@@ -1001,6 +1001,11 @@ double processTreeCpuSeconds() {
     return seconds;
 }
 
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 struct AfterStep {
     double cpuSeconds = 0; // CPU the process tree used after the step
     double busySeconds = 0; // from the step's end to the end of the last busy tenth of a second
@@ -1044,8 +1049,9 @@ AfterStep afterStep() {
 // each save the event loop runs on for three seconds: the CPU the process
 // tree used then is printed against the CPU of the save itself, with the
 // time it stayed busy. `longest_gap_ms` is the window's longest gap during
-// a save; at up to 10,000 records the same runs again on the slowed disk
-// (its counters "slowed_…").
+// a save; the same runs again on the slowed disk (its counters
+// "slowed_…"). `same_bytes_as_one_save` is 1 when the window's file holds
+// the bytes of the plain save, made at once.
 void windowSave(benchmark::State& state, bool allSelected) {
     Window* window = benchWindow(state, 0);
     if (!window) {
@@ -1062,6 +1068,7 @@ void windowSave(benchmark::State& state, bool allSelected) {
     double plain = 0;
     double saveCpu = 0;
     qint64 longestGap = 0;
+    bool sameBytes = true;
     AfterStep after;
     for (auto _ : state) {
         db->localData.modified = true;
@@ -1097,7 +1104,10 @@ void windowSave(benchmark::State& state, bool allSelected) {
         file.close();
         std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData());
         plain += bench::secondsOf(timer);
+        sameBytes = sameBytes && readWhole(db->getCFilePath() + QLatin1Char('/') + db->getCFileName()) ==
+                                     readWhole(target);
     }
+    state.counters["same_bytes_as_one_save"] = sameBytes ? 1 : 0;
     state.counters["save_ms"] = perIterationMs(state, saved);
     state.counters["plain_save_ms"] = perIterationMs(state, plain);
     // Target: at most 1.2.
@@ -1111,7 +1121,7 @@ void windowSave(benchmark::State& state, bool allSelected) {
     state.counters["after_to_save_cpu"] = saveCpu > 0 ? after.cpuSeconds / saveCpu : 0;
     // Target: at most 100 ms, on the slowed disk too.
     state.counters["longest_gap_ms"] = double(longestGap);
-    if (!allSelected && !bench::onSlowedDisk() && window->records <= 10000) {
+    if (!allSelected && !bench::onSlowedDisk()) {
         bench::runOnSlowedDisk(state, QStringLiteral("^BM_WindowSave/records:%1/").arg(window->records));
     }
     if (allSelected) {

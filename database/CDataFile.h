@@ -617,6 +617,20 @@ public:
     // folders. `structureOnly` writes no records; `keepCache` skips updateDB.
     // False when the stream could not be written (errorString() says why).
     bool save(QDataStream& stream, QString folder, QString fileName, bool structureOnly, bool keepCache);
+    // The bytes of save made in three steps, for a caller that makes them a
+    // slice of records at a time: saveHead writes everything before the
+    // records and returns how many records follow (those of doc.records now,
+    // none for `structureOnly`); saveRecords writes records [from, to) of
+    // `records`, which must be doc.records as it was at saveHead;
+    // saveTail writes the rest, with save's result. The three in a row write
+    // the bytes save writes.
+    int saveHead(QDataStream& stream, QString folder, QString fileName, bool structureOnly);
+    void saveRecords(QDataStream& stream, const QVector<slinedata*>& records, int from, int to);
+    bool saveTail(QDataStream& stream, bool keepCache);
+    // How many records the program has released so far: a caller that
+    // holds record pointers across turns of the event loop sees by it
+    // whether one may be gone.
+    static quint64 recordsReleased();
     // Reads a database file of any version up to 535. 0 when read; -1 wrong
     // magic, -1000 newer version, -2 damaged or cut short (errorString()
     // says where). On any failure the database stays exactly as it was.
@@ -841,6 +855,10 @@ public:
     using AsideWork = std::function<bool(hxplatform::DiskWriter::Work& work, QString* error)>;
     static bool runAside(const AsideWork& work, CAppSettings* settings, QWidget* parent, const QString& label,
                          QString* error = nullptr);
+    // The modal progress box runAside shows: over `parent`, styled by
+    // `settings`, showing `label` at 0 % on a range of 0 to 101, without a
+    // Cancel. Null without a widget application. Deletes itself when closed.
+    static CProgressDialog* showAsideBox(CAppSettings* settings, QWidget* parent, const QString& label);
     // Runs a local event loop for ms milliseconds.
     static void pause(int ms);
     // Deletes a ".hx" database file with its image folder, and the folder that

@@ -239,6 +239,24 @@ bool CDataFile::removeDir(const QString& path, CAppSettings* settings, QWidget* 
                     settings, parent, StaticTranslate::t(QStringLiteral("Remove")) + QStringLiteral("..."));
 }
 
+CProgressDialog* CDataFile::showAsideBox(CAppSettings* settings, QWidget* parent, const QString& label) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return nullptr;
+    }
+    auto* box = new CProgressDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(true);
+    if (settings && settings->style) {
+        box->setStyleSheet(settings->style->dialogSheet + settings->style->progressBarSheet);
+    }
+    box->setRange(0, 101);
+    box->hideCancelButton();
+    box->setLabelText(label);
+    box->setValue(0.0);
+    box->show();
+    return box;
+}
+
 bool CDataFile::runAside(const AsideWork& work, CAppSettings* settings, QWidget* parent, const QString& label,
                          QString* error) {
     QString ignored;
@@ -249,18 +267,8 @@ bool CDataFile::runAside(const AsideWork& work, CAppSettings* settings, QWidget*
         return work(here, why);
     }
     QPointer<CProgressDialog> box;
-    if (settings && qobject_cast<QApplication*>(app)) {
-        box = new CProgressDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(true);
-        if (settings->style) {
-            box->setStyleSheet(settings->style->dialogSheet + settings->style->progressBarSheet);
-        }
-        box->setRange(0, 101);
-        box->hideCancelButton();
-        box->setLabelText(label);
-        box->setValue(0.0);
-        box->show();
+    if (settings) {
+        box = showAsideBox(settings, parent, label);
     }
     struct Answer {
         bool done = false;

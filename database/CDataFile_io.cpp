@@ -273,6 +273,12 @@ void CDataFile::pointStorageAt(const QString& folder, const QString& fileName, b
 // Writing
 
 bool CDataFile::save(QDataStream& out, QString folder, QString fileName, bool structureOnly, bool keepCache) {
+    const int recordCount = saveHead(out, folder, fileName, structureOnly);
+    saveRecords(out, doc.records, 0, recordCount);
+    return saveTail(out, keepCache);
+}
+
+int CDataFile::saveHead(QDataStream& out, QString folder, QString fileName, bool structureOnly) {
     out.setVersion(kStreamVersion);
     m_fileError.clear();
     localData.docFolder = folder;
@@ -305,10 +311,16 @@ bool CDataFile::save(QDataStream& out, QString folder, QString fileName, bool st
     }
     out << qint32(recordCount) << qint32(recordCount > 0 ? doc.records.first()->fieldsSize() : 0);
     saveDataLine(out, doc.defaultLine);
-    for (int i = 0; i < recordCount; ++i) {
-        saveDataLine(out, doc.records.at(i));
-    }
+    return recordCount;
+}
 
+void CDataFile::saveRecords(QDataStream& out, const QVector<slinedata*>& records, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        saveDataLine(out, records.at(i));
+    }
+}
+
+bool CDataFile::saveTail(QDataStream& out, bool keepCache) {
     if (doc.docType == 100) {
         writePersons(out);
     }

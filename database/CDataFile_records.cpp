@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <atomic>
+
 using SDT_ClassName = CDataFile::SDT_ClassName;
 using slinedata = CDataFile::slinedata;
 
@@ -37,8 +39,12 @@ bool isStringBaseType(int type) {
     return isStringType(type) || type == CDataFile::etCategory || type == CDataFile::etFixedCategory;
 }
 
+// Records and holders released so far (CDataFile::recordsReleased).
+std::atomic<quint64> g_released{0};
+
 // Releases a holder as the class its type code names.
 void releaseHolder(SDT_ClassName* holder) {
+    g_released.fetch_add(1, std::memory_order_relaxed);
     switch (holder->type) {
     case CDataFile::etNumber: delete static_cast<CDataFile::SDTNumber*>(holder); break;
     case CDataFile::etInteger: delete static_cast<CDataFile::SDTInteger*>(holder); break;
@@ -79,7 +85,12 @@ CDataFile::SDTString* stringHolder(const slinedata* record, int n, CDataFile::En
 // Positions
 // ---------------------------------------------------------------------------
 
+quint64 CDataFile::recordsReleased() {
+    return g_released.load(std::memory_order_relaxed);
+}
+
 slinedata::~slinedata() {
+    g_released.fetch_add(1, std::memory_order_relaxed);
     for (SDT_ClassName* holder : qAsConst(fields)) {
         if (holder) {
             releaseHolder(holder);

@@ -307,9 +307,11 @@ public:
     void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
     // Writes the open database to its file name + ".tmp", fsyncs it, rotates
     // the restore copies and renames the temporary file over the database.
-    // The bytes are made at once; the disk work runs on the writer aside
-    // while the window draws (awaitSaveWritten), and the call returns when
-    // the file is in place or the save failed.
+    // The bytes are made in memory a slice of records at a time, the
+    // window's events turning between slices with user input held (a
+    // change to the collection meanwhile makes them again at once); the disk
+    // work then runs on the writer aside while the window draws, and the
+    // call returns when the file is in place or the save failed.
     // With isTemplate the records are left out and the database's file name,
     // folder, id and name are set back from the saved* members afterwards.
     // False when nothing was saved: the database file and the unsaved-changes
@@ -322,13 +324,12 @@ public:
     // duplicate copies, then renames tmpPath over dbPath in one step. The
     // database file itself is never removed. False when the rename failed.
     bool createRestoreDBFiles(const QString& dbPath, const QString& tmpPath, qint64 dbTime);
-    // Hands write (the file work of a save: temporary, flush, restore copies,
-    // rename; false with *error set when it fails) to the writer aside and
-    // turns the window's events, user input held, until it is done. Saves
-    // handed over meanwhile (an autosave) run after it, in turn.
-    bool awaitSaveWritten(std::function<bool(QString*)> write, QString* error);
-    // Returns once no save is being written.
+    // Returns once no save is being made or written: the bytes of one still
+    // being made are made at once and handed to the writer.
     void awaitSaves();
+    // At most this many records are made between two turns of the window
+    // during a save (tests); 0, the default, cuts the slices by time only.
+    void setSaveSliceRecords(int records) { m_saveSliceRecords = records; }
     // Identity of the open database while a template copy is written.
     QString savedFileName;
     QString savedFilePath;
@@ -935,7 +936,13 @@ private:
     // Translates the database into the current language when asked to.
     void localizeDatabase(bool localize);
     QString m_error;
-    int m_savesPending = 0; // saves handed to the writer and not yet told done
+    int m_savesPending = 0; // saves being made or written, not yet told done
+    struct SaveMaking;
+    SaveMaking* m_making = nullptr; // the save whose bytes are being made, if any
+    int m_saveSliceRecords = 0;
+    // Save As's box while its save runs: it moves with the making of the
+    // bytes, then with their writing.
+    QPointer<CProgressDialog> m_saveBox;
     bool m_autoSaveDue = false; // an autosave came while a save was written
 
     // ---- item commands: add, mass edit, images, duplicate, delete, selection,

@@ -15,6 +15,7 @@
 #include "views/CDataGridView.h"
 #include "views/CListWidget.h"
 #include "widgets/CInfoDlgWin.h"
+#include "widgets/CProgressDialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,6 +37,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "settings/ProgramText.h"
@@ -233,7 +237,7 @@ constexpr qint64 kSaveWriteBytes = qint64(4) << 20;
 // writer's thread. On failure the temporary is gone and the database is as
 // it was.
 bool writeSaved(const QByteArray& bytes, const QString& dbPath, const QString& tmpPath, const QString& noImage,
-                QString* error) {
+                hxplatform::DiskWriter::Work& work, QString* error) {
     // The age of the version being replaced is read here, in the job's
     // turn: a save queued behind another replaces what that one wrote.
     const QFileInfo dbInfo(dbPath);
@@ -247,6 +251,7 @@ bool writeSaved(const QByteArray& bytes, const QString& dbPath, const QString& t
     for (qint64 at = 0; written && at < bytes.size(); at += kSaveWriteBytes) {
         const qint64 size = qMin(kSaveWriteBytes, bytes.size() - at);
         written = file.write(bytes.constData() + at, size) == size;
+        work.progress(at + size, bytes.size());
     }
     QString reason = written ? QString() : file.errorString();
     if (written && ::fsync(file.handle()) != 0) {
@@ -329,7 +334,115 @@ void CDedorazor::storeViewState() {
     }
 }
 
+// The collection's bytes, made a slice of records at a time with the
+// window's events turning between slices (user input held). The records
+// written so far must not change before the rest follow: a change meanwhile
+// (the collection marked modified, a record or value released, records or
+// definitions added or removed) makes the bytes again, at once, from the
+// collection as it is then, so the file is always one state of it.
+struct CDedorazor::SaveMaking {
+    CDataFile* data = nullptr;
+    QString folder;
+    QString fileName;
+    QString identity; // folder and name of the file the bytes are for
+    bool structureOnly = false;
+    QByteArray bytes;
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QDataStream> out;
+    QVector<CDataFile::slinedata*> records;
+    int total = 0;
+    int next = 0;
+    int definitions = 0;
+    quint64 released = 0;
+    bool done = false;
+    bool ok = false;
+    QString error;
+    std::function<void(int done, int total)> progress;
+    std::function<void()> made; // told once, when done
+
+    void open() {
+        bytes.clear();
+        buffer = std::make_unique<QBuffer>(&bytes);
+        buffer->open(QIODevice::WriteOnly);
+        out = std::make_unique<QDataStream>(buffer.get());
+        out->setVersion(QDataStream::Qt_4_6); // version 12
+    }
+    QString identityNow() const { return data->getCFilePath() + QLatin1Char('/') + data->getCFileName(); }
+    void head() {
+        open();
+        total = data->saveHead(*out, folder, fileName, structureOnly);
+        records = data->doc.records;
+        definitions = data->doc.docHeader.size();
+        released = CDataFile::recordsReleased();
+    }
+    bool changed() const {
+        return data->localData.modified || CDataFile::recordsReleased() != released ||
+               data->doc.records.size() != records.size() || data->doc.docHeader.size() != definitions;
+    }
+    void end(bool written) {
+        ok = written;
+        if (!ok && error.isEmpty()) {
+            error = data->errorString();
+        }
+        done = true;
+        records.clear();
+        if (made) {
+            made();
+        }
+    }
+    // Makes the bytes again, whole, from the collection as it is now.
+    void remake() {
+        if (data->isDocEmpty() || identityNow() != identity) {
+            error = QStringLiteral("the collection was closed or replaced while it was being saved");
+            end(false);
+            return;
+        }
+        data->localData.modified = false;
+        open();
+        end(data->save(*out, folder, fileName, structureOnly, false));
+    }
+    // Makes records until `ms` have passed (and at most `most` records when
+    // positive), and the tail after the last.
+    void slice(qint64 ms, int most) {
+        if (done) {
+            return;
+        }
+        if (changed()) {
+            remake();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const int stop = most > 0 ? qMin(total, next + most) : total;
+        constexpr int kRecordsBetweenLooks = 64;
+        while (next < stop) {
+            const int to = qMin(stop, next + kRecordsBetweenLooks);
+            data->saveRecords(*out, records, next, to);
+            next = to;
+            if (clock.elapsed() >= ms) {
+                break;
+            }
+        }
+        if (progress) {
+            progress(next, total);
+        }
+        if (next == total) {
+            end(data->saveTail(*out, false));
+        }
+    }
+    void finishNow() {
+        while (!done) {
+            slice(std::numeric_limits<qint64>::max(), 0);
+        }
+    }
+};
+
 bool CDedorazor::saveDocument(bool isTemplate) {
+    // A save whose bytes are still being made (this call came from within
+    // its turns) is finished first: saves reach the disk in the order made.
+    if (m_making) {
+        m_making->finishNow();
+    }
     m_error.clear();
     // A template write hands the open database its identity back on every way out.
     ScopeExit identity([this, isTemplate] {
@@ -350,33 +463,86 @@ bool CDedorazor::saveDocument(bool isTemplate) {
     const QString tmpFolder = QFileInfo(tmpPath).absolutePath();
     QDir().mkpath(tmpFolder);
 
-    // The bytes are made here, at once, so what is saved is the collection
-    // as it is now; the disk gets them from the writer aside.
     storeViewState();
-    QByteArray bytes;
+    // Cleared while the bytes are made, so that a change meanwhile shows;
+    // a change made while the file is written marks the collection again.
+    const bool wasModified = datafile->localData.modified;
+    datafile->localData.modified = false;
+    const QPointer<CProgressDialog> box = m_saveBox;
+    const auto show = [box](double percent) {
+        if (box) {
+            box->setValue(percent);
+        }
+    };
+
+    struct Answer {
+        bool done = false;
+        bool ok = false;
+        QString error;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const QString noImage = settings->imagesPath + QStringLiteral("noimage.png");
+    SaveMaking making;
+    making.data = datafile;
+    making.folder = tmpFolder + QLatin1Char('/');
+    making.fileName = fileName;
+    making.identity = making.identityNow();
+    making.structureOnly = isTemplate;
+    making.progress = [show](int done, int total) { show(total > 0 ? 50.0 * done / total : 50.0); };
+    // Once made the bytes go to the writer at once, from whichever turn
+    // finished them.
+    making.made = [&making, answer, dbPath, tmpPath, noImage, show, this] {
+        m_making = nullptr;
+        if (!making.ok) {
+            answer->error = tmpPath + QStringLiteral(": ") + making.error;
+            answer->done = true;
+            --m_savesPending;
+            return;
+        }
+        const QByteArray bytes = std::move(making.bytes);
+        making.bytes = QByteArray();
+        hxplatform::DiskWriter::shared()->run(
+            [bytes, dbPath, tmpPath, noImage](hxplatform::DiskWriter::Work& work, QString* error) {
+                return writeSaved(bytes, dbPath, tmpPath, noImage, work, error);
+            },
+            this,
+            [this, answer](const hxplatform::DiskOutcome& outcome) {
+                answer->ok = outcome.ok;
+                answer->error = outcome.errorString;
+                answer->done = true;
+                --m_savesPending;
+            },
+            [show](qint64 done, qint64 total) { show(total > 0 ? 50.0 + 50.0 * double(done) / double(total) : 50.0); });
+    };
+    ++m_savesPending;
+    m_making = &making;
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(QDataStream::Qt_4_6); // version 12
-        if (!datafile->save(out, tmpFolder + QLatin1Char('/'), fileName, isTemplate, false)) {
-            reportSaveFailure(tmpPath + QStringLiteral(": ") + datafile->errorString());
-            return false;
+        // The window draws and shows the save; what the user does meanwhile
+        // waits until the file is in place.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        ScopeExit cursor([] { QApplication::restoreOverrideCursor(); });
+        // About a fifth of the longest time the window may stand still.
+        constexpr qint64 kSliceMs = 20;
+        making.head();
+        making.slice(kSliceMs, m_saveSliceRecords);
+        while (!making.done) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            making.slice(kSliceMs, m_saveSliceRecords);
+        }
+        if (isTemplate) {
+            datafile->localData.modified = datafile->localData.modified || wasModified;
+        }
+        while (!answer->done) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
         }
     }
-    // A change made while the file is written marks the collection again.
-    const bool wasModified = datafile->localData.modified;
-    if (!isTemplate) {
-        datafile->localData.modified = false;
+    if (m_savesPending == 0 && m_autoSaveDue) {
+        m_autoSaveDue = false;
+        QTimer::singleShot(0, this, [this] { OnAutoSave(); });
     }
-    QString reason;
-    const QString noImage = settings->imagesPath + QStringLiteral("noimage.png");
-    const bool saved = awaitSaveWritten(
-        [bytes, dbPath, tmpPath, noImage](QString* error) { return writeSaved(bytes, dbPath, tmpPath, noImage, error); },
-        &reason);
-    if (!saved) {
+    if (!answer->ok) {
         datafile->localData.modified = datafile->localData.modified || wasModified;
-        reportSaveFailure(reason);
+        reportSaveFailure(answer->error);
         return false;
     }
     // The manager's tile of this file shows its item count and size: it
@@ -386,38 +552,10 @@ bool CDedorazor::saveDocument(bool isTemplate) {
     return true;
 }
 
-bool CDedorazor::awaitSaveWritten(std::function<bool(QString*)> write, QString* error) {
-    struct Answer {
-        bool done = false;
-        hxplatform::DiskOutcome outcome;
-    };
-    const auto answer = std::make_shared<Answer>();
-    ++m_savesPending;
-    hxplatform::DiskWriter::shared()->run(
-        [write](hxplatform::DiskWriter::Work&, QString* why) { return write(why); }, this,
-        [this, answer](const hxplatform::DiskOutcome& outcome) {
-            answer->done = true;
-            answer->outcome = outcome;
-            --m_savesPending;
-        });
-    {
-        // The window draws and shows the save; what the user does meanwhile
-        // waits until the file is in place.
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        ScopeExit cursor([] { QApplication::restoreOverrideCursor(); });
-        while (!answer->done) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-        }
-    }
-    if (m_savesPending == 0 && m_autoSaveDue) {
-        m_autoSaveDue = false;
-        QTimer::singleShot(0, this, [this] { OnAutoSave(); });
-    }
-    *error = answer->outcome.errorString;
-    return answer->outcome.ok;
-}
-
 void CDedorazor::awaitSaves() {
+    if (m_making) {
+        m_making->finishNow();
+    }
     while (m_savesPending > 0) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
@@ -549,7 +687,14 @@ void CDedorazor::OnSaveCopy(bool isTemplate) {
         inform(InertText::asTyped(t("Can't copy images!") + QStringLiteral("\r\n") + imageFolder), t("Error"));
         return;
     }
+    // The save shows in a box of its own, moving as the bytes are made and
+    // written.
+    m_saveBox = CDataFile::showAsideBox(settings, this, text);
     const bool saved = saveDocument(isTemplate);
+    if (m_saveBox) {
+        m_saveBox->close();
+    }
+    m_saveBox = nullptr;
     pStatusWidget->updateLastStatus(text + (saved ? t("done") : t("failed")));
     update();
     if (saved && !isTemplate) {

@@ -10,13 +10,18 @@
 #include "settings/CAppSettings.h"
 #include "structure/CLoadTemplateDlgWin.h"
 #include "tests/common/HxTest.h"
+#include "tests/mainwindow/SampleFixture.h"
+#include "widgets/CProgressDialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSemaphore>
@@ -24,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -113,6 +119,47 @@ QString recordText(const QString& path) {
         return QString();
     }
     return data.fieldToText(data.doc.records.first(), 0, false, false);
+}
+
+// `count` records holding "r0", "r1", ... in the one-field database of
+// openSaveDatabase.
+void fillRecords(CDataFile* data, int count) {
+    setText(data, QStringLiteral("r0"));
+    for (int i = 1; i < count; ++i) {
+        auto* record = new CDataFile::slinedata;
+        data->construcDataLine(record);
+        record->setStringValue(0, QStringLiteral("r%1").arg(i), CDataFile::etString, QStringLiteral("title"));
+        data->doc.records.append(record);
+    }
+}
+
+// Every record's text of a database file; one "unreadable" when it does not load.
+QStringList recordTexts(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("unreadable")};
+    }
+    QDataStream in(&file);
+    CDataFile data(nullptr, nullptr, false);
+    const QFileInfo info(path);
+    if (data.load(in, info.absolutePath() + "/", info.fileName(), nullptr) != 0) {
+        return {QStringLiteral("unreadable")};
+    }
+    QStringList texts;
+    for (CDataFile::slinedata* record : qAsConst(data.doc.records)) {
+        texts << data.fieldToText(record, 0, false, false);
+    }
+    return texts;
+}
+
+QStringList numberedTexts(int count, int skipped = -1) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        if (i != skipped) {
+            texts << QStringLiteral("r%1").arg(i);
+        }
+    }
+    return texts;
 }
 
 QStringList saveStatusTexts(const CDedorazor& content) {
@@ -870,6 +917,148 @@ private slots:
             QCOMPARE(fileAtQuit, QString("new"));
             QCOMPARE(asked, 0);
         }
+    }
+
+    // The bytes are made a few records at a time with the window turning
+    // between; what happens meanwhile must leave a file that is one state of
+    // the collection, and the saves in their order.
+    void windowTurnsWhileTheBytesAreMade_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("modifiedAfter");
+        QTest::addRow("nothing") << "nothing" << numberedTexts(40) << false;
+        QTest::addRow("a record changed") << "change" << (QStringList{"later"} + numberedTexts(40).mid(1)) << false;
+        // Removed without marking the collection: the released record shows.
+        QTest::addRow("a record removed") << "remove" << numberedTexts(40, 39) << false;
+        QTest::addRow("an autosave of a later change") << "autosave"
+                                                       << (QStringList{"later"} + numberedTexts(40).mid(1)) << false;
+        QTest::addRow("the window closed") << "close" << numberedTexts(40) << false;
+    }
+    void windowTurnsWhileTheBytesAreMade() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, modifiedAfter);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(kName);
+        CDedorazor content(nullptr);
+        openSaveDatabase(content, dir.path(), "old");
+        QVERIFY(content.saveDocument(false));
+        fillRecords(content.datafile, 40);
+        content.datafile->localData.modified = true;
+        content.setSaveSliceRecords(5);
+        bool turned = false;
+        QStringList fileDuring;
+        QStringList fileAtQuit;
+        int asked = 0;
+        content.setChoiceFunction([&asked](const QString&, const QString&) { return ++asked, -1; });
+        content.setQuitFunction([&] { fileAtQuit = recordTexts(db); });
+        QTimer::singleShot(0, &content, [&] {
+            turned = true;
+            fileDuring = recordTexts(db);
+            CDataFile* data = content.datafile;
+            if (meanwhile == "change" || meanwhile == "autosave") {
+                setText(data, "later");
+                if (meanwhile == "autosave") {
+                    content.OnAutoSave();
+                }
+            } else if (meanwhile == "remove") {
+                CDataFile::slinedata* last = data->doc.records.takeLast();
+                data->freeDataLine(last);
+                delete last;
+            } else if (meanwhile == "close") {
+                QVERIFY(content.OnExit());
+            }
+        });
+        content.OnSaveDoc();
+        QVERIFY2(turned, "the window's events did not run during the save");
+        QCOMPARE(fileDuring, QStringList{"old"});
+        QVERIFY(saveStatusTexts(content).contains("Saving database...done"));
+        // The autosave waits for the save, which holds its change already.
+        QTest::qWait(50);
+        QCOMPARE(recordTexts(db), expected);
+        QCOMPARE(content.datafile->localData.modified, modifiedAfter);
+        QVERIFY(!QFile::exists(db + ".tmp"));
+        if (meanwhile == "close") {
+            QCOMPARE(fileAtQuit, expected);
+            QCOMPARE(asked, 0);
+        }
+    }
+
+    // The file made a record at a time is the one the whole save makes, for
+    // each sample collection.
+    void slicedSaveWritesTheWholeSavesBytes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("slice");
+        QTest::addRow("coins, a record a slice") << "Coins.hx" << 1;
+        QTest::addRow("coins, by time") << "Coins.hx" << 0;
+        QTest::addRow("books, a record a slice") << "Books.hx" << 1;
+        QTest::addRow("books, seven records a slice") << "Books.hx" << 7;
+    }
+    void slicedSaveWritesTheWholeSavesBytes() {
+        QFETCH(QString, name);
+        QFETCH(int, slice);
+        QTemporaryDir dir;
+        QVERIFY(!samplefixture::copySample(name, dir.path()).isEmpty());
+        CDedorazor content(nullptr);
+        content.setInfoFunction([](const QString& text, const QString&) { QFAIL(qPrintable("unexpected box: " + text)); });
+        content.datafile->setCFilePath(dir.path());
+        content.datafile->setCFileName(name);
+        QVERIFY(content.loadDocument(false));
+        QVERIFY(content.datafile->doc.records.size() >= 30);
+        content.setSaveSliceRecords(slice);
+        content.datafile->localData.modified = true;
+        QVERIFY(content.saveDocument(false));
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        QDataStream out(&whole);
+        QVERIFY(content.datafile->save(out, dir.path() + "/", name, false, true));
+        const QByteArray saved = readSavedFile(dir.filePath(name));
+        QCOMPARE(saved.size(), whole.data().size());
+        QVERIFY(saved == whole.data());
+    }
+
+    // Save As shows its box while the collection's bytes are made and
+    // written, after the pictures are copied, and the box moves.
+    void saveAsShowsTheSaveInItsBox() {
+        QTemporaryDir dir;
+        CDedorazor content(nullptr);
+        openSaveDatabase(content, dir.filePath("db"), "old");
+        QVERIFY(QDir().mkpath(dir.filePath("db/Coins")));
+        fillRecords(content.datafile, 40);
+        QVERIFY(content.saveDocument(false));
+        content.setSaveSliceRecords(5);
+        content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath("Copy"); });
+        QList<double> shown;
+        QPointer<CProgressDialog> saveBox;
+        QTimer look;
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, &content, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CProgressDialog*>(window);
+                if (box && box->isVisible() && box->labelWidget()->text().startsWith("Saving database")) {
+                    saveBox = box;
+                    if (shown.isEmpty() || shown.last() != box->getDoubleValue()) {
+                        shown << box->getDoubleValue();
+                    }
+                }
+            }
+        });
+        look.start();
+        content.OnSaveCopy();
+        look.stop();
+        QCOMPARE(recordTexts(dir.filePath("Copy/Copy.hx")), numberedTexts(40));
+        QString seen;
+        for (double v : qAsConst(shown)) {
+            seen += QString::number(v) + QLatin1Char(' ');
+        }
+        // Several values while the records were made (the first half) ...
+        const auto making = std::count_if(shown.cbegin(), shown.cend(), [](double v) { return v > 0 && v < 49; });
+        QVERIFY2(making >= 2, qPrintable("the save's box showed: " + seen));
+        // ... and the last, once the bytes were written (the second half);
+        // the box closed with the save and is deleted later.
+        QVERIFY(saveBox);
+        QVERIFY(!saveBox->isVisible());
+        QVERIFY2(saveBox->getDoubleValue() > 95, qPrintable(QString::number(saveBox->getDoubleValue())));
     }
 };
 HX_TEST(TestSave)
