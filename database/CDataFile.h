@@ -898,10 +898,22 @@ public:
     // a failed copy never replaces or drops an older backup.
     // Whether an automatic backup of the open database is due: backups on, a
     // database with records open, no backup folder of it modified today.
+    // A rotation a stop left in the backup folder is finished first.
     bool checkForBackup();
     // Writes an automatic backup and rotates the older ones; false after a
-    // failure, which it reports in a message box.
+    // failure, which it reports in a message box. The rotation keeps a
+    // journal beside the backups (B + ".rotating"), so that a backup stopped
+    // at any point, even by a kill, leaves every earlier backup as it was
+    // once the rotation is finished (repairBackupRotations).
     bool doBackup();
+    // Finishes the rotations a stop left in `folder`: one stopped before the
+    // new backup was in place is undone (the earlier backups under their
+    // numbers again, the new copy removed), one stopped after it has its
+    // oldest backup removed. Nothing while this process rotates backups.
+    static void repairBackupRotations(const QString& folder);
+    // Told at each step of a rotating backup, on the thread running it
+    // (tests end the process there); an empty function removes it.
+    static void setBackupStepHook(std::function<void()> hook);
     // Writes a manual backup of the open database, or of the database file
     // `dbFile`, into `folder`; false after a failure, which it reports.
     bool manualBackup(QString folder);

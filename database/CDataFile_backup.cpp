@@ -21,6 +21,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -97,6 +99,18 @@ void showError(CAppSettings* settings, const char* text) {
                                     StaticTranslate::t(QString::fromLatin1(text)), settings, nullptr);
 }
 
+// The test hook told at each step of a rotating backup.
+std::function<void()>& backupStepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void backupStep() {
+    if (backupStepHook()) {
+        backupStepHook()();
+    }
+}
+
 // One step of a backup: its own progress is told as its share of the whole.
 class BackupStep : public hxplatform::DiskWriter::Work {
 public:
@@ -129,9 +143,10 @@ qint64 removalShare(qint64 copied) {
 // on the disk writer. Returns the temporary folder, or an empty string after
 // a failure (the temporary folder is then gone).
 QString writeBackupCopy(BackupStep& work, const QString& images, const QString& dbFile, const QString& target,
-                        const QString& base, qint64 imageBytes) {
-    const QString temp = freeTempName(QFileInfo(target).absolutePath() + QLatin1Char('/') + base,
-                                      QStringLiteral("tmp"));
+                        const QString& base, qint64 imageBytes, QString temp = QString()) {
+    if (temp.isEmpty()) {
+        temp = freeTempName(QFileInfo(target).absolutePath() + QLatin1Char('/') + base, QStringLiteral("tmp"));
+    }
     if (!QDir().mkdir(temp)) {
         return QString();
     }
@@ -140,6 +155,7 @@ QString writeBackupCopy(BackupStep& work, const QString& images, const QString& 
     work.step(0, imageBytes);
     bool ok = CDataFile::copyTreeHere(images, imageCopy, work) && treeMatches(images, imageCopy);
     if (ok) {
+        backupStep();
         work.step(imageBytes, QFileInfo(dbFile).size());
         ok = CDataFile::copyFileHere(dbFile, fileCopy, work);
     }
@@ -174,6 +190,214 @@ private:
 bool replaceFile(const QString& from, const QString& to) {
     // rename(2) replaces the target in one step; the old file stays until then.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The rotation of the automatic backups B.hx0 ... B.hx(N-1) in a backup
+// folder, with its journal: the file B + ".rotating" beside them (a name no
+// backup pattern matches). The journal is written before the new backup's
+// copy starts and says, a line at a time, what the rotation is about to do:
+//   "hoardex backup rotation 1"  the first line
+//   "new T"                      the new backup is being copied as B.tmp-T
+//   "old T"                      the oldest backup is parked as B.old-T
+//   "move A B"                   folder A is about to be renamed B, where a
+//                                folder is a number n (B.hx<n>), "new" or "old"
+//   "placed"                     the new backup is B.hx0: what is left is the
+//                                removal of the parked oldest one
+// Each line is one write, so a kill leaves it whole or absent. A journal
+// found later (the process was killed) is finished at once: before "placed"
+// the moves are undone and the new copy removed, so every earlier backup is
+// as it was; after it the parked oldest backup is removed. The journal
+// names no path: the folders are derived from the backup folder, the base
+// name and the journal's tokens, which must be plain base-36 text.
+class BackupRotation {
+public:
+    BackupRotation(const QString& folder, const QString& base) : m_folder(folder), m_base(base) {}
+
+    QString journalPath() const { return m_folder + m_base + QStringLiteral(".rotating"); }
+    QString numbered(int n) const { return m_folder + m_base + QStringLiteral(".hx") + QString::number(n); }
+    QString newFolder(const QString& token) const { return m_folder + m_base + QStringLiteral(".tmp-") + token; }
+    QString oldFolder(const QString& token) const { return m_folder + m_base + QStringLiteral(".old-") + token; }
+
+    // Starts the journal for a new backup copied as newFolder(token).
+    bool begin(const QString& token) {
+        m_new = token;
+        m_journal.setFileName(journalPath());
+        if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            return false;
+        }
+        return note(QStringLiteral("hoardex backup rotation 1")) && note(QStringLiteral("new ") + token);
+    }
+
+    // Moves the backups up by one, parking the oldest (count - 1), and puts
+    // the new copy in place as number 0. False, with everything moved back,
+    // when a rename fails.
+    bool rotate(int count) {
+        const QString oldest = numbered(count - 1);
+        if (QFileInfo::exists(oldest)) {
+            QString token;
+            do {
+                token = QString::number(QRandomGenerator::global()->generate(), 36);
+            } while (QFileInfo::exists(oldFolder(token)) || QFileInfo(oldFolder(token)).isSymLink());
+            m_old = token;
+            if (!note(QStringLiteral("old ") + token) || !move(QString::number(count - 1), QStringLiteral("old"))) {
+                return false;
+            }
+        }
+        for (int n = count - 2; n >= 0; --n) {
+            // A missing number is a gap in the rotation and stays one.
+            if (QFileInfo::exists(numbered(n)) && !move(QString::number(n), QString::number(n + 1))) {
+                return false;
+            }
+        }
+        if (!move(QStringLiteral("new"), QStringLiteral("0"))) {
+            return false;
+        }
+        return note(QStringLiteral("placed"));
+    }
+
+    // Undoes the moves made, removes the new copy and the journal.
+    void abandon() {
+        for (int i = m_moves.size() - 1; i >= 0; --i) {
+            QDir().rename(pathOf(m_moves.at(i).second), pathOf(m_moves.at(i).first));
+        }
+        m_moves.clear();
+        CDataFile::removeDir(newFolder(m_new), nullptr, nullptr);
+        end();
+    }
+
+    // The parked oldest backup, once the new one is in place ("" if none).
+    QString parked() const { return m_old.isEmpty() ? QString() : oldFolder(m_old); }
+
+    void end() {
+        m_journal.close();
+        QFile::remove(journalPath());
+    }
+
+    // Finishes a rotation whose process was killed, from its journal.
+    void repair() {
+        QFile journal(journalPath());
+        if (!journal.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const QList<QByteArray> lines = journal.readAll().split('\n');
+        journal.close();
+        if (lines.isEmpty() || lines.first() != "hoardex backup rotation 1") {
+            qDebug().noquote() << "backup rotation: journal not understood, left alone:" << journalPath();
+            return;
+        }
+        bool placed = false;
+        QList<QPair<QString, QString>> moves;
+        for (const QByteArray& line : lines.mid(1)) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 2 && words.at(0) == "new" && isToken(words.at(1))) {
+                m_new = QString::fromLatin1(words.at(1));
+            } else if (words.size() == 2 && words.at(0) == "old" && isToken(words.at(1))) {
+                m_old = QString::fromLatin1(words.at(1));
+            } else if (words.size() == 3 && words.at(0) == "move" && isFolderTag(words.at(1)) &&
+                       isFolderTag(words.at(2))) {
+                moves.append({QString::fromLatin1(words.at(1)), QString::fromLatin1(words.at(2))});
+            } else if (line == "placed") {
+                placed = true;
+            }
+        }
+        if (placed) {
+            if (!m_old.isEmpty()) {
+                CDataFile::removeDir(oldFolder(m_old), nullptr, nullptr);
+            }
+        } else {
+            // The last move noted may not have been made: it was if its
+            // folder has gone and the target is there (the target never
+            // exists before its move).
+            if (!moves.isEmpty()) {
+                const auto& last = moves.last();
+                if (QFileInfo::exists(pathOf(last.first)) || !QFileInfo::exists(pathOf(last.second))) {
+                    moves.removeLast();
+                }
+            }
+            for (int i = moves.size() - 1; i >= 0; --i) {
+                if (!QDir().rename(pathOf(moves.at(i).second), pathOf(moves.at(i).first))) {
+                    qDebug().noquote() << "backup rotation: cannot move back" << pathOf(moves.at(i).second);
+                }
+            }
+            if (!m_new.isEmpty()) {
+                CDataFile::removeDir(newFolder(m_new), nullptr, nullptr);
+            }
+        }
+        qDebug().noquote() << "backup rotation: finished the one a stop left:" << journalPath();
+        QFile::remove(journalPath());
+    }
+
+private:
+    static bool isToken(const QByteArray& text) {
+        if (text.isEmpty() || text.size() > 13) {
+            return false;
+        }
+        return std::all_of(text.cbegin(), text.cend(),
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    }
+    static bool isFolderTag(const QByteArray& text) {
+        if (text == "new" || text == "old") {
+            return true;
+        }
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        return ok && n >= 0 && n < 100000 && QByteArray::number(n) == text;
+    }
+    QString pathOf(const QString& tag) const {
+        if (tag == QLatin1String("new")) {
+            return newFolder(m_new);
+        }
+        if (tag == QLatin1String("old")) {
+            return oldFolder(m_old);
+        }
+        return numbered(tag.toInt());
+    }
+    bool note(const QString& line) {
+        const QByteArray bytes = line.toLatin1() + '\n';
+        const bool ok = m_journal.write(bytes) == bytes.size();
+        backupStep();
+        return ok;
+    }
+    bool move(const QString& from, const QString& to) {
+        if (QFileInfo::exists(pathOf(to)) || !note(QStringLiteral("move ") + from + QLatin1Char(' ') + to) ||
+            !QDir().rename(pathOf(from), pathOf(to))) {
+            return false;
+        }
+        m_moves.append({from, to});
+        backupStep();
+        return true;
+    }
+
+    QString m_folder;
+    QString m_base;
+    QString m_new;
+    QString m_old;
+    QFile m_journal;
+    QList<QPair<QString, QString>> m_moves;
+};
+
+// Set while this process rotates backups: a journal then belongs to a live
+// rotation and is not repaired.
+std::atomic<int> g_rotationsRunning{0};
+
+struct RotationRunning {
+    RotationRunning() { ++g_rotationsRunning; }
+    ~RotationRunning() { --g_rotationsRunning; }
+    RotationRunning(const RotationRunning&) = delete;
+    RotationRunning& operator=(const RotationRunning&) = delete;
+};
+
+// Finishes every rotation a stop left in `folder` (its journals "*.rotating").
+void repairRotations(const QString& folder) {
+    const QString place = normalised(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    const QStringList journals =
+        QDir(place).entryList({QStringLiteral("*.rotating")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : journals) {
+        const QString base = name.left(name.size() - int(qstrlen(".rotating")));
+        if (!base.isEmpty() && !base.contains(QLatin1Char('.'))) {
+            BackupRotation(place, base).repair();
+        }
+    }
 }
 
 // A manual backup of the database file `dbFile` (base name `base`, image
@@ -215,7 +439,20 @@ bool writeManualBackup(CAppSettings* settings, const QString& dbFile, const QStr
 // ---------------------------------------------------------------------------
 // Automatic and manual backups
 
+void CDataFile::repairBackupRotations(const QString& folder) {
+    if (g_rotationsRunning.load() == 0 && !folder.isEmpty()) {
+        repairRotations(folder);
+    }
+}
+
+void CDataFile::setBackupStepHook(std::function<void()> hook) {
+    backupStepHook() = std::move(hook);
+}
+
 bool CDataFile::checkForBackup() {
+    if (settings && !settings->backupFolder.isEmpty()) {
+        repairBackupRotations(settings->backupFolder);
+    }
     if (!settings || settings->backupCount <= 0 || isDocEmpty() || doc.records.isEmpty()) {
         return false;
     }
@@ -255,33 +492,35 @@ bool CDataFile::doBackup() {
             const qint64 imageBytes = dir_size(imageFolder, -1, -1);
             const qint64 copied = imageBytes + QFileInfo(dbFile).size();
             BackupStep work(whole, copied + (rotatesOut ? removalShare(copied) : 0));
-            const QString temp = writeBackupCopy(work, imageFolder, dbFile, newest, base, imageBytes);
-            if (temp.isEmpty()) {
+            // The new backup is copied under a name no backup pattern
+            // matches, then the rotation moves the backups up and puts it in
+            // place as number 0, its journal beside them, so that a stop at
+            // any point leaves every earlier backup as it was.
+            const RotationRunning running;
+            repairRotations(backupFolder);
+            BackupRotation rotating(normalised(backupFolder), base);
+            QString token;
+            do {
+                token = QString::number(QRandomGenerator::global()->generate(), 36);
+            } while (QFileInfo::exists(rotating.newFolder(token)) || QFileInfo(rotating.newFolder(token)).isSymLink());
+            if (!rotating.begin(token)) {
+                rotating.end();
                 return false;
             }
-            // Rotate: the oldest is parked, n becomes n + 1, the new one
-            // becomes 0. Folders numbered above the count, left from a larger
-            // one, stay.
-            RenameLog renames;
-            QString parked;
-            if (rotatesOut) {
-                parked = freeTempName(rotation.left(rotation.size() - 3), QStringLiteral("old"));
-                if (!renames.rename(oldest, parked)) {
-                    parked.clear();
-                }
-            }
-            for (int n = count - 2; n >= 0; --n) {
-                renames.rename(rotation + QString::number(n), rotation + QString::number(n + 1));
-            }
-            if (!renames.rename(temp, newest)) {
-                renames.undo();
-                CDataFile::removeDir(temp, nullptr, nullptr);
+            const QString temp =
+                writeBackupCopy(work, imageFolder, dbFile, newest, base, imageBytes, rotating.newFolder(token));
+            if (temp.isEmpty() || !rotating.rotate(count)) {
+                rotating.abandon();
                 return false;
             }
-            if (!parked.isEmpty()) {
+            // Folders numbered above the count, left from a larger one, stay.
+            if (!rotating.parked().isEmpty()) {
                 work.step(copied, removalShare(copied));
-                removeTreeHere(parked, work);
+                removeTreeHere(rotating.parked(), work);
+                backupStep();
             }
+            rotating.end();
+            backupStep();
             return true;
         },
         settings, nullptr, StaticTranslate::t(QStringLiteral("Backing up database...")));

@@ -125,6 +125,8 @@ void CBackupManagerDlg::checkDir(QString folder) {
         if (!place.endsWith(QLatin1Char('/')) && !place.endsWith(QLatin1Char('\\'))) {
             place += QLatin1Char('/');
         }
+        // A rotation a stop left is finished before its backups are listed.
+        CDataFile::repairBackupRotations(place);
         const QStringList folders = QDir(place).entryList(
             {QStringLiteral("*.hx?"), QStringLiteral("*.shx?"), QStringLiteral("*.bhx?")},
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);

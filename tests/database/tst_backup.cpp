@@ -11,7 +11,10 @@
 #include "platform/DiskWriter.h"
 #include "settings/CAppSettings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -198,6 +201,78 @@ private slots:
     // Backups are written by the writer aside from the window: the window's
     // events run while the copy is held, and nothing of the backup is in
     // place until it is whole.
+    // A child process writing the day's backup (three kept, the oldest
+    // rotated out) is killed at each step of it in turn. What it leaves
+    // never shows a half-made backup under a backup's name, and once the
+    // next open has looked at the backups (checkForBackup) they are either
+    // the earlier ones under their own numbers, or the new one with the
+    // earlier ones moved up, and nothing else.
+    void killedBackupLeavesTheEarlierOnes() {
+        const QString db = path("db/Coins.hx");
+        const QStringList before{"Coins.hx0:n0", "Coins.hx1:n1", "Coins.hx2:n2"};
+        const QStringList after{"Coins.hx0:new", "Coins.hx1:n0", "Coins.hx2:n1"};
+        const QStringList newTree = treeOf(path("db/Coins"));
+        // What the backup folder holds, a folder a line: a backup by its
+        // marker, or "new" when it is a whole copy of the database.
+        const auto contents = [&] {
+            QStringList entries;
+            const QStringList names =
+                QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString& name : names) {
+                const QString marker = markerOf(name);
+                const bool whole = treeOf(backups() + name + "/Coins") == newTree &&
+                                   readAll(backups() + name + "/Coins.hx") == readAll(db);
+                entries << name + ":" + (whole ? QString("new") : marker.isEmpty() ? QString("?") : marker);
+            }
+            return entries;
+        };
+        int undone = 0;
+        int finished = 0;
+        for (int step = 1;; ++step) {
+            QDir(backups()).removeRecursively();
+            makeBackup("Coins.hx0", "n0");
+            makeBackup("Coins.hx1", "n1");
+            makeBackup("Coins.hx2", "n2");
+            for (const QString& name : {"Coins.hx0", "Coins.hx1", "Coins.hx2"}) {
+                ageBy(backups() + name, 2);
+            }
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HX_BACKUP_WRITER", db);
+            env.insert("HX_BACKUP_FOLDER", backups());
+            env.insert("HX_BACKUP_COUNT", "3");
+            env.insert("HX_BACKUP_KILL_AT", QString::number(step));
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {"BackupKillWriter"});
+            QVERIFY(child.waitForStarted(30000));
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray said = child.readAllStandardOutput();
+            if (child.exitStatus() == QProcess::NormalExit) {
+                // Past the last step: the backup was written whole.
+                QVERIFY2(said.contains("done"), said.constData());
+                QCOMPARE(contents(), after);
+                break;
+            }
+            QVERIFY2(step < 100, "the backup was killed at more steps than it has");
+            // Under a backup's name only whole backups, at every step.
+            for (const QString& entry : contents()) {
+                if (QRegularExpression("^Coins\\.hx\\d").match(entry).hasMatch()) {
+                    QVERIFY2(!entry.endsWith(":?"), qPrintable(QString("step %1: %2").arg(step).arg(entry)));
+                }
+            }
+            f->df->checkForBackup();
+            const QStringList left = contents();
+            QVERIFY2(left == before || left == after,
+                     qPrintable(QString("killed at step %1: %2").arg(step).arg(left.join(' '))));
+            ++(left == before ? undone : finished);
+        }
+        qInfo("killed at %d steps: %d undone, %d finished", undone + finished, undone, finished);
+        // The steps reach both sides of the new backup's placing.
+        QVERIFY(undone >= 3);
+        QVERIFY(finished >= 1);
+    }
+
     void backupIsWrittenAside_data() {
         QTest::addColumn<bool>("manual");
         QTest::addRow("the day's backup") << false;
