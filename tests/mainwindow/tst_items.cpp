@@ -40,6 +40,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
@@ -346,6 +348,73 @@ private slots:
         f.select({2});
         QTest::keyClick(f.content.get(), Qt::Key_Backspace);
         QCOMPARE(f.db->doc.records.size(), 2);
+    }
+
+    // A key pressed while the save's file is being written (Delete on a
+    // selected item, typed through the X server as a person types) changes
+    // nothing until the file is in place: the file holds the collection as
+    // it was at the save, and the key is then applied, not lost.
+    void keyHeldDuringTheSave() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QSKIP("needs the X server's own input");
+        }
+        const QString xdotool = QStandardPaths::findExecutable("xdotool");
+        QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
+        QTemporaryDir dir;
+        Fixture f;
+        f.db->setCFilePath(dir.path());
+        f.record("Coin");
+        f.record("Medal");
+        f.show();
+        f.content->resize(900, 600);
+        f.content->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.content.get()));
+        f.select({0});
+        QVERIFY(f.content->saveDocument(false));
+        f.db->localData.modified = true;
+        const QString window = QString::number(f.content->winId());
+
+        hxtest::HeldDisk disk;
+        bool typed = false;
+        int recordsWhileHeld = -1;
+        QTimer poll;
+        poll.setInterval(5);
+        // Each step runs in a turn of the save's own event loop; the resize
+        // sent after the key is no user input, so once it has come, the key
+        // has come before it.
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (disk.requests == 0 || recordsWhileHeld >= 0) {
+                return;
+            }
+            if (!typed) {
+                typed = true;
+                QProcess::execute(xdotool, {"key", "--window", window, "Delete"});
+                QProcess::execute(xdotool, {"windowsize", window, "901", "600"});
+                return;
+            }
+            if (f.content->width() == 901) {
+                recordsWhileHeld = f.db->doc.records.size();
+                disk.release();
+            }
+        });
+        poll.start();
+        QTimer::singleShot(15000, &poll, [&] { disk.release(); }); // hang guard
+        f.content->OnSaveDoc();
+        poll.stop();
+        QVERIFY2(typed, "the window's events did not run during the save");
+        QVERIFY2(recordsWhileHeld >= 0, "the resize sent after the key did not come during the save");
+        QCOMPARE(recordsWhileHeld, 2);
+        QCOMPARE(f.answers.size(), 0);
+        QFile file(dir.filePath("Test.hx"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDataStream in(&file);
+        CDataFile saved(nullptr, nullptr, false);
+        QCOMPARE(saved.load(in, dir.path() + "/", "Test.hx", nullptr), 0);
+        QCOMPARE(saved.doc.records.size(), 2);
+        // Then the key, held until now, deletes the item.
+        QTRY_COMPARE_WITH_TIMEOUT(f.db->doc.records.size(), 1, 10000);
+        QCOMPARE(f.answers.size(), 1);
+        QCOMPARE(f.nameAt(0), QString("Medal"));
     }
 
     // Pre-fill: shared values stay, different ones take the reset value.
