@@ -45,35 +45,9 @@
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    CAppSettings settings{nullptr, nullptr};
-    std::unique_ptr<CStorage> storage;
-
-    Fixture() {
-        QDir(dir.path()).mkpath("db");
-        QDir(dir.path()).mkpath("cache");
-        QDir(dir.path()).mkpath("src");
-        CStorageSettings s;
-        s.docFolder = dir.path() + "/db/";
-        s.cacheFolder = dir.path() + "/cache/";
-        storage = std::make_unique<CStorage>(nullptr, s);
-    }
-    QString picture(const QString& name, int w = 40, int h = 30) const {
-        const QString path = dir.path() + "/src/" + name;
-        imgtest::writeImage(path, w, h);
-        return path;
-    }
-    QStringList storedFiles() const { return imgtest::filesIn(dir.path() + "/db"); }
-};
-
-QString boxText(QWidget* box) {
-    QStringList texts;
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        texts << label->text();
-    }
-    return texts.join(' ');
-}
+using Fixture = imgtest::StoreFolder;
+using imgtest::boxText;
+using imgtest::settle;
 
 // Collects the text of the next message box and closes it.
 void captureNextBox(QString* text) {
@@ -146,16 +120,6 @@ void turnInEditImage() {
         win->m_pImgAdj->OnBut54();
         win->m_pImgAdj->OnOk();
     });
-}
-
-// Waits until the editor has stored or refused every file handed to it.
-void settle(CImageManager* editor) {
-    QElapsedTimer clock;
-    clock.start();
-    while (editor->isAdding() && clock.elapsed() < 60000) {
-        QTest::qWait(5);
-    }
-    QVERIFY2(!editor->isAdding(), "hang guard");
 }
 
 using hxtest::HeldDisk;

@@ -25,27 +25,7 @@
 // Named for the file: the tests are compiled in batches.
 namespace storedorientation {
 
-struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<CStorage> storage;
-    explicit Store(const std::function<void(CStorageSettings&)>& adjust = nullptr) {
-        QDir(dir.path()).mkpath("db");
-        QDir(dir.path()).mkpath("cache");
-        QDir(dir.path()).mkpath("src");
-        CStorageSettings s;
-        s.docFolder = dir.path() + "/db/";
-        s.cacheFolder = dir.path() + "/cache/";
-        if (adjust) {
-            adjust(s);
-        }
-        storage = std::make_unique<CStorage>(nullptr, s);
-    }
-    QString source(const QString& name, const QByteArray& bytes) const {
-        const QString path = dir.path() + "/src/" + name;
-        return hxtest::writeBytes(path, bytes) ? path : QString();
-    }
-    QString stored(int id) const { return storage->getNamebyID(id, false); }
-};
+using Store = imgtest::StoreFolder;
 
 QSize uprightOf(const QSize& stored, int orientation) {
     return hxtest::sideways(orientation) ? stored.transposed() : stored;
@@ -56,23 +36,6 @@ void orientations() {
     for (int o : {6, 8, 3, 2, 5}) {
         QTest::addRow("%d", o) << o;
     }
-}
-
-QString boxText(QWidget* box) {
-    QStringList texts;
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        texts << label->text();
-    }
-    return texts.join(' ');
-}
-
-void settle(CImageManager* editor) {
-    QElapsedTimer clock;
-    clock.start();
-    while (editor->isAdding() && clock.elapsed() < 60000) {
-        QTest::qWait(5);
-    }
-    QVERIFY2(!editor->isAdding(), "hang guard");
 }
 
 QImage iconOf(QListWidgetItem* item) {
@@ -231,13 +194,12 @@ private slots:
     void stripIconsUpright() {
         QFETCH(int, orientation);
         Store s;
-        CAppSettings settings{nullptr, nullptr};
-        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &s.settings, nullptr, 1.0);
         QVERIFY(editor.addImage(s.source("photo.jpg", hxtest::taggedPhoto(orientation))));
-        storedorientation::settle(&editor);
+        imgtest::settle(&editor);
         QCOMPARE(editor.m_images.size(), 1);
         QCOMPARE(hxtest::corners(iconOf(editor.m_pImgList->item(0))), hxtest::uprightCorners(orientation));
-        CImageManager reopened(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        CImageManager reopened(nullptr, nullptr, 36, s.storage.get(), &s.settings, nullptr, 1.0);
         reopened.addImage(editor.m_images.first(), false);
         QCOMPARE(hxtest::corners(iconOf(reopened.m_pImgList->item(0))), hxtest::uprightCorners(orientation));
     }
@@ -262,18 +224,17 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, added);
         Store s;
-        CAppSettings settings{nullptr, nullptr};
-        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &s.settings, nullptr, 1.0);
         QString message;
         if (!added) {
             hxtest::whenModal<CInfoDlgWin>([&message](CInfoDlgWin* box) {
-                message = storedorientation::boxText(box);
+                message = imgtest::boxText(box);
                 box->close();
             });
         }
         const QString path = s.source("holiday.jpg", bytes);
         QVERIFY(editor.addImage(path));
-        storedorientation::settle(&editor);
+        imgtest::settle(&editor);
         QCOMPARE(editor.m_images.size(), added ? 1 : 0);
         QCOMPARE(imgtest::filesIn(s.dir.path() + "/db").size(), added ? 1 : 0);
         if (!added) {
@@ -304,10 +265,9 @@ private slots:
         QFETCH(bool, ownBytes);
         QFETCH(QByteArray, photo);
         Store s([](CStorageSettings& settings) { settings.imageQuality = 92; });
-        CAppSettings settings{nullptr, nullptr};
-        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &s.settings, nullptr, 1.0);
         QVERIFY(editor.addImage(s.source("photo.jpg", photo)));
-        storedorientation::settle(&editor);
+        imgtest::settle(&editor);
         QCOMPARE(editor.m_images.size(), 1);
         const QString target = s.dir.path() + "/" + name;
         QString proposed;
@@ -318,7 +278,7 @@ private slots:
         editor.m_pImgList->setCurrentRow(0);
         editor.OnSaveImage();
         QCOMPARE(proposed, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/photo.jpeg");
-        QCOMPARE(settings.valueMap.value("saveImage"), s.dir.path());
+        QCOMPARE(s.settings.valueMap.value("saveImage"), s.dir.path());
         // Written aside from the window, put in place in one step.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 20000);
         const QByteArray saved = imgtest::contents(target);
@@ -353,10 +313,9 @@ private slots:
             settings.imageFormat = "PNG";
             settings.imageQuality = 92;
         });
-        CAppSettings settings{nullptr, nullptr};
-        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &settings, nullptr, 1.0);
+        CImageManager editor(nullptr, nullptr, 36, s.storage.get(), &s.settings, nullptr, 1.0);
         QVERIFY(editor.addImage(s.source("photo.jpg", imgtest::photoJpeg())));
-        storedorientation::settle(&editor);
+        imgtest::settle(&editor);
         QCOMPARE(editor.m_images.size(), 1);
         const QString target = s.dir.path() + "/out.jpeg";
         editor.setFileChoosers(nullptr,
