@@ -6,10 +6,14 @@
 #include "platform/DiskWriter.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace hxtest {
 
@@ -39,6 +43,32 @@ struct HeldDisk {
         }
         return requests > 0;
     }
+};
+
+// The disk writer held from now until the window's thread turns for the
+// first time: then `atTurn` runs (to see what is on disk while the writer
+// waits) and the writer goes on. done() lets the writer be from then on.
+class HeldUntilTurn {
+public:
+    explicit HeldUntilTurn(std::function<void()> atTurn) : m_disk(std::make_unique<HeldDisk>()) {
+        QTimer::singleShot(0, &m_context, [this, atTurn = std::move(atTurn)] {
+            m_turned = true;
+            if (atTurn) {
+                atTurn();
+            }
+            if (m_disk) {
+                m_disk->release();
+            }
+        });
+    }
+    void done() { m_disk.reset(); }
+    // Whether the window's thread turned while the writer was held.
+    bool turned() const { return m_turned; }
+
+private:
+    QObject m_context;
+    std::unique_ptr<HeldDisk> m_disk;
+    bool m_turned = false;
 };
 
 } // namespace hxtest

@@ -1,6 +1,7 @@
 // Automatic and manual backups with their rotation, and restoring a backup
 // over its database or into a new folder; failed copies leave the old
 // backups and the target as they were.
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/BehaviourFixture.h"
 #include "tests/database/BoxAnswerer.h"
@@ -8,15 +9,12 @@
 #include "tests/database/RecordingImageStore.h"
 
 #include "database/CDataFile.h"
-#include "platform/DiskWriter.h"
 #include "settings/CAppSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSemaphore>
-#include <QTimer>
 #include <QTemporaryDir>
 
 #include <sys/time.h>
@@ -282,21 +280,13 @@ private slots:
         QFETCH(bool, manual);
         makeBackup("Coins.hx0", "m0");
         makeBackup("Coins.hx2", "m2");
-        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
-        QSemaphore go;
-        // Held until the window lets it go; at worst ten seconds, so the
-        // code before fails instead of hanging.
-        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
-        bool turned = false;
         QStringList during;
-        QTimer::singleShot(0, [&] {
-            turned = true;
+        hxtest::HeldUntilTurn held([&] {
             during = QDir(manual ? path("manual") : backups()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            go.release(1000);
         });
         const bool written = manual ? f->df->manualBackup(path("manual")) : f->df->doBackup();
-        writer->setBeforeRequestHook({});
-        QVERIFY2(turned, "the window's events did not run while the backup was written");
+        held.done();
+        QVERIFY2(held.turned(), "the window's events did not run while the backup was written");
         QVERIFY(written);
         QCOMPARE(during, manual ? QStringList() : (QStringList{"Coins.hx0", "Coins.hx2"}));
         if (manual) {

@@ -9,6 +9,7 @@
 #include "platform/DiskWriter.h"
 #include "settings/CAppSettings.h"
 #include "structure/CLoadTemplateDlgWin.h"
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxTest.h"
 #include "tests/mainwindow/SampleFixture.h"
 #include "widgets/CProgressDialog.h"
@@ -728,21 +729,11 @@ private slots:
         writeDatedFile(dir.filePath("db/Coins/sub/2.jpg"), "second", QDateTime::currentMSecsSinceEpoch());
         QVERIFY(content.saveDocument(false));
         content.setSaveNameFunction([&](const QString&, const QString&, const QString&) { return dir.filePath("Copy"); });
-        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
-        QSemaphore go;
-        // Held until the window lets it go; at worst ten seconds, so the
-        // code before fails instead of hanging.
-        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
-        bool turned = false;
         bool picturesDuring = true;
-        QTimer::singleShot(0, &content, [&] {
-            turned = true;
-            picturesDuring = QFileInfo::exists(dir.filePath("Copy/Copy/1.jpg"));
-            go.release(1000);
-        });
+        hxtest::HeldUntilTurn held([&] { picturesDuring = QFileInfo::exists(dir.filePath("Copy/Copy/1.jpg")); });
         content.OnSaveCopy();
-        writer->setBeforeRequestHook({});
-        QVERIFY2(turned, "the window's events did not run during Save As");
+        held.done();
+        QVERIFY2(held.turned(), "the window's events did not run during Save As");
         QVERIFY2(!picturesDuring, "the pictures were copied before the window's events ran");
         QCOMPARE(readSavedFile(dir.filePath("Copy/Copy/1.jpg")), QByteArray("picture"));
         QCOMPARE(readSavedFile(dir.filePath("Copy/Copy/sub/2.jpg")), QByteArray("second"));

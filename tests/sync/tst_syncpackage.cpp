@@ -1,17 +1,15 @@
 // The sync package: names, the writer, and the reader fed in pieces of any
 // size, checked against the independent Python reader and writer.
+#include "tests/common/HeldDisk.h"
 #include "tests/common/HxTest.h"
 #include "tests/database/FolderFixtures.h"
 
-#include "platform/DiskWriter.h"
 #include "sync/SyncPackage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace folderfixtures;
 using syncpackage::Reader;
@@ -395,25 +393,15 @@ private slots:
     // complete only once every file is on disk. A file that cannot be
     // written ends the reading as before.
     void filesAreWrittenAside() {
-        hxplatform::DiskWriter* writer = hxplatform::DiskWriter::shared();
-        QSemaphore go;
-        // Held until the window lets it go; at worst ten seconds, so the
-        // code before fails instead of hanging.
-        writer->setBeforeRequestHook([&go] { go.tryAcquire(1, 10000); });
-        bool turned = false;
         QStringList during;
-        QTimer::singleShot(0, [&] {
-            turned = true;
-            during = treeOf(path("work"));
-            go.release(1000);
-        });
+        hxtest::HeldUntilTurn held([&] { during = treeOf(path("work")); });
         Reader reader;
         reader.reset(false);
         reader.setTarget(path("work"), QStringLiteral("w"));
         const Reader::Result result = reader.feed(handPackage("c.hx", {{"a.jpg", "12345"}, {"b.jpg", "678"}}));
         const bool complete = reader.complete();
-        writer->setBeforeRequestHook({});
-        QVERIFY2(turned, "the window's events did not run while the files were written");
+        held.done();
+        QVERIFY2(held.turned(), "the window's events did not run while the files were written");
         QCOMPARE(during, QStringList{"w/"});
         QCOMPARE(int(result), int(Reader::NeedMore));
         QVERIFY(complete);
