@@ -8,7 +8,10 @@
 //                            every row has its picture or the reason it has
 //                            none;
 //   BM_CsvImportGap/<kind>   "Import from .CSV" of 60 rows, each naming a
-//                            picture file of its own, until the import ends.
+//                            picture file of its own, until the import ends;
+//   BM_ItemsFromImagesGap/<n> items made from n dropped 4000 x 3000 photos
+//                            (JPEG, 4 MB), until the last item is shown; it
+//                            runs again on the slowed disk, as slowed_<name>.
 // Kinds: 0 an ordinary 300 x 200 PNG (the baseline), 1 an interlaced and 2 a
 // 16-bit PNG of 8192 x 8192 pixels, which keep a decoder busy for seconds.
 // Counters: gap_ms (the longest gap), took_ms (the whole action),
@@ -29,6 +32,7 @@
 #include "tests/common/HxMainThreadGaps.h"
 #include "tests/common/PictureBombs.h"
 #include "tests/common/StringFieldsDatabase.h"
+#include "tests/images/ImageFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -187,35 +191,42 @@ void BM_ResultListGap(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultListGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A window's content with an open collection of a name and a picture list
+// in dir (Gaps.hx, its pictures in Gaps/, its thumbnails in cache/).
+std::unique_ptr<CDedorazor> gapsCollection(const QTemporaryDir& dir) {
+    auto content = std::make_unique<CDedorazor>(nullptr);
+    CDataFile* db = content->datafile;
+    db->doc.docType = 22;
+    db->doc.forms.append(CDataFile::sForm{QStringLiteral("Main"), QIcon()});
+    const QList<QPair<CDataFile::EntryTypes, QString>> fields = {
+        {CDataFile::etString, QStringLiteral("name")}, {CDataFile::etImageList, QStringLiteral("pictures")}};
+    for (const auto& field : fields) {
+        CDataFile::sdtype def;
+        def.type = field.first;
+        def.fieldId = field.second;
+        def.caption = def.fieldId;
+        def.page = 1;
+        def.inList = 1;
+        db->doc.docHeader.append(def);
+    }
+    db->construcDataLine(db->doc.defaultLine);
+    db->setCFilePath(dir.path());
+    db->setCFileName(QStringLiteral("Gaps.hx"));
+    db->genLocalData();
+    QDir().mkpath(dir.filePath(QStringLiteral("Gaps")));
+    QDir().mkpath(dir.filePath(QStringLiteral("cache")));
+    content->m_pStorage->settings.setDocFolder(dir.filePath(QStringLiteral("Gaps")) + QLatin1Char('/'));
+    content->m_pStorage->settings.setCacheFolder(dir.filePath(QStringLiteral("cache")) + QLatin1Char('/'));
+    return content;
+}
+
 void BM_CsvImportGap(benchmark::State& state) {
     const int kind = int(state.range(0));
     QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto content = std::make_unique<CDedorazor>(nullptr);
-        CDataFile* db = content->datafile;
-        db->doc.docType = 22;
-        db->doc.forms.append(CDataFile::sForm{QStringLiteral("Main"), QIcon()});
-        const QList<QPair<CDataFile::EntryTypes, QString>> fields = {
-            {CDataFile::etString, QStringLiteral("name")}, {CDataFile::etImageList, QStringLiteral("pictures")}};
-        for (const auto& field : fields) {
-            CDataFile::sdtype def;
-            def.type = field.first;
-            def.fieldId = field.second;
-            def.caption = def.fieldId;
-            def.page = 1;
-            def.inList = 1;
-            db->doc.docHeader.append(def);
-        }
-        db->construcDataLine(db->doc.defaultLine);
-        db->setCFilePath(dir.path());
-        db->setCFileName(QStringLiteral("Gaps.hx"));
-        db->genLocalData();
-        QDir().mkpath(dir.filePath(QStringLiteral("Gaps")));
-        QDir().mkpath(dir.filePath(QStringLiteral("cache")));
-        content->m_pStorage->settings.setDocFolder(dir.filePath(QStringLiteral("Gaps")) + QLatin1Char('/'));
-        content->m_pStorage->settings.setCacheFolder(dir.filePath(QStringLiteral("cache")) + QLatin1Char('/'));
+        auto content = gapsCollection(dir);
         QString text = QStringLiteral("name,pictures\nName,Pictures\n");
         const QByteArray picture = pictureOfKind(kind);
         for (int i = 0; i < kRows; ++i) {
@@ -255,5 +266,44 @@ void BM_CsvImportGap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CsvImportGap)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ItemsFromImagesGap(benchmark::State& state) {
+    const int photos = int(state.range(0));
+    QLoggingCategory::setFilterRules(QStringLiteral("hx.pictures=false"));
+    static const QByteArray photo = imgtest::photoJpeg();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto content = gapsCollection(dir);
+        CDataFile* db = content->datafile;
+        QStringList files;
+        for (int i = 0; i < photos; ++i) {
+            QFile file(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size()) {
+                state.SkipWithError("the photos could not be written");
+                return;
+            }
+            files << file.fileName();
+        }
+        content->UpdateList(true, false, QString());
+        state.ResumeTiming();
+        hxtest::MainThreadGaps gaps;
+        const ThreadTimes threadBefore = ThreadTimes::now();
+        QElapsedTimer clock;
+        clock.start();
+        content->createItemFromImage(files);
+        report(state, QStringLiteral("items"), photos, gaps.longestMs(), clock.elapsed(), threadBefore);
+        state.SetLabel("4000 x 3000 JPEG photos");
+        if (db->doc.records.size() != photos) {
+            state.SkipWithError("not every photo made an item");
+        }
+    }
+    if (!bench::onSlowedDisk() &&
+        bench::runOnSlowedDisk(state, QStringLiteral("^BM_ItemsFromImagesGap/%1/").arg(photos))) {
+        state.counters["slowed_gap_ratio"] =
+            state.counters["slowed_gap_ms"] / qMax(1.0, double(state.counters["gap_ms"]));
+    }
+}
+BENCHMARK(BM_ItemsFromImagesGap)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace bench_windowgaps
