@@ -627,9 +627,9 @@ public:
     int saveHead(QDataStream& stream, QString folder, QString fileName, bool structureOnly);
     void saveRecords(QDataStream& stream, const QVector<slinedata*>& records, int from, int to);
     bool saveTail(QDataStream& stream, bool keepCache);
-    // How many records the program has released so far: a caller that
-    // holds record pointers across turns of the event loop sees by it
-    // whether one may be gone.
+    // How many records and field values the program has released so far: a
+    // caller that holds record pointers across turns of the event loop sees
+    // by it whether one may be gone.
     static quint64 recordsReleased();
     // Reads a database file of any version up to 535. 0 when read; -1 wrong
     // magic, -1000 newer version, -2 damaged or cut short (errorString()

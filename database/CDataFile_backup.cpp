@@ -440,9 +440,20 @@ bool writeManualBackup(CAppSettings* settings, const QString& dbFile, const QStr
 // Automatic and manual backups
 
 void CDataFile::repairBackupRotations(const QString& folder) {
-    if (g_rotationsRunning.load() == 0 && !folder.isEmpty()) {
-        repairRotations(folder);
+    if (folder.isEmpty() ||
+        QDir(folder).entryList({QStringLiteral("*.rotating")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks).isEmpty()) {
+        return;
     }
+    // Its renames and removals (a parked backup file by file) run on the
+    // writer, after any backup queued there before.
+    runAside(
+        [folder](hxplatform::DiskWriter::Work&, QString*) {
+            if (g_rotationsRunning.load() == 0) {
+                repairRotations(folder);
+            }
+            return true;
+        },
+        nullptr, nullptr, QString());
 }
 
 void CDataFile::setBackupStepHook(std::function<void()> hook) {

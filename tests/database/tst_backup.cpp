@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -269,6 +270,56 @@ private slots:
         // The steps reach both sides of the new backup's placing.
         QVERIFY(undone >= 3);
         QVERIFY(finished >= 1);
+    }
+
+    // A journal left by a stop is finished from what the program knows: its
+    // tokens name no path, and a journal that is not one stays untouched.
+    void rotationJournalIsReadStrictly_data() {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<QStringList>("left");
+        const QStringList all{"Coins.hx0", "Coins.hx1", "Coins.old-def", "Coins.tmp-abc", "victim"};
+        QTest::addRow("stopped before the new one was placed")
+            << QByteArray("hoardex backup rotation 1\nnew abc\nold def\nmove 2 old\nmove 1 2\n")
+            << QStringList{"Coins.hx0", "Coins.hx1", "Coins.hx2", "victim"};
+        QTest::addRow("stopped after it was placed")
+            << QByteArray("hoardex backup rotation 1\nnew abc\nold def\nmove 2 old\nplaced\n")
+            << QStringList{"Coins.hx0", "Coins.hx1", "Coins.tmp-abc", "victim"};
+        QTest::addRow("a token naming a path") << QByteArray("hoardex backup rotation 1\nnew ../victim\nold def\n")
+                                               << QStringList{"Coins.hx0", "Coins.hx1", "Coins.old-def", "Coins.tmp-abc",
+                                                              "victim"};
+        QTest::addRow("not a rotation's journal") << QByteArray("something else\nnew abc\n") << (all + QStringList{"Coins.rotating"});
+    }
+    void rotationJournalIsReadStrictly() {
+        QFETCH(QByteArray, journal);
+        QFETCH(QStringList, left);
+        makeBackup("Coins.hx0", "n0");
+        makeBackup("Coins.hx1", "n1");
+        makeBackup("Coins.old-def", "n2");
+        makeBackup("Coins.tmp-abc", "new");
+        writeFile(backups() + "victim/keep", "keep");
+        writeFile(backups() + "Coins.rotating", journal);
+        f->df->checkForBackup();
+        left.sort();
+        QCOMPARE(QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+        QCOMPARE(readAll(backups() + "victim/keep"), QByteArray("keep"));
+    }
+
+    // The finishing of a stopped rotation (here the removal of the parked
+    // oldest backup) runs on the writer, the window's events turning.
+    void rotationIsFinishedAside() {
+        makeBackup("Coins.hx0", "new");
+        makeBackup("Coins.hx1", "n0");
+        makeBackup("Coins.old-def", "n1");
+        writeFile(backups() + "Coins.rotating", "hoardex backup rotation 1\nnew abc\nold def\nmove 1 old\nmove 0 1\n"
+                                                "move new 0\nplaced\n");
+        bool parkedDuring = false;
+        hxtest::HeldUntilTurn held([&] { parkedDuring = QFileInfo::exists(backups() + "Coins.old-def"); });
+        f->df->checkForBackup();
+        held.done();
+        QVERIFY2(held.turned(), "the window's events did not run while the rotation was finished");
+        QVERIFY(parkedDuring);
+        QCOMPARE(QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"Coins.hx0", "Coins.hx1"}));
     }
 
     void backupIsWrittenAside_data() {
