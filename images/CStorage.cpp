@@ -6,7 +6,6 @@
 #include "images/StorageProgress.h"
 #include "platform/DiskWriter.h"
 #include "platform/PictureBudget.h"
-#include "platform/PictureDecoder.h"
 #include "platform/PictureOrientation.h"
 
 #include <QApplication>
@@ -14,16 +13,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <climits>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 QMutex CStorage::addImageMutex;
@@ -232,6 +228,18 @@ QSize CStorage::storedSizeLimit() const {
     return limit.width() > 0 && limit.height() > 0 ? limit : QSize();
 }
 
+void CStorage::fitWorkImage() {
+    QSize& limit = settings.maxImageSize;
+    if (limit == QSize(-1, -1)) {
+        limit = DefaultMaxImageSize;
+    } else if (limit.width() <= 0 || limit.height() <= 0) {
+        return;
+    }
+    if (workImage.width() > limit.width() || workImage.height() > limit.height()) {
+        workImage = workImage.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+}
+
 QByteArray CStorage::storedFormBytes(const QByteArray& storedFormat, const QString& path, const QSize& size) {
     const QByteArray format = storedFormat.left(31).toUpper();
     const bool jpeg = format == "JPG" || format == "JPEG";
@@ -357,108 +365,45 @@ bool CStorage::storeAside(idNameImg& result, const QString& path, const QByteArr
     return true;
 }
 
-namespace {
-
-// A picture fitted inside `limit` (when valid) by the scaling rule of the imports.
-QImage fittedPicture(const QImage& picture, const QSize& limit) {
-    if (limit.isValid() && (picture.width() > limit.width() || picture.height() > limit.height())) {
-        return picture.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return picture;
-}
-
-// `picture` encoded in `format`; empty when it cannot be.
-QByteArray encodedPicture(const QImage& picture, const CStorage::StoredFormat& format) {
+QByteArray CStorage::encodedWorkImage() const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format.format);
-    writer.setQuality(format.quality);
-    if (!writer.write(picture)) {
-        qWarning() << "CStorage: cannot write the picture as" << format.format << writer.errorString();
+    QImageWriter writer(&buffer, settings.imageFormat.left(31));
+    writer.setQuality(settings.imageQuality);
+    if (!writer.write(workImage)) {
+        qWarning() << "CStorage: cannot write the picture as" << settings.imageFormat.left(31) << writer.errorString();
         return QByteArray();
     }
     return bytes;
 }
 
-// What the decoding and encoding of an added picture gave.
-struct AddedPicture {
-    QImage picture;   // fitted; null when refused
-    QByteArray bytes; // its stored form; empty when it could not be encoded
-    QString refusal;  // why the picture was refused
-};
-
-// Runs `work` on a thread of the pool and waits for it with the window's
-// events running and user input held, as the disk writer's answer is
-// waited for. `work` must touch nothing of the window's thread.
-AddedPicture madeAside(std::function<AddedPicture()> work) {
-    QFutureWatcher<AddedPicture> watcher;
-    bool finished = false;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, [&finished] { finished = true; });
-    watcher.setFuture(QtConcurrent::run(std::move(work)));
-    while (!finished) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    }
-    return watcher.result();
-}
-
-} // namespace
-
-void CStorage::fitStoredSize() {
-    if (settings.maxImageSize == QSize(-1, -1)) {
-        settings.maxImageSize = DefaultMaxImageSize;
-    }
-}
-
 idNameImg CStorage::addImage(const QString& path) {
     StorageWaitCursor cursor;
     idNameImg result{-1, QFileInfo(path).fileName()};
-    StoredFormat format;
+    QByteArray bytes;
     {
         QMutexLocker lock(&addImageMutex);
+        // A file from outside: its size is read first, and a picture larger
+        // than the stored size is decoded at that size where the decoder can.
         m_addImageRefusal.clear();
-        format = storedFormat();
-        fitStoredSize();
-    }
-    // A file from outside: its size is read first, and a picture larger than
-    // the stored size is decoded at that size where the decoder can. The
-    // decoding and encoding run aside, on copies of what they read.
-    // The store may go while the window's events run.
-    const QPointer<CStorage> alive(this);
-    AddedPicture prepared = madeAside([path, format] {
-        AddedPicture out;
         hxplatform::PictureBudget budget;
-        out.picture = budget.decodeFile(path, format.limit);
-        // The pool thread's decoder would outlive the add by the thread's
-        // life; it is ended with it.
-        hxplatform::endPictureDecoder();
-        if (out.picture.isNull()) {
-            out.refusal = budget.refusal();
-            return out;
+        workImage = budget.decodeFile(path, storedSizeLimit());
+        if (workImage.isNull()) {
+            m_addImageRefusal = budget.refusal();
+            qWarning().noquote() << "CStorage: picture not added:" << path << budget.refusal();
+            return result;
         }
-        out.picture = fittedPicture(out.picture, format.limit);
+        fitWorkImage();
         // A picture in the stored format that was decoded at its own size
         // (so within the stored size) is kept as it is, by the rule of
         // storedForm.
-        out.bytes = storedFormBytes(format.format, path, out.picture.size());
-        if (out.bytes.isEmpty()) {
-            out.bytes = encodedPicture(out.picture, format);
-        }
-        return out;
-    });
-    if (!alive) {
-        return result;
-    }
-    {
-        QMutexLocker lock(&addImageMutex);
-        workImage = prepared.picture;
-        if (workImage.isNull()) {
-            m_addImageRefusal = prepared.refusal;
-            qWarning().noquote() << "CStorage: picture not added:" << path << prepared.refusal;
-            return result;
+        bytes = storedFormBytes(settings.imageFormat, path, workImage.size());
+        if (bytes.isEmpty()) {
+            bytes = encodedWorkImage();
         }
     }
-    storeAside(result, path, prepared.bytes);
+    storeAside(result, path, bytes);
     return result;
 }
 
@@ -509,31 +454,14 @@ idNameImg CStorage::addImage(QImage* image, const QString& name) {
     if (!image || image->isNull()) {
         return result;
     }
-    StoredFormat format;
+    QByteArray bytes;
     {
         QMutexLocker lock(&addImageMutex);
-        format = storedFormat();
-        fitStoredSize();
+        workImage = *image;
+        fitWorkImage();
+        bytes = encodedWorkImage();
     }
-    // A copy of the handle: the pixels are shared until either side writes,
-    // and the worker only reads them.
-    const QImage picture = *image;
-    // The store may go while the window's events run.
-    const QPointer<CStorage> alive(this);
-    AddedPicture prepared = madeAside([picture, format] {
-        AddedPicture out;
-        out.picture = fittedPicture(picture, format.limit);
-        out.bytes = encodedPicture(out.picture, format);
-        return out;
-    });
-    if (!alive) {
-        return result;
-    }
-    {
-        QMutexLocker lock(&addImageMutex);
-        workImage = prepared.picture;
-    }
-    if (storeAside(result, QString(), prepared.bytes)) {
+    if (storeAside(result, QString(), bytes)) {
         result.name = name.isEmpty() ? QString::number(result.id) : name;
     }
     return result;

@@ -65,10 +65,9 @@ public:
     // Copies an image file into the image folder under a new id, scaled down
     // to the maximum image size. The name is the file name of `path`; id -1
     // when the file is no image, the folder is not set or the write failed
-    // (no file is left then). The picture is decoded and encoded on a pool
-    // thread and the file written by the program's disk writer; the call
-    // returns once it is in place, the window's events running meanwhile
-    // with user input held. Window's thread only.
+    // (no file is left then). The file is written by the program's disk
+    // writer; the call returns once it is in place, the window's events
+    // running meanwhile with user input held. Window's thread only.
     idNameImg addImage(const QString& path) override;
     QString addImageRefusal() const override { return m_addImageRefusal; }
     // What a stored file is made with, copied out of the settings, so that a
@@ -115,8 +114,8 @@ public:
     // How many stores of startStoredForm() are not yet answered (or their
     // files, left by a context that went, not yet removed).
     int storesRunning() const { return m_storingIds.size(); }
-    // Stores an image object likewise (encoded and written aside, returning
-    // once in place); the name is `name`, or the id in decimal when `name` is empty.
+    // Stores an image object likewise (written aside, returning once in
+    // place); the name is `name`, or the id in decimal when `name` is empty.
     // Id -1 (empty name) for a null image or a failed write.
     idNameImg addImage(QImage* image, const QString& name);
     // The full-size image of `id`, or null; a photo tagged to be turned
@@ -238,13 +237,15 @@ public:
     static QMutex addImageMutex;
 
 private:
+    // Scaling rule of the imports, applied to workImage.
+    void fitWorkImage();
     // Stores `bytes` under a new id as startStoredForm() does and waits for
     // the disk writer's answer with the window's events running and user
     // input held; then result.id is the id of the file in place. False
     // (addImageRefusal() says why) leaves no file behind.
     bool storeAside(idNameImg& result, const QString& path, const QByteArray& bytes);
-    // Writes an unset maximum image size down as the default.
-    void fitStoredSize();
+    // workImage encoded in the stored format; empty when it cannot be.
+    QByteArray encodedWorkImage() const;
     // Why a store into the image folder failed, as addImageRefusal() says it.
     QString storeRefusal() const;
     // Takes the id a store goes under (lastID and the batch's highest id move

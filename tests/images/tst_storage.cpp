@@ -40,8 +40,6 @@ private slots:
     void failedImportsLeaveNothing();
     void importsWrittenAside_data();
     void importsWrittenAside();
-    void importsPreparedAside_data();
-    void importsPreparedAside();
     void importsFromOutside_data();
     void importsFromOutside();
     void importsHostilePictures_data();
@@ -336,74 +334,6 @@ void TestStorage::importsWrittenAside() {
     QCOMPARE(added.name, how == "image" ? QString("1") : QString("photo.png"));
     QCOMPARE(filesIn(m_folder), QStringList{"img00000001.jpg"});
     QCOMPARE(imageSize(m_folder + "img00000001.jpg"), QSize(80, 60));
-    QCOMPARE(m_store->addImageRefusal(), QString());
-}
-
-// The decoding, scaling and encoding of an added picture run aside too: the
-// window's events turn before its store is started, and the outcome is the
-// one the decoder and the encoder give.
-void TestStorage::importsPreparedAside_data() {
-    QTest::addColumn<QString>("how");
-    QTest::addRow("a large photo, scaled and encoded") << "file";
-    QTest::addRow("a damaged photo, refused") << "damaged";
-    QTest::addRow("a large image, scaled and encoded") << "image";
-}
-
-void TestStorage::importsPreparedAside() {
-    QFETCH(QString, how);
-    // Larger than the stored size, with detail, so that it takes a while.
-    QImage image(4800, 3200, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            line[x] = qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (x * y) & 0xff);
-        }
-    }
-    const QString photo = m_dir->path() + "/src/photo.jpg";
-    QVERIFY(image.save(photo, "JPG", 90));
-    if (how == "damaged") {
-        QFile file(photo);
-        QVERIFY(file.resize(file.size() / 2));
-    }
-    QString expectedRefusal;
-    if (how == "damaged") {
-        hxplatform::PictureBudget budget;
-        QVERIFY(budget.decodeFile(photo, m_store->storedSizeLimit()).isNull());
-        expectedRefusal = budget.refusal();
-        QVERIFY(!expectedRefusal.isEmpty());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("picture not added"));
-    }
-    hxtest::HeldDisk disk;
-    // Turns counted before the store is started: none when the picture is
-    // made on the window's thread.
-    int turnsBeforeStore = 0;
-    bool storeSeen = false;
-    QTimer poll;
-    poll.setInterval(1);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (storeSeen) {
-            return;
-        }
-        if (m_store->storesRunning() == 0) {
-            ++turnsBeforeStore;
-            return;
-        }
-        storeSeen = true;
-        disk.release();
-    });
-    poll.start();
-    const idNameImg added = how == "image" ? m_store->addImage(&image, QString()) : m_store->addImage(photo);
-    poll.stop();
-    QVERIFY2(turnsBeforeStore > 0, "the window's events did not run while the picture was decoded and encoded");
-    if (how == "damaged") {
-        QCOMPARE(added.id, -1);
-        QCOMPARE(m_store->addImageRefusal(), expectedRefusal);
-        QCOMPARE(filesIn(m_folder), QStringList());
-        return;
-    }
-    QCOMPARE(added.id, 1);
-    QCOMPARE(filesIn(m_folder), QStringList{"img00000001.jpg"});
-    QCOMPARE(imageSize(m_folder + "img00000001.jpg"), QSize(4096, 2730));
     QCOMPARE(m_store->addImageRefusal(), QString());
 }
 
